@@ -1,0 +1,62 @@
+#include "support/ScriptedMessages.h"
+
+#include <gtest/gtest.h>
+
+ScriptedMessages::ScriptedMessages() : m_previous(SetMessageService(this)) {}
+
+ScriptedMessages::~ScriptedMessages() {
+    SetMessageService(m_previous);
+    EXPECT_TRUE(m_expected.empty()) << m_expected.size() << " expected message box(es) never shown, first: \""
+                                    << (m_expected.empty() ? "" : m_expected.front().part) << "\"";
+    EXPECT_TRUE(m_files.empty()) << "expected file picker never shown";
+    EXPECT_TRUE(m_folders.empty()) << "expected folder picker never shown";
+}
+
+ScriptedMessages& ScriptedMessages::Expect(const std::string& textPart, int answer) {
+    m_expected.push_back({textPart, answer});
+    return *this;
+}
+
+ScriptedMessages& ScriptedMessages::ExpectFile(const std::string& path) {
+    m_files.push_back(path);
+    return *this;
+}
+
+ScriptedMessages& ScriptedMessages::ExpectFolder(const std::string& path) {
+    m_folders.push_back(path);
+    return *this;
+}
+
+int ScriptedMessages::ShowMessage(const std::string& text, const std::string& caption, UINT type) {
+    m_shown.push_back({text, caption, type});
+    if (m_expected.empty()) {
+        if (m_allowAny) return m_anyAnswer;
+        ADD_FAILURE() << "unexpected message box: \"" << text << "\"";
+        return IDCANCEL;
+    }
+    Expected e = m_expected.front();
+    m_expected.pop_front();
+    EXPECT_NE(text.find(e.part), std::string::npos) << "message box \"" << text << "\" does not contain \"" << e.part << "\"";
+    return e.answer;
+}
+
+bool ScriptedMessages::ChooseFile(const FileDialogRequest& request, std::string& path) {
+    m_fileRequests.push_back(request);
+    if (m_files.empty()) {
+        ADD_FAILURE() << "unexpected file picker";
+        return false;
+    }
+    path = m_files.front();
+    m_files.pop_front();
+    return !path.empty();
+}
+
+bool ScriptedMessages::ChooseFolder(const std::string&, const std::string&, std::string& path) {
+    if (m_folders.empty()) {
+        ADD_FAILURE() << "unexpected folder picker";
+        return false;
+    }
+    path = m_folders.front();
+    m_folders.pop_front();
+    return !path.empty();
+}

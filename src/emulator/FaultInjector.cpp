@@ -1,0 +1,134 @@
+#include "emulator/FaultInjector.h"
+
+namespace emu {
+
+namespace {
+
+// Counts down a fault's remaining uses; kAlways never runs out.
+bool Use(int& count) {
+    if (count == 0) return false;
+    if (count > 0) --count;
+    return true;
+}
+
+}  // namespace
+
+void FaultInjector::CheckConditionNext(int count, const SenseData& sense) {
+    std::lock_guard lock(m_mutex);
+    m_nextCount = count;
+    m_nextSense = sense;
+}
+
+void FaultInjector::CheckConditionOn(std::uint8_t opcode, const SenseData& sense, int count) {
+    std::lock_guard lock(m_mutex);
+    m_opcode = opcode;
+    m_opcodeSense = sense;
+    m_opcodeCount = count;
+}
+
+void FaultInjector::Busy(int count) {
+    std::lock_guard lock(m_mutex);
+    m_busy = count;
+}
+
+void FaultInjector::SetOffline(bool offline) {
+    std::lock_guard lock(m_mutex);
+    m_offline = offline;
+}
+
+void FaultInjector::ShortTransfer(std::size_t maxBytes, int count) {
+    std::lock_guard lock(m_mutex);
+    m_shortMax = maxBytes;
+    m_shortCount = count;
+}
+
+void FaultInjector::VanishAfter(int commands) {
+    std::lock_guard lock(m_mutex);
+    if (commands <= 0) {
+        m_vanished = true;
+        m_vanishAfter = -1;
+    } else {
+        m_vanishAfter = commands;
+    }
+}
+
+void FaultInjector::Stall(std::chrono::milliseconds bound) {
+    std::lock_guard lock(m_mutex);
+    m_stall = bound;
+}
+
+void FaultInjector::Clear() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_vanished = false;
+        m_vanishAfter = -1;
+        m_offline = false;
+        m_stall.reset();
+        m_busy = 0;
+        m_nextCount = 0;
+        m_opcodeCount = 0;
+        m_shortCount = 0;
+        ++m_generation;
+    }
+    m_stallWake.notify_all();
+}
+
+bool FaultInjector::IsVanished() const {
+    std::lock_guard lock(m_mutex);
+    return m_vanished;
+}
+
+bool FaultInjector::IsOffline() const {
+    std::lock_guard lock(m_mutex);
+    return m_offline;
+}
+
+FaultInjector::Decision FaultInjector::Next(std::uint8_t opcode) {
+    std::unique_lock lock(m_mutex);
+    Decision decision;
+    if (m_vanished) {
+        decision.transport = Transport::Vanished;
+        return decision;
+    }
+    if (m_offline) {
+        decision.transport = Transport::Offline;
+        return decision;
+    }
+    if (m_stall) {
+        const auto bound = *m_stall;
+        m_stall.reset();
+        const auto generation = m_generation;
+        m_stallWake.wait_for(lock, bound, [&] { return m_generation != generation; });
+        decision.transport = Transport::Offline;
+        return decision;
+    }
+    // REQUEST SENSE only reports what the failures before it left.
+    if (opcode == kOpRequestSense) return decision;
+    if (Use(m_busy)) {
+        decision.busy = true;
+        return decision;
+    }
+    if (Use(m_nextCount)) {
+        decision.checkCondition = m_nextSense;
+    } else if (m_opcodeCount != 0 && opcode == m_opcode) {
+        Use(m_opcodeCount);
+        decision.checkCondition = m_opcodeSense;
+    }
+    return decision;
+}
+
+std::optional<std::size_t> FaultInjector::TakeTransferLimit() {
+    std::lock_guard lock(m_mutex);
+    if (!Use(m_shortCount)) return std::nullopt;
+    return m_shortMax;
+}
+
+void FaultInjector::Answered() {
+    std::lock_guard lock(m_mutex);
+    if (m_vanishAfter > 0 && --m_vanishAfter == 0) {
+        m_vanished = true;
+        m_vanishAfter = -1;
+    }
+}
+
+}  // namespace emu

@@ -1,0 +1,82 @@
+#pragma once
+// Faults a test or a person can make the emulated scanner show. Each fault
+// stays armed until it is used up or Clear() is called. Checked in this
+// order for every command: vanished, offline, stall, busy, CHECK CONDITION
+// on the next commands, CHECK CONDITION on one operation code; a short
+// transfer applies to the next data-in commands that complete GOOD.
+// REQUEST SENSE is never failed by the CHECK CONDITION faults (it returns the
+// sense they left), and it counts toward none of their counts.
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+#include "emulator/ScsiTypes.h"
+
+namespace emu {
+
+class FaultInjector {
+public:
+    static constexpr int kAlways = -1;  // a count that never runs out
+
+    // The next `count` commands end with CHECK CONDITION and this sense.
+    void CheckConditionNext(int count, const SenseData& sense);
+    // Commands with this operation code end with CHECK CONDITION and this
+    // sense, `count` times (kAlways: until cleared).
+    void CheckConditionOn(std::uint8_t opcode, const SenseData& sense, int count = kAlways);
+    // The next `count` commands end with target status BUSY: the driver
+    // reports the scanner in use by another program.
+    void Busy(int count = kAlways);
+    // The device is offline: the lock is refused as offline and every command
+    // fails in the transport, until SetOffline(false) or Clear().
+    void SetOffline(bool offline);
+    // The next `count` data-in commands (not REQUEST SENSE) deliver at most
+    // `maxBytes` bytes and still complete GOOD.
+    void ShortTransfer(std::size_t maxBytes, int count = 1);
+    // The device vanishes after `commands` more commands have been answered
+    // (0: at once): it leaves the device list and every later command and
+    // lock fails. Only Clear() brings it back.
+    void VanishAfter(int commands);
+    // The next command does not answer: it waits until `bound` has passed or
+    // Clear() is called, then fails in the transport.
+    void Stall(std::chrono::milliseconds bound);
+    // Removes every fault; a stalled command returns at once.
+    void Clear();
+
+    bool IsVanished() const;
+    bool IsOffline() const;
+
+    // Used by the emulator for each command (not REQUEST SENSE unless noted).
+    struct Decision {
+        std::optional<Transport> transport;  // the command fails in the transport
+        bool busy = false;
+        std::optional<SenseData> checkCondition;
+    };
+    Decision Next(std::uint8_t opcode);
+    // Used by the emulator for a data-in command that completes GOOD: the
+    // most bytes it may deliver, when a short transfer is armed.
+    std::optional<std::size_t> TakeTransferLimit();
+    // Called after a command was answered (counts toward VanishAfter).
+    void Answered();
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_stallWake;
+    std::uint64_t m_generation = 0;  // bumped by Clear() to end stalls
+    bool m_vanished = false;
+    int m_vanishAfter = -1;
+    bool m_offline = false;
+    std::optional<std::chrono::milliseconds> m_stall;
+    int m_busy = 0;
+    int m_nextCount = 0;
+    SenseData m_nextSense;
+    int m_opcodeCount = 0;
+    std::uint8_t m_opcode = 0;
+    SenseData m_opcodeSense;
+    int m_shortCount = 0;
+    std::size_t m_shortMax = 0;
+};
+
+}  // namespace emu

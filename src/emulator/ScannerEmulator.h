@@ -1,0 +1,88 @@
+#pragma once
+// A scanner in software. It answers the SCSI commands the program sends
+// (TEST UNIT READY, INQUIRY, RESERVE/RELEASE UNIT, REQUEST SENSE and the
+// vendor pages of VendorPages.h) for one model profile, keeps per-initiator
+// sense data and one reservation, stores its settings in EmulatorState and
+// fails on demand through its FaultInjector.
+//
+// Thread-safe: commands may come from any thread; faults may be injected
+// while a command runs.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "emulator/EmulatorState.h"
+#include "emulator/FaultInjector.h"
+#include "emulator/ModelProfile.h"
+#include "emulator/ScsiTypes.h"
+#include "emulator/VendorPages.h"
+
+namespace emu {
+
+class ScannerEmulator {
+public:
+    using Initiator = std::uint32_t;
+
+    // stateFile: where the settings persist; empty keeps them in memory only.
+    explicit ScannerEmulator(const ModelProfile& profile, std::string stateFile = {});
+    // The emulator of a built-in model code, or null when there is no such profile.
+    static std::shared_ptr<ScannerEmulator> ForModel(int modelCode, std::string stateFile = {});
+
+    ScannerEmulator(const ScannerEmulator&) = delete;
+    ScannerEmulator& operator=(const ScannerEmulator&) = delete;
+
+    const ModelProfile& Profile() const { return m_profile; }
+    FaultInjector& Faults() { return m_faults; }
+
+    // Each device object that talks to the scanner is one initiator.
+    Initiator Connect();
+    // Forgets the initiator's sense data and drops its reservation.
+    void Disconnect(Initiator initiator);
+
+    // Executes one command. `data` is the whole buffer the initiator gave:
+    // the reply of a data-in command goes there (never more than it holds,
+    // nor more than the CDB's allocation length); a data-out command takes
+    // its bytes from it. The CDB must hold 6 or more bytes for a 6-byte
+    // command and 10 for a 10-byte one, else ILLEGAL REQUEST.
+    CommandOutcome Execute(Initiator initiator, std::span<const std::uint8_t> cdb,
+                           DataDirection direction, std::span<std::uint8_t> data);
+
+    // Transport-level presence, asked by the driver before locking.
+    bool IsVanished() const { return m_faults.IsVanished(); }
+    bool IsOffline() const { return m_faults.IsOffline(); }
+
+    // The status page the scanner reports.
+    StatusPage Status() const;
+    void SetStatus(const StatusPage& status);
+
+    // The initiator holding the reservation, if any.
+    std::optional<Initiator> ReservedBy() const;
+
+    // Stored settings (for tests and later pages). Block names are the
+    // vendor pages' own.
+    std::optional<std::vector<std::uint8_t>> StoredBlock(const std::string& name) const;
+    const std::string& StateLoadError() const { return m_state.LoadError(); }
+
+private:
+    CommandOutcome Dispatch(Initiator initiator, std::span<const std::uint8_t> cdb,
+                            DataDirection direction, std::span<std::uint8_t> data,
+                            std::optional<std::size_t> transferLimit);
+    CommandOutcome RequestSense(Initiator initiator, std::span<const std::uint8_t> cdb,
+                                std::span<std::uint8_t> data);
+    CommandOutcome Fail(Initiator initiator, const SenseData& sense);
+
+    const ModelProfile m_profile;
+    FaultInjector m_faults;
+    mutable std::mutex m_mutex;
+    EmulatorState m_state;
+    StatusPage m_status;
+    Initiator m_nextInitiator = 1;
+    std::map<Initiator, SenseData> m_sense;  // pending sense per initiator
+    std::optional<Initiator> m_reservedBy;
+};
+
+}  // namespace emu

@@ -1,0 +1,196 @@
+// The configuration file of emulated devices (format: EmulatedDevices.h).
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "emulator/ScannerEmulator.h"
+#include "platform/sti/EmulatedDevices.h"
+#include "platform/sti/EmulatedProvider.h"
+#include "platform/sti/StillImage.h"
+
+namespace sti {
+
+namespace {
+
+constexpr const char* kEnvironmentVariable = "HARROWFELD_EMULATOR";
+constexpr const char* kProgramFolderFile = "Emulator.ini";
+constexpr std::uintmax_t kMaxConfigSize = 1024 * 1024;
+
+std::string Trim(const std::string& text) {
+    const auto begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return {};
+    const auto end = text.find_last_not_of(" \t\r\n");
+    return text.substr(begin, end - begin + 1);
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// Strips a comment that starts the line or follows a blank.
+std::string StripComment(const std::string& line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if ((line[i] == ';' || line[i] == '#') && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t'))
+            return line.substr(0, i);
+    }
+    return line;
+}
+
+bool ParseSmallNumber(const std::string& text, int& value) {
+    if (text.empty() || text.size() > 4) return false;
+    if (!std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); }))
+        return false;
+    value = std::stoi(text);
+    return true;
+}
+
+struct Section {
+    std::string name;
+    int line = 0;
+    std::string model, stateFile, interface, requestMode, sessionMode, internalName;
+};
+
+void Problem(std::vector<std::string>* problems, const std::string& text) {
+    if (problems) problems->push_back(text);
+}
+
+bool RegisterSection(const Section& s, const std::filesystem::path& folder,
+                     std::vector<std::string>* problems) {
+    const std::string where = "[" + s.name + "] (line " + std::to_string(s.line) + ")";
+    const emu::ModelProfile* profile = nullptr;
+    int code = 0;
+    if (ParseSmallNumber(s.model, code))
+        profile = emu::ModelProfile::FindByModelCode(code);
+    else
+        profile = emu::ModelProfile::FindByProduct(s.model);
+    if (!profile) {
+        Problem(problems, where + ": no emulated model \"" + s.model + "\"");
+        return false;
+    }
+    EmulatedDeviceOptions options;
+    options.internalName = s.internalName;
+    const std::string interface = Lower(s.interface);
+    if (interface == "usb") {
+        options.hardwareConfiguration = STI_HW_CONFIG_USB;
+    } else if (interface == "scsi") {
+        options.hardwareConfiguration = STI_HW_CONFIG_SCSI;
+    } else if (interface == "lan") {
+        options.hardwareConfiguration = STI_HW_CONFIG_NETWORK;
+        options.network = true;
+    } else if (!interface.empty()) {
+        Problem(problems, where + ": Interface must be USB, SCSI or LAN");
+        return false;
+    }
+    int mode = 0;
+    if (!s.requestMode.empty()) {
+        if (!ParseSmallNumber(s.requestMode, mode) || (mode != 1 && mode != 2)) {
+            Problem(problems, where + ": RequestMode must be 1 or 2");
+            return false;
+        }
+        options.requestMode = static_cast<BYTE>(mode);
+    }
+    if (!s.sessionMode.empty()) {
+        if (!ParseSmallNumber(s.sessionMode, mode) || (mode != 1 && mode != 2)) {
+            Problem(problems, where + ": SessionMode must be 1 or 2");
+            return false;
+        }
+        options.sessionMode = static_cast<BYTE>(mode);
+    }
+    std::string stateFile;
+    if (!s.stateFile.empty()) {
+        std::filesystem::path path(s.stateFile);
+        if (path.is_relative()) path = folder / path;
+        stateFile = path.lexically_normal().string();
+    }
+    auto scanner = std::make_shared<emu::ScannerEmulator>(*profile, stateFile);
+    if (!scanner->StateLoadError().empty()) Problem(problems, where + ": " + scanner->StateLoadError());
+    RegisterEmulatedDevice(std::move(scanner), options);
+    return true;
+}
+
+}  // namespace
+
+int LoadEmulatedDevicesFromFile(const std::string& path, std::vector<std::string>* problems) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size > kMaxConfigSize) {
+        Problem(problems, path + ": cannot be read");
+        return -1;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        Problem(problems, path + ": cannot be read");
+        return -1;
+    }
+    const fs::path folder = fs::absolute(fs::path(path), ec).parent_path();
+    std::vector<Section> sections;
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        line = Trim(StripComment(line));
+        if (line.empty()) continue;
+        if (line.front() == '[') {
+            const auto close = line.find(']');
+            if (close == std::string::npos) {
+                Problem(problems, "line " + std::to_string(lineNumber) + ": section without ']'");
+                continue;
+            }
+            Section section;
+            section.name = Trim(line.substr(1, close - 1));
+            section.line = lineNumber;
+            sections.push_back(std::move(section));
+            continue;
+        }
+        const auto eq = line.find('=');
+        if (eq == std::string::npos || sections.empty()) {
+            Problem(problems, "line " + std::to_string(lineNumber) + ": not a key=value line of a section");
+            continue;
+        }
+        const std::string key = Lower(Trim(line.substr(0, eq)));
+        std::string value = Trim(line.substr(eq + 1));
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        Section& s = sections.back();
+        if (key == "model") s.model = value;
+        else if (key == "statefile") s.stateFile = value;
+        else if (key == "interface") s.interface = value;
+        else if (key == "requestmode") s.requestMode = value;
+        else if (key == "sessionmode") s.sessionMode = value;
+        else if (key == "name") s.internalName = value;
+        else Problem(problems, "line " + std::to_string(lineNumber) + ": unknown key \"" + key + "\"");
+    }
+    int registered = 0;
+    for (const Section& s : sections)
+        if (RegisterSection(s, folder, problems)) ++registered;
+    return registered;
+}
+
+namespace emulated {
+
+void LoadConfigurationOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        namespace fs = std::filesystem;
+        const char* named = std::getenv(kEnvironmentVariable);
+        if (named != nullptr && *named != '\0') {
+            LoadEmulatedDevicesFromFile(named);
+            return;
+        }
+        std::error_code ec;
+        const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+        if (ec) return;
+        const fs::path file = program.parent_path() / kProgramFolderFile;
+        if (fs::is_regular_file(file, ec)) LoadEmulatedDevicesFromFile(file.string());
+    });
+}
+
+}  // namespace emulated
+
+}  // namespace sti

@@ -83,6 +83,11 @@ bool FaultInjector::IsOffline() const {
     return m_offline;
 }
 
+bool FaultInjector::IsStalling() const {
+    std::lock_guard lock(m_mutex);
+    return m_stalling > 0;
+}
+
 FaultInjector::Decision FaultInjector::Next(std::uint8_t opcode) {
     std::unique_lock lock(m_mutex);
     Decision decision;
@@ -98,7 +103,9 @@ FaultInjector::Decision FaultInjector::Next(std::uint8_t opcode) {
         const auto bound = *m_stall;
         m_stall.reset();
         const auto generation = m_generation;
+        ++m_stalling;
         m_stallWake.wait_for(lock, bound, [&] { return m_generation != generation; });
+        --m_stalling;
         decision.transport = Transport::Offline;
         return decision;
     }

@@ -47,6 +47,8 @@ public:
 
     bool IsVanished() const;
     bool IsOffline() const;
+    // A command is waiting in a stall now.
+    bool IsStalling() const;
 
     // Used by the emulator for each command (not REQUEST SENSE unless noted).
     struct Decision {
@@ -65,6 +67,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_stallWake;
     std::uint64_t m_generation = 0;  // bumped by Clear() to end stalls
+    int m_stalling = 0;
     bool m_vanished = false;
     int m_vanishAfter = -1;
     bool m_offline = false;

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "emulator/ScannerEmulator.h"
+#include "platform/sti/EmulatedDevices.h"
+#include "platform/sti/StiTestSupport.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace sti_test;
+
+std::u16string Name(const STI_DEVICE_INFORMATION& info) {
+    std::u16string text;
+    for (std::size_t i = 0; i < STI_MAX_INTERNAL_NAME_LENGTH && info.szDeviceInternalName[i]; ++i)
+        text.push_back(info.szDeviceInternalName[i]);
+    return text;
+}
+
+class EmulatorConfigTest : public ::testing::Test {
+protected:
+    StillImagePtr sti = CreateService();
+    TempDir dir;
+    EmulatorConfigTest() { sti::ClearEmulatedDevices(); }
+    ~EmulatorConfigTest() override { sti::ClearEmulatedDevices(); }
+};
+
+TEST_F(EmulatorConfigTest, ListedDevicesAppearWithTheirSettings) {
+    dir.Write("Emulator.ini",
+              "; two scanners\n"
+              "[Scanner1]\n"
+              "Model=62\n"
+              "StateFile=state/one.state\n"
+              "\n"
+              "[Scanner2]\n"
+              "model = TQ-3093     ; by product identification\n"
+              "Interface=LAN\n"
+              "RequestMode=1\n"
+              "SessionMode=1\n"
+              "Name=lab-scanner\n");
+    std::vector<std::string> problems;
+    EXPECT_EQ(sti::LoadEmulatedDevicesFromFile((dir.path() / "Emulator.ini").string(), &problems), 2);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+
+    const auto list = List(*sti);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].dwHardwareConfiguration, STI_HW_CONFIG_USB);
+    EXPECT_EQ(Name(list[1]), u"lab-scanner");
+    EXPECT_EQ(list[1].dwHardwareConfiguration, STI_HW_CONFIG_NETWORK);
+
+    DevicePtr lab = Open(*sti, u"lab-scanner");
+    BYTE mode = 0;
+    ASSERT_EQ(lab->Escape(STI_ESCAPE_REQUEST_MODE, nullptr, 0, &mode, 1, nullptr), S_OK);
+    EXPECT_EQ(mode, STI_REQUEST_MODE_RAW);
+    BYTE connection[4] = {};
+    ASSERT_EQ(lab->Escape(STI_ESCAPE_CONNECTION, connection, 0, nullptr, 0, nullptr), S_OK);
+    EXPECT_EQ(connection[0], STI_CONNECTION_NETWORK);
+    Bytes inquiry(96);
+    ASSERT_EQ(Send(*lab, Layout::Raw, {0x12, 0, 0, 0, 96, 0}, STI_DIRECTION_IN, inquiry).hr, S_OK);
+    EXPECT_EQ(std::string(inquiry.begin() + 16, inquiry.begin() + 23), "TQ-3093");
+}
+
+TEST_F(EmulatorConfigTest, StateWrittenInOneRunIsReadInTheNext) {
+    dir.Write("Emulator.ini", "[Scanner]\nModel=84\nStateFile=scanner.state\n");
+    const std::string config = (dir.path() / "Emulator.ini").string();
+    const Bytes id = {'R', 'U', 'N', '1', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '!'};
+    {
+        ASSERT_EQ(sti::LoadEmulatedDevicesFromFile(config), 1);
+        DevicePtr dev = Open(*sti, u"emulated:" + std::u16string() + Name(List(*sti)[0]).substr(9));
+        Bytes data = id;
+        ASSERT_EQ(Send(*dev, Layout::Packed, VendorCdb(0xE1, 0x93, 16), STI_DIRECTION_OUT, data).hr, S_OK);
+        sti::ClearEmulatedDevices();
+    }
+    ASSERT_EQ(sti::LoadEmulatedDevicesFromFile(config), 1);
+    DevicePtr dev = Open(*sti, Name(List(*sti)[0]));
+    Bytes back(16);
+    ASSERT_EQ(Send(*dev, Layout::Packed, VendorCdb(0xE0, 0x92, 16), STI_DIRECTION_IN, back).hr, S_OK);
+    EXPECT_EQ(back, id);
+    EXPECT_NE(dir.Read("scanner.state").find("usbid"), std::string::npos);
+}
+
+TEST_F(EmulatorConfigTest, UnusableEntriesAreSkippedAndDescribed) {
+    const struct {
+        const char* name;
+        const char* content;
+    } cases[] = {
+        {"unknown model", "[S]\nModel=11\n"},
+        {"unknown product", "[S]\nModel=TQ-0000\n"},
+        {"missing model", "[S]\nStateFile=x\n"},
+        {"bad interface", "[S]\nModel=62\nInterface=Serial\n"},
+        {"bad request mode", "[S]\nModel=62\nRequestMode=3\n"},
+        {"bad session mode", "[S]\nModel=62\nSessionMode=x\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("bad.ini", c.content);
+        std::vector<std::string> problems;
+        EXPECT_EQ(sti::LoadEmulatedDevicesFromFile((dir.path() / "bad.ini").string(), &problems), 0);
+        EXPECT_EQ(problems.size(), 1u);
+        EXPECT_TRUE(List(*sti).empty());
+    }
+
+    // Stray lines are described; the usable section still counts.
+    dir.Write("mixed.ini", "Model=1\n[Broken\n[Good]\nModel=1\nColour=red\n");
+    std::vector<std::string> problems;
+    EXPECT_EQ(sti::LoadEmulatedDevicesFromFile((dir.path() / "mixed.ini").string(), &problems), 1);
+    EXPECT_EQ(problems.size(), 3u);
+    EXPECT_EQ(List(*sti).size(), 1u);
+
+    EXPECT_EQ(sti::LoadEmulatedDevicesFromFile((dir.path() / "missing.ini").string(), &problems), -1);
+}
+
+TEST_F(EmulatorConfigTest, RegistrationApi) {
+    auto scanner = emu::ScannerEmulator::ForModel(62);
+    const std::string name = sti::RegisterEmulatedDevice(scanner);
+    EXPECT_EQ(name.rfind("emulated:", 0), 0u);
+    EXPECT_EQ(List(*sti).size(), 1u);
+    EXPECT_TRUE(sti::RegisterEmulatedDevice(nullptr).empty());
+    // The same name again replaces the device.
+    sti::EmulatedDeviceOptions same;
+    same.internalName = name;
+    EXPECT_EQ(sti::RegisterEmulatedDevice(emu::ScannerEmulator::ForModel(1), same), name);
+    EXPECT_EQ(List(*sti).size(), 1u);
+    EXPECT_EQ(List(*sti)[0].dwHardwareConfiguration, STI_HW_CONFIG_SCSI);
+
+    // A device object outlives the registration of its device.
+    DevicePtr dev = Open(*sti, std::u16string(name.begin(), name.end()));
+    EXPECT_TRUE(sti::UnregisterEmulatedDevice(name));
+    EXPECT_FALSE(sti::UnregisterEmulatedDevice(name));
+    EXPECT_TRUE(List(*sti).empty());
+    Bytes none;
+    EXPECT_EQ(Send(*dev, Layout::Packed, {0, 0, 0, 0, 0, 0}, STI_DIRECTION_NONE, none).hr, S_OK);
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// Whole-file reads and atomic whole-file writes: the stored settings files
+// (profiles, the registry store) are always replaced whole, through a
+// temporary file and a rename, so a reader never sees half a file.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Largest settings file read whole; a bigger file is treated as unreadable.
+constexpr size_t kMaxSettingsFileBytes = 64u * 1024u * 1024u;
+
+// Reads the whole file into `bytes`. False when it is missing, unreadable,
+// not a regular file or larger than `limit`; `bytes` is then empty.
+bool ReadWholeFile(const std::string& path, std::string& bytes,
+                   size_t limit = kMaxSettingsFileBytes);
+
+// Replaces the file with `bytes`: writes a temporary file beside it, flushes
+// it to disk and renames it over the file. A symbolic link is followed, so
+// the file it names is replaced. An existing file keeps its permissions; a new
+// one gets the default ones. False (and the file unchanged) on any failure.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes);

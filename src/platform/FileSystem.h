@@ -1,0 +1,24 @@
+#pragma once
+// The few file-system questions and actions the foundation needs, kept here
+// so that nothing outside the platform layer calls the system directly.
+#include <string>
+
+bool PathExists(const std::string& path);          // a file or folder of that path exists
+bool FolderExists(const std::string& path);        // ... and it is a folder
+// The folder exists and this process may create files in it.
+bool IsWritableFolder(const std::string& path);
+// Creates one folder (its parent must exist); true when it exists afterwards.
+bool CreateFolder(const std::string& path);
+// The process's current folder, or the empty text.
+std::string GetCurrentFolder();
+
+// The user's temporary folder: $TMPDIR when it is an absolute path, else /tmp.
+std::string GetUserTempFolder();
+// The user's documents folder: $XDG_DOCUMENTS_DIR when absolute, else
+// $HOME/Documents; created when missing. Empty when there is no home.
+std::string GetUserDocumentsFolder();
+// The folder that stands in for the system drive's own folders:
+// $XDG_DATA_HOME when absolute, else $HOME/.local/share. Empty without home.
+std::string GetSystemDataFolder();
+// The runtime folder for locks: $XDG_RUNTIME_DIR when it is a folder, else /tmp.
+std::string GetRuntimeFolder();

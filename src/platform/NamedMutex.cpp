@@ -1,0 +1,71 @@
+#include "platform/NamedMutex.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/FileSystem.h"
+
+namespace {
+
+// Open-file-description locks: owned by the open file, not the process, so
+// two objects of one process exclude each other like two processes do.
+struct flock WholeFile(short type) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    return fl;
+}
+
+int OpenLockFile(const std::string& name) {
+    return ::open(NamedMutex::LockFilePath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+}
+
+}  // namespace
+
+NamedMutex::~NamedMutex() { Close(); }
+
+std::string NamedMutex::LockFilePath(const std::string& name) {
+    std::string file;
+    for (char c : name) file += (c == '/' || c == '\\') ? '_' : c;
+    return GetRuntimeFolder() + "/" + file + ".lock";
+}
+
+NamedMutex::Result NamedMutex::Create(const std::string& name) {
+    Close();
+    if (name.empty()) return Result::Failed;
+    const int fd = OpenLockFile(name);
+    if (fd < 0) return Result::Failed;
+    struct flock fl = WholeFile(F_WRLCK);
+    int rc;
+    do {
+        rc = ::fcntl(fd, F_OFD_SETLK, &fl);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const bool busy = errno == EAGAIN || errno == EACCES;
+        ::close(fd);
+        return busy ? Result::AlreadyExists : Result::Failed;
+    }
+    m_fd = fd;
+    return Result::Created;
+}
+
+void NamedMutex::Close() {
+    if (m_fd >= 0) {
+        ::close(m_fd);  // closing the description releases its lock
+        m_fd = -1;
+    }
+}
+
+bool NamedMutex::Exists(const std::string& name) {
+    if (name.empty()) return false;
+    const int fd = ::open(LockFilePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;  // never created: nobody holds it
+    struct flock fl = WholeFile(F_WRLCK);
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// A mutex that other processes see by its name ("TavrSUtilityMultiCheckMutex",
+// "TavrUtilityDeviceLockMutex"): an advisory lock on a file of that name in
+// the runtime folder. The lock belongs to the object and vanishes when it is
+// destroyed or its process dies, so a crashed holder never blocks the next.
+#include <string>
+
+class NamedMutex {
+public:
+    enum class Result {
+        Created,        // this object now holds the mutex
+        AlreadyExists,  // another holder (another process, or another object) has it
+        Failed,         // the lock file could not be opened
+    };
+
+    NamedMutex() = default;
+    ~NamedMutex();
+    NamedMutex(const NamedMutex&) = delete;
+    NamedMutex& operator=(const NamedMutex&) = delete;
+
+    // Takes the mutex of that name without waiting. A held mutex is released first.
+    Result Create(const std::string& name);
+    // Releases the mutex (nothing when none is held).
+    void Close();
+    bool IsHeld() const { return m_fd >= 0; }
+
+    // Whether some holder has the mutex now, asked without taking it.
+    static bool Exists(const std::string& name);
+    // The lock file that stands for the mutex.
+    static std::string LockFilePath(const std::string& name);
+
+private:
+    int m_fd = -1;
+};

@@ -1,0 +1,87 @@
+#pragma once
+// One private profile (INI) file, read once and asked many times. The rules
+// are those of the Windows profile functions that the program's files were
+// written for:
+// - section and key names compare without regard to ASCII case;
+// - blanks around section names, keys and values are dropped;
+// - a value enclosed in a matching pair of double or single quotes loses them;
+// - the first section of a name counts, and the first key of a name in it;
+// - a line without '=' in a section, a comment (';') or any other odd line
+//   names no key; line ends may be CR LF, LF or CR.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/WinTypes.h"
+
+class ProfileFile {
+public:
+    // One line of the file that names a key, or a section header.
+    struct Line {
+        size_t begin = 0;  // offset of the line's first byte
+        size_t end = 0;    // offset just past its line end (or the file's end)
+    };
+    struct Entry {
+        std::string_view key;
+        std::string_view value;  // trimmed, quotes removed
+        Line line;
+    };
+    struct Section {
+        std::string_view name;
+        Line header;
+        std::vector<Entry> entries;
+    };
+
+    ProfileFile() = default;
+    // Parses the bytes given (copied).
+    explicit ProfileFile(std::string bytes);
+    ProfileFile(const ProfileFile&) = delete;
+    ProfileFile& operator=(const ProfileFile&) = delete;
+
+    // Reads and parses the file; false when it cannot be read (the profile is
+    // then empty, so every query gives its default).
+    bool Load(const std::string& path);
+
+    // The value of a key, or nullptr when the section or key is missing or
+    // the key's line has no '='.
+    const std::string_view* Find(std::string_view section, std::string_view key) const;
+    const Section* FindSection(std::string_view section) const;
+
+    // GetPrivateProfileStringA on this file: the value or the default (its
+    // trailing blanks dropped), cut to size - 1 bytes and terminated.
+    // Returns the number of bytes copied, without the terminator.
+    DWORD GetString(std::string_view section, std::string_view key, const char* defaultValue,
+                    char* buffer, DWORD size) const;
+    // GetPrivateProfileIntA on this file (see ParseProfileInt).
+    UINT GetInt(std::string_view section, std::string_view key, int defaultValue) const;
+
+    const std::string& bytes() const { return m_bytes; }
+    const std::vector<Section>& sections() const { return m_sections; }
+    // The line end the file uses ("\r\n" or "\n"; "\n" for a file without).
+    std::string_view LineEnd() const;
+
+private:
+    void Parse();
+    void Index();
+
+    std::string m_bytes;
+    std::vector<Section> m_sections;
+    // Open-addressing index over (section, key): entry positions + 1, 0 empty.
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t section = 0;
+        uint32_t entry = 0;  // index + 1; 0 = empty
+    };
+    std::vector<Slot> m_index;
+};
+
+// The integer of a profile value as the Windows profile-integer read gives it:
+// leading blanks are skipped, then an optional sign, then decimal digits or,
+// after "0x"/"0X", hexadecimal digits; reading stops at the first other
+// character (trailing text is ignored). A value without digits gives 0. The
+// number is taken modulo 2^32, so an overflowing value is still defined.
+UINT ParseProfileInt(std::string_view value);
+
+// ASCII case-insensitive equality, as profile and registry names compare.
+bool EqualsNoCase(std::string_view a, std::string_view b);

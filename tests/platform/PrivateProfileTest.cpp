@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/PrivateProfile.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class PrivateProfileTest : public testing::Test {
+protected:
+    std::string WriteIni(const std::string& bytes) { return dir.Write("Test.ini", bytes).string(); }
+    std::string ReadString(const std::string& path, const char* section, const char* key,
+                           const char* def = "dflt", DWORD size = 256) {
+        char buffer[256];
+        DWORD n = GetPrivateProfileStringA(section, key, def, buffer, size, path.c_str());
+        EXPECT_EQ(n, std::string(buffer).size());
+        return buffer;
+    }
+    TempDir dir;
+};
+
+const char kSample[] =
+    "; settings for the test\r\n"
+    "[Debug]\r\n"
+    "Shipment=1\r\n"
+    "  Spaced Key  =   spaced value   \r\n"
+    "Quoted=\"  inner  \"\r\n"
+    "Single='x'\r\n"
+    "HalfQuoted=\"abc\r\n"
+    "Inline=5 ; not a comment\r\n"
+    "NoEquals\r\n"
+    "Empty=\r\n"
+    "Dup=first\r\n"
+    "dup=second\r\n"
+    "[ Setup ]\r\n"
+    "DispOnly=1\r\n"
+    "[debug]\r\n"
+    "Late=never seen\r\n";
+
+TEST_F(PrivateProfileTest, StringReadsFollowTheWindowsRules) {
+    const std::string path = WriteIni(kSample);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Debug", "Shipment", "1"},
+        {"DEBUG", "shipment", "1"},            // names compare without case
+        {"Debug", "Spaced Key", "spaced value"},  // blanks around key and value dropped
+        {" Debug ", " Spaced Key ", "spaced value"},
+        {"Debug", "Quoted", "  inner  "},      // quotes removed, inner blanks kept
+        {"Debug", "Single", "x"},
+        {"Debug", "HalfQuoted", "\"abc"},      // an unmatched quote stays
+        {"Debug", "Inline", "5 ; not a comment"},
+        {"Debug", "NoEquals", "dflt"},         // a line without '=' names no key
+        {"Debug", "Empty", ""},                // present but empty: not the default
+        {"Debug", "Dup", "first"},             // the first key of a name counts
+        {"Setup", "DispOnly", "1"},            // blanks inside the brackets dropped
+        {"Debug", "Late", "dflt"},             // only the first section of a name is read
+        {"Debug", "Missing", "dflt"},
+        {"Missing", "Shipment", "dflt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadString(path, c.section, c.key), c.expected) << c.section << "/" << c.key;
+}
+
+TEST_F(PrivateProfileTest, MissingFileAndDefaults) {
+    const std::string missing = (dir.path() / "none.ini").string();
+    EXPECT_EQ(ReadString(missing, "Debug", "Factory", "abc  "), "abc");  // trailing blanks cut
+    EXPECT_EQ(ReadString(missing, "Debug", "Factory", nullptr), "");
+    EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Debug", "CarriageTest", -1, missing.c_str())), -1);
+    // A folder in place of the file reads like a missing file.
+    EXPECT_EQ(ReadString(dir.str(), "Debug", "x"), "dflt");
+}
+
+TEST_F(PrivateProfileTest, ValueIsCutToTheBuffer) {
+    const std::string path = WriteIni("[Debug]\nFactory=ABC\n");
+    char buffer[8] = "zzzzzzz";
+    // Size 2: one character and its terminator, as the Factory field needs.
+    EXPECT_EQ(GetPrivateProfileStringA("Debug", "Factory", "", buffer, 2, path.c_str()), 1u);
+    EXPECT_STREQ(buffer, "A");
+    EXPECT_EQ(buffer[2], 'z');  // nothing written past the buffer
+    EXPECT_EQ(GetPrivateProfileStringA("Debug", "Factory", "", buffer, 1, path.c_str()), 0u);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(GetPrivateProfileStringA("Debug", "Factory", "", buffer, 0, path.c_str()), 0u);
+}
+
+TEST_F(PrivateProfileTest, IntegersParseLikeTheWindowsFunction) {
+    struct Case {
+        const char* value;
+        int expected;
+    };
+    const Case cases[] = {
+        {"42", 42},         {"-7", -7},          {"+9", 9},          {"   15", 15},
+        {"12abc", 12},      {"abc", 0},          {"0x1F", 31},       {"0X10", 16},
+        {"-0x10", -16},     {"0x", 0},           {"0xZ", 0},         {"\"8\"", 8},
+        {"", 77},           // empty value: the default
+        {"4294967295", -1}, {"4294967311", 15},  // overflow wraps modulo 2^32
+        {"99999999999", 1215752191},  // 10^11 - 1 modulo 2^32
+        {"- 5", 0},         {"1.5", 1},          {"08", 8},
+    };
+    std::string ini = "[N]\n";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        ini += "k" + std::to_string(i) + "=" + cases[i].value + "\n";
+    const std::string path = WriteIni(ini);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string key = "k" + std::to_string(i);
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("N", key.c_str(), 77, path.c_str())),
+                  cases[i].expected)
+            << cases[i].value;
+    }
+    EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("N", "missing", -1, path.c_str())), -1);
+}
+
+TEST_F(PrivateProfileTest, DamagedFilesGiveDefaultsNotCrashes) {
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919) & 0xFF);
+    const std::string hugeLine = "[Debug]\nLong=" + std::string(1 << 20, 'x') + "\nAfter=3\n";
+    struct Case {
+        std::string bytes;
+        std::string after;  // what [Debug] After reads
+    };
+    const Case cases[] = {
+        {garbage, "dflt"},
+        {garbage + "\n[Debug]\nAfter=1\n", "1"},
+        {"[Debug\nAfter=2\n", "dflt"},                 // header without ']' opens no section
+        {std::string("[Debug]\nAft\0er=9\nAfter=4\n", 24), "4"},
+        {hugeLine, "3"},
+        {"After=5\n[Debug]\n", "dflt"},                // keys before any section
+        {"\xEF\xBB\xBF[Debug]\nAfter=6\n", "6"},       // byte-order mark
+        {"[Debug]\rAfter=7\r", "7"},                   // CR line ends
+        {"[Debug]\nAfter=\"\"\n", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string path = WriteIni(c.bytes);
+        EXPECT_EQ(ReadString(path, "Debug", "After"), c.after);
+    }
+    const std::string path = WriteIni(hugeLine);
+    char buffer[16];
+    EXPECT_EQ(GetPrivateProfileStringA("Debug", "Long", "", buffer, sizeof buffer, path.c_str()), 15u);
+    EXPECT_EQ(std::string(buffer), std::string(15, 'x'));
+}
+
+TEST_F(PrivateProfileTest, WritesKeepEveryOtherLine) {
+    const std::string original =
+        "; top comment\r\n"
+        "[Debug]\r\n"
+        "Shipment = 0\r\n"
+        "; keep me\r\n"
+        "Aging=1\r\n"
+        "\r\n"
+        "; about setup\r\n"
+        "[Setup]\r\n"
+        "DispOnly=0";  // no line end at the end
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"debug", "SHIPMENT", "1",  // the line keeps its key's spelling and line end
+         "; top comment\r\n[Debug]\r\nShipment=1\r\n; keep me\r\nAging=1\r\n\r\n; about setup\r\n"
+         "[Setup]\r\nDispOnly=0"},
+        {"Debug", "OEM", "2",  // a new key goes after the section's last key
+         "; top comment\r\n[Debug]\r\nShipment = 0\r\n; keep me\r\nAging=1\r\nOEM=2\r\n\r\n"
+         "; about setup\r\n[Setup]\r\nDispOnly=0"},
+        {"Setup", "New", "x",
+         "; top comment\r\n[Debug]\r\nShipment = 0\r\n; keep me\r\nAging=1\r\n\r\n; about setup\r\n"
+         "[Setup]\r\nDispOnly=0\r\nNew=x\r\n"},
+        {"WiFi", "Channel", "11",  // a new section at the end, in the file's line ends
+         "; top comment\r\n[Debug]\r\nShipment = 0\r\n; keep me\r\nAging=1\r\n\r\n; about setup\r\n"
+         "[Setup]\r\nDispOnly=0\r\n[WiFi]\r\nChannel=11\r\n"},
+        {"Debug", "Aging", nullptr,  // a null value removes the key
+         "; top comment\r\n[Debug]\r\nShipment = 0\r\n; keep me\r\n\r\n; about setup\r\n"
+         "[Setup]\r\nDispOnly=0"},
+        {"Debug", nullptr, nullptr,  // a null key removes the section
+         "; top comment\r\n[Setup]\r\nDispOnly=0"},
+        {"Debug", "Missing", nullptr, original},
+    };
+    for (const Case& c : cases) {
+        const std::string path = WriteIni(original);
+        EXPECT_TRUE(WritePrivateProfileStringA(c.section, c.key, c.value, path.c_str()));
+        EXPECT_EQ(dir.Read("Test.ini"), c.expected) << c.section << "/" << (c.key ? c.key : "-");
+    }
+}
+
+TEST_F(PrivateProfileTest, WriteCreatesTheFileAndReadsBack) {
+    const std::string path = (dir.path() / "New.ini").string();
+    ASSERT_TRUE(WritePrivateProfileStringA("Debug", "Factory", "ABC", path.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Debug", "Count", "12", path.c_str()));
+    EXPECT_EQ(dir.Read("New.ini"), "[Debug]\nFactory=ABC\nCount=12\n");
+    EXPECT_EQ(GetPrivateProfileIntA("debug", "count", 0, path.c_str()), 12u);
+    // A missing folder is not created.
+    EXPECT_FALSE(WritePrivateProfileStringA("A", "b", "c", (dir.path() / "no/x.ini").c_str()));
+}
+
+TEST_F(PrivateProfileTest, WriteRefusesWhatWouldNotReadBack) {
+    const std::string original = "[Debug]\nA=1\n";
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"Debug", "A", "1\r\nInjected=1"}, {"Debug", "A=B", "1"}, {"De]bug", "A", "1"},
+        {"Debug", "[X]", "1"},             {"Debug", ";A", "1"},  {"Debug", "", "1"},
+        {"", "A", "1"},                    {"Debug\n", "A", "1"}, {nullptr, "A", "1"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = WriteIni(original);
+        EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, c.value, path.c_str()))
+            << (c.section ? c.section : "-") << "/" << c.key;
+        EXPECT_EQ(dir.Read("Test.ini"), original);
+    }
+}
+
+TEST_F(PrivateProfileTest, WriteReplacesTheFileWholeAndKeepsItsMode) {
+    const std::string path = WriteIni("[Debug]\nA=1\n");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    ASSERT_TRUE(WritePrivateProfileStringA("Debug", "A", "2", path.c_str()));
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);  // a new file renamed into place
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);  // no temporary file left behind
+    // Through a symbolic link the linked file is changed, the link stays.
+    const auto link = dir.path() / "Link.ini";
+    std::filesystem::create_symlink(path, link);
+    ASSERT_TRUE(WritePrivateProfileStringA("Debug", "A", "3", link.c_str()));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(dir.Read("Test.ini"), "[Debug]\nA=3\n");
+}
+
+}  // namespace

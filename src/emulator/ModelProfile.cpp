@@ -11,19 +11,19 @@ namespace {
 // One representative model per family for now; the product identifications
 // are the ones the model table identifies these codes by.
 const std::array<ModelProfile, 7> kProfiles = {{
-    {.modelCode = 1, .vendor = "QORVANTE", .product = "TQ-3093", .revision = "1.10",
+    {.modelCode = 1, .vendor = "QORVANTE", .product = "QV-3091", .revision = "1.10",
      .attachment = Attachment::Scsi, .usbSpeed = 0, .deviceClass = 15},
-    {.modelCode = 13, .vendor = "QORVANTE", .product = "TQ-4340C", .revision = "2.04",
+    {.modelCode = 13, .vendor = "QORVANTE", .product = "QV-5900", .revision = "2.04",
      .attachment = Attachment::Usb, .usbSpeed = 1, .deviceClass = 16},
-    {.modelCode = 42, .vendor = "QORVANTE", .product = "TQ-6130", .revision = "0.31",
+    {.modelCode = 42, .vendor = "QORVANTE", .product = "QV-6110", .revision = "0.31",
      .attachment = Attachment::Usb, .usbSpeed = 1, .deviceClass = 0},
-    {.modelCode = 44, .vendor = "QORVANTE", .product = "TQ-FBU02", .revision = "1.00",
+    {.modelCode = 44, .vendor = "QORVANTE", .product = "QV-FB650", .revision = "1.00",
      .attachment = Attachment::Usb, .usbSpeed = 1, .deviceClass = 0, .optionUnitKind = 2},
-    {.modelCode = 57, .vendor = "QORVANTE", .product = "TQ-6800", .revision = "1.21",
+    {.modelCode = 57, .vendor = "QORVANTE", .product = "QV-7700", .revision = "1.21",
      .attachment = Attachment::Usb, .usbSpeed = 1, .deviceClass = 0},
-    {.modelCode = 62, .vendor = "QORVANTE", .product = "TQ-7160", .revision = "0.62",
+    {.modelCode = 62, .vendor = "QORVANTE", .product = "QV-8150", .revision = "0.62",
      .attachment = Attachment::Usb, .usbSpeed = 3, .deviceClass = 0},
-    {.modelCode = 84, .vendor = "QORVANTE", .product = "TQ-8190", .revision = "1.05",
+    {.modelCode = 84, .vendor = "QORVANTE", .product = "QV-9400", .revision = "1.05",
      .attachment = Attachment::Usb, .usbSpeed = 3, .deviceClass = 0},
 }};
 

@@ -74,7 +74,7 @@ TEST(ModelProfileTest, InquiryDataOfEveryProfile) {
         EXPECT_EQ(ModelProfile::FindByProduct(product), &profile);
     }
     EXPECT_EQ(ModelProfile::FindByModelCode(11), nullptr);
-    EXPECT_EQ(ModelProfile::FindByProduct("TQ-71"), nullptr);  // no prefix match
+    EXPECT_EQ(ModelProfile::FindByProduct("QV-81"), nullptr);  // no prefix match
     EXPECT_EQ(ScannerEmulator::ForModel(11), nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "emulator/ScannerEmulator.h"
+#include "platform/sti/DriverDescriptions.h"
 #include "platform/sti/EmulatedProvider.h"
 #include "platform/sti/SharedDeviceLock.h"
 #include "platform/sti/StiText.h"
@@ -30,14 +31,12 @@ Registry& TheRegistry() {
     return registry;
 }
 
-std::string TrimRight(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 EmulatedDeviceOptions WithDefaults(const emu::ModelProfile& profile, EmulatedDeviceOptions o) {
-    if (o.vendorDescription.empty()) o.vendorDescription = "Morvessan";
-    if (o.deviceDescription.empty()) o.deviceDescription = TrimRight(profile.product);
+    BYTE inquiry[96];
+    profile.BuildInquiry(inquiry);
+    const Descriptions described = DescribeInquiry(inquiry, sizeof(inquiry));
+    if (o.vendorDescription.empty()) o.vendorDescription = described.vendor;
+    if (o.deviceDescription.empty()) o.deviceDescription = described.device;
     if (profile.attachment == emu::Attachment::Network) o.network = true;
     if (o.hardwareConfiguration == 0) {
         switch (profile.attachment) {

@@ -26,8 +26,8 @@ namespace sti {
 // take the profile's defaults.
 struct EmulatedDeviceOptions {
     std::string internalName;        // default "emulated:<n>", n counting registrations from 1
-    std::string vendorDescription;   // default "Morvessan"
-    std::string deviceDescription;   // default the trimmed product identification
+    std::string vendorDescription;   // default as a real driver shows it (DriverDescriptions.h):
+    std::string deviceDescription;   // "Morvessan" / "Morvessan Document Scanner"
     DWORD hardwareConfiguration = 0; // STI_HW_CONFIG_*; default from the profile's attachment
     BYTE requestMode = 0;            // answer of escape 0x1004: 1 raw, 2 packed (default)
     BYTE sessionMode = 0;            // answer of escape 5: 1 per command, 2 session (default)

@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/sti/DriverDescriptions.h"
 #include "platform/sti/StiText.h"
 
 namespace sti::scsi_generic {
@@ -91,14 +92,6 @@ SgResult SgExecute(int fd, std::span<const BYTE> cdb, Direction direction, std::
     return result;
 }
 
-std::string Trimmed(const BYTE* bytes, std::size_t length) {
-    std::string text(reinterpret_cast<const char*>(bytes), length);
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = ' ';
-    const auto end = text.find_last_not_of(' ');
-    return end == std::string::npos ? std::string{} : text.substr(0, end + 1);
-}
-
 bool IsSgName(const std::string& name) {
     if (name.size() < 3 || name.compare(0, 2, "sg") != 0) return false;
     return std::all_of(name.begin() + 2, name.end(), [](unsigned char c) { return std::isdigit(c); });
@@ -167,21 +160,6 @@ private:
 
 }  // namespace
 
-Descriptions DescribeInquiry(const BYTE* inquiry, std::size_t length) {
-    Descriptions d;
-    if (!inquiry || length < 16) return d;
-    const std::string vendor = Trimmed(inquiry + 8, 8);
-    const std::string product = length >= 32 ? Trimmed(inquiry + 16, 16) : std::string{};
-    if (vendor == "QORVANTE" || vendor == "R.T.Z.") {
-        d.vendor = "Morvessan";
-        d.device = product.rfind("TQ", 0) == 0 ? product : "Morvessan Document Scanner";
-    } else {
-        d.vendor = vendor;
-        d.device = product;
-    }
-    return d;
-}
-
 bool IsDeviceName(const std::string& internalName, const std::string& folder) {
     const std::filesystem::path path(internalName);
     return path.parent_path() == std::filesystem::path(folder) && IsSgName(path.filename().string());
@@ -206,7 +184,7 @@ void AppendListEntries(std::vector<STI_DEVICE_INFORMATION>& entries, const std::
         if (!sg.answered || sg.status != 0 || sg.transferred < 36) continue;
         // Peripheral qualifier 0 (connected) and type scanner.
         if (inquiry[0] != kPeripheralScanner) continue;
-        const Descriptions d = DescribeInquiry(inquiry, sg.transferred);
+        const Descriptions d = sti::DescribeInquiry(inquiry, sg.transferred);
         STI_DEVICE_INFORMATION info{};
         info.dwSize = sizeof(info);
         info.DeviceType = StiDeviceTypeScanner;

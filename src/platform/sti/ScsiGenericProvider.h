@@ -22,12 +22,4 @@ bool IsDeviceName(const std::string& internalName, const std::string& folder = "
 // cannot be reached.
 std::unique_ptr<ScsiTarget> Open(const std::string& internalName, HRESULT& hr);
 
-// The list entry's descriptions for a scanner's INQUIRY data: the maker's
-// scanners show the maker's driver names, others their own identification.
-struct Descriptions {
-    std::string vendor;
-    std::string device;
-};
-Descriptions DescribeInquiry(const BYTE* inquiry, std::size_t length);
-
 }  // namespace sti::scsi_generic

@@ -67,7 +67,7 @@ struct STI_DEVICE_INFORMATION {
     WCHAR szDeviceInternalName[STI_MAX_INTERNAL_NAME_LENGTH];  // the name CreateDevice takes
     DWORD dwHardwareConfiguration;  // STI_HW_CONFIG_*
     WCHAR szVendorDescription[STI_MAX_DESCRIPTION_LENGTH];     // e.g. u"Morvessan"
-    WCHAR szDeviceDescription[STI_MAX_DESCRIPTION_LENGTH];     // e.g. u"TQ-6820"
+    WCHAR szDeviceDescription[STI_MAX_DESCRIPTION_LENGTH];     // e.g. u"Morvessan Document Scanner"
 };
 
 // One opened device: the scanner's still-image driver.

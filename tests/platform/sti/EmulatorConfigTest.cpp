@@ -32,7 +32,7 @@ TEST_F(EmulatorConfigTest, ListedDevicesAppearWithTheirSettings) {
               "StateFile=state/one.state\n"
               "\n"
               "[Scanner2]\n"
-              "model = TQ-3093     ; by product identification\n"
+              "model = QV-3091     ; by product identification\n"
               "Interface=LAN\n"
               "RequestMode=1\n"
               "SessionMode=1\n"
@@ -56,7 +56,7 @@ TEST_F(EmulatorConfigTest, ListedDevicesAppearWithTheirSettings) {
     EXPECT_EQ(connection[0], STI_CONNECTION_NETWORK);
     Bytes inquiry(96);
     ASSERT_EQ(Send(*lab, Layout::Raw, {0x12, 0, 0, 0, 96, 0}, STI_DIRECTION_IN, inquiry).hr, S_OK);
-    EXPECT_EQ(std::string(inquiry.begin() + 16, inquiry.begin() + 23), "TQ-3093");
+    EXPECT_EQ(std::string(inquiry.begin() + 16, inquiry.begin() + 23), "QV-3091");
 }
 
 TEST_F(EmulatorConfigTest, StateWrittenInOneRunIsReadInTheNext) {
@@ -84,7 +84,7 @@ TEST_F(EmulatorConfigTest, UnusableEntriesAreSkippedAndDescribed) {
         const char* content;
     } cases[] = {
         {"unknown model", "[S]\nModel=11\n"},
-        {"unknown product", "[S]\nModel=TQ-0000\n"},
+        {"unknown product", "[S]\nModel=QV-0000\n"},
         {"missing model", "[S]\nStateFile=x\n"},
         {"bad interface", "[S]\nModel=62\nInterface=Serial\n"},
         {"bad request mode", "[S]\nModel=62\nRequestMode=3\n"},

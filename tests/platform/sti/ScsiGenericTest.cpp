@@ -1,4 +1,5 @@
 #include "platform/sti/ScsiGenericProvider.h"
+#include "platform/sti/DriverDescriptions.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,8 @@ TEST(ScsiGenericTest, DescriptionsFromInquiry) {
         const char* vendorDescription;
         const char* deviceDescription;
     } cases[] = {
-        {"QORVANTE", "TQ-7160         ", "Morvessan", "TQ-7160"},
+        {"QORVANTE", "TQ 8250         ", "Morvessan", "TQ 8250"},
+        {"QORVANTE", "QV-8150         ", "Morvessan", "Morvessan Document Scanner"},
         {"R.T.Z.  ", "RZ-22           ", "Morvessan", "Morvessan Document Scanner"},
         {"OTHERCO ", "Scan 9\x01        ", "OTHERCO", "Scan 9"},
     };
@@ -44,12 +46,12 @@ TEST(ScsiGenericTest, DescriptionsFromInquiry) {
         BYTE inquiry[96] = {6};
         std::memcpy(inquiry + 8, c.vendor, 8);
         std::memcpy(inquiry + 16, c.product, 16);
-        const auto d = sti::scsi_generic::DescribeInquiry(inquiry, sizeof(inquiry));
+        const auto d = sti::DescribeInquiry(inquiry, sizeof(inquiry));
         EXPECT_EQ(d.vendor, c.vendorDescription);
         EXPECT_EQ(d.device, c.deviceDescription);
     }
-    EXPECT_TRUE(sti::scsi_generic::DescribeInquiry(nullptr, 96).vendor.empty());
-    EXPECT_TRUE(sti::scsi_generic::DescribeInquiry(reinterpret_cast<const BYTE*>("short"), 5).vendor.empty());
+    EXPECT_TRUE(sti::DescribeInquiry(nullptr, 96).vendor.empty());
+    EXPECT_TRUE(sti::DescribeInquiry(reinterpret_cast<const BYTE*>("short"), 5).vendor.empty());
 }
 
 }  // namespace

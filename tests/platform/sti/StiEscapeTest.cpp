@@ -50,7 +50,7 @@ TEST_P(EscapeTest, CommandsCarryTheirBytes) {
     ASSERT_EQ(sent.hr, S_OK);
     EXPECT_EQ(sent.statusWord, STI_STATUS_COMPLETED);
     EXPECT_EQ(inquiry[0], 6);
-    EXPECT_EQ(std::string(inquiry.begin() + 8, inquiry.begin() + 32), "QORVANTETQ-7160         ");
+    EXPECT_EQ(std::string(inquiry.begin() + 8, inquiry.begin() + 32), "QORVANTEQV-8150         ");
     if (layout == Layout::Raw) {
         EXPECT_EQ(sent.transferred, 96u);
     }

@@ -50,7 +50,7 @@ TEST_F(StillImageTest, ListsEmulatedDevicesInRegistrationOrder) {
     sti::ScopedEmulatedDevice usb(emu::ScannerEmulator::ForModel(62));
     sti::EmulatedDeviceOptions options;
     options.internalName = "scanner-b";
-    options.deviceDescription = "Morvessan Document Scanner";
+    options.deviceDescription = "TQ 6820";
     sti::ScopedEmulatedDevice scsi(emu::ScannerEmulator::ForModel(1), options);
 
     const auto list = List(*sti);
@@ -59,8 +59,8 @@ TEST_F(StillImageTest, ListsEmulatedDevicesInRegistrationOrder) {
         std::u16string name, vendor, device;
         DWORD hardware;
     } expected[] = {
-        {usb.WideName(), u"Morvessan", u"TQ-7160", STI_HW_CONFIG_USB},
-        {u"scanner-b", u"Morvessan", u"Morvessan Document Scanner", STI_HW_CONFIG_SCSI},
+        {usb.WideName(), u"Morvessan", u"Morvessan Document Scanner", STI_HW_CONFIG_USB},
+        {u"scanner-b", u"Morvessan", u"TQ 6820", STI_HW_CONFIG_SCSI},
     };
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].dwSize, sizeof(STI_DEVICE_INFORMATION));

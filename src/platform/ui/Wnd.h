@@ -1,0 +1,153 @@
+#pragma once
+// CWnd: a window of the dialog framework, seen through its handle (HWND).
+// Several CWnd objects may stand for the same window (a dialog's control
+// member bound by DDX_Control and the object GetDlgItem returns are then the
+// same object); the window itself belongs to the layer and goes when its
+// dialog is destroyed.
+#include <string>
+
+#include "platform/ui/Font.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MessageMap.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/WinUser.h"
+
+class CScrollBar;
+class CDC;
+
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
+
+class CWnd {
+public:
+    CWnd();
+    virtual ~CWnd();
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    HWND m_hWnd = nullptr;
+    HWND GetSafeHwnd() const { return m_hWnd; }
+    operator HWND() const { return m_hWnd; }
+    // The object that stands for a window: the one bound to it last, or the
+    // layer's own object of the control's class. Null for a null handle.
+    static CWnd* FromHandle(HWND hWnd);
+    BOOL Attach(HWND hWnd);
+    HWND Detach();
+    // Binds this object to the dialog's control `id` (what DDX_Control does).
+    BOOL SubclassDlgItem(UINT id, CWnd* parent);
+    BOOL UnsubclassWindow() { return Detach() != nullptr; }
+    BOOL IsWindow() const;
+
+    // Window text (a caption's "&" marks the mnemonic, as on Windows).
+    void SetWindowText(const std::string& text);
+    void GetWindowText(std::string& text) const;
+    int GetWindowText(LPSTR buffer, int maxCount) const;
+    int GetWindowTextLength() const;
+
+    // Geometry in pixels: window rectangles on the screen, client and child
+    // rectangles relative to the parent's client area.
+    void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
+    void MoveWindow(LPCRECT rect, BOOL repaint = TRUE);
+    void GetWindowRect(LPRECT rect) const;
+    void GetClientRect(LPRECT rect) const;
+    void ScreenToClient(LPPOINT point) const;
+    void ScreenToClient(LPRECT rect) const;
+    void ClientToScreen(LPPOINT point) const;
+    void ClientToScreen(LPRECT rect) const;
+    void CenterWindow(CWnd* alternateOwner = nullptr);
+
+    BOOL ShowWindow(int cmdShow);  // returns whether it was visible before
+    BOOL IsWindowVisible() const;
+    BOOL EnableWindow(BOOL enable = TRUE);  // returns whether it was disabled before
+    BOOL IsWindowEnabled() const;
+    void Invalidate(BOOL erase = TRUE);
+    void UpdateWindow();
+    void SetRedraw(BOOL redraw = TRUE);
+    DWORD GetStyle() const;
+
+    void SetFont(CFont* font, BOOL redraw = TRUE);
+    CFont* GetFont() const;
+
+    CWnd* SetFocus();  // returns the window that had the focus
+    static CWnd* GetFocus();
+    CWnd* GetParent() const;
+    int GetDlgCtrlID() const;
+
+    // The dialog's controls by id.
+    CWnd* GetDlgItem(int id) const;
+    void SetDlgItemText(int id, const std::string& text);
+    int GetDlgItemText(int id, std::string& text) const;
+    int GetDlgItemText(int id, LPSTR buffer, int maxCount) const;
+    void SetDlgItemInt(int id, UINT value, BOOL isSigned = TRUE);
+    UINT GetDlgItemInt(int id, BOOL* translated = nullptr, BOOL isSigned = TRUE) const;
+    void CheckDlgButton(int id, UINT check);
+    UINT IsDlgButtonChecked(int id) const;
+    void CheckRadioButton(int firstId, int lastId, int checkId);
+    int GetCheckedRadioButton(int firstId, int lastId) const;
+    LRESULT SendDlgItemMessage(int id, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    // Timers per window and id; a second SetTimer with the same id restarts it.
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs, TIMERPROC callback = nullptr);
+    BOOL KillTimer(UINT_PTR id);
+
+    // Messages: SendMessage handles at once, PostMessage when the message
+    // loop next runs (DoModal's loop or PumpMessages).
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    // A message box through the message service; the caption defaults to the
+    // application's title.
+    int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK);
+    int MessageBox(const std::string& text, const std::string& caption, UINT type = MB_OK) {
+        return MessageBox(text.c_str(), caption.c_str(), type);
+    }
+
+    // The window's system menu. Greying SC_CLOSE disables the close button
+    // of the title bar (and Alt+F4).
+    CMenu* GetSystemMenu(BOOL revert);
+
+    void BeginWaitCursor();
+    void EndWaitCursor();
+
+    // Saves a picture of the window as PNG; false when it cannot.
+    BOOL SaveScreenshot(const std::string& pngPath) const;
+
+    virtual BOOL DestroyWindow();
+    // The handler of every message sent or posted to this window.
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // The colour request of a control, reflected to the control's own object
+    // (WM_CTLCOLOR reflection): set the colours on `dc` and return a brush for
+    // the background, or null to keep the default colours.
+    virtual HBRUSH CtlColor(CDC* dc, UINT ctlColor) { return nullptr; }
+
+protected:
+    virtual const MessageMapBase* GetMessageMap() const { return nullptr; }
+    virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+    virtual void OnTimer(UINT_PTR idEvent) {}
+    virtual void OnDestroy() {}
+    // After the window is gone (modeless dialogs that delete themselves).
+    virtual void PostNcDestroy() {}
+    virtual void OnHScroll(UINT sbCode, UINT pos, CScrollBar* scrollBar) {}
+    virtual void OnVScroll(UINT sbCode, UINT pos, CScrollBar* scrollBar) {}
+    virtual void OnSysCommand(UINT id, LPARAM lParam);
+    virtual void OnClose();
+    // After the window's own painting (only windows that draw something).
+    virtual void OnPaint() {}
+    LRESULT Default();
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    friend struct HWND__;
+    friend class DialogTester;
+    UINT m_currentMessage = 0;
+    WPARAM m_currentWParam = 0;
+    LPARAM m_currentLParam = 0;
+    int m_waitCursors = 0;
+};
+
+// Runs the pending messages, timers and paints once and returns: the call a
+// long operation makes now and then so that its windows stay alive.
+void PumpMessages();

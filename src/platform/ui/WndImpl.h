@@ -1,0 +1,128 @@
+#pragma once
+// Inside the dialog layer only: the window record behind an HWND and the Qt
+// widgets that show it. Dialog code never sees this header.
+#include <QDialog>
+#include <QFont>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Dialog.h"
+
+class QEventLoop;
+class QTimer;
+
+// One window: a dialog or one of its controls.
+struct HWND__ {
+    ~HWND__();
+
+    bool isDialog = false;
+    CWnd* owner = nullptr;        // the object bound to the window (a member), if any
+    std::unique_ptr<CWnd> own;    // the layer's object of the control's class
+    HWND__* parent = nullptr;     // the dialog of a control
+    CDialog* dialog = nullptr;    // the dialog object of a dialog record
+    QPointer<QWidget> widget;
+
+    UINT id = 0;
+    DlgCtl kind = DlgCtl::Static;
+    DWORD style = 0;
+    std::string text;             // as set, with its "&"
+    QFont font;
+    std::unique_ptr<CFont> fontObject;  // what GetFont returns
+
+    // Dialog
+    std::vector<std::unique_ptr<HWND__>> children;  // in tab order
+    CSize baseUnits;
+    bool modal = false;
+    bool ended = false;
+    int result = 0;
+    QEventLoop* loop = nullptr;
+    std::unique_ptr<CMenu> systemMenu;
+    UINT defId = IDOK;
+    struct Timer {
+        UINT interval = 0;
+        TIMERPROC proc = nullptr;
+        QTimer* timer = nullptr;  // null in test mode
+    };
+    std::map<UINT_PTR, Timer> timers;
+
+    // Controls
+    int lower = 0, upper = 100, pos = 0, step = 10;  // spin, scroll bar, progress, slider
+    HWND__* buddy = nullptr;      // spin
+    DWORD exStyle = 0;            // list view
+    UINT limit = 0;               // edit text limit, 0: none
+    std::vector<DWORD> itemData;  // combo box
+    int programmatic = 0;         // >0 while the layer itself changes the widget
+
+    CWnd* Object() const { return owner ? owner : own.get(); }
+    HWND__* Child(UINT childId) const;
+    // Sends a notification (WM_COMMAND with `code`) to the parent dialog.
+    void Notify(UINT code);
+    // Sends WM_NOTIFY to the parent dialog.
+    LRESULT NotifyParent(NMHDR& header);
+};
+
+namespace ui_detail {
+
+// Creates the application object on first use (the program and the tests
+// need not).
+void EnsureApplication();
+// Every record alive is registered, so that posted messages and handles
+// kept too long are recognised.
+void RegisterRecord(HWND__* rec);
+bool IsLive(HWND hWnd);
+// The record of a widget (or of the control that holds it), null for none.
+HWND__* RecordOf(QWidget* widget);
+void Tag(QWidget* widget, HWND__* rec);
+
+QString ToQt(const std::string& s);
+std::string FromQt(const QString& s);
+// A caption's "&&" -> "&" and single "&" dropped (static texts show no mnemonic).
+QString StripMnemonic(const std::string& s);
+
+int MulDiv(int number, int numerator, int denominator);
+QFont FontFromLogFont(const LOGFONTA& lf);
+LOGFONTA LogFontFromFont(const QFont& font);
+const QFont& QFontOf(const CFont& font);
+int ScreenLogPixels();
+
+// The dialog frame as the layer reports it: client area plus SM_CXEDGE at
+// the sides and the bottom, SM_CYEDGE + SM_CYCAPTION at the top.
+CRect FrameInsets();
+
+// Test mode (the harness): manual timers and scripted modal dialogs.
+class IModalDriver {
+public:
+    virtual ~IModalDriver() = default;
+    virtual void RunModal(CDialog& dialog) = 0;
+};
+void SetModalDriver(IModalDriver* driver);
+IModalDriver* ModalDriver();
+inline bool TestMode() { return ModalDriver() != nullptr; }
+
+// Control creation and text (Controls.cpp)
+QWidget* CreateControlWidget(HWND__* rec, QWidget* parent);
+std::unique_ptr<CWnd> CreateControlObject(DlgCtl kind);
+void SetControlText(HWND__* rec, const std::string& text);
+std::string GetControlText(const HWND__* rec);
+void ApplyFont(HWND__* rec, const QFont& font);
+LRESULT ControlMessage(HWND__* rec, UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
+void PlaceSpin(HWND__* spin);
+void SpinBy(HWND__* spin, int steps);
+void ScrollBy(HWND__* bar, UINT code, int thumbPos);
+void RefreshColours(HWND__* rec);
+COLORREF RequestColours(HWND__* rec, COLORREF* background);
+bool IsPushButton(const HWND__* rec);
+
+// Dialog window (Dialog.cpp)
+void DestroyRecord(HWND__* rec);
+void SetCloseEnabled(HWND__* dialog, bool enabled);
+bool CloseEnabled(const HWND__* dialog);
+
+}  // namespace ui_detail

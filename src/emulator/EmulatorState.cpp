@@ -43,6 +43,11 @@ bool EmulatorState::Set(const std::string& name, std::vector<std::uint8_t> bytes
     return m_file.empty() || Save();
 }
 
+bool EmulatorState::Set(std::vector<std::pair<std::string, std::vector<std::uint8_t>>> blocks) {
+    for (auto& [name, bytes] : blocks) m_blocks[name] = std::move(bytes);
+    return m_file.empty() || Save();
+}
+
 bool EmulatorState::Load() {
     namespace fs = std::filesystem;
     std::error_code ec;

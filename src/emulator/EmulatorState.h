@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace emu {
@@ -29,6 +30,8 @@ public:
     // Stores a block and saves the file; false when the file could not be
     // written (the block is kept in memory).
     bool Set(const std::string& name, std::vector<std::uint8_t> bytes);
+    // Stores several blocks and saves the file once.
+    bool Set(std::vector<std::pair<std::string, std::vector<std::uint8_t>>> blocks);
 
 private:
     bool Load();

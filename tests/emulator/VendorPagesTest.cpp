@@ -144,3 +144,48 @@ TEST(VendorPagesTest, SettingsPersistAcrossEmulatorInstances) {
 }
 
 }  // namespace
+
+namespace {
+
+Bytes FlashCdb(std::uint8_t opcode, std::uint8_t code, std::uint32_t address, std::uint32_t length) {
+    Bytes cdb = VendorCdb(opcode, code, length);
+    cdb[3] = static_cast<std::uint8_t>(address >> 16);
+    cdb[4] = static_cast<std::uint8_t>(address >> 8);
+    cdb[5] = static_cast<std::uint8_t>(address);
+    return cdb;
+}
+
+TEST(VendorPagesTest, FlashWritesAcrossPagesReadBackAndPersist) {
+    TempDir dir;
+    const std::string file = (dir.path() / "flash.state").string();
+    Bytes block(10000);
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(i * 7);
+    const std::uint32_t address = 0x123456;  // not page-aligned, spans three pages
+    {
+        auto scanner = ScannerEmulator::ForModel(57, file);
+        const auto who = scanner->Connect();
+        Bytes data = block;
+        const auto written = scanner->Execute(who, FlashCdb(0xE1, 0xA9, address, 10000), DataDirection::Out, data);
+        ASSERT_EQ(written.status, emu::kStatusGood);
+        EXPECT_EQ(written.transferred, 10000u);
+    }
+    auto scanner = ScannerEmulator::ForModel(57, file);
+    const auto who = scanner->Connect();
+    Bytes around(10004, 0);
+    const auto read = scanner->Execute(who, FlashCdb(0xE0, 0x96, address - 2, 10004), DataDirection::In, around);
+    ASSERT_EQ(read.status, emu::kStatusGood);
+    EXPECT_EQ(read.transferred, 10004u);
+    EXPECT_EQ(around[0], 0xFF) << "erased flash reads 0xFF";
+    EXPECT_EQ(around[1], 0xFF);
+    EXPECT_EQ(Bytes(around.begin() + 2, around.begin() + 10002), block);
+    EXPECT_EQ(around[10002], 0xFF);
+
+    // Past the end of the 16 MiB flash: refused, nothing transferred.
+    Bytes tail(32, 0xEE);
+    const auto refused = scanner->Execute(who, FlashCdb(0xE0, 0x96, 0xFFFFF0, 32), DataDirection::In, tail);
+    EXPECT_EQ(refused.status, emu::kStatusCheckCondition);
+    EXPECT_EQ(SenseAsc(*scanner, who), 0x21);
+    EXPECT_EQ(tail, Bytes(32, 0xEE));
+}
+
+}  // namespace

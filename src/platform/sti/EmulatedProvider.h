@@ -17,7 +17,11 @@ void AppendListEntries(std::vector<STI_DEVICE_INFORMATION>& entries);
 std::unique_ptr<ScsiTarget> Open(const std::string& internalName, HRESULT& hr);
 // True when a device of that name is registered.
 bool IsRegistered(const std::string& internalName);
-// Registers the devices of the configuration file once per process.
+// Registers the devices of the configuration file: the file that the
+// environment variable HARROWFELD_EMULATOR names, else "Emulator.ini" in the
+// program's folder when it exists. Returns how many (-1: unreadable file).
+int LoadConfiguration(std::vector<std::string>* problems = nullptr);
+// LoadConfiguration, once per process.
 void LoadConfigurationOnce();
 
 }  // namespace sti::emulated

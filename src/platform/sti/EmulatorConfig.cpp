@@ -174,21 +174,21 @@ int LoadEmulatedDevicesFromFile(const std::string& path, std::vector<std::string
 
 namespace emulated {
 
+int LoadConfiguration(std::vector<std::string>* problems) {
+    namespace fs = std::filesystem;
+    const char* named = std::getenv(kEnvironmentVariable);
+    if (named != nullptr && *named != '\0') return LoadEmulatedDevicesFromFile(named, problems);
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return 0;
+    const fs::path file = program.parent_path() / kProgramFolderFile;
+    if (!fs::is_regular_file(file, ec)) return 0;
+    return LoadEmulatedDevicesFromFile(file.string(), problems);
+}
+
 void LoadConfigurationOnce() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        namespace fs = std::filesystem;
-        const char* named = std::getenv(kEnvironmentVariable);
-        if (named != nullptr && *named != '\0') {
-            LoadEmulatedDevicesFromFile(named);
-            return;
-        }
-        std::error_code ec;
-        const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-        if (ec) return;
-        const fs::path file = program.parent_path() / kProgramFolderFile;
-        if (fs::is_regular_file(file, ec)) LoadEmulatedDevicesFromFile(file.string());
-    });
+    std::call_once(once, [] { LoadConfiguration(); });
 }
 
 }  // namespace emulated

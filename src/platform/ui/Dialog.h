@@ -65,7 +65,9 @@ public:
     // Runs the dialog until EndDialog; returns its result (IDOK, IDCANCEL,
     // ...) or -1 when the window could not be made.
     virtual INT_PTR DoModal();
-    // Makes the dialog modeless and shows it; DestroyWindow ends it.
+    // Makes the dialog modeless; DestroyWindow ends it. As on Windows, it is
+    // shown at once when the template's style holds WS_VISIBLE, else by
+    // ShowWindow(SW_SHOW).
     virtual BOOL Create(CWnd* parent = nullptr);
     // Ends a modal dialog with `result`; hides a modeless one.
     void EndDialog(int result);
@@ -102,11 +104,14 @@ protected:
     // The base ends the dialog with IDCANCEL.
     virtual void OnCancel();
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The close button: IDCANCEL, unless the dialog's Cancel button is disabled.
+    void OnClose() override;
 
 private:
     friend struct HWND__;
     friend class DialogTester;
     BOOL CreateWindowAndControls(CWnd* parent);
+    BOOL RunInitDialog();
 
     const DialogTemplate& m_template;
     CWnd* m_parent;

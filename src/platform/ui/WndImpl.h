@@ -121,8 +121,9 @@ COLORREF RequestColours(HWND__* rec, COLORREF* background);
 bool IsPushButton(const HWND__* rec);
 
 // Dialog window (Dialog.cpp)
+CSize BaseUnitsOf(const QFont& font);
+void SendCommand(HWND__* dialog, UINT id);
 void DestroyRecord(HWND__* rec);
-void SetCloseEnabled(HWND__* dialog, bool enabled);
 bool CloseEnabled(const HWND__* dialog);
 
 }  // namespace ui_detail

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "emulator/ScannerEmulator.h"
 #include "platform/sti/EmulatedDevices.h"
+#include "platform/sti/EmulatedProvider.h"
 #include "platform/sti/StiTestSupport.h"
 #include "support/TempDir.h"
 
@@ -107,6 +110,26 @@ TEST_F(EmulatorConfigTest, UnusableEntriesAreSkippedAndDescribed) {
     EXPECT_EQ(List(*sti).size(), 1u);
 
     EXPECT_EQ(sti::LoadEmulatedDevicesFromFile((dir.path() / "missing.ini").string(), &problems), -1);
+}
+
+// The environment variable names the file; without it (and without an
+// "Emulator.ini" beside the program) there is no emulated device.
+TEST_F(EmulatorConfigTest, EnvironmentVariableNamesTheFile) {
+    dir.Write("lab.ini", "[A]\nModel=84\n[B]\nModel=44\n");
+    const std::string path = (dir.path() / "lab.ini").string();
+    ASSERT_EQ(setenv("HARROWFELD_EMULATOR", path.c_str(), 1), 0);
+    EXPECT_EQ(sti::emulated::LoadConfiguration(), 2);
+    EXPECT_EQ(List(*sti).size(), 2u);
+    sti::ClearEmulatedDevices();
+
+    ASSERT_EQ(setenv("HARROWFELD_EMULATOR", (path + ".missing").c_str(), 1), 0);
+    std::vector<std::string> problems;
+    EXPECT_EQ(sti::emulated::LoadConfiguration(&problems), -1);
+    EXPECT_EQ(problems.size(), 1u);
+
+    ASSERT_EQ(unsetenv("HARROWFELD_EMULATOR"), 0);
+    EXPECT_EQ(sti::emulated::LoadConfiguration(), 0);
+    EXPECT_TRUE(List(*sti).empty());
 }
 
 TEST_F(EmulatorConfigTest, RegistrationApi) {

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/DebugOutput.h"
+#include "platform/DynamicLibrary.h"
+#include "platform/FileSystem.h"
+#include "platform/FullAccess.h"
+#include "platform/ProgramFolder.h"
+#include "support/TempDir.h"
+
+namespace {
+
+mode_t ModeOf(const std::filesystem::path& p) {
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+TEST(FullAccessTest, GrantsEveryoneWithoutLosingOtherBits) {
+    TempDir dir;
+    const auto top = dir.path() / "Quillstaven";
+    std::filesystem::create_directories(top / "sub");
+    dir.Write("Quillstaven/sub/log.txt", "x");
+    chmod(top.c_str(), 01700);  // a sticky bit stays
+    chmod((top / "sub").c_str(), 0700);
+    chmod((top / "sub/log.txt").c_str(), 0600);
+    std::filesystem::create_symlink("/etc/hostname", top / "link");
+
+    EXPECT_TRUE(GrantEveryoneFullAccess(top.string(), false));
+    EXPECT_EQ(ModeOf(top), 01777u);
+    EXPECT_EQ(ModeOf(top / "sub"), 0700u);  // without the subtree flag, only the folder
+
+    EXPECT_TRUE(GrantEveryoneFullAccess(top.string(), true));
+    EXPECT_EQ(ModeOf(top / "sub"), 0777u);
+    EXPECT_EQ(ModeOf(top / "sub/log.txt"), 0666u);  // files get no execute bit
+    EXPECT_EQ(ModeOf("/etc/hostname") & 0002, 0u);  // links are not followed
+
+    EXPECT_FALSE(GrantEveryoneFullAccess((dir.path() / "missing").string(), true));
+    EXPECT_FALSE(GrantEveryoneFullAccess("", false));
+}
+
+TEST(ProgramFolderTest, TheRealFolderAndATestOverride) {
+    const std::string real = GetProgramFilePath();
+    ASSERT_FALSE(real.empty());
+    EXPECT_EQ(real.front(), '/');
+    EXPECT_EQ(real.substr(real.rfind('/') + 1), "test_platform");
+    SetProgramFolderForTesting("/opt/hf/");
+    EXPECT_EQ(GetProgramFilePath(), "/opt/hf/test_platform");
+    SetProgramFolderForTesting("");
+    EXPECT_EQ(GetProgramFilePath(), real);
+}
+
+TEST(UserFoldersTest, FoldersComeFromTheEnvironment) {
+    TempDir dir;
+    struct Case {
+        const char* variable;
+        std::string value;
+        std::string (*folder)();
+        std::string expected;
+    };
+    const std::string d = dir.str();
+    const Case cases[] = {
+        {"TMPDIR", d + "/t/", GetUserTempFolder, d + "/t"},
+        {"TMPDIR", "relative", GetUserTempFolder, "/tmp"},
+        {"XDG_RUNTIME_DIR", d, GetRuntimeFolder, d},
+        {"XDG_RUNTIME_DIR", d + "/missing", GetRuntimeFolder, "/tmp"},
+        {"XDG_DATA_HOME", d + "/data", GetSystemDataFolder, d + "/data"},
+        {"XDG_DOCUMENTS_DIR", d + "/Docs", GetUserDocumentsFolder, d + "/Docs"},
+    };
+    for (const Case& c : cases) {
+        const char* old = std::getenv(c.variable);
+        const std::string saved = old ? old : "";
+        setenv(c.variable, c.value.c_str(), 1);
+        EXPECT_EQ(c.folder(), c.expected) << c.variable << "=" << c.value;
+        if (old) setenv(c.variable, saved.c_str(), 1);
+        else unsetenv(c.variable);
+    }
+    EXPECT_TRUE(FolderExists(d + "/Docs"));  // the documents folder is created
+}
+
+TEST(DynamicLibraryTest, LoadsOnlyByAbsolutePath) {
+    EXPECT_EQ(LoadLibraryFromPath("libm.so.6"), nullptr);  // no search by bare name
+    EXPECT_EQ(LoadLibraryFromPath("./libm.so.6"), nullptr);
+    EXPECT_EQ(LoadLibraryFromPath("/nonexistent/libm.so.6"), nullptr);
+    std::string found;
+    for (const std::string& folder : SystemLibraryFolders())
+        if (PathExists(folder + "/libm.so.6")) {
+            found = folder + "/libm.so.6";
+            break;
+        }
+    ASSERT_FALSE(found.empty()) << "the C maths library is in a system folder";
+    HMODULE module = LoadLibraryFromPath(found);
+    ASSERT_NE(module, nullptr);
+    EXPECT_NE(GetProcAddress(module, "cos"), nullptr);
+    EXPECT_EQ(GetProcAddress(module, "no_such_symbol_here"), nullptr);
+    EXPECT_FALSE(GetModuleFolder(module).empty());
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(GetModuleFolder(nullptr) + "/test_platform", GetProgramFilePath());
+}
+
+TEST(DebugOutputTest, StringsGoToTheInstalledSink) {
+    std::vector<std::string> seen;
+    SetDebugOutputSinkForTesting([&](std::string_view text) { seen.emplace_back(text); });
+    OutputDebugStringA("one\r\n");
+    OutputDebugStringA(nullptr);
+    SetDebugOutputSinkForTesting(nullptr);
+    OutputDebugStringA("dropped");
+    EXPECT_EQ(seen, std::vector<std::string>{"one\r\n"});
+}
+
+}  // namespace

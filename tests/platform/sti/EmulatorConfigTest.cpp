@@ -68,7 +68,7 @@ TEST_F(EmulatorConfigTest, StateWrittenInOneRunIsReadInTheNext) {
     const Bytes id = {'R', 'U', 'N', '1', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '!'};
     {
         ASSERT_EQ(sti::LoadEmulatedDevicesFromFile(config), 1);
-        DevicePtr dev = Open(*sti, u"emulated:" + std::u16string() + Name(List(*sti)[0]).substr(9));
+        DevicePtr dev = Open(*sti, Name(List(*sti)[0]));
         Bytes data = id;
         ASSERT_EQ(Send(*dev, Layout::Packed, VendorCdb(0xE1, 0x93, 16), STI_DIRECTION_OUT, data).hr, S_OK);
         sti::ClearEmulatedDevices();

@@ -1,0 +1,52 @@
+#include "device/commands/CmdExecute.h"
+
+#include "device/connection/ConnectionLibrary.h"
+#include "platform/BigEndian.h"
+
+SRB_ExecSCSICmd CmdSrb{};
+CMD_SENSE_INFO CmdSense{};
+int SimulationMode = 0;
+
+CMD_SENSE_INFO DecodeSense(const BYTE* sense) {
+    CMD_SENSE_INFO info{};
+    info.EOM = sense[2] & 0x40;
+    info.ILI = sense[2] & 0x20;
+    info.SenseKey = sense[2] & 0x0F;
+    info.Information = be::Get32(sense + 3);
+    info.ASC = sense[12];
+    info.ASCQ = sense[13];
+    return info;
+}
+
+DWORD CmdExecute() {
+    if (SimulationMode == 1) return CMD_STATUS_GOOD;
+
+    // The information field keeps its last value until a new CHECK CONDITION.
+    CmdSense.EOM = 0;
+    CmdSense.ILI = 0;
+    CmdSense.SenseKey = 0;
+    CmdSense.ASC = 0;
+    CmdSense.ASCQ = 0;
+
+    CompletionEvent done;
+    CmdSrb.SRB_Cmd = SC_EXEC_SCSI_CMD;
+    CmdSrb.SRB_Flags |= SRB_EVENT_NOTIFY;
+    CmdSrb.SRB_PostProc = &done;
+
+    DevExecuteSrb(&CmdSrb);
+    // Bounded by the lock time-out; a device that never answers ends the
+    // request with SS_ERR. Without a device the library completes at once.
+    if (CmdSrb.SRB_Status == SS_PENDING) DevWaitSrb(&CmdSrb);
+    CmdSrb.SRB_PostProc = nullptr;
+
+    if (CmdSrb.SRB_TargStat == STATUS_CHKCOND) {
+        CmdSense = DecodeSense(CmdSrb.SenseArea);
+        return CMD_STATUS_CHECK + CmdSrb.SRB_Status;
+    }
+    if (CmdSrb.SRB_Status == SS_COMP) return CmdSrb.SRB_TargStat;
+    return CMD_STATUS_TRANSPORT + CmdSrb.SRB_Status;
+}
+
+void CmdGetSenseInfo(CMD_SENSE_INFO* info) {
+    if (info != nullptr) *info = CmdSense;
+}

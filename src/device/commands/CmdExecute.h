@@ -1,0 +1,44 @@
+#pragma once
+// The single request block of the program, its executor and the decoded
+// sense data of the last command that ended with CHECK CONDITION.
+//
+// Command status (the executor's result; callers look at the low 16 bits):
+//   0                  completed with target status GOOD, or simulation mode
+//   1..0xFF            completed; this is the target status
+//   0x100 + status     failed below the target: 0x104 transport failure or
+//                      device offline, 0x182 no device open, 0x1E5 the
+//                      scanner is in use by another program
+//   0x200 + status     CHECK CONDITION (as a rule 0x204); CmdSense decoded
+#include "device/connection/SRB_ExecSCSICmd.h"
+#include "platform/WinTypes.h"
+
+constexpr DWORD CMD_STATUS_GOOD = 0;
+constexpr DWORD CMD_STATUS_TRANSPORT = 0x100;     // + request status
+constexpr DWORD CMD_STATUS_CHECK = 0x200;         // + request status
+constexpr DWORD CMD_STATUS_FAILED = 0x104;        // transport failed / device offline
+constexpr DWORD CMD_STATUS_NO_DEVICE = 0x182;     // no device is open
+constexpr DWORD CMD_STATUS_IN_USE = 0x1E5;        // another program holds the scanner
+
+struct CMD_SENSE_INFO {
+    BYTE EOM;         // sense byte 2 AND 0x40 (0x40 or 0)
+    BYTE ILI;         // sense byte 2 AND 0x20 (0x20 or 0)
+    BYTE SenseKey;    // sense byte 2 AND 0x0F
+    BYTE ASC;         // sense byte 12
+    BYTE ASCQ;        // sense byte 13
+    DWORD Information; // sense bytes 3-6, big-endian
+};
+
+extern SRB_ExecSCSICmd CmdSrb;
+extern CMD_SENSE_INFO CmdSense;
+// No scanner: no command reaches the transport and every command succeeds.
+extern int SimulationMode;
+
+// Executes CmdSrb as the builder filled it; returns the command status.
+DWORD CmdExecute();
+
+// Copies CmdSense to the caller.
+void CmdGetSenseInfo(CMD_SENSE_INFO* info);
+
+// Decodes a sense area of REQUEST SENSE (at least 14 bytes) the way the
+// executor fills CmdSense.
+CMD_SENSE_INFO DecodeSense(const BYTE* senseArea);

@@ -1,0 +1,75 @@
+#pragma once
+// The connection library: plain functions over one global state that find
+// the attached scanners, make one of them the current device, take and
+// release its lock and execute request blocks on it. Every request to the
+// STI transport is carried out by one worker thread; the functions post it
+// and, except for DevExecuteSrb, wait (bounded) for its code.
+//
+// Codes: 0 success; 1 a filter list longer than 128 rows, or nothing to do;
+// 2 no device, or the device object was not created; 3 the driver refused
+// a lock; 4 no STI instance or device, a failed escape query, the device is
+// offline, or the worker did not answer in time.
+#include "device/connection/DeviceFilter.h"
+#include "device/connection/DeviceRecord.h"
+#include "device/connection/SRB_ExecSCSICmd.h"
+#include "platform/WinTypes.h"
+
+// DevInit flags and availability word
+constexpr int DEV_INIT_ASPI = 0x1;
+constexpr int DEV_INIT_STI = 0x2;
+constexpr int DEV_AVAILABLE_NONE = 0;
+constexpr int DEV_AVAILABLE_ASPI = 1;
+constexpr int DEV_AVAILABLE_STI = 2;
+constexpr int DEV_AVAILABLE_BOTH = 3;
+
+constexpr DWORD DEV_DEFAULT_LOCK_TIMEOUT_MS = 30000;
+
+// Starts the STI transport (bit 1; starts the worker) and/or ASPI (bit 0,
+// not available on this platform), writes the availability word, resets
+// both filter lists to their default row and clears the current device.
+int DevInit(int* availability, int flags);
+
+// Replace a filter list; more than 128 rows: 1 and the old list stays.
+int DevSetStiFilter(int count, const StiFilterRow* const* rows);
+int DevSetInquiryFilter(int count, const InquiryFilterRow* const* rows);
+
+// Finds the scanners: `records` has room for MAX_DEVICES records.
+int DevEnumerate(int* count, DeviceRecord* records);
+
+// With a record: opens it and makes it the current device (0), or 2, 3, 4.
+// With none: unlocks the current device and returns 1; it stays current.
+int DevOpen(const DeviceRecord* record);
+
+// Executes a request block on the current device. No device: status 0x82,
+// returns 0x82 at once. STI: status 0 (pending) and returns 0 at once; the
+// block is completed by the worker (status, target status, sense area, and
+// its event with SRB_EVENT_NOTIFY). Use DevWaitSrb to wait for it.
+int DevExecuteSrb(SRB_ExecSCSICmd* srb);
+
+// Waits until a block posted with DevExecuteSrb leaves pending, bounded: the
+// device has the lock time-out in force when the block was posted to take
+// the lock and then the same time-out to answer. A device that does not
+// answer in time ends the request with status SS_ERR and a zeroed sense
+// area; the worker then drops whatever the device returns later, and never
+// touches the block or its buffer again. Returns the block's status.
+BYTE DevWaitSrb(SRB_ExecSCSICmd* srb);
+
+// The session lock: 0 locked (or none needed), 3 refused, 4 no device/offline.
+int DevLock();
+int DevUnlock();
+int DevSetLockTimeout(DWORD milliseconds);
+DWORD DevGetLockTimeout();
+
+// (Re)starts the button-event thread of the current device: 0, 2 or 4.
+int DevStartEventThread();
+
+// Which flatbed option unit is attached (escape 7): the value is 0 when no
+// device is open; returns the query's code.
+int DevGetOptionUnitKind(DWORD* value);
+
+// Ends the worker and releases every STI object; a later DevInit starts anew.
+int DevShutdown();
+
+// The library's last error (a system error code; 0 after a successful
+// open), which DevEnumerate and DevOpen hand back to their caller.
+DWORD DevGetLastError();

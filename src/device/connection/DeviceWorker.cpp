@@ -1,0 +1,284 @@
+#include "device/connection/DeviceWorker.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+
+#include "device/connection/StiTransport.h"
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+// Extra time for the worker to pick up a request and come back from the
+// driver's own lock wait.
+constexpr std::chrono::milliseconds kLockMargin{250};
+}  // namespace
+
+struct DeviceWorker::Shared {
+    std::mutex mutex;
+    std::condition_variable wake;     // the worker's wake event
+    std::condition_variable changed;  // state changes, for the waiting caller
+    int state = WORKER_IDLE;
+    bool detached = false;            // the library let go: leave after the current request
+    bool abandoned = false;           // the caller stopped waiting for the current request
+    bool wow64 = false;
+    unsigned long long posted = 0;
+    unsigned long long finished = 0;
+
+    BYTE opcode = 0;
+    DeviceRequestArgs args;
+    DeviceRequestResults results;
+
+    // The request block being executed, with its bounds.
+    SRB_ExecSCSICmd* srb = nullptr;
+    StiExecution exec;
+    DWORD execTimeoutMs = 0;
+    Clock::time_point postedAt;
+    Clock::time_point reachedAt;
+    bool reached = false;
+
+    StiTransport transport;  // touched by the worker thread only
+};
+
+namespace {
+
+void Carry(DeviceWorker::Shared& s, BYTE opcode) {
+    StiTransport& t = s.transport;
+    DeviceRequestResults& r = s.results;
+    switch (opcode) {
+        case DEV_OP_START: r.code = t.Start(); break;
+        case DEV_OP_SHUTDOWN: t.Shutdown(); break;
+        case DEV_OP_ENUMERATE: r.code = t.Enumerate(s.args.stiRows, s.args.scsiRows, r.records); break;
+        case DEV_OP_OPEN: r.code = t.Open(s.args.record); break;
+        case DEV_OP_EXECUTE:
+            t.Execute(s.exec, [&s] {
+                std::lock_guard<std::mutex> lock(s.mutex);
+                s.reached = true;
+                s.reachedAt = Clock::now();
+                s.changed.notify_all();
+            });
+            break;
+        case DEV_OP_SET_LOCK_TIMEOUT: t.SetLockTimeout(s.args.lockTimeoutMs); break;
+        case DEV_OP_LOCK: r.code = t.Lock(); break;
+        case DEV_OP_UNLOCK: t.Unlock(); break;
+        case DEV_OP_STOP_EVENT_THREAD: t.StopEventThread(); break;
+        case DEV_OP_START_EVENT_THREAD: r.code = t.RestartEventThread(s.args.record); break;
+        case DEV_OP_OPTION_UNIT: r.value = 0; r.code = t.QueryOptionUnit(&r.value); break;
+        case DEV_OP_LAST_BUTTON: r.code = 0; break;  // the service delivers no notifications
+        default:
+            // Launch applications and notification subscriptions: the STI
+            // service on this platform offers neither.
+            r.code = 4;
+            break;
+    }
+}
+
+// Hands a finished execution back to its block. Called with the mutex held
+// and only while the caller still waits for it.
+void Complete(DeviceWorker::Shared& s) {
+    SRB_ExecSCSICmd* srb = s.srb;
+    const StiExecution& e = s.exec;
+    if ((e.flags & SRB_DIR_IN) && e.dataLength != 0)
+        std::memcpy(srb->SRB_BufPointer, e.data.data(), e.dataLength);
+    const size_t senseBytes = std::min<size_t>(srb->SRB_SenseLen, sizeof(srb->SenseArea));
+    std::memcpy(srb->SenseArea, e.sense, std::min(senseBytes, sizeof(e.sense)));
+    srb->SRB_TargStat = e.targetStatus;
+    srb->SRB_Status = e.status;
+    if ((srb->SRB_Flags & SRB_EVENT_NOTIFY) && srb->SRB_PostProc != nullptr) srb->SRB_PostProc->Set();
+}
+
+void WorkerLoop(std::shared_ptr<DeviceWorker::Shared> shared) {
+    DeviceWorker::Shared& s = *shared;
+    std::unique_lock<std::mutex> lock(s.mutex);
+    for (;;) {
+        s.wake.wait(lock, [&s] {
+            return s.state == WORKER_POSTED || s.state == WORKER_QUIT || s.detached;
+        });
+        if (s.state != WORKER_POSTED) break;
+        s.state = WORKER_RUNNING;
+        const BYTE opcode = s.opcode;
+        s.transport.SetWow64(s.wow64);
+        lock.unlock();
+        Carry(s, opcode);
+        lock.lock();
+        if (opcode == DEV_OP_EXECUTE) {
+            if (!s.abandoned && s.srb != nullptr) Complete(s);
+            s.srb = nullptr;
+        }
+        s.abandoned = false;
+        ++s.finished;
+        if (opcode == DEV_OP_SHUTDOWN) break;
+        s.state = WORKER_IDLE;
+        s.changed.notify_all();
+        if (s.detached) break;
+    }
+    const bool release = s.detached;
+    lock.unlock();
+    // Left alone by the library: nobody else will release the STI objects.
+    if (release) s.transport.Shutdown();
+    lock.lock();
+    s.state = WORKER_ENDED;
+    s.changed.notify_all();
+}
+
+template <class Pred>
+bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+             std::chrono::milliseconds bound, Pred pred) {
+    return cv.wait_for(lock, bound, pred);
+}
+
+}  // namespace
+
+DeviceWorker::~DeviceWorker() { Shutdown(std::chrono::milliseconds(2000)); }
+
+void DeviceWorker::UseWow64Layout(bool wow64) {
+    m_wow64 = wow64;
+    if (m_shared) {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->wow64 = wow64;
+    }
+}
+
+bool DeviceWorker::EnsureThread() {
+    if (m_thread.joinable()) {
+        bool ended;
+        {
+            std::lock_guard<std::mutex> lock(m_shared->mutex);
+            ended = m_shared->state == WORKER_ENDED;
+        }
+        if (!ended) return true;
+        m_thread.join();
+    }
+    DWORD lockTimeout = 30000;
+    if (m_shared) lockTimeout = m_shared->transport.LockTimeout();
+    m_shared = std::make_shared<Shared>();
+    m_shared->wow64 = m_wow64;
+    m_shared->transport.SetLockTimeout(lockTimeout);
+    try {
+        m_thread = std::thread(WorkerLoop, m_shared);
+    } catch (const std::system_error& e) {
+        m_startError = static_cast<DWORD>(e.code().value());
+        m_shared.reset();
+        return false;
+    }
+    return true;
+}
+
+bool DeviceWorker::Call(BYTE opcode, const DeviceRequestArgs& args, DeviceRequestResults& results,
+                        std::chrono::milliseconds bound) {
+    if (!EnsureThread()) return false;
+    Shared& s = *m_shared;
+    std::unique_lock<std::mutex> lock(s.mutex);
+    if (!WaitFor(lock, s.changed, bound, [&s] { return s.state == WORKER_IDLE; })) return false;
+    s.opcode = opcode;
+    s.args = args;
+    s.results = DeviceRequestResults{};
+    const unsigned long long mine = ++s.posted;
+    s.state = WORKER_POSTED;
+    s.wake.notify_one();
+    if (!WaitFor(lock, s.changed, bound, [&s, mine] { return s.finished >= mine; })) {
+        s.abandoned = true;
+        return false;
+    }
+    results = std::move(s.results);
+    return true;
+}
+
+void DeviceWorker::PostExecute(SRB_ExecSCSICmd* srb, DWORD lockTimeoutMs,
+                               std::chrono::milliseconds idleBound) {
+    auto fail = [srb] {
+        srb->SRB_Status = SS_ERR;
+        if ((srb->SRB_Flags & SRB_EVENT_NOTIFY) && srb->SRB_PostProc != nullptr)
+            srb->SRB_PostProc->Set();
+    };
+    // A request the layouts cannot carry never reaches the driver.
+    if (srb->SRB_CDBLen == 0 || srb->SRB_CDBLen > 10 ||
+        (srb->SRB_BufLen != 0 && srb->SRB_BufPointer == nullptr)) {
+        fail();
+        return;
+    }
+    if (!EnsureThread()) {
+        fail();
+        return;
+    }
+    Shared& s = *m_shared;
+    std::unique_lock<std::mutex> lock(s.mutex);
+    if (!WaitFor(lock, s.changed, idleBound, [&s] { return s.state == WORKER_IDLE; })) {
+        lock.unlock();
+        fail();
+        return;
+    }
+    StiExecution& e = s.exec;
+    e.flags = srb->SRB_Flags & (SRB_DIR_IN | SRB_DIR_OUT);
+    std::memset(e.cdb, 0, sizeof(e.cdb));
+    std::memcpy(e.cdb, srb->CDBByte, srb->SRB_CDBLen);
+    e.cdbLength = srb->SRB_CDBLen;
+    e.dataLength = srb->SRB_BufLen;
+    if (e.data.size() < e.dataLength) e.data.resize(e.dataLength);
+    if ((e.flags & SRB_DIR_OUT) && !(e.flags & SRB_DIR_IN) && e.dataLength != 0)
+        std::memcpy(e.data.data(), srb->SRB_BufPointer, e.dataLength);
+    e.senseLength = static_cast<BYTE>(std::min<size_t>(srb->SRB_SenseLen, sizeof(e.sense)));
+    std::memset(e.sense, 0, sizeof(e.sense));
+    e.noSense = false;
+    e.status = SS_PENDING;
+    e.targetStatus = 0;
+
+    s.srb = srb;
+    s.execTimeoutMs = lockTimeoutMs;
+    s.postedAt = Clock::now();
+    s.reached = false;
+    s.opcode = DEV_OP_EXECUTE;
+    ++s.posted;
+    s.state = WORKER_POSTED;
+    s.wake.notify_one();
+}
+
+BYTE DeviceWorker::WaitExecute(SRB_ExecSCSICmd* srb) {
+    if (!m_shared) return srb->SRB_Status;
+    Shared& s = *m_shared;
+    std::unique_lock<std::mutex> lock(s.mutex);
+    for (;;) {
+        if (s.srb != srb || srb->SRB_Status != SS_PENDING) return srb->SRB_Status;
+        const auto timeout = std::chrono::milliseconds(s.execTimeoutMs);
+        // First the lock, with the driver's own time-out; then the device
+        // has the same time-out again to answer.
+        const Clock::time_point deadline =
+            s.reached ? s.reachedAt + timeout : s.postedAt + timeout + kLockMargin;
+        if (Clock::now() >= deadline) {
+            s.abandoned = true;
+            s.srb = nullptr;
+            std::memset(srb->SenseArea, 0, sizeof(srb->SenseArea));
+            srb->SRB_TargStat = 0;
+            srb->SRB_Status = SS_ERR;
+            if ((srb->SRB_Flags & SRB_EVENT_NOTIFY) && srb->SRB_PostProc != nullptr)
+                srb->SRB_PostProc->Set();
+            return SS_ERR;
+        }
+        s.changed.wait_until(lock, deadline);
+    }
+}
+
+void DeviceWorker::Shutdown(std::chrono::milliseconds bound) {
+    if (!m_thread.joinable()) return;
+    DeviceRequestResults ignored;
+    if (Call(DEV_OP_SHUTDOWN, DeviceRequestArgs{}, ignored, bound)) {
+        std::unique_lock<std::mutex> lock(m_shared->mutex);
+        m_shared->changed.wait_for(lock, bound, [this] { return m_shared->state == WORKER_ENDED; });
+        const bool ended = m_shared->state == WORKER_ENDED;
+        lock.unlock();
+        if (ended) {
+            m_thread.join();
+            m_shared.reset();
+            return;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->detached = true;
+    }
+    m_shared->wake.notify_all();
+    m_thread.detach();
+    m_shared.reset();
+}

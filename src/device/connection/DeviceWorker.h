@@ -1,0 +1,104 @@
+#pragma once
+// The device worker thread and its request block. All calls into the STI
+// objects happen on this one thread, one request at a time. The caller (the
+// UI thread) waits until the worker is idle, posts a request and waits for
+// its result; waits are on condition variables and every one has a bound.
+//
+// A request's arguments and results live in the shared block, never on the
+// caller's stack, and a request block's data is carried in the worker's own
+// buffer: a caller that gives up waiting (a device that never answers)
+// leaves nothing the worker could still write to. The worker drops the
+// abandoned request's results when it returns, and later posts wait for it
+// to become idle (bounded) or fail.
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "device/connection/DeviceFilter.h"
+#include "device/connection/DeviceRecord.h"
+#include "device/connection/SRB_ExecSCSICmd.h"
+#include "platform/WinTypes.h"
+
+// Worker opcodes
+enum DeviceOpcode : BYTE {
+    DEV_OP_START = 0,
+    DEV_OP_SHUTDOWN = 1,
+    DEV_OP_ENUMERATE = 2,
+    DEV_OP_OPEN = 3,
+    DEV_OP_EXECUTE = 4,
+    DEV_OP_SET_LOCK_TIMEOUT = 5,
+    DEV_OP_LOCK = 6,
+    DEV_OP_UNLOCK = 7,
+    DEV_OP_REGISTER_LAUNCH = 8,
+    DEV_OP_UNREGISTER_LAUNCH = 9,
+    DEV_OP_SUBSCRIBE = 10,
+    DEV_OP_UNSUBSCRIBE = 11,
+    DEV_OP_LAST_BUTTON = 12,
+    DEV_OP_STOP_EVENT_THREAD = 13,
+    DEV_OP_START_EVENT_THREAD = 14,
+    DEV_OP_OPTION_UNIT = 15,
+    DEV_OP_LAUNCH_INFO = 16,
+};
+
+// Worker states
+constexpr int WORKER_IDLE = 0;
+constexpr int WORKER_POSTED = 1;
+constexpr int WORKER_RUNNING = 2;
+constexpr int WORKER_QUIT = 3;  // leaves the loop without work; never posted
+constexpr int WORKER_ENDED = 4;
+
+struct DeviceRequestArgs {
+    DWORD lockTimeoutMs = 0;               // DEV_OP_SET_LOCK_TIMEOUT
+    DeviceRecord record{};                 // DEV_OP_OPEN, DEV_OP_START_EVENT_THREAD
+    std::vector<StiFilterRow> stiRows;     // DEV_OP_ENUMERATE
+    std::vector<InquiryFilterRow> scsiRows;
+};
+
+struct DeviceRequestResults {
+    int code = 0;
+    std::vector<DeviceRecord> records;     // DEV_OP_ENUMERATE
+    DWORD value = 0;                       // DEV_OP_OPTION_UNIT
+};
+
+class DeviceWorker {
+public:
+    DeviceWorker() = default;
+    ~DeviceWorker();
+    DeviceWorker(const DeviceWorker&) = delete;
+    DeviceWorker& operator=(const DeviceWorker&) = delete;
+
+    // Posts a request (starting the worker when none runs) and waits for its
+    // result. False when the worker could not be started, stayed busy, or
+    // did not finish within `bound` (the request is then abandoned).
+    bool Call(BYTE opcode, const DeviceRequestArgs& args, DeviceRequestResults& results,
+              std::chrono::milliseconds bound);
+
+    // Posts the execution of a request block and returns at once; the block's
+    // status is SS_PENDING until the worker completes it. When it cannot be
+    // posted, the block is completed with SS_ERR at once (its event set).
+    void PostExecute(SRB_ExecSCSICmd* srb, DWORD lockTimeoutMs, std::chrono::milliseconds idleBound);
+    // Waits for a posted block (bounds: see DevWaitSrb); returns its status.
+    BYTE WaitExecute(SRB_ExecSCSICmd* srb);
+
+    // Posts the shutdown and ends the thread; a worker that does not end in
+    // time is left to finish alone, releasing its STI objects when its
+    // device returns.
+    void Shutdown(std::chrono::milliseconds bound);
+
+    bool HasThread() const { return m_thread.joinable(); }
+    // The system error of a failed thread start (0: none).
+    DWORD StartError() const { return m_startError; }
+    // Carries later requests in the WOW64 request layout.
+    void UseWow64Layout(bool wow64);
+
+    struct Shared;
+
+private:
+    bool EnsureThread();
+
+    std::shared_ptr<Shared> m_shared;
+    std::thread m_thread;
+    DWORD m_startError = 0;
+    bool m_wow64 = false;
+};

@@ -1,0 +1,90 @@
+#pragma once
+// The STI side of the connection library: the still-image service instance,
+// the open device, its request and session modes, the session lock and the
+// three request layouts. Every member is called on the device worker thread
+// only (DeviceWorker), so the lock state and the escape of one command never
+// interleave.
+#include <functional>
+#include <vector>
+
+#include "device/connection/ButtonEventThread.h"
+#include "device/connection/DeviceFilter.h"
+#include "device/connection/DeviceRecord.h"
+#include "platform/sti/StillImage.h"
+
+// One request block's execution, copied out of the caller's block when it
+// was posted: the worker never reads or writes the caller's block or buffer
+// while it talks to the device, so a caller that stops waiting loses nothing.
+struct StiExecution {
+    BYTE flags = 0;            // SRB_DIR_IN / SRB_DIR_OUT
+    BYTE cdb[10] = {};
+    BYTE cdbLength = 0;
+    DWORD dataLength = 0;
+    std::vector<BYTE> data;    // data out before, data in after the escape
+    BYTE senseLength = 0;      // REQUEST SENSE allocation, at most sizeof(sense)
+    BYTE sense[16] = {};
+    bool noSense = false;      // the enumeration's own commands ask no sense
+    // results
+    BYTE status = 0;           // SS_COMP, SS_ERR, SS_IN_USE
+    BYTE targetStatus = 0;     // STATUS_CHKCOND after a completed REQUEST SENSE
+};
+
+class StiTransport {
+public:
+    StiTransport() = default;
+    ~StiTransport();
+    StiTransport(const StiTransport&) = delete;
+    StiTransport& operator=(const StiTransport&) = delete;
+
+    int Start();    // 1 started, 0 failed
+    void Shutdown();
+    bool Started() const { return m_sti != nullptr; }
+
+    // Up to MAX_DEVICES_PER_TRANSPORT records; 1, or 0 without the service.
+    int Enumerate(const std::vector<StiFilterRow>& stiRows,
+                  const std::vector<InquiryFilterRow>& scsiRows,
+                  std::vector<DeviceRecord>& records);
+    int Open(const DeviceRecord& record);  // 0, 2, 4 (or the request-mode query's code)
+    // `onDeviceReached` runs once the lock is held, right before the escape.
+    void Execute(StiExecution& exec, const std::function<void()>& onDeviceReached = {});
+    void SetLockTimeout(DWORD milliseconds) { m_lockTimeoutMs = milliseconds; }
+    DWORD LockTimeout() const { return m_lockTimeoutMs; }
+    int Lock();     // 0, 3, 4
+    void Unlock();
+    int RestartEventThread(const DeviceRecord& record);  // 0 or 4
+    void StopEventThread() { m_buttons.Stop(); }
+    int QueryOptionUnit(DWORD* value);                    // 0, 3, 4
+
+    BYTE RequestMode() const { return m_requestMode; }
+    BYTE SessionMode() const { return m_sessionMode; }
+    bool SessionLocked() const { return m_sessionLocked; }
+    bool EventThreadRunning() const { return m_buttons.Running(); }
+
+    // The layout of a 32-bit process on 64-bit Windows. Never true on this
+    // platform; the layout is kept so the driver's third request form stays
+    // exercised end to end.
+    void SetWow64(bool wow64) { m_wow64 = wow64; }
+
+private:
+    int Query(DWORD escape, BYTE* answer, DWORD answerSize, bool answerAsOutput);
+    int QueryRequestMode();
+    int QuerySessionMode();
+    int QueryConnection(BYTE answer[4]);
+    int QueryUsbSpeed(BYTE* speed);
+    HRESULT LockForQuery(bool& locked);
+    // One escape of a request in the layout in force; the status word out.
+    HRESULT Escape(DWORD direction, const BYTE* cdb, BYTE cdbLength, BYTE* data,
+                   DWORD dataLength, bool dataOutFlag, bool dataInFlag, DWORD& statusWord,
+                   DWORD& returned);
+    bool RequestSense(StiExecution& exec);
+    void ReleaseDevice();
+
+    IStillImage* m_sti = nullptr;
+    IStiDevice* m_device = nullptr;
+    BYTE m_requestMode = STI_REQUEST_MODE_PACKED;
+    BYTE m_sessionMode = STI_SESSION_MODE_PER_COMMAND;
+    bool m_sessionLocked = false;
+    bool m_wow64 = false;
+    DWORD m_lockTimeoutMs = 30000;
+    ButtonEventThread m_buttons;
+};

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "EmulatedScannerFixture.h"
+#include "device/connection/ConnectionTesting.h"
+
+namespace {
+
+using Connection = EmulatedScannerFixture;
+
+const BYTE kProductOffset = 16;
+
+std::string Product(const DeviceRecord& record) {
+    return std::string(reinterpret_cast<const char*>(record.InquiryData + kProductOffset), 16);
+}
+
+// Executes one 6-byte command on the current device and waits for it.
+SRB_ExecSCSICmd Run6(BYTE opcode, BYTE* data = nullptr, DWORD length = 0, BYTE flags = SRB_DIR_OUT) {
+    SRB_ExecSCSICmd srb{};
+    srb.SRB_Cmd = SC_EXEC_SCSI_CMD;
+    srb.SRB_Flags = flags;
+    srb.SRB_CDBLen = 6;
+    srb.SRB_SenseLen = SENSE_LEN;
+    srb.CDBByte[0] = opcode;
+    srb.CDBByte[4] = static_cast<BYTE>(length);
+    srb.SRB_BufLen = length;
+    srb.SRB_BufPointer = data;
+    DevExecuteSrb(&srb);
+    DevWaitSrb(&srb);
+    return srb;
+}
+
+TEST_F(Connection, EnumerationListsEveryMatchingScannerInListOrder) {
+    sti::EmulatedDeviceOptions scsi;
+    scsi.hardwareConfiguration = STI_HW_CONFIG_SCSI;
+    AddScanner(1, scsi);
+    sti::EmulatedDeviceOptions network;
+    network.network = true;
+    AddScanner(84, network);
+    DeviceRecord records[MAX_DEVICES];
+    ASSERT_EQ(Enumerate(records), 3);
+
+    struct Expected {
+        std::string product;
+        BYTE kind;
+        BYTE usbSpeed;
+    } expected[] = {
+        {PaddedProduct(62), DEVICE_KIND_STI_USB, 3},
+        {PaddedProduct(1), DEVICE_KIND_STI_SCSI, 0},
+        {PaddedProduct(84), DEVICE_KIND_STI_NET, 0},
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Product(records[i]), expected[i].product);
+        EXPECT_EQ(records[i].Kind, expected[i].kind) << i;
+        EXPECT_EQ(records[i].UsbSpeed, expected[i].usbSpeed) << i;
+        EXPECT_EQ(records[i].HostAdapterId, 0);
+        EXPECT_EQ(records[i].TargetId, 0);
+        // The internal name: its first 128 bytes, the rest zero.
+        EXPECT_NE(records[i].InternalName[0], 0);
+        for (size_t b = DEVICE_NAME_COPY_LEN; b < DEVICE_NAME_LEN; ++b)
+            ASSERT_EQ(records[i].InternalName[b], 0);
+    }
+}
+
+TEST_F(Connection, NinthMatchingScannerIsNotReported) {
+    for (int i = 0; i < 8; ++i) AddScanner(57);
+    DeviceRecord records[MAX_DEVICES];
+    EXPECT_EQ(Enumerate(records), MAX_DEVICES_PER_TRANSPORT);
+}
+
+TEST_F(Connection, FiltersChooseTheScannersAndOversizedListsAreRefused) {
+    AddScanner(13);
+    DeviceRecord records[MAX_DEVICES];
+
+    InquiryFilterRow only13{};
+    std::strncpy(only13.Product, PaddedProduct(13).c_str(), 6);
+    const InquiryFilterRow* rows[] = {&only13};
+    ASSERT_EQ(DevSetInquiryFilter(1, rows), 0);
+    ASSERT_EQ(Enumerate(records), 1);
+    EXPECT_EQ(Product(records[0]), PaddedProduct(13));
+
+    // 129 rows: refused, the previous list stays in force.
+    std::vector<InquiryFilterRow> many(MAX_FILTER_ROWS + 1);
+    std::vector<const InquiryFilterRow*> pointers;
+    for (auto& row : many) pointers.push_back(&row);
+    EXPECT_EQ(DevSetInquiryFilter(MAX_FILTER_ROWS + 1, pointers.data()), 1);
+    std::vector<StiFilterRow> manySti(MAX_FILTER_ROWS + 1);
+    std::vector<const StiFilterRow*> stiPointers;
+    for (auto& row : manySti) stiPointers.push_back(&row);
+    EXPECT_EQ(DevSetStiFilter(MAX_FILTER_ROWS + 1, stiPointers.data()), 1);
+    EXPECT_EQ(Enumerate(records), 1);
+
+    StiFilterRow other{};
+    std::strcpy(other.DeviceDescription, "ZZ");
+    const StiFilterRow* stiRows[] = {&other};
+    ASSERT_EQ(DevSetStiFilter(1, stiRows), 0);
+    EXPECT_EQ(Enumerate(records), 0);
+}
+
+TEST_F(Connection, UnterminatedDeviceListTextsAreReadWithinTheirFields) {
+    WireLog::Get().SetUnterminatedList(true);
+    DeviceRecord records[MAX_DEVICES];
+    ASSERT_EQ(Enumerate(records), 1);
+    EXPECT_EQ(Product(records[0]), PaddedProduct(62));
+}
+
+TEST_F(Connection, OpenSucceedsWhenTestUnitReadyReportsCheckCondition) {
+    scanner->Faults().CheckConditionOn(0x00, {.key = 2, .asc = 0x04, .ascq = 0x01}, 1);
+    EXPECT_EQ(DevOpen(&record), 0);
+    // and the device is current: the next command reaches it
+    EXPECT_EQ(Run6(0x00).SRB_Status, SS_COMP);
+}
+
+TEST_F(Connection, OpenWithoutRecordUnlocksButKeepsTheCurrentDevice) {
+    ASSERT_EQ(DevLock(), 0);
+    EXPECT_EQ(DevOpen(nullptr), 1);
+    EXPECT_EQ(Run6(0x00).SRB_Status, SS_COMP);
+}
+
+TEST_F(Connection, OpenOfAVanishedScannerFailsAndLeavesNoDevice) {
+    scanner->Faults().VanishAfter(0);
+    EXPECT_NE(DevOpen(&record), 0);
+    SRB_ExecSCSICmd srb{};
+    srb.SRB_CDBLen = 6;
+    EXPECT_EQ(DevExecuteSrb(&srb), SS_NO_DEVICE);
+    EXPECT_EQ(srb.SRB_Status, SS_NO_DEVICE);
+    EXPECT_EQ(DevLock(), 4);
+    EXPECT_EQ(DevStartEventThread(), 2);
+}
+
+TEST_F(Connection, OptionUnitKindComesFromTheDriver) {
+    DWORD kind = 99;
+    EXPECT_EQ(DevGetOptionUnitKind(&kind), 0);
+    EXPECT_EQ(kind, 0u);
+    ASSERT_EQ(Attach(44), 0);
+    EXPECT_EQ(DevGetOptionUnitKind(&kind), 0);
+    EXPECT_EQ(kind, 2u);
+}
+
+TEST_F(Connection, OptionUnitKindWithoutDeviceIsZero) {
+    scanner->Faults().VanishAfter(0);
+    ASSERT_NE(DevOpen(&record), 0);
+    DWORD kind = 99;
+    EXPECT_EQ(DevGetOptionUnitKind(&kind), 0);
+    EXPECT_EQ(kind, 0u);
+}
+
+TEST_F(Connection, SessionLockShutsOutASecondOpenerUntilUnlocked) {
+    IStillImage* service = nullptr;
+    ASSERT_EQ(StiCreateInstance(nullptr, STI_VERSION, &service, nullptr), S_OK);
+    IStiDevice* other = nullptr;
+    ASSERT_EQ(service->CreateDevice(reinterpret_cast<const WCHAR*>(record.InternalName),
+                                    STI_DEVICE_CREATE_STATUS, &other, nullptr),
+              S_OK);
+    ASSERT_EQ(DevLock(), 0);
+    EXPECT_EQ(other->LockDevice(10), STIERR_DEVICE_LOCKED);
+    // A query inside the session keeps the session's lock.
+    DWORD kind = 0;
+    EXPECT_EQ(DevGetOptionUnitKind(&kind), 0);
+    EXPECT_EQ(other->LockDevice(10), STIERR_DEVICE_LOCKED);
+    DevUnlock();
+    EXPECT_EQ(other->LockDevice(10), S_OK);
+    // Now the library is the second opener: its lock is refused with 3 and
+    // its commands report the scanner in use.
+    DevSetLockTimeout(10);
+    EXPECT_EQ(DevLock(), 3);
+    EXPECT_EQ(Run6(0x00).SRB_Status, SS_IN_USE);
+    other->UnLockDevice();
+    other->Release();
+    service->Release();
+}
+
+TEST_F(Connection, PerCommandSessionModeLocksNothingBetweenCommands) {
+    sti::EmulatedDeviceOptions options;
+    options.sessionMode = STI_SESSION_MODE_PER_COMMAND;
+    ASSERT_EQ(Attach(62, options), 0);
+    IStillImage* service = nullptr;
+    ASSERT_EQ(StiCreateInstance(nullptr, STI_VERSION, &service, nullptr), S_OK);
+    IStiDevice* other = nullptr;
+    ASSERT_EQ(service->CreateDevice(reinterpret_cast<const WCHAR*>(record.InternalName),
+                                    STI_DEVICE_CREATE_STATUS, &other, nullptr),
+              S_OK);
+    EXPECT_EQ(DevLock(), 0);
+    EXPECT_EQ(other->LockDevice(10), S_OK);  // DevLock held nothing
+    other->UnLockDevice();
+    EXPECT_EQ(Run6(0x00).SRB_Status, SS_COMP);
+    other->Release();
+    service->Release();
+}
+
+TEST_F(Connection, OfflineDeviceRefusesTheLockAsOffline) {
+    scanner->Faults().SetOffline(true);
+    EXPECT_EQ(DevLock(), 4);
+    EXPECT_EQ(Run6(0x00).SRB_Status, SS_ERR);
+}
+
+TEST_F(Connection, DeviceThatNeverAnswersEndsWithinTheLockTimeOut) {
+    DevSetLockTimeout(200);
+    scanner->Faults().Stall(std::chrono::minutes(5));
+    BYTE data[36];
+    std::memset(data, 0xAA, sizeof(data));
+    const auto started = std::chrono::steady_clock::now();
+    SRB_ExecSCSICmd srb = Run6(0x12, data, sizeof(data), SRB_DIR_IN);
+    EXPECT_EQ(srb.SRB_Status, SS_ERR);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+    // While the worker still waits for the device, requests fail in time too.
+    EXPECT_EQ(DevLock(), 4);
+    // The device comes back: the late answer is dropped, later commands work.
+    scanner->Faults().Clear();
+    DevSetLockTimeout(DEV_DEFAULT_LOCK_TIMEOUT_MS);
+    EXPECT_EQ(Run6(0x00).SRB_Status, SS_COMP);
+    for (BYTE b : data) ASSERT_EQ(b, 0xAA);
+}
+
+TEST_F(Connection, ShutdownWithAStuckDeviceReturnsAndANewStartWorks) {
+    DevSetLockTimeout(100);
+    scanner->Faults().Stall(std::chrono::minutes(5));
+    EXPECT_EQ(Run6(0x00).SRB_Status, SS_ERR);
+    DevShutdown();
+    scanner->Faults().Clear();
+    int available = 0;
+    DevInit(&available, DEV_INIT_STI);
+    EXPECT_EQ(available, DEV_AVAILABLE_STI);
+    DevSetLockTimeout(DEV_DEFAULT_LOCK_TIMEOUT_MS);
+    SetMakerFilters();
+    DeviceRecord records[MAX_DEVICES];
+    ASSERT_EQ(Enumerate(records), 1);
+    ASSERT_EQ(DevOpen(&records[0]), 0);
+    EXPECT_EQ(Run6(0x00).SRB_Status, SS_COMP);
+}
+
+TEST_F(Connection, RestartClearsTheCurrentDevice) {
+    DevShutdown();
+    int available = 0;
+    DevInit(&available, DEV_INIT_STI);
+    EXPECT_EQ(available, DEV_AVAILABLE_STI);
+    SRB_ExecSCSICmd srb{};
+    srb.SRB_CDBLen = 6;
+    EXPECT_EQ(DevExecuteSrb(&srb), SS_NO_DEVICE);
+}
+
+TEST_F(Connection, RequestTheLayoutsCannotCarryNeverReachesTheDriver) {
+    SRB_ExecSCSICmd srb{};
+    srb.SRB_CDBLen = 12;
+    DevExecuteSrb(&srb);
+    EXPECT_EQ(DevWaitSrb(&srb), SS_ERR);
+    SRB_ExecSCSICmd noBuffer{};
+    noBuffer.SRB_CDBLen = 6;
+    noBuffer.SRB_Flags = SRB_DIR_IN;
+    noBuffer.SRB_BufLen = 10;
+    DevExecuteSrb(&noBuffer);
+    EXPECT_EQ(DevWaitSrb(&noBuffer), SS_ERR);
+    EXPECT_TRUE(WireLog::Get().Commands().empty());
+}
+
+HRESULT FailingService(HINSTANCE, DWORD, IStillImage**, void*) { return E_FAIL; }
+
+TEST(ConnectionWithoutService, NothingIsAvailableAndNothingCrashes) {
+    DevSetStiFactory(&FailingService);
+    int available = -1;
+    DevInit(&available, DEV_INIT_STI | DEV_INIT_ASPI);
+    EXPECT_EQ(available, DEV_AVAILABLE_NONE);
+    int count = -1;
+    DeviceRecord records[MAX_DEVICES] = {};
+    EXPECT_EQ(DevEnumerate(&count, records), 0);
+    EXPECT_EQ(count, 0);
+    DeviceRecord record{};
+    record.Kind = DEVICE_KIND_STI_USB;
+    EXPECT_EQ(DevOpen(&record), 4);
+    EXPECT_EQ(DevLock(), 4);
+    DWORD kind = 7;
+    EXPECT_EQ(DevGetOptionUnitKind(&kind), 0);
+    EXPECT_EQ(kind, 0u);
+    DevShutdown();
+    DevSetStiFactory(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+#include "RecordingSti.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+class RecordingDevice final : public IStiDevice {
+public:
+    explicit RecordingDevice(IStiDevice* inner) : m_inner(inner) {}
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        const ULONG left = --m_refs;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT LockDevice(DWORD timeout) override { return m_inner->LockDevice(timeout); }
+    HRESULT UnLockDevice() override { return m_inner->UnLockDevice(); }
+
+    HRESULT Escape(DWORD escape, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
+                   LPDWORD actual) override {
+        WireCommand command;
+        command.escape = escape;
+        BYTE* dataIn = nullptr;
+        const bool request = escape == STI_ESCAPE_EXECUTE || escape == STI_ESCAPE_RAW_READ ||
+                             escape == STI_ESCAPE_RAW_WRITE;
+        if (escape == STI_ESCAPE_EXECUTE && out == nullptr) {
+            const auto& r = *static_cast<const StiPackedRequest*>(in);
+            command.direction = r.direction;
+            command.cdb.assign(r.cdb, r.cdb + r.cdbLength);
+            command.dataLength = r.dataLength;
+            if (r.direction == STI_DIRECTION_OUT)
+                command.dataOut.assign(static_cast<const BYTE*>(r.data),
+                                       static_cast<const BYTE*>(r.data) + r.dataLength);
+            if (r.direction == STI_DIRECTION_IN) dataIn = static_cast<BYTE*>(r.data);
+        } else if (escape == STI_ESCAPE_EXECUTE) {
+            const auto* p = static_cast<const BYTE*>(in);
+            command.direction = sti_le::Get32(p + sti_wow64::kInDirection);
+            command.cdb.assign(p + sti_wow64::kInCdb,
+                               p + sti_wow64::kInCdb + sti_le::Get16(p + sti_wow64::kInCdbLength));
+            command.dataLength = sti_le::Get32(p + sti_wow64::kInDataLength);
+            if (command.direction == STI_DIRECTION_OUT)
+                command.dataOut.assign(p + sti_wow64::kInData, p + sti_wow64::kInData + command.dataLength);
+            if (command.direction == STI_DIRECTION_IN)
+                dataIn = static_cast<BYTE*>(out) + sti_wow64::kOutData;
+        } else if (request) {
+            command.cdb.assign(static_cast<const BYTE*>(in), static_cast<const BYTE*>(in) + inSize);
+            command.dataLength = outSize;
+            if (escape == STI_ESCAPE_RAW_WRITE) {
+                command.direction = outSize != 0 ? STI_DIRECTION_OUT : STI_DIRECTION_NONE;
+                command.dataOut.assign(static_cast<const BYTE*>(out), static_cast<const BYTE*>(out) + outSize);
+            } else {
+                command.direction = outSize != 0 ? STI_DIRECTION_IN : STI_DIRECTION_NONE;
+                dataIn = static_cast<BYTE*>(out);
+            }
+        }
+        WireLog::Get().Record(escape, request ? &command : nullptr);
+        HRESULT hr = m_inner->Escape(escape, in, inSize, out, outSize, actual);
+        if (request) {
+            WireReply reply{command, dataIn, actual, &hr};
+            WireLog::Get().Tamper(reply);
+        }
+        return hr;
+    }
+
+private:
+    ~RecordingDevice() override { m_inner->Release(); }
+    IStiDevice* m_inner;
+    std::atomic<ULONG> m_refs{1};
+};
+
+class RecordingService final : public IStillImage {
+public:
+    explicit RecordingService(IStillImage* inner) : m_inner(inner) {}
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        const ULONG left = --m_refs;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT GetDeviceList(DWORD type, DWORD flags, DWORD* count, LPVOID* buffer) override {
+        const HRESULT hr = m_inner->GetDeviceList(type, flags, count, buffer);
+        if (SUCCEEDED(hr) && *buffer != nullptr && WireLog::Get().UnterminatedList()) {
+            auto* entries = static_cast<STI_DEVICE_INFORMATION*>(*buffer);
+            for (DWORD i = 0; i < *count; ++i) {
+                // Fill the descriptions up to the field's end: no terminator.
+                auto fill = [](WCHAR* field) {
+                    size_t n = 0;
+                    while (n < STI_MAX_DESCRIPTION_LENGTH && field[n] != 0) ++n;
+                    for (; n < STI_MAX_DESCRIPTION_LENGTH; ++n) field[n] = u'X';
+                };
+                fill(entries[i].szVendorDescription);
+                fill(entries[i].szDeviceDescription);
+            }
+        }
+        return hr;
+    }
+    HRESULT CreateDevice(const WCHAR* name, DWORD mode, IStiDevice** device, void* outer) override {
+        IStiDevice* inner = nullptr;
+        const HRESULT hr = m_inner->CreateDevice(name, mode, &inner, outer);
+        if (FAILED(hr)) return hr;
+        *device = new RecordingDevice(inner);
+        return hr;
+    }
+
+private:
+    ~RecordingService() override { m_inner->Release(); }
+    IStillImage* m_inner;
+    std::atomic<ULONG> m_refs{1};
+};
+
+}  // namespace
+
+WireLog& WireLog::Get() {
+    static WireLog log;
+    return log;
+}
+
+void WireLog::Clear() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_commands.clear();
+    m_escapes.clear();
+    m_tamper = nullptr;
+    m_unterminated = false;
+}
+
+std::vector<WireCommand> WireLog::Commands() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_commands;
+}
+
+std::vector<DWORD> WireLog::Escapes() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_escapes;
+}
+
+void WireLog::SetTamper(std::function<void(WireReply&)> tamper) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_tamper = std::move(tamper);
+}
+
+void WireLog::SetUnterminatedList(bool on) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_unterminated = on;
+}
+
+bool WireLog::UnterminatedList() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_unterminated;
+}
+
+void WireLog::Record(DWORD escape, const WireCommand* command) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_escapes.push_back(escape);
+    if (command != nullptr) m_commands.push_back(*command);
+}
+
+void WireLog::Tamper(WireReply& reply) {
+    std::function<void(WireReply&)> tamper;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        tamper = m_tamper;
+    }
+    if (tamper) tamper(reply);
+}
+
+HRESULT RecordingStiCreateInstance(HINSTANCE hinst, DWORD version, IStillImage** sti, void* outer) {
+    IStillImage* inner = nullptr;
+    const HRESULT hr = StiCreateInstance(hinst, version, &inner, outer);
+    if (FAILED(hr)) return hr;
+    *sti = new RecordingService(inner);
+    return hr;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// A still-image service between the connection library and the real one
+// (installed with DevSetStiFactory) that records every request reaching the
+// driver, as the driver sees it, and can misbehave on purpose: a test can
+// rewrite what the driver hands back and hide the device list's terminators.
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "platform/sti/StillImage.h"
+
+struct WireCommand {
+    DWORD escape = 0;              // escape function
+    DWORD direction = 0;           // STI_DIRECTION_* (requests only)
+    std::vector<BYTE> cdb;         // as sent (CDB length bytes)
+    std::vector<BYTE> dataOut;     // bytes sent to the scanner
+    DWORD dataLength = 0;          // transfer length of the request
+};
+
+// What a tamper hook may change after the driver answered a request.
+struct WireReply {
+    const WireCommand& command;
+    BYTE* dataIn;                  // the data-in buffer (dataLength bytes), or null
+    DWORD* actual;                 // the returned-size word, or null (packed layout)
+    HRESULT* result;
+};
+
+class WireLog {
+public:
+    static WireLog& Get();
+    void Clear();
+    std::vector<WireCommand> Commands() const;  // requests only (escapes 1, 0x1001, 0x1002)
+    std::vector<DWORD> Escapes() const;         // every escape function called, in order
+    // Called after each request escape returned.
+    void SetTamper(std::function<void(WireReply&)> tamper);
+    // The device list's text fields are filled to their end without terminator.
+    void SetUnterminatedList(bool on);
+
+    void Record(DWORD escape, const WireCommand* command);
+    void Tamper(WireReply& reply);
+    bool UnterminatedList() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<WireCommand> m_commands;
+    std::vector<DWORD> m_escapes;
+    std::function<void(WireReply&)> m_tamper;
+    bool m_unterminated = false;
+};
+
+// Factory for DevSetStiFactory: the real service behind the recorder.
+HRESULT RecordingStiCreateInstance(HINSTANCE hinst, DWORD version, IStillImage** sti, void* outer);

@@ -2,6 +2,7 @@
 // Small helpers of the still-image tests: owning pointers for the service's
 // objects and the three ways of sending one SCSI command through Escape.
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "platform/sti/StillImage.h"
@@ -25,6 +26,7 @@ std::vector<STI_DEVICE_INFORMATION> List(IStillImage& sti);
 
 enum class Layout { Packed, Raw, Wow64 };
 const char* LayoutName(Layout layout);
+inline void PrintTo(Layout layout, std::ostream* os) { *os << LayoutName(layout); }
 
 struct Sent {
     HRESULT hr = S_OK;

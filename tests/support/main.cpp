@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(dir);
         setenv(name, dir.c_str(), 1);
     }
+    // Emulated scanners come only from what a test registers itself.
+    unsetenv("HARROWFELD_EMULATOR");
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -219,6 +219,10 @@ void DeviceWorker::PostExecute(SRB_ExecSCSICmd* srb, DWORD lockTimeoutMs,
     if (e.data.size() < e.dataLength) e.data.resize(e.dataLength);
     if ((e.flags & SRB_DIR_OUT) && !(e.flags & SRB_DIR_IN) && e.dataLength != 0)
         std::memcpy(e.data.data(), srb->SRB_BufPointer, e.dataLength);
+    else if (e.dataLength != 0)
+        // What the device does not deliver reads as zero, never as the
+        // previous command's data.
+        std::memset(e.data.data(), 0, e.dataLength);
     e.senseLength = static_cast<BYTE>(std::min<size_t>(srb->SRB_SenseLen, sizeof(e.sense)));
     std::memset(e.sense, 0, sizeof(e.sense));
     e.noSense = false;

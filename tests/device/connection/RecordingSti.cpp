@@ -22,6 +22,8 @@ public:
         WireCommand command;
         command.escape = escape;
         BYTE* dataIn = nullptr;
+        DWORD* statusWord = nullptr;
+        DWORD wowStatus = 0;
         const bool request = escape == STI_ESCAPE_EXECUTE || escape == STI_ESCAPE_RAW_READ ||
                              escape == STI_ESCAPE_RAW_WRITE;
         if (escape == STI_ESCAPE_EXECUTE && out == nullptr) {
@@ -33,6 +35,7 @@ public:
                 command.dataOut.assign(static_cast<const BYTE*>(r.data),
                                        static_cast<const BYTE*>(r.data) + r.dataLength);
             if (r.direction == STI_DIRECTION_IN) dataIn = static_cast<BYTE*>(r.data);
+            statusWord = r.status;
         } else if (escape == STI_ESCAPE_EXECUTE) {
             const auto* p = static_cast<const BYTE*>(in);
             command.direction = sti_le::Get32(p + sti_wow64::kInDirection);
@@ -57,8 +60,14 @@ public:
         WireLog::Get().Record(escape, request ? &command : nullptr);
         HRESULT hr = m_inner->Escape(escape, in, inSize, out, outSize, actual);
         if (request) {
-            WireReply reply{command, dataIn, actual, &hr};
+            if (escape == STI_ESCAPE_EXECUTE && out != nullptr) {
+                wowStatus = sti_le::Get32(static_cast<BYTE*>(out) + sti_wow64::kOutStatus);
+                statusWord = &wowStatus;
+            }
+            WireReply reply{command, dataIn, actual, statusWord, &hr};
             WireLog::Get().Tamper(reply);
+            if (statusWord == &wowStatus)
+                sti_le::Put32(static_cast<BYTE*>(out) + sti_wow64::kOutStatus, wowStatus);
         }
         return hr;
     }

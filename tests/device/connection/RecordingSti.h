@@ -22,6 +22,7 @@ struct WireReply {
     const WireCommand& command;
     BYTE* dataIn;                  // the data-in buffer (dataLength bytes), or null
     DWORD* actual;                 // the returned-size word, or null (packed layout)
+    DWORD* statusWord;             // the status word (packed and WOW64 layouts), or null
     HRESULT* result;
 };
 

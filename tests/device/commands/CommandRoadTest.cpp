@@ -1,0 +1,225 @@
+// Commands through the whole road: builder, executor, connection library,
+// worker, STI driver stand-in and the emulated scanner, checked by the
+// bytes that reach the driver and by the decoded result.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "EmulatedScannerFixture.h"
+#include "device/commands/CmdExecute.h"
+#include "device/commands/CommandBuilders.h"
+#include "device/connection/ConnectionTesting.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+class CommandRoad : public EmulatedScannerFixture {
+protected:
+    void SetUp() override {
+        SimulationMode = 0;
+        CmdSense = CMD_SENSE_INFO{};
+        EmulatedScannerFixture::SetUp();
+    }
+};
+
+// INQUIRY has no builder of its own: fill the block as a builder would.
+DWORD Inquiry(BYTE (&reply)[96]) {
+    std::memset(&CmdSrb, 0, sizeof(CmdSrb));
+    CmdSrb.SRB_Flags = SRB_DIR_IN;
+    CmdSrb.SRB_BufLen = sizeof(reply);
+    CmdSrb.SRB_BufPointer = reply;
+    CmdSrb.SRB_SenseLen = SENSE_LEN;
+    CmdSrb.SRB_CDBLen = 6;
+    const BYTE cdb[6] = {0x12, 0, 0, 0, 96, 0};
+    std::memcpy(CmdSrb.CDBByte, cdb, 6);
+    return CmdExecute();
+}
+
+TEST_F(CommandRoad, InquiryReturnsTheProfilesProductIdentification) {
+    BYTE reply[96] = {};
+    ASSERT_EQ(Inquiry(reply), 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(reply + 16), 16), PaddedProduct(62));
+    EXPECT_EQ(reply[0] & 0x1F, 6);
+    const auto wire = WireLog::Get().Commands();
+    ASSERT_EQ(wire.size(), 1u);
+    EXPECT_EQ(wire[0].escape, STI_ESCAPE_EXECUTE);
+    EXPECT_EQ(wire[0].cdb, (Bytes{0x12, 0, 0, 0, 96, 0}));
+    EXPECT_EQ(wire[0].direction, STI_DIRECTION_IN);
+    EXPECT_EQ(wire[0].dataLength, 96u);
+}
+
+TEST_F(CommandRoad, FailuresBecomeTheirCommandStatus) {
+    struct Case {
+        const char* name;
+        std::function<void(emu::FaultInjector&)> fault;
+        DWORD status;
+    } cases[] = {
+        {"good", [](emu::FaultInjector&) {}, 0},
+        {"check condition", [](emu::FaultInjector& f) {
+             f.CheckConditionNext(1, {.key = 2, .asc = 0x04, .ascq = 0x01});
+         }, 0x204},
+        {"busy", [](emu::FaultInjector& f) { f.Busy(1); }, 0x1E5},
+        {"offline", [](emu::FaultInjector& f) { f.SetOffline(true); }, 0x104},
+        {"gone", [](emu::FaultInjector& f) { f.VanishAfter(0); }, 0x104},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Attach(62), 0) << c.name;
+        c.fault(scanner->Faults());
+        EXPECT_EQ(CmdTestUnitReady(0, 0), c.status) << c.name;
+    }
+}
+
+TEST_F(CommandRoad, CheckConditionDecodesTheSenseIntoCmdSense) {
+    scanner->Faults().CheckConditionNext(
+        1, {.key = 3, .asc = 0x3A, .ascq = 0, .information = 0x00012345, .eom = true, .ili = true});
+    BYTE page[12];
+    EXPECT_EQ(CmdVendorRead(0x01, 0, 0, page, sizeof(page), 0), 0x204u);
+    CMD_SENSE_INFO sense{};
+    CmdGetSenseInfo(&sense);
+    EXPECT_EQ(sense.EOM, 0x40);
+    EXPECT_EQ(sense.ILI, 0x20);
+    EXPECT_EQ(sense.SenseKey, 3);
+    EXPECT_EQ(sense.ASC, 0x3A);
+    EXPECT_EQ(sense.ASCQ, 0);
+    EXPECT_EQ(sense.Information, 0x00012345u);
+    // The driver saw the read and then REQUEST SENSE for 14 bytes.
+    const auto wire = WireLog::Get().Commands();
+    ASSERT_EQ(wire.size(), 2u);
+    EXPECT_EQ(wire[1].cdb, (Bytes{0x03, 0, 0, 0, 14, 0}));
+
+    // The next command clears the codes but keeps the information field.
+    EXPECT_EQ(CmdTestUnitReady(0, 0), 0u);
+    CmdGetSenseInfo(&sense);
+    EXPECT_EQ(sense.SenseKey, 0);
+    EXPECT_EQ(sense.ASC, 0x00);
+    EXPECT_EQ(sense.EOM, 0);
+    EXPECT_EQ(sense.Information, 0x00012345u);
+}
+
+TEST_F(CommandRoad, NoOpenDeviceGives182) {
+    scanner->Faults().VanishAfter(0);
+    ASSERT_NE(DevOpen(&record), 0);
+    EXPECT_EQ(CmdTestUnitReady(0, 0), CMD_STATUS_NO_DEVICE);
+}
+
+// Every request form of the driver and both session modes carry the same
+// command: the same CDB and data reach the scanner, the same reply returns.
+TEST_F(CommandRoad, RequestLayoutsAndSessionModesCarryTheSameCommand) {
+    struct Mode {
+        const char* name;
+        BYTE requestMode;
+        BYTE sessionMode;
+        bool wow64;
+        DWORD writeEscape;
+        DWORD readEscape;
+    } modes[] = {
+        {"packed, session", STI_REQUEST_MODE_PACKED, STI_SESSION_MODE_SESSION, false, 1, 1},
+        {"packed, per command", STI_REQUEST_MODE_PACKED, STI_SESSION_MODE_PER_COMMAND, false, 1, 1},
+        {"raw, session", STI_REQUEST_MODE_RAW, STI_SESSION_MODE_SESSION, false, 0x1001, 0x1002},
+        {"raw, per command", STI_REQUEST_MODE_RAW, STI_SESSION_MODE_PER_COMMAND, false, 0x1001, 0x1002},
+        {"wow64, session", STI_REQUEST_MODE_PACKED, STI_SESSION_MODE_SESSION, true, 1, 1},
+        {"wow64 raw, per command", STI_REQUEST_MODE_RAW, STI_SESSION_MODE_PER_COMMAND, true, 1, 1},
+    };
+    const BYTE id[16] = {'R', 'O', 'A', 'D', '-', '0', '1', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '9'};
+    for (const Mode& m : modes) {
+        sti::EmulatedDeviceOptions options;
+        options.requestMode = m.requestMode;
+        options.sessionMode = m.sessionMode;
+        DevUseWow64Layout(m.wow64);
+        ASSERT_EQ(Attach(62, options), 0) << m.name;
+        if (m.sessionMode == STI_SESSION_MODE_SESSION) {
+            ASSERT_EQ(DevLock(), 0);
+        }
+
+        EXPECT_EQ(CmdVendorWrite(0x93, 0, 0, id, sizeof(id), 0), 0u) << m.name;
+        BYTE back[16] = {};
+        EXPECT_EQ(CmdVendorRead(0x92, 0, 0, back, sizeof(back), 0), 0u) << m.name;
+        EXPECT_EQ(Bytes(back, back + 16), Bytes(id, id + 16)) << m.name;
+        scanner->Faults().CheckConditionNext(1, {.key = 5, .asc = 0x24, .ascq = 0});
+        EXPECT_EQ(CmdTestUnitReady(0, 0), 0x204u) << m.name;
+        EXPECT_EQ(CmdSense.ASC, 0x24) << m.name;
+
+        const auto wire = WireLog::Get().Commands();
+        ASSERT_EQ(wire.size(), 4u) << m.name;
+        EXPECT_EQ(wire[0].escape, m.writeEscape) << m.name;
+        EXPECT_EQ(wire[0].cdb, (Bytes{0xE1, 0, 0x93, 0, 0, 0, 0, 0, 16, 0})) << m.name;
+        EXPECT_EQ(wire[0].dataOut, Bytes(id, id + 16)) << m.name;
+        EXPECT_EQ(wire[1].escape, m.readEscape) << m.name;
+        EXPECT_EQ(wire[1].cdb, (Bytes{0xE0, 0, 0x92, 0, 0, 0, 0, 0, 16, 0})) << m.name;
+        EXPECT_EQ(wire[1].direction, STI_DIRECTION_IN) << m.name;
+        EXPECT_EQ(wire[2].cdb, (Bytes{0, 0, 0, 0, 0, 0})) << m.name;
+        EXPECT_EQ(wire[3].cdb, (Bytes{0x03, 0, 0, 0, 14, 0})) << m.name;
+        DevUnlock();
+    }
+}
+
+TEST_F(CommandRoad, UntrustedLengthsFromTheDeviceNeverOverrun) {
+    sti::EmulatedDeviceOptions raw;
+    raw.requestMode = STI_REQUEST_MODE_RAW;
+    ASSERT_EQ(Attach(62, raw), 0);
+
+    // A driver that claims more bytes than it was given room for.
+    WireLog::Get().SetTamper([](WireReply& reply) {
+        if (reply.actual != nullptr) *reply.actual = 0xFFFFFFF0u;
+    });
+    BYTE area[64];
+    std::memset(area, 0xEE, sizeof(area));
+    EXPECT_EQ(CmdVendorRead(0x01, 0, 0, area, 12, 0), 0u);
+    for (size_t i = 12; i < sizeof(area); ++i) ASSERT_EQ(area[i], 0xEE) << i;
+
+    // A short transfer: the bytes not delivered read as zero.
+    WireLog::Get().SetTamper(nullptr);
+    BYTE id[16];
+    std::memset(id, 0x77, sizeof(id));
+    scanner->Faults().ShortTransfer(4);
+    EXPECT_EQ(CmdVendorRead(0x92, 0, 0, id, sizeof(id), 0), 0u);
+    for (size_t i = 4; i < sizeof(id); ++i) ASSERT_EQ(id[i], 0) << i;
+}
+
+TEST_F(CommandRoad, SenseFieldsBeyondTheAdditionalLengthReadAsZero) {
+    struct Case {
+        BYTE additionalLength;
+        BYTE asc;
+        BYTE ascq;
+    } cases[] = {{0, 0, 0}, {4, 0, 0}, {5, 0x3A, 0}, {6, 0x3A, 0x01}, {255, 0x3A, 0x01}};
+    for (const Case& c : cases) {
+        WireLog::Get().SetTamper([c](WireReply& reply) {
+            if (reply.command.cdb[0] == 0x03 && reply.dataIn != nullptr) reply.dataIn[7] = c.additionalLength;
+        });
+        scanner->Faults().CheckConditionNext(1, {.key = 3, .asc = 0x3A, .ascq = 0x01});
+        EXPECT_EQ(CmdTestUnitReady(0, 0), 0x204u);
+        EXPECT_EQ(CmdSense.SenseKey, 3) << int(c.additionalLength);
+        EXPECT_EQ(CmdSense.ASC, c.asc) << int(c.additionalLength);
+        EXPECT_EQ(CmdSense.ASCQ, c.ascq) << int(c.additionalLength);
+    }
+}
+
+TEST_F(CommandRoad, PixelSizeAndBufferStatusAreDecodedFromTheirReplies) {
+    // The emulated scanner has no image pages yet: answer for it.
+    WireLog::Get().SetTamper([](WireReply& reply) {
+        const BYTE op = reply.command.cdb[0];
+        if (op != 0x28 && op != 0x34) return;
+        const Bytes pixel = {0, 0, 0x09, 0xBC, 0, 0, 0x06, 0xD0, 0, 0x43, 0x2A, 0x80, 1, 2, 3, 4};
+        const Bytes buffer = {0x01, 0x02, 0x03, 0, 0x05, 0, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C};
+        const Bytes& data = op == 0x28 ? pixel : buffer;
+        std::memcpy(reply.dataIn, data.data(), data.size());
+        *reply.statusWord = STI_STATUS_COMPLETED;
+        *reply.result = S_OK;
+    });
+    PIXEL_SIZE size{};
+    EXPECT_EQ(CmdReadPixelSize(0, 0, &size, 0), 0u);
+    EXPECT_EQ(size.PixelsPerLine, 2492u);
+    EXPECT_EQ(size.Lines, 1744u);
+    EXPECT_EQ(size.PagePixels, 0x00432A80u);
+    DATA_BUFFER_STATUS status{};
+    EXPECT_EQ(CmdGetDataBufferStatus(0, 0, &status), 0u);
+    EXPECT_EQ(status.DataLength, 0x010203u);
+    EXPECT_EQ(status.Block, 0x05);
+    EXPECT_EQ(status.AvailableBuffer, 0x070809u);
+    EXPECT_EQ(status.FilledData, 0x0A0B0Cu);
+}
+
+}  // namespace

@@ -1,9 +1,9 @@
 #include "device/model/CScannerCounters.h"
 
 #include "device/model/ModelCodeSet.h"
-#include "device/model/ModelStringIds.h"
 #include "device/model/NumberFormat.h"
 #include "platform/BigEndian.h"
+#include "resources/StringIds.h"
 
 namespace {
 

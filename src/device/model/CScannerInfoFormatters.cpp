@@ -6,7 +6,7 @@
 #include "device/model/CScannerInfo.h"
 #include "device/model/CleaningVideoTable.h"
 #include "device/model/ModelCodeSet.h"
-#include "device/model/ModelStringIds.h"
+#include "resources/StringIds.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "device/model/CSleepTimers.h"
 
 #include "device/model/ModelCodeSet.h"
-#include "device/model/ModelStringIds.h"
 #include "device/model/NumberFormat.h"
+#include "resources/StringIds.h"
 
 namespace {
 

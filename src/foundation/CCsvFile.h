@@ -1,0 +1,127 @@
+#pragma once
+// Comma-separated text files, one line at a time, over a file object that the
+// caller opens, positions and closes. Reading: ReadLine for the first line,
+// then GetField/GetFieldString, or a row reader that goes on line by line by
+// itself. Writing: BeginLine, AddField..., WriteLine, BeginLine ..., or a row
+// writer. Lines are written with CR LF; CR LF, LF and CR are read. Fields
+// holding a comma, a double quote or a line break are written in double
+// quotes with inner quotes doubled, and such a quoted line break is read back
+// as part of its field.
+//
+// Failures are raised: a CUserException when ReadLine finds no further line
+// (the row readers raise it after their last row, with every value stored:
+// callers catch it), a CMemoryException when a buffer cannot grow, and the
+// file's own CFileException. The failure's text is kept as the last error.
+#include <string>
+#include <string_view>
+
+#include "platform/CFile.h"
+#include "platform/WinTypes.h"
+
+class CCsvFile {
+public:
+    CCsvFile();
+    ~CCsvFile();
+    CCsvFile(const CCsvFile&) = delete;
+    CCsvFile& operator=(const CCsvFile&) = delete;
+
+    // ---- reading
+    // Binds the file and makes its next non-empty line the current line.
+    void ReadLine(CFile& file);
+    // Reads the next non-empty line from the file's position into `line`
+    // and returns its length; 0 at the end of the file. The file is left
+    // right after the line's end.
+    int LoadLine(CFile& file, std::string& line);
+    // Empties the current line; the file does not move.
+    void ClearLine(CFile& file);
+    // The next field of the current line: TRUE with its text, or FALSE (text
+    // untouched) when the line holds no further field.
+    BOOL GetField(std::string& field);
+    // Empties the text, then takes the next field into it when there is one.
+    void GetFieldString(std::string& field);
+
+    // ---- writing
+    // Binds the file and starts an empty output line; the file does not move.
+    BOOL BeginLine(CFile& file);
+    void AddField(std::string_view text);
+    void AddFieldString(const std::string& text) { AddField(text); }
+    // Writes the output line and CR LF: 1; an empty line writes nothing: 0.
+    // The line stays: callers follow with BeginLine.
+    BOOL WriteLine(CFile& file);
+    // Writes the text and CR LF.
+    BOOL WriteLineData(CFile& file, std::string_view text);
+    // Makes room in the line buffer for `needed` bytes (in whole MiB).
+    BOOL Reserve(size_t current, size_t needed);
+
+    void SetError(const std::string& text);
+    const std::string& GetLastError() const { return m_lastError; }
+
+    // ---- row readers: decimal fields, the low 8 or 16 bits stored
+    void ReadByteColumn(BYTE* values, int count);
+    void ReadWordColumn(WORD* values, int count);
+    void ReadByteColumns3(BYTE* a, BYTE* b, BYTE* c, int rows);
+    void ReadWordColumns3(WORD* a, WORD* b, WORD* c, int rows);
+    void ReadByteColumns4(BYTE* a, BYTE* b, BYTE* c, BYTE* d, int rows);
+    // The first and third columns are stored only in rows below fullRows.
+    void ReadByteColumns4Partial(BYTE* a, BYTE* b, BYTE* c, BYTE* d, int fullRows, int rows);
+    void ReadByteColumns5(BYTE* a, BYTE* b, BYTE* c, BYTE* d, BYTE* e, int rows);
+    void ReadByteColumns10(BYTE* const columns[10], int rows);
+    void ReadByteColumns12(BYTE* const columns[12], int rows);
+    void ReadWordColumns28(WORD* const columns[28], int rows);
+    void ReadByteTable(BYTE* const* columns, int columnCount, int rows);
+    void ReadWordTable(WORD* const* columns, int columnCount, int rows);
+
+    // ---- row writers: one line per row, values as unsigned decimals
+    void WriteByteColumn(const BYTE* values, int count);
+    void WriteWordColumn(const WORD* values, int count);
+    void WriteByteColumns3(const BYTE* a, const BYTE* b, const BYTE* c, int rows);
+    void WriteWordColumns3(const WORD* a, const WORD* b, const WORD* c, int rows);
+    void WriteByteColumns4(const BYTE* a, const BYTE* b, const BYTE* c, const BYTE* d, int rows);
+    // Rows at or above fullRows have empty first and third fields.
+    void WriteByteColumns4Partial(const BYTE* a, const BYTE* b, const BYTE* c, const BYTE* d,
+                                  int fullRows, int rows);
+    void WriteByteColumns5(const BYTE* a, const BYTE* b, const BYTE* c, const BYTE* d,
+                           const BYTE* e, int rows);
+    void WriteByteColumns10(const BYTE* const columns[10], int rows);
+    void WriteByteColumns12(const BYTE* const columns[12], int rows);
+    void WriteWordColumns28(const WORD* const columns[28], int rows);
+    void WriteByteTable(const BYTE* const* columns, int columnCount, int rows);
+    void WriteWordTable(const WORD* const* columns, int columnCount, int rows);
+
+    // The last-error texts.
+    static const char* const kMemoryErrorText;
+    static const char* const kShortFileErrorText;
+
+private:
+    // The next field's bytes as they stand in the line (quotes included) and
+    // whether it is quoted; false when the line holds no further field.
+    bool NextRawField(std::string_view& raw, bool& quoted);
+    // The next field as a number (0 without one); false when there is none.
+    bool NextNumber(UINT& value);
+    void NextLine();
+    [[noreturn]] void ThrowMemory();
+    template <class T, class Store>
+    void ReadRows(int columns, int rows, Store store);
+    template <class T>
+    void ReadColumn(T* values, int count);
+    template <class T>
+    void WriteRows(const T* const* columns, int columnCount, int rows);
+    void AddNumber(UINT value);
+    void EndRow();
+
+    std::string m_line;        // the current input or output line
+    bool m_hasLine = false;    // a line was read or begun
+    size_t m_position = 0;     // next field (reading)
+    int m_fieldCount = 0;      // fields taken or added
+    CFile* m_file = nullptr;   // the bound file, not owned
+    std::string m_lastError;
+    size_t m_chunkHint = 256;  // read size that fits the lines seen so far
+};
+
+// The four instances the program shares: the CIS focus correction data, one
+// kept for nothing, the shading checker's sensor-line file, and every
+// shading CSV file.
+extern CCsvFile g_csvCisFocus;
+extern CCsvFile g_csvSpare;
+extern CCsvFile g_csvShadingChecker;
+extern CCsvFile g_csvShading;

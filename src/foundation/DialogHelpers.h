@@ -1,0 +1,17 @@
+#pragma once
+// Small helpers the function dialogs share.
+#include <cstdio>
+#include <string>
+
+#include "platform/WinTypes.h"
+
+// The range check of a numeric edit field: TRUE for the empty text, or for
+// decimal digits only whose value lies within lower..upper (both included);
+// FALSE for any other character (sign, blank, point, letter) or a value
+// outside, also one too large for any 32-bit integer.
+BOOL IsNumberInRange(const std::string& text, int lower, int upper);
+
+// Writes the date block that opens the program's text files: the line
+// "<< Date >>", the local date and time in the locale's long form, and an
+// empty line. FALSE when the stream reports a failure.
+BOOL WriteDateSection(FILE* stream);

@@ -1,0 +1,41 @@
+#include "foundation/ModuleDir.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/ProgramFolder.h"
+
+namespace {
+
+// The folder part of the program's path; false when it has no separator.
+bool ProgramFolder(BOOL withSlash, std::string& folder) {
+    folder = GetProgramFilePath();
+    const size_t slash = folder.rfind('/');
+    if (slash == std::string::npos) return false;
+    folder.resize(withSlash ? slash + 1 : slash);
+    return true;
+}
+
+void CopyBounded(char* dest, int size, const std::string& text) {
+    if (!dest || size <= 0) return;
+    const size_t n = std::min<size_t>(text.size(), static_cast<size_t>(size) - 1);
+    std::memcpy(dest, text.data(), n);
+    dest[n] = '\0';
+}
+
+}  // namespace
+
+char* GetModuleDir(char* dest, int size, BOOL withSlash) {
+    std::string folder;
+    ProgramFolder(withSlash, folder);  // without a separator the whole path stays
+    CopyBounded(dest, size, folder);
+    return dest;
+}
+
+char* GetExeDir(char* dest, int size, BOOL withSlash) {
+    std::string folder;
+    if (!ProgramFolder(withSlash, folder) || folder.empty()) return nullptr;
+    CopyBounded(dest, size, folder);
+    return dest;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The program's own folder, where Dorvik.ini, Debug5283.ini,
+// ErrLogFolder.ini and Lang/ lie. Paths use '/': "with the trailing
+// separator" gives "/opt/harrowfeld/", without it "/opt/harrowfeld".
+#include "platform/WinTypes.h"
+
+// Writes the program's folder into `dest` (with a trailing '/' when
+// `withSlash` is non-zero) and returns `dest`. A folder longer than the
+// buffer is cut to size - 1 bytes; the text is always terminated.
+char* GetModuleDir(char* dest, int size, BOOL withSlash);
+
+// As GetModuleDir, but gives null (and leaves `dest` untouched) when the
+// program's path holds no separator or cannot be told.
+char* GetExeDir(char* dest, int size, BOOL withSlash);

@@ -1,0 +1,146 @@
+#include "foundation/Persistence.h"
+
+#include <cstring>
+#include <string>
+
+#include "foundation/ModuleDir.h"
+#include "foundation/PathUtil.h"
+#include "foundation/ShellUtil.h"
+#include "platform/FileSystem.h"
+#include "platform/PrivateProfile.h"
+#include "platform/Registry.h"
+#include "platform/StatusIndicator.h"
+
+namespace {
+
+const char kCounterKey[] = "Software\\Morvessan\\Scanner";
+const std::string kScannerKey = std::string("Software\\Morvessan\\") + "Harrowfeld" + "\\Scanner";
+const std::string kIndicatorKey = std::string(kCounterKey) + "\\" + "Indicator";
+const char kOptionUnitKey[] = "Software\\Morvessan\\TQ-QQ517\\Save";
+
+const char* const kCounterNames[5] = {"SystemCounter", "FlatBedCounter", "AfterCleanRollerCounter",
+                                      "AfterReplaceRollerCounter", "AfterReplaceRollerCounter2"};
+
+bool QueryExact(const RegKey& key, const char* name, void* data, DWORD size) {
+    DWORD got = size;
+    return key.QueryValue(name, nullptr, data, &got) == ERROR_SUCCESS && got == size;
+}
+
+bool QueryByteOfDword(const RegKey& key, const char* name, BYTE& value) {
+    DWORD v = 0;
+    if (!QueryExact(key, name, &v, sizeof v)) return false;
+    value = static_cast<BYTE>(v & 0xFF);
+    return true;
+}
+
+// The folder that stands for "Morvessan\Document Scanner\Quillstaven" on the
+// system drive.
+std::string StandardErrLogFolder() {
+    const std::string base = GetSystemDataFolder();
+    if (base.empty()) return {};
+    return base + "/Morvessan/Document Scanner/Quillstaven";
+}
+
+void CopyPath(char (&dest)[MAX_PATH], const char* text) {
+    const size_t n = strnlen(text, MAX_PATH - 1);
+    std::memcpy(dest, text, n);
+    dest[n] = '\0';
+}
+
+}  // namespace
+
+BOOL LoadCounterSettings(DWORD& systemCounter, DWORD& flatbedCounter, DWORD& afterCleanCount,
+                         DWORD& afterReplaceCount, DWORD& paperFeedCount) {
+    RegKey key;
+    if (key.Open(HKEY_CURRENT_USER, kCounterKey, KEY_READ) != ERROR_SUCCESS) return FALSE;
+    DWORD* outs[5] = {&systemCounter, &flatbedCounter, &afterCleanCount, &afterReplaceCount,
+                      &paperFeedCount};
+    bool all = true;
+    for (int i = 0; i < 5; ++i) {  // each is asked whatever the one before gave
+        DWORD v = 0;
+        if (QueryExact(key, kCounterNames[i], &v, sizeof v)) *outs[i] = v;
+        else all = false;
+    }
+    return all ? TRUE : FALSE;
+}
+
+BOOL SaveCounterSettings(DWORD systemCounter, DWORD flatbedCounter, DWORD afterCleanCount,
+                         DWORD afterReplaceCount, DWORD paperFeedCount) {
+    RegKey key;
+    if (key.Create(HKEY_CURRENT_USER, kCounterKey, KEY_WRITE | KEY_READ) != ERROR_SUCCESS) return FALSE;
+    const DWORD values[5] = {systemCounter, flatbedCounter, afterCleanCount, afterReplaceCount,
+                             paperFeedCount};
+    for (int i = 0; i < 5; ++i)
+        if (key.SetDWORDValue(kCounterNames[i], values[i]) != ERROR_SUCCESS) return FALSE;
+    return TRUE;
+}
+
+BOOL LoadSelectedScanner(DeviceRecord& record) {
+    std::memset(&record, 0, sizeof record);
+    RegKey key;
+    if (key.Open(HKEY_CURRENT_USER, kScannerKey, KEY_READ) != ERROR_SUCCESS) return FALSE;
+    const bool all = QueryExact(key, "Inquiry", record.InquiryData, sizeof record.InquiryData) &&
+                     QueryByteOfDword(key, "kind", record.Kind) &&
+                     QueryByteOfDword(key, "hostID", record.HostAdapterId) &&
+                     QueryByteOfDword(key, "TargetID", record.TargetId) &&
+                     QueryByteOfDword(key, "UsbSpeed", record.UsbSpeed) &&
+                     QueryExact(key, "InternalName", record.InternalName, sizeof record.InternalName);
+    return all ? TRUE : FALSE;
+}
+
+BOOL SaveSelectedScanner(const DeviceRecord& record) {
+    RegKey key;
+    if (key.Create(HKEY_CURRENT_USER, kScannerKey, KEY_WRITE | KEY_READ) != ERROR_SUCCESS) return FALSE;
+    const bool all =
+        key.SetValue("Inquiry", REG_BINARY, record.InquiryData, sizeof record.InquiryData) == ERROR_SUCCESS &&
+        key.SetDWORDValue("kind", record.Kind) == ERROR_SUCCESS &&
+        key.SetDWORDValue("hostID", record.HostAdapterId) == ERROR_SUCCESS &&
+        key.SetDWORDValue("TargetID", record.TargetId) == ERROR_SUCCESS &&
+        key.SetDWORDValue("UsbSpeed", record.UsbSpeed) == ERROR_SUCCESS &&
+        key.SetValue("InternalName", REG_BINARY, record.InternalName, sizeof record.InternalName) ==
+            ERROR_SUCCESS;
+    return all ? TRUE : FALSE;
+}
+
+void ReadIndicatorSettings(IndicatorSettings& settings) {
+    std::memset(&settings, 0, sizeof settings);
+
+    std::string folder = StandardErrLogFolder();
+    if (folder.empty() || !MakeDirectoryPath(folder.c_str()) || !FolderExists(folder)) {
+        char exeDir[MAX_PATH] = {};
+        GetExeDir(exeDir, sizeof exeDir, FALSE);
+        folder = exeDir;
+    }
+    CopyPath(settings.errLogFolder, folder.c_str());
+    GrantFullAccess(settings.errLogFolder, TRUE);
+
+    RegKey key;
+    if (key.Open(HKEY_CURRENT_USER, kIndicatorKey, KEY_READ) == ERROR_SUCCESS) {
+        char value[MAX_PATH] = {};
+        DWORD size = sizeof value;
+        if (key.QueryStringValue("errLogFolder", value, &size) == ERROR_SUCCESS)
+            CopyPath(settings.errLogFolder, value);  // taken as stored
+    }
+
+    char fromIni[MAX_PATH] = {};
+    if (ReadErrLogFolderIni(fromIni)) CopyPath(settings.errLogFolder, fromIni);
+}
+
+BOOL ReadErrLogFolderIni(char path[MAX_PATH]) {
+    char folder[MAX_PATH] = {};
+    if (!GetExeDir(folder, sizeof folder, FALSE)) return FALSE;
+    const std::string file = std::string(folder) + "/ErrLogFolder.ini";
+    if (!PathExists(file)) return FALSE;
+    GetPrivateProfileStringA("Setup", "errLogFolder", "", path, MAX_PATH, file.c_str());
+    return path[0] != '\0' ? TRUE : FALSE;
+}
+
+void ClearOptionErrorCode() {
+    RegKey key;
+    if (key.Open(HKEY_CURRENT_USER, kOptionUnitKey, KEY_QUERY_VALUE | KEY_SET_VALUE) != ERROR_SUCCESS)
+        return;
+    DWORD code = 0;
+    if (QueryExact(key, "ErrorCode", &code, sizeof code) && code != 0) key.SetDWORDValue("ErrorCode", 0);
+}
+
+void NotifyStatusIndicator() { GetStatusIndicator().ScannerChoiceChanged(); }

@@ -1,0 +1,20 @@
+#pragma once
+// The work folders into which images, CSV files, logs and reports are
+// written: "ScanLog" and "ScanInfo" under the work-folder root (/tmp), else
+// under the user's temporary folder, else under the documents folder, else
+// under the current folder.
+#include <string>
+
+#include "platform/WinTypes.h"
+
+// Makes sure the work folder of that name (null: "ScanInfo") exists and can
+// be written, gives its path without a trailing '/' and grants everyone full
+// access to it. 0, with `folder` unchanged, when no candidate can be used.
+BOOL GetWorkFolder(std::string& folder, const char* name = nullptr);
+
+// The root of the work folders: "/tmp", unless a test has set another one
+// (the empty text restores it). Tests that need the root to fail set it to
+// a path that cannot be a folder, such as a regular file, since a test run
+// as root writes through any permission bits.
+const std::string& WorkFolderRoot();
+void SetWorkFolderRootForTesting(const std::string& root);

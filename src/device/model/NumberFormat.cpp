@@ -23,10 +23,10 @@ std::string FormatNumbers(std::string_view format, std::initializer_list<long lo
         size_t widthStart = j;
         while (j < format.size() && j - widthStart < 2 && format[j] >= '0' && format[j] <= '9') ++j;
         if (j < format.size() && std::strchr("diu", format[j]) && next != values.end()) {
-            std::string spec(format.substr(i, j - i));
-            spec += "lld";
+            std::string conversion(format.substr(i, j - i));
+            conversion += "lld";
             char buffer[128];
-            std::snprintf(buffer, sizeof buffer, spec.c_str(), *next++);
+            std::snprintf(buffer, sizeof buffer, conversion.c_str(), *next++);
             out += buffer;
             i = j + 1;
         } else {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/Locale.h"
+#include "platform/ProgramFolder.h"
 #include "resources/DecimalText.h"
 #include "resources/Utf8Cut.h"
 
@@ -259,11 +260,11 @@ DWORD CResIni::GetIniString(LPCSTR section, LPCSTR key, LPCSTR defaultText, char
 
 namespace {
 
-// The program's folder: where the executable lies.
+// The program's folder: where the executable lies (the current folder when
+// the system cannot tell).
 fs::path ProgramFolder() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path(ec) : exe.parent_path();
+    const std::string exe = GetProgramFilePath();
+    return exe.empty() ? fs::path(".") : fs::path(exe).parent_path();
 }
 
 bool IsMissing(const std::string& path) {

@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "platform/WinTypes.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Menu.h"
 #include "resources/ResIniTypes.h"
 #include "resources/StringTable.h"
 
@@ -69,8 +74,115 @@ public:
     // The same text copied into the buffer, cut to size - 1 bytes.
     void GetString(UINT id, char* buffer, int size, const StringResources* resources = nullptr) const;
 
+    // ---- Dialog and control texts -----------------------------------------
+    // A dialog's OnInitDialog calls, in this order: GetDlgFont with its
+    // ID_FONT row (the result is the font flag), SetDlgMain with its ID_TITLE
+    // row, SetDlgCtrl for every further row. A missing or invalid entry
+    // leaves the template's title, size, caption, position and font.
+
+    // Creates the font of the ID_FONT entry (sizes given for 96 dpi, scaled
+    // to the screen) in the dialog's CFont: 1 when the entry is valid (the
+    // font created, or already there), 0 otherwise.
+    int GetDlgFont(_res_def row, CFont* font);
+    // Sizes the dialog by its ID_TITLE entry (text, x, y, cx, cy: the client
+    // size in dialog units; the window keeps its top-left corner), sets a
+    // non-empty text as title and, with the font flag, the font. 1 when applied.
+    int SetDlgMain(_res_def row, CFont* font, int fontFlag, CDialog* dialog);
+    int SetDlgMain(_res_def row, CFont* font, int fontFlag, HWND dialog);
+    // Moves and relabels the control of the row's id by its entry and gives
+    // it the font when the flag is 1 (a list view keeps its own font). 1 when
+    // applied or when the dialog has no such control.
+    int SetDlgCtrl(_res_def row, CFont* font, int fontFlag, CDialog* dialog);
+    // The window-handle form gives the font to every control, list views too.
+    int SetDlgCtrl(_res_def row, CFont* font, int fontFlag, HWND dialog);
+    // The text part of a control entry; empty when missing or invalid.
+    std::string LoadCtrlStringEX(LPCSTR section, LPCSTR key);
+
+    // ---- Translated data exchange and validation ---------------------------
+    // The framework's routines with their prompts taken through LoadStringEX,
+    // so that the "Message" section translates them under the AFX_IDP_ keys.
+    // A failure shows the prompt and fails the exchange (the dialog stays
+    // open with the focus on the control).
+
+    void DDX_Text(CDataExchange* pDX, int nIDC, BYTE& value);
+    void DDX_Text(CDataExchange* pDX, int nIDC, short& value);
+    void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
+    void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value);
+    void DDX_Text(CDataExchange* pDX, int nIDC, long& value);
+    void DDX_Text(CDataExchange* pDX, int nIDC, unsigned long& value);
+    void DDX_Text(CDataExchange* pDX, int nIDC, long long& value);
+    void DDX_Text(CDataExchange* pDX, int nIDC, unsigned long long& value);
+    void DDX_Text(CDataExchange* pDX, int nIDC, float& value);
+    void DDX_Text(CDataExchange* pDX, int nIDC, double& value);
+    void DDX_Text(CDataExchange* pDX, int nIDC, std::string& value);
+    void DDX_Text(CDataExchange* pDX, int nIDC, LPSTR buffer, int size);
+    // Reads (saving) with "%lf" or writes (loading) with "%.*g" and the
+    // precision; the value is a float when the precision is 6.
+    void AfxTextFloatFormat(CDataExchange* pDX, int nIDC, void* pData, double value, int nSizeGcvt);
+
+    void DDX_Check(CDataExchange* pDX, int nIDC, int& value);
+    void DDX_Radio(CDataExchange* pDX, int nIDC, int& value);
+    void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index);
+    void DDX_CBString(CDataExchange* pDX, int nIDC, std::string& value);
+    void DDX_CBStringExact(CDataExchange* pDX, int nIDC, std::string& value);
+    void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index);
+    void DDX_LBString(CDataExchange* pDX, int nIDC, std::string& value);
+    void DDX_LBStringExact(CDataExchange* pDX, int nIDC, std::string& value);
+    void DDX_Scroll(CDataExchange* pDX, int nIDC, int& value);
+    void DDX_Slider(CDataExchange* pDX, int nIDC, int& value);
+
+    void DDV_MaxChars(CDataExchange* pDX, const std::string& value, int nChars);
+    void DDV_MinMaxByte(CDataExchange* pDX, BYTE value, BYTE minVal, BYTE maxVal);
+    void DDV_MinMaxShort(CDataExchange* pDX, short value, short minVal, short maxVal);
+    void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal);
+    void DDV_MinMaxLong(CDataExchange* pDX, long value, long minVal, long maxVal);
+    void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal);
+    void DDV_MinMaxDWord(CDataExchange* pDX, DWORD value, DWORD minVal, DWORD maxVal);
+    void DDV_MinMaxLongLong(CDataExchange* pDX, LONGLONG value, LONGLONG minVal, LONGLONG maxVal);
+    void DDV_MinMaxULongLong(CDataExchange* pDX, ULONGLONG value, ULONGLONG minVal, ULONGLONG maxVal);
+    void DDV_MinMaxFloat(CDataExchange* pDX, float const& value, float minVal, float maxVal);
+    void DDV_MinMaxDouble(CDataExchange* pDX, double const& value, double minVal, double maxVal);
+    void DDV_MinMaxSlider(CDataExchange* pDX, DWORD value, DWORD minVal, DWORD maxVal);
+
+    // Failure prompts: an exclamation box whose help context is the prompt id.
+    // The format is "%I64d" (signed) or "%I64u" (unsigned).
+    void _AfxFailMinMaxWithFormat(CDataExchange* pDX, LONGLONG minVal, LONGLONG maxVal, LPCSTR format,
+                                  UINT nIDPrompt);
+    void _AfxFailMinMaxReal(CDataExchange* pDX, double minVal, double maxVal, int precision, UINT nIDPrompt);
+    void AfxFailMaxChars(CDataExchange* pDX, int nChars);
+    void AfxFailRadio(CDataExchange* pDX);
+
+    // The prompt of the id with "%1".."%9" replaced; the result is left
+    // unchanged when the prompt is empty.
+    void AfxFormatStrings(std::string& result, UINT nIDPrompt, const char* const* args, int count);
+    void AfxFormatStrings(std::string& result, LPCSTR format, const char* const* args, int count);
+    void AfxFormatString1(std::string& result, UINT nIDPrompt, LPCSTR arg1);
+    void AfxFormatString2(std::string& result, UINT nIDPrompt, LPCSTR arg1, LPCSTR arg2);
+    void AfxSetWindowText(HWND hWnd, LPCSTR text);
+
+    // ---- Further text facilities -------------------------------------------
+
+    // Tool tips: the table's values, no English fallback.
+    int InitToolTipString(const _res_def* table, int count);
+    // 1 with the tip of the id in the buffer (cut to size - 1); 0 when none.
+    int GetToolTipString(UINT id, char* buffer, int size) const;
+    // One accelerator per row ("modifier,key"; the modifier ALT, SHIFT,
+    // CONTROL or empty); a row without a valid entry gives an element that
+    // never fires (all zero). Empty for a null table.
+    std::vector<ACCEL> InitAcceleratorTable(const _res_def* table, int count);
+    // Title and width of a list column ("title,width"): 1 when a width was read.
+    int SetListColumn(_res_def row, _column_info* column);
+    // Translates the menu's items: popups by "ID_MENU_%03d" and a running
+    // number (depth first), commands by the key of their table row. Returns
+    // the popup number after the last one used.
+    int SetMenuString(CMenu* menu, LPCSTR section, const _res_def* table, int count, int popupNumber);
+
 private:
     struct IniFile;  // the parsed file: its text and its lines
+
+    int GetFontInfo(const char* text, LOGFONTA* font) const;
+    static BYTE GetSpecialKey(const char* modifier);
+    void FailWithPrompt(CDataExchange* pDX, UINT nIDPrompt, UINT type, UINT helpId);
 
     static std::shared_ptr<const IniFile> ReadIniFileData(const char* path);
     // Index of the first section header named so at or after line 'from';
@@ -87,6 +199,8 @@ private:
     static std::string ChooseLangFile(const std::string& base);
 
 protected:
+    // Parses a control entry "text, x, y, cx, cy": 1 valid, 0 invalid.
+    static int GetWndInfo(const char* text, _wnd_info* info);
     // The value of the key as the text readers see it: at most
     // RESINI_VALUE_MAX bytes, "" when missing.
     std::string ReadValue(LPCSTR section, LPCSTR key) const;

@@ -62,3 +62,12 @@ struct _column_info {
 // buffer of this size, so at most RESINI_VALUE_MAX bytes of it are used.
 constexpr int RESINI_BUFFER_SIZE = 518;
 constexpr int RESINI_VALUE_MAX = RESINI_BUFFER_SIZE - 1;
+
+// A keyboard accelerator: flags (FVIRTKEY, FSHIFT, FCONTROL, FALT), the key
+// (virtual-key code in the low byte, shift state in the high byte) and the
+// command id.
+struct ACCEL {
+    BYTE fVirt = 0;
+    WORD key = 0;
+    WORD cmd = 0;
+};

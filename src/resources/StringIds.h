@@ -2,6 +2,8 @@
 // String ids of the program's messages, titles and labels. Each name is the
 // key of its row in the language file's "Message" section.
 #include "platform/WinTypes.h"
+// The data-exchange prompts (AFX_IDP_PARSE_INT ... AFX_IDP_PARSE_CURRENCY).
+#include "platform/ui/DataExchange.h"
 
 constexpr UINT IDS_DF_FREQUENCY_1 = 196;
 constexpr UINT IDS_DF_FREQUENCY_2 = 197;
@@ -742,13 +744,3 @@ constexpr UINT IDS_TITLE_ADD_ADJUST_ERROR = 5294;
 
 constexpr UINT AFX_IDP_FAILED_TO_LAUNCH_HELP = 61703;
 
-constexpr UINT AFX_IDP_PARSE_INT = 61712;
-constexpr UINT AFX_IDP_PARSE_REAL = 61713;
-constexpr UINT AFX_IDP_PARSE_INT_RANGE = 61714;
-constexpr UINT AFX_IDP_PARSE_REAL_RANGE = 61715;
-constexpr UINT AFX_IDP_PARSE_STRING_SIZE = 61716;
-constexpr UINT AFX_IDP_PARSE_RADIO_BUTTON = 61717;
-constexpr UINT AFX_IDP_PARSE_BYTE = 61718;
-constexpr UINT AFX_IDP_PARSE_UINT = 61719;
-constexpr UINT AFX_IDP_PARSE_DATETIME = 61720;
-constexpr UINT AFX_IDP_PARSE_CURRENCY = 61721;

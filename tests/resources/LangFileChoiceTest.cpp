@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "resources/CResIni.h"
+#include "platform/ProgramFolder.h"
 #include "resources/LangEnv.h"
 #include "support/TempDir.h"
 
@@ -52,12 +53,18 @@ TEST(LangFileChoice, BufferHandling) {
 
 // A relative prefix names a path in the program's folder.
 TEST(LangFileChoice, RelativePrefixLiesInTheProgramFolder) {
-    ScopedLocale locale("en_US.UTF-8");
+    ScopedLocale locale("ja_JP.UTF-8");
+    TempDir programFolder;
+    programFolder.Write("Lang/Harrowfeld_1041.ini", "[Message]\nIDS_ERR_NoTarget=ja\n");
+    SetProgramFolderForTesting(programFolder.str());
     CResIni ini;
     char path[4096];
-    ASSERT_EQ(ini.SetLangIniFile(path, sizeof path, "Lang\\Harrowfeld_"), 1);
-    const std::string expectedFolder = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-    EXPECT_EQ(std::string(path), expectedFolder + "/Lang/Harrowfeld_9.ini");
+    const int result = ini.SetLangIniFile(path, sizeof path, "Lang\\Harrowfeld_");
+    ini.SetIniFile(MessageTable.data(), MESSAGE_TABLE_COUNT, "Lang\\Harrowfeld_");
+    SetProgramFolderForTesting("");
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(std::string(path), programFolder.str() + "/Lang/Harrowfeld_1041.ini");
+    EXPECT_EQ(ini.LoadStringEX(5077), "ja");
 }
 
 TEST(LangFileChoice, SetIniFileLoadsTheChosenFile) {

@@ -1,0 +1,300 @@
+// Translated data exchange and validation: the framework's DDX/DDV routines
+// with their prompts from the message string table.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <type_traits>
+
+#include "resources/CResIni.h"
+#include "resources/StringIds.h"
+
+namespace {
+
+// The control's window text, at most maxChars characters of it.
+std::string ControlText(HWND hWnd, int maxChars) {
+    std::string text;
+    if (CWnd* wnd = CWnd::FromHandle(hWnd)) wnd->GetWindowText(text);
+    if (maxChars >= 0 && text.size() > static_cast<size_t>(maxChars)) text.resize(static_cast<size_t>(maxChars));
+    return text;
+}
+
+// Scans an integer as "%d" / "%u" would, from the 63 characters an edit
+// gives the scan: leading white space, a sign, digits up to the first other
+// character. Unlike the C scan it refuses a value outside [minValue,
+// maxValue], and for unsigned fields any minus sign, instead of wrapping
+// it into a valid-looking number.
+template <class T>
+bool ScanInteger(const std::string& text, T& out) {
+    const char* p = text.c_str();
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    if constexpr (std::is_unsigned_v<T>) {
+        if (*p == '-') return false;
+        if (*p == '+') ++p;
+        if (*p < '0' || *p > '9') return false;
+        errno = 0;
+        char* end = nullptr;
+        const unsigned long long v = std::strtoull(p, &end, 10);
+        if (errno == ERANGE || v > std::numeric_limits<T>::max()) return false;
+        out = static_cast<T>(v);
+    } else {
+        const char* digits = p + ((*p == '+' || *p == '-') ? 1 : 0);
+        if (*digits < '0' || *digits > '9') return false;
+        errno = 0;
+        char* end = nullptr;
+        const long long v = std::strtoll(p, &end, 10);
+        if (errno == ERANGE || v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
+            return false;
+        out = static_cast<T>(v);
+    }
+    return true;
+}
+
+template <class T>
+std::string FormatInteger(T value) {
+    char buffer[64];
+    if constexpr (std::is_unsigned_v<T>)
+        std::snprintf(buffer, sizeof buffer, "%llu", static_cast<unsigned long long>(value));
+    else
+        std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(value));
+    return buffer;
+}
+
+std::string FormatReal(double value, int precision) {
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+    return buffer;
+}
+
+}  // namespace
+
+// ---- Failures and prompts ---------------------------------------------------
+
+void CResIni::FailWithPrompt(CDataExchange* pDX, UINT nIDPrompt, UINT type, UINT helpId) {
+    AfxMessageBox(LoadStringEX(nIDPrompt), type, helpId);
+    pDX->Fail();
+}
+
+void CResIni::AfxFormatStrings(std::string& result, UINT nIDPrompt, const char* const* args, int count) {
+    const std::string format = LoadStringEX(nIDPrompt);
+    if (format.empty()) return;
+    ::AfxFormatStrings(result, format.c_str(), args, count);
+}
+
+void CResIni::AfxFormatStrings(std::string& result, LPCSTR format, const char* const* args, int count) {
+    ::AfxFormatStrings(result, format, args, count);
+}
+
+void CResIni::AfxFormatString1(std::string& result, UINT nIDPrompt, LPCSTR arg1) {
+    const char* args[] = {arg1};
+    AfxFormatStrings(result, nIDPrompt, args, 1);
+}
+
+void CResIni::AfxFormatString2(std::string& result, UINT nIDPrompt, LPCSTR arg1, LPCSTR arg2) {
+    const char* args[] = {arg1, arg2};
+    AfxFormatStrings(result, nIDPrompt, args, 2);
+}
+
+void CResIni::AfxSetWindowText(HWND hWnd, LPCSTR text) { ::AfxSetWindowText(hWnd, text); }
+
+void CResIni::_AfxFailMinMaxWithFormat(CDataExchange* pDX, LONGLONG minVal, LONGLONG maxVal, LPCSTR format,
+                                       UINT nIDPrompt) {
+    if (!pDX->m_bSaveAndValidate) return;  // initial data out of range is left alone
+    // "%I64u" shows the bounds unsigned, "%I64d" signed.
+    const bool isUnsigned = format && std::string_view(format).find('u') != std::string_view::npos;
+    const std::string minText = isUnsigned ? FormatInteger(static_cast<ULONGLONG>(minVal)) : FormatInteger(minVal);
+    const std::string maxText = isUnsigned ? FormatInteger(static_cast<ULONGLONG>(maxVal)) : FormatInteger(maxVal);
+    std::string prompt;
+    AfxFormatString2(prompt, nIDPrompt, minText.c_str(), maxText.c_str());
+    AfxMessageBox(prompt, MB_ICONEXCLAMATION, nIDPrompt);
+    pDX->Fail();
+}
+
+void CResIni::_AfxFailMinMaxReal(CDataExchange* pDX, double minVal, double maxVal, int precision,
+                                 UINT nIDPrompt) {
+    if (!pDX->m_bSaveAndValidate) return;
+    const std::string minText = FormatReal(minVal, precision);
+    const std::string maxText = FormatReal(maxVal, precision);
+    std::string prompt;
+    AfxFormatString2(prompt, nIDPrompt, minText.c_str(), maxText.c_str());
+    AfxMessageBox(prompt, MB_ICONEXCLAMATION, nIDPrompt);
+    pDX->Fail();
+}
+
+void CResIni::AfxFailMaxChars(CDataExchange* pDX, int nChars) {
+    const std::string count = std::to_string(nChars);
+    std::string prompt;
+    AfxFormatString1(prompt, AFX_IDP_PARSE_STRING_SIZE, count.c_str());
+    AfxMessageBox(prompt, MB_ICONEXCLAMATION, AFX_IDP_PARSE_STRING_SIZE);
+    pDX->Fail();
+}
+
+void CResIni::AfxFailRadio(CDataExchange* pDX) {
+    AfxMessageBox(LoadStringEX(AFX_IDP_PARSE_RADIO_BUTTON), MB_ICONEXCLAMATION, AFX_IDP_PARSE_RADIO_BUTTON);
+    pDX->Fail();
+}
+
+// ---- Edits ------------------------------------------------------------------
+
+namespace {
+
+// What an edit's exchange reads: at most 63 characters of its text.
+constexpr int kScanChars = 63;
+
+}  // namespace
+
+// The core of every integer exchange: saving scans the edit's text, loading
+// writes the value; a text that holds no valid number shows the prompt.
+#define RESINI_DDX_INTEGER(Type, Prompt)                                         \
+    void CResIni::DDX_Text(CDataExchange* pDX, int nIDC, Type& value) {           \
+        HWND hWnd = pDX->PrepareEditCtrl(nIDC);                                   \
+        if (pDX->m_bSaveAndValidate) {                                            \
+            Type scanned{};                                                       \
+            if (!ScanInteger(ControlText(hWnd, kScanChars), scanned))             \
+                FailWithPrompt(pDX, Prompt, MB_OK, 0);                            \
+            value = scanned;                                                      \
+        } else {                                                                  \
+            ::AfxSetWindowText(hWnd, FormatInteger(value).c_str());               \
+        }                                                                         \
+    }
+
+RESINI_DDX_INTEGER(short, AFX_IDP_PARSE_INT)
+RESINI_DDX_INTEGER(int, AFX_IDP_PARSE_INT)
+RESINI_DDX_INTEGER(UINT, AFX_IDP_PARSE_UINT)
+RESINI_DDX_INTEGER(long, AFX_IDP_PARSE_INT)
+RESINI_DDX_INTEGER(unsigned long, AFX_IDP_PARSE_UINT)
+RESINI_DDX_INTEGER(long long, AFX_IDP_PARSE_INT)
+RESINI_DDX_INTEGER(unsigned long long, AFX_IDP_PARSE_UINT)
+
+#undef RESINI_DDX_INTEGER
+
+void CResIni::DDX_Text(CDataExchange* pDX, int nIDC, BYTE& value) {
+    HWND hWnd = pDX->PrepareEditCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate) {
+        // A byte takes 0 to 255 only; a minus sign never wraps into range.
+        unsigned int scanned = 0;
+        if (!ScanInteger(ControlText(hWnd, kScanChars), scanned) || scanned > 255)
+            FailWithPrompt(pDX, AFX_IDP_PARSE_BYTE, MB_OK, 0);
+        value = static_cast<BYTE>(scanned);
+    } else {
+        ::AfxSetWindowText(hWnd, FormatInteger(static_cast<unsigned>(value)).c_str());
+    }
+}
+
+void CResIni::AfxTextFloatFormat(CDataExchange* pDX, int nIDC, void* pData, double value, int nSizeGcvt) {
+    HWND hWnd = pDX->PrepareEditCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate) {
+        const std::string text = ControlText(hWnd, 399);
+        double d = 0;
+        // Infinity and out-of-range numbers are not numbers a field can hold.
+        if (std::sscanf(text.c_str(), "%lf", &d) != 1 || !std::isfinite(d) ||
+            (nSizeGcvt == 6 && !std::isfinite(static_cast<float>(d))))
+            FailWithPrompt(pDX, AFX_IDP_PARSE_REAL, MB_OK, 0);
+        if (nSizeGcvt == 6) *static_cast<float*>(pData) = static_cast<float>(d);
+        else *static_cast<double*>(pData) = d;
+    } else {
+        ::AfxSetWindowText(hWnd, FormatReal(value, nSizeGcvt).c_str());
+    }
+}
+
+void CResIni::DDX_Text(CDataExchange* pDX, int nIDC, float& value) {
+    AfxTextFloatFormat(pDX, nIDC, &value, value, 6);
+}
+
+void CResIni::DDX_Text(CDataExchange* pDX, int nIDC, double& value) {
+    AfxTextFloatFormat(pDX, nIDC, &value, value, 15);
+}
+
+void CResIni::DDX_Text(CDataExchange* pDX, int nIDC, std::string& value) {
+    HWND hWnd = pDX->PrepareEditCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate) value = ControlText(hWnd, -1);
+    else ::AfxSetWindowText(hWnd, value.c_str());
+}
+
+void CResIni::DDX_Text(CDataExchange* pDX, int nIDC, LPSTR buffer, int size) {
+    HWND hWnd = pDX->PrepareEditCtrl(nIDC);
+    if (pDX->m_bSaveAndValidate) {
+        if (!buffer || size <= 0) return;
+        const std::string text = ControlText(hWnd, size - 1);
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
+    } else {
+        ::AfxSetWindowText(hWnd, buffer ? buffer : "");
+    }
+}
+
+// ---- Plain copies -------------------------------------------------------------
+
+void CResIni::DDX_Check(CDataExchange* pDX, int nIDC, int& value) { ::DDX_Check(pDX, nIDC, value); }
+void CResIni::DDX_Radio(CDataExchange* pDX, int nIDC, int& value) { ::DDX_Radio(pDX, nIDC, value); }
+void CResIni::DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) { ::DDX_CBIndex(pDX, nIDC, index); }
+void CResIni::DDX_CBString(CDataExchange* pDX, int nIDC, std::string& value) { ::DDX_CBString(pDX, nIDC, value); }
+void CResIni::DDX_CBStringExact(CDataExchange* pDX, int nIDC, std::string& value) {
+    ::DDX_CBStringExact(pDX, nIDC, value);
+}
+void CResIni::DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) { ::DDX_LBIndex(pDX, nIDC, index); }
+void CResIni::DDX_LBString(CDataExchange* pDX, int nIDC, std::string& value) { ::DDX_LBString(pDX, nIDC, value); }
+void CResIni::DDX_LBStringExact(CDataExchange* pDX, int nIDC, std::string& value) {
+    ::DDX_LBStringExact(pDX, nIDC, value);
+}
+void CResIni::DDX_Scroll(CDataExchange* pDX, int nIDC, int& value) { ::DDX_Scroll(pDX, nIDC, value); }
+void CResIni::DDX_Slider(CDataExchange* pDX, int nIDC, int& value) { ::DDX_Slider(pDX, nIDC, value); }
+
+// ---- Validation ---------------------------------------------------------------
+
+void CResIni::DDV_MaxChars(CDataExchange* pDX, const std::string& value, int nChars) {
+    if (pDX->m_bSaveAndValidate && value.size() > static_cast<size_t>(std::max(nChars, 0))) {
+        AfxFailMaxChars(pDX, nChars);
+    } else if (pDX->m_hWndLastControl && pDX->m_bEditLastControl) {
+        // An edit heeds the first limit, a combo box the second.
+        if (CWnd* control = CWnd::FromHandle(pDX->m_hWndLastControl)) {
+            control->SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(nChars), 0);
+            control->SendMessage(CB_LIMITTEXT, static_cast<WPARAM>(nChars), 0);
+        }
+    }
+}
+
+void CResIni::DDV_MinMaxByte(CDataExchange* pDX, BYTE value, BYTE minVal, BYTE maxVal) {
+    if (value < minVal || value > maxVal) _AfxFailMinMaxWithFormat(pDX, minVal, maxVal, "%I64u", AFX_IDP_PARSE_INT_RANGE);
+}
+void CResIni::DDV_MinMaxShort(CDataExchange* pDX, short value, short minVal, short maxVal) {
+    if (value < minVal || value > maxVal) _AfxFailMinMaxWithFormat(pDX, minVal, maxVal, "%I64d", AFX_IDP_PARSE_INT_RANGE);
+}
+void CResIni::DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) {
+    if (value < minVal || value > maxVal) _AfxFailMinMaxWithFormat(pDX, minVal, maxVal, "%I64d", AFX_IDP_PARSE_INT_RANGE);
+}
+void CResIni::DDV_MinMaxLong(CDataExchange* pDX, long value, long minVal, long maxVal) {
+    if (value < minVal || value > maxVal) _AfxFailMinMaxWithFormat(pDX, minVal, maxVal, "%I64d", AFX_IDP_PARSE_INT_RANGE);
+}
+void CResIni::DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal) {
+    if (value < minVal || value > maxVal) _AfxFailMinMaxWithFormat(pDX, minVal, maxVal, "%I64u", AFX_IDP_PARSE_INT_RANGE);
+}
+void CResIni::DDV_MinMaxDWord(CDataExchange* pDX, DWORD value, DWORD minVal, DWORD maxVal) {
+    DDV_MinMaxUInt(pDX, value, minVal, maxVal);
+}
+void CResIni::DDV_MinMaxLongLong(CDataExchange* pDX, LONGLONG value, LONGLONG minVal, LONGLONG maxVal) {
+    if (value < minVal || value > maxVal) _AfxFailMinMaxWithFormat(pDX, minVal, maxVal, "%I64d", AFX_IDP_PARSE_INT_RANGE);
+}
+void CResIni::DDV_MinMaxULongLong(CDataExchange* pDX, ULONGLONG value, ULONGLONG minVal, ULONGLONG maxVal) {
+    if (value < minVal || value > maxVal)
+        _AfxFailMinMaxWithFormat(pDX, static_cast<LONGLONG>(minVal), static_cast<LONGLONG>(maxVal), "%I64u",
+                                 AFX_IDP_PARSE_INT_RANGE);
+}
+void CResIni::DDV_MinMaxFloat(CDataExchange* pDX, float const& value, float minVal, float maxVal) {
+    if (value < minVal || value > maxVal) _AfxFailMinMaxReal(pDX, minVal, maxVal, 6, AFX_IDP_PARSE_REAL_RANGE);
+}
+void CResIni::DDV_MinMaxDouble(CDataExchange* pDX, double const& value, double minVal, double maxVal) {
+    if (value < minVal || value > maxVal) _AfxFailMinMaxReal(pDX, minVal, maxVal, 15, AFX_IDP_PARSE_REAL_RANGE);
+}
+
+void CResIni::DDV_MinMaxSlider(CDataExchange* pDX, DWORD value, DWORD minVal, DWORD maxVal) {
+    // Loading a value outside the range leaves the slider alone.
+    if (!pDX->m_bSaveAndValidate && (value < minVal || value > maxVal)) return;
+    if (CWnd* slider = CWnd::FromHandle(pDX->m_hWndLastControl)) {
+        slider->SendMessage(TBM_SETRANGEMIN, FALSE, static_cast<LPARAM>(minVal));
+        slider->SendMessage(TBM_SETRANGEMAX, TRUE, static_cast<LPARAM>(maxVal));
+    }
+}

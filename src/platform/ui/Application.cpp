@@ -117,6 +117,8 @@ void PumpMessages() {
     if (!QCoreApplication::instance()) return;
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Windows destroyed from their own handlers go now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 CWaitCursor::CWaitCursor() { Restore(); }

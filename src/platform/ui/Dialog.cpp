@@ -143,7 +143,7 @@ void DestroyRecord(HWND__* rec) {
             widget->deleteLater();  // a modeless dialog may be destroyed from its own button's handler
     }
     delete rec;
-    if (dialog) dialog->PostNcDestroy();
+    if (dialog) HWND__::CallPostNcDestroy(dialog);
 }
 
 }  // namespace ui_detail

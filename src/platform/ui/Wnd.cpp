@@ -190,7 +190,6 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
         w->setGeometry(x, y, std::max(0, width), w->height());
     } else {
         w->setGeometry(x, y, std::max(0, width), std::max(0, height));
-        if (m_hWnd->kind == DlgCtl::Spin) PlaceSpin(m_hWnd);
     }
     if (repaint) w->update();
 }

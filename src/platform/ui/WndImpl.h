@@ -59,6 +59,8 @@ struct HWND__ {
     UINT limit = 0;               // edit text limit, 0: none
     std::vector<DWORD> itemData;  // combo box
     int programmatic = 0;         // >0 while the layer itself changes the widget
+    int track = 0;                // scroll bar: thumb position while dragged
+    bool coloured = false;        // the palette comes from a colour request
 
     CWnd* Object() const { return owner ? owner : own.get(); }
     HWND__* Child(UINT childId) const;
@@ -66,6 +68,7 @@ struct HWND__ {
     void Notify(UINT code);
     // Sends WM_NOTIFY to the parent dialog.
     LRESULT NotifyParent(NMHDR& header);
+    static void CallPostNcDestroy(CWnd* wnd) { wnd->PostNcDestroy(); }
 };
 
 namespace ui_detail {

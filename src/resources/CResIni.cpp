@@ -30,21 +30,30 @@ bool IsBlank(char c) {
     return b >= 0x01 && b <= 0x20;
 }
 
-// Appends the line with the escapes "\n", "\r" and "\t" replaced. No escape
-// can form another one, so one pass from the left gives the same text as one
-// pass per escape.
-void AppendUnescaped(std::string& out, std::string_view line) {
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\\' && i + 1 < line.size()) {
-            const char next = line[i + 1];
-            if (next == 'n' || next == 'r' || next == 't') {
-                out.push_back(next == 'n' ? '\n' : next == 'r' ? '\r' : '\t');
-                ++i;
-                continue;
-            }
+// Writes the line [from, to) at 'out' with the escapes "\n", "\r" and "\t"
+// replaced and returns the end of what it wrote. No escape can form another
+// one, so one pass from the left gives the same text as one pass per
+// escape. The text only ever shrinks, so 'out' may lie at or before 'from'
+// in the same buffer.
+char* Unescape(char* out, const char* from, const char* to) {
+    while (from < to) {
+        const auto* slash = static_cast<const char*>(std::memchr(from, '\\', static_cast<size_t>(to - from)));
+        const char* chunkEnd = slash ? slash : to;
+        const size_t n = static_cast<size_t>(chunkEnd - from);
+        if (out != from) std::memmove(out, from, n);
+        out += n;
+        from = chunkEnd;
+        if (!slash) break;
+        const char next = slash + 1 < to ? slash[1] : '\0';
+        if (next == 'n' || next == 'r' || next == 't') {
+            *out++ = next == 'n' ? '\n' : next == 'r' ? '\r' : '\t';
+            from = slash + 2;
+        } else {
+            *out++ = '\\';
+            from = slash + 1;
         }
-        out.push_back(line[i]);
     }
+    return out;
 }
 
 }  // namespace
@@ -94,59 +103,69 @@ std::shared_ptr<const CResIni::IniFile> CResIni::ReadIniFileData(const char* pat
 
     // A byte 0x1A ends a text file, and so does a NUL byte (the line that
     // holds it ends there).
-    std::string_view rest(raw);
-    rest = rest.substr(0, std::min(rest.find('\x1A'), rest.find('\0')));
-    if (rest.empty()) return nullptr;
+    size_t length = raw.size();
+    if (const void* p = std::memchr(raw.data(), '\x1A', length)) length = static_cast<size_t>(static_cast<const char*>(p) - raw.data());
+    if (const void* p = std::memchr(raw.data(), '\0', length)) length = static_cast<size_t>(static_cast<const char*>(p) - raw.data());
+    if (length == 0) return nullptr;
 
+    // The lines are processed in place: each line's text is written over the
+    // raw bytes, never past the point still to be read.
     auto result = std::make_shared<IniFile>();
     IniFile& ini = *result;
-    ini.text.reserve(rest.size());
-    ini.lines.reserve(static_cast<size_t>(std::count(rest.begin(), rest.end(), '\n')) + 1);
-
-    while (!rest.empty()) {
-        const size_t lf = rest.find('\n');
-        std::string_view line = rest.substr(0, lf);
-        rest = lf == std::string_view::npos ? std::string_view() : rest.substr(lf + 1);
-        if (lf != std::string_view::npos) {
+    ini.lines.reserve(length / 32 + 1);
+    char* const base = raw.data();
+    char* out = base;
+    const char* read = base;
+    const char* const stop = base + length;
+    while (read < stop) {
+        const auto* lf = static_cast<const char*>(std::memchr(read, '\n', static_cast<size_t>(stop - read)));
+        const char* lineEnd = lf ? lf : stop;
+        const char* const next = lf ? lf + 1 : stop;
+        if (lf) {
             // Text mode turns the CR LF pair into LF, and the line then loses
             // a CR left before its LF.
-            for (int n = 0; n < 2 && !line.empty() && line.back() == '\r'; ++n) line.remove_suffix(1);
+            for (int n = 0; n < 2 && lineEnd > read && lineEnd[-1] == '\r'; ++n) --lineEnd;
         }
+        const size_t lineLength = static_cast<size_t>(lineEnd - read);
 
         INI_ENTRY entry;
-        entry.offset = static_cast<std::uint32_t>(ini.text.size());
-        const size_t close = line.find(']');
-        if (!line.empty() && line.front() == ';') {
+        entry.offset = static_cast<std::uint32_t>(out - base);
+        const char* from = read;
+        const char* to = lineEnd;
+        const char* close = nullptr;
+        if (lineLength > 0 && *read == ';') {
             entry.type = INI_TYPE_OTHER;
-            AppendUnescaped(ini.text, line);
-        } else if (!line.empty() && line.front() == '[' && close != std::string_view::npos) {
+        } else if (lineLength > 0 && *read == '[' &&
+                   (close = static_cast<const char*>(std::memchr(read, ']', lineLength))) != nullptr) {
             entry.type = INI_TYPE_SECTION;
-            AppendUnescaped(ini.text, line.substr(1, close - 1));
+            from = read + 1;
+            to = close;
             ini.sections.push_back(ini.lines.size());
-        } else if (line.find('=') != std::string_view::npos) {
+        } else if (std::memchr(read, '=', lineLength)) {
             entry.type = INI_TYPE_KEY;
-            AppendUnescaped(ini.text, line);
         } else {
             entry.type = INI_TYPE_OTHER;
-            AppendUnescaped(ini.text, line);
         }
-        entry.length = static_cast<std::uint32_t>(ini.text.size() - entry.offset);
+        out = Unescape(out, from, to);
+        entry.length = static_cast<std::uint32_t>(out - base) - entry.offset;
 
         if (entry.type == INI_TYPE_KEY) {
             // Key: up to the first "=", trailing blanks trimmed. Value: after
             // it, leading blanks skipped except a line feed.
-            const std::string_view text = ini.Text(entry);
-            const size_t eq = text.find('=');
+            const char* text = base + entry.offset;
+            const size_t eq = static_cast<size_t>(static_cast<const char*>(std::memchr(text, '=', entry.length)) - text);
             size_t keyEnd = eq;
             while (keyEnd > 0 && IsBlank(text[keyEnd - 1])) --keyEnd;
             size_t value = eq + 1;
-            while (value < text.size() && IsBlank(text[value]) && text[value] != '\n') ++value;
+            while (value < entry.length && IsBlank(text[value]) && text[value] != '\n') ++value;
             entry.keyLength = static_cast<std::uint32_t>(keyEnd);
             entry.valueOffset = static_cast<std::uint32_t>(value);
         }
         ini.lines.push_back(entry);
+        read = next;
     }
-    ini.text.shrink_to_fit();
+    raw.resize(static_cast<size_t>(out - base));
+    ini.text = std::move(raw);
     return result;
 }
 

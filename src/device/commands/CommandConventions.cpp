@@ -1,0 +1,65 @@
+#include "device/commands/CommandConventions.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "device/commands/CommandBuilders.h"
+#include "device/commands/DeviceSession.h"
+#include "device/commands/ReportCommandResult.h"
+#include "platform/PrivateProfile.h"
+#include "platform/ProgramFolder.h"
+
+namespace {
+
+bool Failed(DWORD status) { return (status & 0xFFFF) != 0; }
+
+void RealPause(DWORD milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+CommandPauseFn g_pause = &RealPause;
+
+}  // namespace
+
+int CommandSucceeded(DWORD status, FailureStyle style, int quiet) {
+    switch (style) {
+        case FailureStyle::Reported:
+            return ReportCommandResult(status) ? 1 : 0;
+        case FailureStyle::Quiet:
+            if (quiet) return Failed(status) ? 0 : 1;
+            return ReportCommandResult(status) ? 1 : 0;
+        case FailureStyle::QuietStrict:
+            if (quiet) return Failed(status) ? 0 : 1;
+            if (!ReportCommandResult(status)) return 0;
+            return Failed(status) ? 0 : 1;
+        case FailureStyle::Silent:
+            return Failed(status) ? 0 : 1;
+        case FailureStyle::Unchecked:
+            return 1;
+    }
+    return 0;
+}
+
+int WriteSucceeded(DWORD status, int endSession) {
+    if (endSession && Failed(status)) EndDeviceSession();
+    return ReportCommandResult(status) ? 1 : 0;
+}
+
+void TestUnitReadyFirst(BYTE host, BYTE target) { CmdTestUnitReady(host, target); }
+
+void MaintenanceModeFirst(BYTE host, BYTE target) {
+    CmdTestUnitReady(host, target);
+}
+
+int ReadDebugInt(const char* key, int defaultValue) {
+    std::string folder = GetProgramFilePath();
+    const std::size_t slash = folder.find_last_of('/');
+    folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
+    const std::string file = folder + "/Dorvik.ini";
+    return static_cast<int>(GetPrivateProfileIntA("Debug", key, defaultValue, file.c_str()));
+}
+
+void CommandPause(DWORD milliseconds) { g_pause(milliseconds); }
+
+void SetCommandPauseForTest(CommandPauseFn pause) { g_pause = pause != nullptr ? pause : &RealPause; }

@@ -1,0 +1,49 @@
+#pragma once
+// What every read and write command function of the vendor command set has
+// in common: how it turns its command status into a result (the five
+// failure styles), the TEST UNIT READY and maintenance-mode prefixes, the
+// debug values simulation puts in place of replies, and the pauses some
+// functions make.
+#include "platform/WinTypes.h"
+
+// How a command function handles a non-zero command status.
+enum class FailureStyle {
+    Reported,     // through ReportCommandResult (message box, scanner released)
+    Quiet,        // with the quiet flag: 0 without a message; without it: Reported
+    QuietStrict,  // as Quiet, and a non-zero status fails even when the report passed it
+    Silent,       // 0 without a message
+    Unchecked,    // the status is not looked at: always 1
+};
+
+// The verdict of a command status: 1 good, 0 failed.
+int CommandSucceeded(DWORD status, FailureStyle style, int quiet = 0);
+
+// The verdict of a write that changes a stored setting and must not leave
+// the device lock held: with `endSession`, a non-zero status ends the device
+// session before it is reported.
+int WriteSucceeded(DWORD status, int endSession);
+
+// TEST UNIT READY before the command; its status is ignored.
+void TestUnitReadyFirst(BYTE host, BYTE target);
+// TEST UNIT READY and then the maintenance mode (operation mode 5, start 0,
+// parameter 0); neither status is looked at.
+void MaintenanceModeFirst(BYTE host, BYTE target);
+
+// An integer key of [Debug] in Dorvik.ini in the program's folder, read
+// afresh on every call (so an edit while the program runs counts); the
+// default when the file or key is missing.
+int ReadDebugInt(const char* key, int defaultValue);
+
+// Waits `milliseconds` (the pause before a restart, the stand-in for a
+// shading run in simulation).
+void CommandPause(DWORD milliseconds);
+
+// A seam for tests: who waits in CommandPause. Null restores the real sleep.
+using CommandPauseFn = void (*)(DWORD milliseconds);
+void SetCommandPauseForTest(CommandPauseFn pause);
+
+// Stores a value through an output that may be null.
+template <class T, class V>
+inline void StoreOutput(T* output, V value) {
+    if (output != nullptr) *output = static_cast<T>(value);
+}

@@ -1,0 +1,30 @@
+#include "device/commands/FeedSettingReads.h"
+
+#include "device/commands/CommandBuilders.h"
+#include "device/commands/ReportCommandResult.h"
+
+namespace {
+
+int ReadSettingByte(DWORD (*read)(BYTE, BYTE, BYTE*, DWORD), BYTE host, BYTE target, BYTE* value,
+                    int quiet) {
+    CmdTestUnitReady(host, target);
+    BYTE reply[2] = {};
+    const DWORD status = read(host, target, reply, sizeof(reply));
+    if (quiet) {
+        if ((status & 0xFFFF) != 0) return 0;
+    } else if (!ReportCommandResult(status)) {
+        return 0;
+    }
+    if (value != nullptr) *value = reply[0];
+    return 1;
+}
+
+}  // namespace
+
+int GetFeedAssistMode(BYTE host, BYTE target, BYTE* mode, int quiet) {
+    return ReadSettingByte(&CmdRead9D, host, target, mode, quiet);
+}
+
+int GetHopperPosition(BYTE host, BYTE target, BYTE* position, int quiet) {
+    return ReadSettingByte(&CmdRead94, host, target, position, quiet);
+}

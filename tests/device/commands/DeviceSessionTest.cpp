@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "CommandLayerFixture.h"
+#include "device/commands/CommandBuilders.h"
+#include "device/commands/FeedSettingReads.h"
+
+namespace {
+
+using Sessions = CommandLayer;
+
+// What ReserveScanner reads of the scanner-information object.
+struct Info {
+    BYTE hostAdapterId = 0;
+    BYTE targetId = 0;
+    BYTE connectionKind = 3;
+    bool lan = false;
+    bool HasLanInterface() const { return lan; }
+};
+
+// Another program's device object on the same scanner.
+class OtherOpener {
+public:
+    explicit OtherOpener(const DeviceRecord& record) {
+        StiCreateInstance(nullptr, STI_VERSION, &m_service, nullptr);
+        m_service->CreateDevice(reinterpret_cast<const WCHAR*>(record.InternalName),
+                                STI_DEVICE_CREATE_STATUS, &m_device, nullptr);
+    }
+    ~OtherOpener() {
+        m_device->Release();
+        m_service->Release();
+    }
+    HRESULT Lock() { return m_device->LockDevice(10); }
+    void Unlock() { m_device->UnLockDevice(); }
+    // TEST UNIT READY from this opener: its status word.
+    DWORD TestUnitReady() {
+        DWORD status = 0;
+        StiPackedRequest request{};
+        request.cdbLength = 6;
+        request.status = &status;
+        m_device->Escape(STI_ESCAPE_EXECUTE, &request, sizeof(request), nullptr, 0, nullptr);
+        return status;
+    }
+
+private:
+    IStillImage* m_service = nullptr;
+    IStiDevice* m_device = nullptr;
+};
+
+TEST_F(Sessions, ReserveAndReleaseBracketTheSession) {
+    Info info;
+    ScriptedMessages messages;
+    ASSERT_EQ(ReserveScanner(&info), 1);
+    EXPECT_EQ(DeviceSessionOpen, 1);
+    EXPECT_EQ(ScannerReserved, 1);
+    EXPECT_TRUE(scanner->ReservedBy().has_value());
+    EXPECT_EQ(DevGetLockTimeout(), DEV_DEFAULT_LOCK_TIMEOUT_MS);
+
+    // Held: a second opener is refused the lock and the scanner.
+    OtherOpener other(record);
+    EXPECT_EQ(other.Lock(), STIERR_DEVICE_LOCKED);
+    EXPECT_EQ(other.TestUnitReady(), STI_STATUS_BUSY);
+
+    // A second reservation skips the lock and reserves again.
+    WireLog::Get().Clear();
+    ASSERT_EQ(ReserveScanner(&info), 1);
+    EXPECT_EQ(Opcodes(), (std::vector<BYTE>{0x16}));
+
+    WireLog::Get().Clear();
+    EXPECT_EQ(ReleaseScanner(0, 0), 1);
+    EXPECT_EQ(Opcodes(), (std::vector<BYTE>{0x17}));
+    EXPECT_EQ(DeviceSessionOpen, 0);
+    EXPECT_EQ(ScannerReserved, 0);
+    EXPECT_FALSE(scanner->ReservedBy().has_value());
+    EXPECT_EQ(other.Lock(), S_OK);
+    other.Unlock();
+    // Nothing reserved: no command, but a lock-only session still ends.
+    ASSERT_EQ(WaitScannerReady(0, 0, 1, 1000), 0);
+    WireLog::Get().Clear();
+    EXPECT_EQ(ReleaseScanner(0, 0), 1);
+    EXPECT_TRUE(Opcodes().empty());
+    EXPECT_EQ(DeviceSessionOpen, 0);
+    EXPECT_EQ(other.Lock(), S_OK);
+    other.Unlock();
+}
+
+TEST_F(Sessions, ReservationArgumentFollowsLanAndAttachment) {
+    struct Case {
+        bool lan;
+        BYTE connectionKind;
+        std::vector<BYTE> cdb;
+    } cases[] = {
+        {true, 3, {0x16, 0, 0xC0, 0, 0, 0}},
+        {true, 5, {0x16, 0, 0xC0, 0, 0, 0}},
+        {true, 6, {0x16, 0, 0, 0, 0, 0}},
+        {false, 3, {0x16, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Info info;
+        info.lan = c.lan;
+        info.connectionKind = c.connectionKind;
+        WireLog::Get().Clear();
+        ASSERT_EQ(ReserveScanner(&info), 1);
+        const auto wire = WireLog::Get().Commands();
+        ASSERT_FALSE(wire.empty());
+        EXPECT_EQ(wire.back().cdb, c.cdb);
+        ReleaseScanner(0, 0);
+    }
+}
+
+TEST_F(Sessions, BusyPromptCancelGivesUpAndHoldsNothing) {
+    OtherOpener other(record);
+    ASSERT_EQ(other.Lock(), S_OK);
+    ScriptedMessages messages;
+    messages.Expect("The scanner is being used by another program.", IDCANCEL);
+    EXPECT_EQ(ReserveScannerWith(0, 0, 0), 0);
+    EXPECT_EQ(messages.shown()[0].type & MB_TYPEMASK, MB_RETRYCANCEL);
+    EXPECT_EQ(Pauses(), (std::vector<DWORD>{1000}));  // one try, one pause
+    EXPECT_EQ(DeviceSessionOpen, 0);
+    EXPECT_EQ(ScannerReserved, 0);
+    EXPECT_EQ(DevGetLockTimeout(), DEV_DEFAULT_LOCK_TIMEOUT_MS);
+    other.Unlock();
+    EXPECT_EQ(DevLock(), 0);  // the library holds nothing that blocks itself
+    DevUnlock();
+}
+
+// Passes boxes to the scripted service and lets the other program go of
+// the scanner when Retry is chosen the second time.
+class FreeingMessages final : public IMessageService {
+public:
+    FreeingMessages(ScriptedMessages& scripted, OtherOpener& other)
+        : m_scripted(scripted), m_other(other), m_previous(SetMessageService(this)) {}
+    ~FreeingMessages() override { SetMessageService(m_previous); }
+    int ShowMessage(const std::string& text, const std::string& caption, UINT type) override {
+        const int answer = m_scripted.ShowMessage(text, caption, type);
+        if (answer == IDRETRY && ++m_retries == 2) m_other.Unlock();
+        return answer;
+    }
+    bool ChooseFile(const FileDialogRequest& request, std::string& path) override {
+        return m_scripted.ChooseFile(request, path);
+    }
+    bool ChooseFolder(const std::string& title, const std::string& folder, std::string& path) override {
+        return m_scripted.ChooseFolder(title, folder, path);
+    }
+
+private:
+    ScriptedMessages& m_scripted;
+    OtherOpener& m_other;
+    IMessageService* m_previous;
+    int m_retries = 0;
+};
+
+TEST_F(Sessions, BusyPromptRetryReallyRetries) {
+    OtherOpener other(record);
+    ASSERT_EQ(other.Lock(), S_OK);
+    ScriptedMessages messages;
+    FreeingMessages freeing(messages, other);
+    messages.Expect("being used by another program", IDRETRY);  // still held: asked again
+    messages.Expect("being used by another program", IDRETRY);  // now free
+    EXPECT_EQ(ReserveScannerWith(0, 0, 0), 1);
+    EXPECT_EQ(Pauses().size(), 2u);
+    EXPECT_EQ(DeviceSessionOpen, 1);
+    EXPECT_EQ(ScannerReserved, 1);
+    EXPECT_EQ(other.Lock(), STIERR_DEVICE_LOCKED);
+    ReleaseScanner(0, 0);
+}
+
+TEST_F(Sessions, NoDeviceAsksToRetryWithItsOwnText) {
+    scanner->Faults().SetOffline(true);
+    ScriptedMessages messages;
+    messages.Expect("No Target Device!!", IDCANCEL);
+    EXPECT_EQ(ReserveScannerWith(0, 0, 0), 0);
+    EXPECT_EQ(DeviceSessionOpen, 0);
+
+    // Without retry: one box, none while the report is silent.
+    messages.Expect("No Target Device!!");
+    EXPECT_EQ(PromptScannerBusy(0, 0, 4, 0), 0);
+    ReportSilent = 1;
+    EXPECT_EQ(PromptScannerBusy(0, 0, 3, 0), 0);
+    EXPECT_EQ(PromptScannerBusy(0, 0, 0, 0), 1);
+}
+
+TEST_F(Sessions, FailedReserveEndsTheLockAndReports) {
+    scanner->Faults().CheckConditionOn(0x16, {.key = 5, .asc = 0x20, .ascq = 0});
+    ScriptedMessages messages;
+    messages.Expect("Scanner received invalid command operation code.");
+    EXPECT_EQ(ReserveScannerWith(0, 0, 0), 0);
+    EXPECT_EQ(DeviceSessionOpen, 0);
+    EXPECT_EQ(ScannerReserved, 0);
+    OtherOpener other(record);
+    EXPECT_EQ(other.Lock(), S_OK);
+    other.Unlock();
+}
+
+TEST_F(Sessions, ScopedReleaseReleasesWhenAnExceptionLeaves) {
+    ScriptedMessages messages;
+    try {
+        ASSERT_EQ(ReserveScannerWith(0, 0, 0), 1);
+        ScopedScannerRelease release(0, 0);
+        throw std::runtime_error("a function failed half-way");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(ScannerReserved, 0);
+    EXPECT_EQ(DeviceSessionOpen, 0);
+    EXPECT_FALSE(scanner->ReservedBy().has_value());
+    OtherOpener other(record);
+    EXPECT_EQ(other.Lock(), S_OK);
+    other.Unlock();
+}
+
+TEST_F(Sessions, SimulationReservesWithoutAnyCommand) {
+    SimulationMode = 1;
+    ScriptedMessages messages;
+    EXPECT_EQ(ReserveScannerWith(0, 0, 0xC0000000), 1);
+    EXPECT_EQ(ScannerReserved, 1);
+    EXPECT_EQ(DeviceSessionOpen, 0);
+    ReleaseScanner(0, 0);
+    EXPECT_TRUE(WireLog::Get().Commands().empty());
+}
+
+TEST_F(Sessions, WaitScannerReadyRestoresTheLockTimeOutOnEveryOutcome) {
+    DevSetLockTimeout(500);
+    EXPECT_EQ(WaitScannerReady(0, 0, 1, 1000), 0);
+    EXPECT_EQ(DevGetLockTimeout(), DEV_DEFAULT_LOCK_TIMEOUT_MS);
+    EndDeviceSession();
+    scanner->Faults().Busy(3);
+    DevSetLockTimeout(500);
+    EXPECT_EQ(WaitScannerReady(0, 0, 3, 250), 3);
+    EXPECT_EQ(Pauses(), (std::vector<DWORD>{250, 250, 250}));
+    EXPECT_EQ(DevGetLockTimeout(), DEV_DEFAULT_LOCK_TIMEOUT_MS);
+    EXPECT_EQ(DeviceSessionOpen, 0);
+}
+
+TEST_F(Sessions, CheckScannerReadyTriesFourTimes) {
+    struct Case {
+        int notReady;
+        int result;
+        size_t commands;
+    } cases[] = {{0, 1, 1}, {3, 1, 4}, {4, 0, 4}};
+    for (const Case& c : cases) {
+        WireLog::Get().Clear();
+        if (c.notReady) scanner->Faults().CheckConditionNext(c.notReady, {.key = 2, .asc = 4, .ascq = 1});
+        EXPECT_EQ(CheckScannerReady(0, 0), c.result);
+        size_t turs = 0;
+        for (BYTE op : Opcodes()) turs += op == 0x00;
+        EXPECT_EQ(turs, c.commands) << c.notReady;
+    }
+}
+
+TEST_F(Sessions, FeedSettingReadsReportOrStayQuiet) {
+    ScriptedMessages messages;
+    BYTE mode = 9;
+    // The emulated scanner does not know page 0x9D yet: ILLEGAL REQUEST.
+    EXPECT_EQ(GetFeedAssistMode(0, 0, &mode, 1), 0);
+    messages.Expect("Scanner detected invalid field in command descriptor block.");
+    EXPECT_EQ(GetHopperPosition(0, 0, &mode, 0), 0);
+    EXPECT_EQ(mode, 9);
+    WireLog::Get().Clear();
+    WireLog::Get().SetTamper([](WireReply& reply) {
+        if (reply.command.cdb[0] != 0xE0) return;
+        reply.dataIn[0] = 0x02;
+        *reply.statusWord = STI_STATUS_COMPLETED;
+        *reply.result = S_OK;
+    });
+    EXPECT_EQ(GetFeedAssistMode(0, 0, &mode, 0), 1);
+    EXPECT_EQ(mode, 2);
+    const auto wire = WireLog::Get().Commands();
+    ASSERT_EQ(wire.size(), 2u);
+    EXPECT_EQ(wire[0].cdb[0], 0x00);
+    EXPECT_EQ(wire[1].cdb, (std::vector<BYTE>{0xE0, 0, 0x9D, 0, 0, 0, 0, 0, 2, 0}));
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/ModuleDir.h"
 #include "foundation/PathUtil.h"
@@ -21,9 +22,14 @@ const char kOptionUnitKey[] = "Software\\Morvessan\\TQ-QQ517\\Save";
 const char* const kCounterNames[5] = {"SystemCounter", "FlatBedCounter", "AfterCleanRollerCounter",
                                       "AfterReplaceRollerCounter", "AfterReplaceRollerCounter2"};
 
+// A value of exactly `size` bytes; a value of another size is taken as
+// missing and leaves `data` as it was.
 bool QueryExact(const RegKey& key, const char* name, void* data, DWORD size) {
+    std::vector<BYTE> buffer(size);
     DWORD got = size;
-    return key.QueryValue(name, nullptr, data, &got) == ERROR_SUCCESS && got == size;
+    if (key.QueryValue(name, nullptr, buffer.data(), &got) != ERROR_SUCCESS || got != size) return false;
+    std::memcpy(data, buffer.data(), size);
+    return true;
 }
 
 bool QueryByteOfDword(const RegKey& key, const char* name, BYTE& value) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <thread>
@@ -255,7 +256,8 @@ public:
     StoreLock() {
         const std::string folder = StoreFolder();
         if (folder.empty()) return;
-        ::mkdir(folder.c_str(), 0700);
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
         m_fd = ::open((folder + "/Registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0) return;
         const auto deadline =

@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "foundation/DialogHelpers.h"
+#include "support/TempDir.h"
+
+namespace {
+
+TEST(DialogHelpersTest, IsNumberInRange) {
+    struct Case {
+        const char* text;
+        int lower, upper;
+        BOOL expected;
+    };
+    const Case cases[] = {
+        {"", 5, 1, TRUE},           {"-5", -10, 10, FALSE},  {"007", 0, 10, TRUE},
+        {"11", 0, 10, FALSE},       {"10", 0, 10, TRUE},     {"0", 0, 10, TRUE},
+        {"0", 1, 10, FALSE},        {" 5", 0, 10, FALSE},    {"5.0", 0, 10, FALSE},
+        {"+5", 0, 10, FALSE},       {"2147483647", 0, 2147483647, TRUE},
+        {"2147483648", 0, 2147483647, FALSE},
+        {"99999999999999999999999", 0, 2147483647, FALSE},  // too many digits: out of range
+        {"000000000000000000003", 0, 5, TRUE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsNumberInRange(c.text, c.lower, c.upper), c.expected) << c.text;
+}
+
+TEST(DialogHelpersTest, WriteDateSection) {
+    TempDir dir;
+    const std::string path = (dir.path() / "report.txt").string();
+    FILE* out = std::fopen(path.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(WriteDateSection(out));
+    std::fclose(out);
+    const std::string text = dir.Read("report.txt");
+    ASSERT_EQ(text.rfind("<< Date >>\n", 0), 0u);
+    ASSERT_GE(text.size(), 14u);
+    EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+    const std::string date = text.substr(11, text.size() - 13);
+    EXPECT_FALSE(date.empty());
+    EXPECT_EQ(date.find('\n'), std::string::npos);
+
+    FILE* in = std::fopen(path.c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    EXPECT_FALSE(WriteDateSection(in));  // a stream opened for reading only
+    std::fclose(in);
+    EXPECT_FALSE(WriteDateSection(nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "ProgramFolderFixture.h"
+#include "foundation/Persistence.h"
+#include "platform/FileSystem.h"
+#include "platform/Registry.h"
+#include "platform/StatusIndicator.h"
+
+namespace {
+
+// A fresh registry store and data folder for each test, and its own program folder.
+class PersistenceTest : public ProgramFolderTest {
+protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        Save("XDG_CONFIG_HOME", (home.path() / "config").string());
+        Save("XDG_DATA_HOME", (home.path() / "data").string());
+    }
+    void TearDown() override {
+        for (auto& [name, value] : m_saved) setenv(name.c_str(), value.c_str(), 1);
+        ProgramFolderTest::TearDown();
+    }
+    void Save(const std::string& name, const std::string& value) {
+        const char* old = std::getenv(name.c_str());
+        m_saved.emplace_back(name, old ? old : "");
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    static void SetDword(const char* key, const char* name, DWORD value) {
+        RegKey k;
+        ASSERT_EQ(k.Create(HKEY_CURRENT_USER, key), ERROR_SUCCESS);
+        ASSERT_EQ(k.SetDWORDValue(name, value), ERROR_SUCCESS);
+    }
+    TempDir home;
+    std::vector<std::pair<std::string, std::string>> m_saved;
+};
+
+TEST_F(PersistenceTest, CountersRoundTripAndPartialReads) {
+    DWORD v[5] = {11, 12, 13, 14, 15};
+    EXPECT_FALSE(LoadCounterSettings(v[0], v[1], v[2], v[3], v[4]));  // no key: nothing touched
+    EXPECT_EQ(v[0], 11u);
+    EXPECT_EQ(v[4], 15u);
+
+    SetDword("Software\\Morvessan\\Scanner", "SystemCounter", 100);
+    SetDword("Software\\Morvessan\\Scanner", "FlatBedCounter", 200);
+    EXPECT_FALSE(LoadCounterSettings(v[0], v[1], v[2], v[3], v[4]));
+    EXPECT_EQ((std::vector<DWORD>(v, v + 5)), (std::vector<DWORD>{100, 200, 13, 14, 15}));
+
+    struct Counters {
+        DWORD systemCounter = 1, flatbedCounter = 2, afterCleanCount = 3, afterReplaceCount = 4,
+              paperFeedCount = 0xFFFFFFFF;
+    } counters;
+    EXPECT_TRUE(SaveCounterSettings(counters));
+    EXPECT_TRUE(LoadCounterSettings(v[0], v[1], v[2], v[3], v[4]));
+    EXPECT_EQ((std::vector<DWORD>(v, v + 5)), (std::vector<DWORD>{1, 2, 3, 4, 0xFFFFFFFF}));
+    // The values lie under the names other programs of the family read.
+    RegKey key;
+    ASSERT_EQ(key.Open(HKEY_CURRENT_USER, "Software\\Morvessan\\Scanner"), ERROR_SUCCESS);
+    DWORD raw = 0;
+    EXPECT_EQ(key.QueryDWORDValue("AfterReplaceRollerCounter2", raw), ERROR_SUCCESS);
+    EXPECT_EQ(raw, 0xFFFFFFFFu);
+}
+
+TEST_F(PersistenceTest, SelectedScannerRoundTrip) {
+    DeviceRecord saved;
+    BYTE* bytes = reinterpret_cast<BYTE*>(&saved);
+    for (size_t i = 0; i < sizeof saved; ++i) bytes[i] = static_cast<BYTE>(i * 7 + 1);
+    ASSERT_TRUE(SaveSelectedScanner(saved));
+    DeviceRecord loaded;
+    std::memset(&loaded, 0xEE, sizeof loaded);
+    ASSERT_TRUE(LoadSelectedScanner(loaded));
+    EXPECT_EQ(std::memcmp(&saved, &loaded, sizeof saved), 0);
+
+    // Without "InternalName": FALSE, the first 100 bytes filled and the name zero.
+    RegKey key;
+    ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\Morvessan\\Harrowfeld\\Scanner"), ERROR_SUCCESS);
+    ASSERT_EQ(key.SetValue("InternalName", REG_BINARY, "short", 5), ERROR_SUCCESS);  // wrong size
+    std::memset(&loaded, 0xEE, sizeof loaded);
+    EXPECT_FALSE(LoadSelectedScanner(loaded));
+    EXPECT_EQ(std::memcmp(&saved, &loaded, 100), 0);
+    for (BYTE b : loaded.InternalName) ASSERT_EQ(b, 0);
+}
+
+TEST_F(PersistenceTest, NoSavedScannerGivesAZeroRecord) {
+    DeviceRecord loaded;
+    std::memset(&loaded, 0xEE, sizeof loaded);
+    EXPECT_FALSE(LoadSelectedScanner(loaded));
+    for (BYTE b : loaded.InquiryData) ASSERT_EQ(b, 0);
+    EXPECT_EQ(loaded.Kind, 0);
+}
+
+TEST_F(PersistenceTest, ErrorLogFolderPrecedence) {
+    const std::string standard = (home.path() / "data/Morvessan/Document Scanner/Quillstaven").string();
+    IndicatorSettings s;
+    ReadIndicatorSettings(s);
+    EXPECT_EQ(std::string(s.errLogFolder), standard);  // created and granted
+    EXPECT_TRUE(FolderExists(standard));
+
+    // The indicator tool's value wins over the standard folder.
+    RegKey key;
+    ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\Morvessan\\Scanner\\Indicator"), ERROR_SUCCESS);
+    ASSERT_EQ(key.SetStringValue("errLogFolder", "/srv/logs"), ERROR_SUCCESS);
+    ReadIndicatorSettings(s);
+    EXPECT_STREQ(s.errLogFolder, "/srv/logs");
+    EXPECT_FALSE(FolderExists("/srv/logs"));  // taken as stored, not created
+
+    // An empty value in ErrLogFolder.ini changes nothing; a value wins over all.
+    program.Write("ErrLogFolder.ini", "[Setup]\nerrLogFolder=\n");
+    char path[MAX_PATH];
+    EXPECT_FALSE(ReadErrLogFolderIni(path));
+    ReadIndicatorSettings(s);
+    EXPECT_STREQ(s.errLogFolder, "/srv/logs");
+    program.Write("ErrLogFolder.ini", "[setup]\nERRLOGFOLDER = /mnt/share/log\n");
+    EXPECT_TRUE(ReadErrLogFolderIni(path));
+    EXPECT_STREQ(path, "/mnt/share/log");
+    ReadIndicatorSettings(s);
+    EXPECT_STREQ(s.errLogFolder, "/mnt/share/log");
+
+    // A value longer than the record's field is cut and terminated.
+    program.Write("ErrLogFolder.ini", "[Setup]\nerrLogFolder=/" + std::string(400, 'a') + "\n");
+    ReadIndicatorSettings(s);
+    EXPECT_EQ(std::strlen(s.errLogFolder), MAX_PATH - 1);
+}
+
+TEST_F(PersistenceTest, ErrorLogFolderFallsBackToTheProgramFolder) {
+    // The standard folder cannot be made: a file stands where its parent should be.
+    home.Write("data/Morvessan", "not a folder");
+    IndicatorSettings s;
+    ReadIndicatorSettings(s);
+    EXPECT_EQ(std::string(s.errLogFolder), program.str());
+}
+
+TEST_F(PersistenceTest, OptionUnitErrorCodeIsReset) {
+    ClearOptionErrorCode();  // no key: nothing happens, nothing is created
+    RegKey probe;
+    EXPECT_EQ(probe.Open(HKEY_CURRENT_USER, "Software\\Morvessan\\TQ-QQ517\\Save"), ERROR_FILE_NOT_FOUND);
+
+    SetDword("Software\\Morvessan\\TQ-QQ517\\Save", "ErrorCode", 5);
+    ClearOptionErrorCode();
+    RegKey key;
+    ASSERT_EQ(key.Open(HKEY_CURRENT_USER, "Software\\Morvessan\\TQ-QQ517\\Save"), ERROR_SUCCESS);
+    DWORD code = 99;
+    EXPECT_EQ(key.QueryDWORDValue("ErrorCode", code), ERROR_SUCCESS);
+    EXPECT_EQ(code, 0u);
+}
+
+TEST_F(PersistenceTest, TheIndicatorIsToldOfANewScanner) {
+    struct Counting : IStatusIndicator {
+        int calls = 0;
+        void ScannerChoiceChanged() override { ++calls; }
+    } counting;
+    NotifyStatusIndicator();  // the default does nothing
+    SetStatusIndicator(&counting);
+    NotifyStatusIndicator();
+    SetStatusIndicator(nullptr);
+    NotifyStatusIndicator();
+    EXPECT_EQ(counting.calls, 1);
+}
+
+}  // namespace

@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QCheckBox>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QScrollBar>
 #include <QSlider>
 #include <QToolButton>
@@ -39,6 +39,25 @@ public:
     ~Quiet() { --m_rec->programmatic; }
     Quiet(const Quiet&) = delete;
     Quiet& operator=(const Quiet&) = delete;
+
+private:
+    HWND__* m_rec;
+};
+
+// What a user may type into a single-line edit: digits only (ES_NUMBER) and
+// no more than the text limit. Texts set by the program pass unchecked, as
+// on Windows.
+class EditInputValidator final : public QValidator {
+public:
+    EditInputValidator(HWND__* rec, QObject* parent) : QValidator(parent), m_rec(rec) {}
+    State validate(QString& input, int&) const override {
+        if (!IsLive(m_rec)) return Acceptable;
+        if ((m_rec->style & ES_NUMBER))
+            for (QChar ch : input)
+                if (!ch.isDigit()) return Invalid;
+        if (m_rec->limit > 0 && static_cast<UINT>(input.size()) > m_rec->limit) return Invalid;
+        return Acceptable;
+    }
 
 private:
     HWND__* m_rec;
@@ -276,8 +295,7 @@ QWidget* CreateControlWidget(HWND__* rec, QWidget* parent) {
             auto* e = new QLineEdit(parent);
             e->setReadOnly(style & ES_READONLY);
             e->setAlignment((style & 0x3) == ES_RIGHT ? Qt::AlignRight : (style & 0x3) == ES_CENTER ? Qt::AlignHCenter : Qt::AlignLeft);
-            if (style & ES_NUMBER)
-                e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+            e->setValidator(new EditInputValidator(rec, e));
             QObject::connect(e, &QLineEdit::textChanged, e, [rec] {
                 rec->Notify(EN_UPDATE);
                 rec->Notify(EN_CHANGE);
@@ -652,8 +670,7 @@ void CButton::Click() {
 
 void CEdit::SetLimitText(UINT maxChars) {
     if (!IsWindow()) return;
-    m_hWnd->limit = maxChars;
-    if (auto* l = As<QLineEdit>(this)) l->setMaxLength(maxChars == 0 || maxChars > 32767 ? 32767 : static_cast<int>(maxChars));
+    m_hWnd->limit = maxChars;  // heeded by typing (EditInputValidator), not by SetWindowText
 }
 
 UINT CEdit::GetLimitText() const {

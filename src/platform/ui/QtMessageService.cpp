@@ -1,32 +1,53 @@
 // The default message service: real Qt message boxes and pickers.
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QString>
 
 #include "platform/ui/MessageService.h"
+#include "platform/ui/WndImpl.h"
 
 namespace {
 
-QString ToQt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+using ui_detail::ToQt;
 
-// "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||" -> "Text Files (*.txt);;All Files (*.*)"
+// "CSV Files|*.csv;*.txt|All Files (*.*)|*.*||" -> "CSV Files (*.csv *.txt);;All Files (*.*) (*.*)".
+// Qt reads the patterns from the parentheses, so they are always added from
+// the pattern part (the display part need not show them).
 QString FilterToQt(const std::string& filter) {
     QStringList parts = ToQt(filter).split('|');
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty()) break;
-        out << parts[i];
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        out << parts[i] + " (" + patterns.simplified() + ")";
     }
     return out.join(";;");
+}
+
+// Message texts are plain text with CR LF line ends.
+QString MessageText(const std::string& s) {
+    QString text = ToQt(s);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+QWidget* ActiveParent() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return QApplication::activeWindow();
 }
 
 class QtMessageService final : public IMessageService {
 public:
     int ShowMessage(const std::string& text, const std::string& caption, UINT type) override {
-        QMessageBox box;
-        box.setWindowTitle(ToQt(caption));
-        box.setText(ToQt(text));
+        ui_detail::EnsureApplication();
+        QMessageBox box(ActiveParent());
+        box.setWindowTitle(ToQt(caption.empty() ? std::string("Error") : caption));
+        box.setTextFormat(Qt::PlainText);  // a "<" in a path must not turn the text into markup
+        box.setText(MessageText(text));
         switch (type & MB_ICONMASK) {
         case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
         case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
@@ -54,25 +75,39 @@ public:
         default: break;
         }
         int defIndex = static_cast<int>((type & MB_DEFMASK) >> 8);
+        if (defIndex >= count) defIndex = 0;
+        QPushButton* escapeButton = nullptr;
         for (int i = 0; i < count; ++i) {
             QPushButton* b = box.addButton(first[i].q);
             if (i == defIndex) box.setDefaultButton(b);
+            if (first[i].id == IDCANCEL || (count == 1 && first[i].id == IDOK)) escapeButton = b;
         }
-        box.exec();
-        QMessageBox::StandardButton chosen = box.standardButton(box.clickedButton());
-        for (int i = 0; i < count; ++i)
-            if (first[i].q == chosen) return first[i].id;
-        // Closed without a button: the cancel answer where there is one.
-        return count == 1 ? IDOK : ((type & MB_TYPEMASK) == MB_YESNO ? IDNO : IDCANCEL);
+        // Escape and the close button answer Cancel (or OK alone); boxes
+        // without such a button cannot be closed that way, as on Windows.
+        if (escapeButton) box.setEscapeButton(escapeButton);
+        while (true) {
+            box.exec();
+            QAbstractButton* clicked = box.clickedButton();
+            if (!clicked && escapeButton) clicked = escapeButton;
+            if (!clicked) continue;
+            QMessageBox::StandardButton chosen = box.standardButton(clicked);
+            for (int i = 0; i < count; ++i)
+                if (first[i].q == chosen) return first[i].id;
+        }
     }
 
     bool ChooseFile(const FileDialogRequest& r, std::string& path) override {
+        ui_detail::EnsureApplication();
         QString start = ToQt(r.initialFolder);
-        if (!r.fileName.empty()) start = start.isEmpty() ? ToQt(r.fileName) : start + "/" + ToQt(r.fileName);
+        if (!r.fileName.empty()) {
+            bool absolute = r.fileName.front() == '/';
+            start = start.isEmpty() || absolute ? ToQt(r.fileName) : start + "/" + ToQt(r.fileName);
+        }
         QFileDialog::Options options;
         if (!r.overwritePrompt) options |= QFileDialog::DontConfirmOverwrite;
-        QString chosen = r.save ? QFileDialog::getSaveFileName(nullptr, ToQt(r.title), start, FilterToQt(r.filter), nullptr, options)
-                                : QFileDialog::getOpenFileName(nullptr, ToQt(r.title), start, FilterToQt(r.filter), nullptr, options);
+        QString title = ToQt(r.title.empty() ? std::string(r.save ? "Save As" : "Open") : r.title);
+        QString chosen = r.save ? QFileDialog::getSaveFileName(ActiveParent(), title, start, FilterToQt(r.filter), nullptr, options)
+                                : QFileDialog::getOpenFileName(ActiveParent(), title, start, FilterToQt(r.filter), nullptr, options);
         if (chosen.isEmpty()) return false;
         if (r.save && !r.defaultExtension.empty() && QFileInfo(chosen).suffix().isEmpty())
             chosen += "." + ToQt(r.defaultExtension);
@@ -81,7 +116,8 @@ public:
     }
 
     bool ChooseFolder(const std::string& title, const std::string& initialFolder, std::string& path) override {
-        QString chosen = QFileDialog::getExistingDirectory(nullptr, ToQt(title), ToQt(initialFolder));
+        ui_detail::EnsureApplication();
+        QString chosen = QFileDialog::getExistingDirectory(ActiveParent(), ToQt(title), ToQt(initialFolder));
         if (chosen.isEmpty()) return false;
         path = chosen.toStdString();
         return true;

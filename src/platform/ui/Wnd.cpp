@@ -1,6 +1,7 @@
 #include "platform/ui/Wnd.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -273,7 +274,7 @@ BOOL CWnd::ShowWindow(int cmdShow) {
     default:
         w->show();
         if (m_hWnd->isDialog && cmdShow != SW_SHOWNA && cmdShow != SW_SHOWNOACTIVATE) {
-            w->raise();
+            if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->raise();
             w->activateWindow();
         }
         break;

@@ -1,0 +1,100 @@
+// The framework's data exchange and validation: prompts, failures that keep
+// the dialog open with the focus on the offending control, formats.
+#include <gtest/gtest.h>
+
+#include "SampleDialog.h"
+#include "platform/ui/DialogTester.h"
+#include "support/ScriptedMessages.h"
+
+namespace {
+
+TEST(DataExchangeTest, BadInputShowsThePromptAndKeepsTheDialogOpenOnThatEdit) {
+    struct Case {
+        UINT id;
+        const char* input;
+        const char* prompt;
+        UINT type;
+    };
+    const Case cases[] = {
+        {IDC_EDIT_COUNT, "11", "Enter an integer between 1 and 10.", MB_ICONEXCLAMATION},
+        {IDC_EDIT_COUNT, "0", "Enter an integer between 1 and 10.", MB_ICONEXCLAMATION},
+        {IDC_EDIT_COUNT, "", "Enter an integer.", MB_OK},
+        {IDC_EDIT_RATIO, "abc", "Enter a number.", MB_OK},
+        {IDC_EDIT_RATIO, "1.5x", "Enter a number.", MB_OK},
+        {IDC_EDIT_RATIO, "3", "Enter a number between 0.5 and 2.25.", MB_ICONEXCLAMATION},
+        {IDC_EDIT_NAME, "A name far too long", "Enter no more than 12 characters.", MB_ICONEXCLAMATION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        ScriptedMessages messages;
+        messages.Expect(c.prompt, IDOK);
+        CSampleDialog dlg;
+        INT_PTR r = DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            t.Focus(IDC_EDIT_RATIO == c.id ? IDC_EDIT_NAME : IDC_EDIT_RATIO);
+            dlg.SetDlgItemText(c.id, c.input);  // as pasted: a digits-only edit refuses typed letters
+            t.Click(IDOK);
+            EXPECT_TRUE(t.IsOpen());
+            EXPECT_EQ(t.FocusId(), static_cast<int>(c.id));
+            t.Click(IDCANCEL);
+        });
+        EXPECT_EQ(r, IDCANCEL);
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text, c.prompt);
+        EXPECT_EQ(messages.shown()[0].type, c.type);
+    }
+}
+
+TEST(DataExchangeTest, DigitsFollowedByLettersSaveTheNumber) {
+    CSampleDialog dlg;
+    INT_PTR r = DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        dlg.SetDlgItemText(IDC_EDIT_COUNT, "7abc");
+        EXPECT_FALSE(t.Type(IDC_EDIT_COUNT, "7abc"));  // typing letters into a digits-only edit is refused
+        t.Click(IDOK);
+    });
+    EXPECT_EQ(r, IDOK);
+    EXPECT_EQ(dlg.m_nCount, 7);
+}
+
+TEST(DataExchangeTest, LoadingOutOfRangeValuesShowsThemWithoutComplaint) {
+    CSampleDialog dlg;
+    dlg.m_nCount = 42;
+    dlg.m_dRatio = 0.1;
+    DialogTester::RunModal(dlg, [](DialogTester& t) {
+        EXPECT_EQ(t.Text(IDC_EDIT_COUNT), "42");
+        EXPECT_EQ(t.Text(IDC_EDIT_RATIO), "0.1");
+        t.Click(IDCANCEL);
+    });
+}
+
+TEST(DataExchangeTest, FormatStringsReplacesNumberedPlaces) {
+    struct Case {
+        const char* format;
+        int count;
+        const char* expected;
+    };
+    const char* args[] = {"1", "10"};
+    const Case cases[] = {{"Enter an integer between %1 and %2.", 2, "Enter an integer between 1 and 10."},
+                          {"Only %1 here, not %2.", 1, "Only 1 here, not ."},
+                          {"%2 before %1 and 100%", 2, "10 before 1 and 100%"},
+                          {"%3 missing", 2, " missing"}};
+    for (const Case& c : cases) {
+        std::string out;
+        AfxFormatStrings(out, c.format, args, c.count);
+        EXPECT_EQ(out, c.expected);
+    }
+    std::string prompt;
+    AfxFormatString1(prompt, AFX_IDP_PARSE_STRING_SIZE, "12");
+    EXPECT_EQ(prompt, "Enter no more than 12 characters.");
+}
+
+TEST(DataExchangeTest, ExchangeWithAMissingControlIsAProgrammingError) {
+    static const DialogTemplate kEmpty = {"IDD_EMPTY", 904, 50, 20, "Empty", {"MS Shell Dlg", 8}, {}};
+    CDialog dlg(kEmpty);
+    ASSERT_TRUE(dlg.Create());
+    CDataExchange dx(&dlg, TRUE);
+    int value = 0;
+    EXPECT_THROW(DDX_Text(&dx, 1234, value), std::logic_error);
+    dlg.DestroyWindow();
+}
+
+}  // namespace

@@ -130,8 +130,11 @@ bool DialogTester::Type(int id, const std::string& text) {
         CWnd::FromHandle(c)->SetFocus();
         if (!IsLive(c) || !c->widget) return true;
         if (auto* l = qobject_cast<QLineEdit*>(c->widget.data())) {
+            // Keys past the text limit are refused, one by one, as on Windows.
+            QString typed = ToQt(text);
+            if (c->limit > 0 && static_cast<UINT>(typed.size()) > c->limit) typed.truncate(static_cast<int>(c->limit));
             l->selectAll();
-            l->insert(ToQt(text));
+            l->insert(typed);
         } else if (auto* e = qobject_cast<QPlainTextEdit*>(c->widget.data())) {
             e->selectAll();
             e->insertPlainText(ToQt(text));

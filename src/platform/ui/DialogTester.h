@@ -45,7 +45,9 @@ public:
     // What a user does. Each returns false, doing nothing, when a user could
     // not: the control is missing, hidden or disabled, or refuses the input.
     bool Click(int id);
-    bool Type(int id, const std::string& text);   // replaces the edit's text; a digits-only edit refuses other characters
+    // Replaces the edit's text as typed: a digits-only edit refuses any other
+    // character (false), keys past the text limit are dropped.
+    bool Type(int id, const std::string& text);
     bool Focus(int id);                           // the control losing the focus gets its kill-focus notice
     bool Choose(int id, int index);               // combo box, list box, list view row
     bool Choose(int id, const std::string& text); // combo box or list box item by its exact text

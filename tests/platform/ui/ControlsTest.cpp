@@ -283,3 +283,18 @@ TEST_F(ControlsTest, NothingBreaksOnAnObjectWithoutAWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, TextLimitHoldsForTypingNotForTheProgram) {
+    auto* edit = Item<CEdit>(IDC_EDIT_RATIO);
+    edit->SetLimitText(4);
+    EXPECT_TRUE(t.Type(IDC_EDIT_RATIO, "123456"));
+    EXPECT_EQ(t.Text(IDC_EDIT_RATIO), "1234");
+    edit->SetWindowText("123456");
+    EXPECT_EQ(t.Text(IDC_EDIT_RATIO), "123456");
+    EXPECT_FALSE(t.Type(IDC_EDIT_COUNT, "12a"));  // digits only
+    EXPECT_EQ(t.Text(IDC_EDIT_COUNT), "3");
+}
+
+}  // namespace

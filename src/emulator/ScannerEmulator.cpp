@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "emulator/CommandPages.h"
 #include "platform/BigEndian.h"
 
 namespace emu {
@@ -30,7 +31,9 @@ constexpr std::uint8_t kAscInvalidFieldInCdb = 0x24;
 }  // namespace
 
 ScannerEmulator::ScannerEmulator(const ModelProfile& profile, std::string stateFile)
-    : m_profile(profile), m_state(std::move(stateFile)) {}
+    : m_profile(profile), m_state(std::move(stateFile)) {
+    m_runtime.optionUnit.attached = profile.optionUnitKind != 0;
+}
 
 std::shared_ptr<ScannerEmulator> ScannerEmulator::ForModel(int modelCode, std::string stateFile) {
     const ModelProfile* profile = ModelProfile::FindByModelCode(modelCode);
@@ -58,6 +61,11 @@ StatusPage ScannerEmulator::Status() const {
 void ScannerEmulator::SetStatus(const StatusPage& status) {
     std::lock_guard lock(m_mutex);
     m_status = status;
+}
+
+void ScannerEmulator::WithRuntime(const std::function<void(DeviceRuntime&)>& use) {
+    std::lock_guard lock(m_mutex);
+    use(m_runtime);
 }
 
 std::optional<ScannerEmulator::Initiator> ScannerEmulator::ReservedBy() const {
@@ -100,6 +108,8 @@ CommandOutcome ScannerEmulator::Execute(Initiator initiator, std::span<const std
             } else {
                 outcome = Dispatch(initiator, cdb, direction, data, transferLimit);
             }
+            // Runs of the scanner's own advance with every command it answers.
+            m_runtime.modes.Tick(m_status);
         }
     }
     m_faults.Answered();
@@ -179,15 +189,34 @@ CommandOutcome ScannerEmulator::Dispatch(Initiator initiator, std::span<const st
             else
                 request.data = std::span<const std::uint8_t>(data).first(
                     std::min<std::size_t>(request.length, data.size()));
-            VendorContext context{m_profile, m_state, m_status};
+            VendorContext context{m_profile, m_state, m_status, m_runtime};
             const PageResult result = handler(context, request);
             if (result.checkCondition) return Fail(initiator, *result.checkCondition);
             const std::size_t limit =
                 pageDirection == DataDirection::In ? request.reply.size() : request.data.size();
             return {.transferred = std::min(result.transferred, limit)};
         }
-        default:
-            return Fail(initiator, Illegal(kAscInvalidOpcode));
+        default: {
+            // The other command families (CommandPages.h).
+            const CommandHandler handler = FindCommandPage(opcode);
+            if (!handler) return Fail(initiator, Illegal(kAscInvalidOpcode));
+            CommandRequest request;
+            request.opcode = opcode;
+            request.cdb = cdb.first(needed);
+            request.direction = direction;
+            request.reply = in;
+            if (direction == DataDirection::Out) request.data = data;
+            VendorContext context{m_profile, m_state, m_status, m_runtime};
+            const PageResult result = handler(context, request);
+            const std::size_t moved = std::min(
+                result.transferred, direction == DataDirection::Out ? data.size() : in.size());
+            if (!result.checkCondition) return {.transferred = moved};
+            // A command may end with CHECK CONDITION after moving data (a
+            // read that meets the end of the page).
+            CommandOutcome outcome = Fail(initiator, *result.checkCondition);
+            outcome.transferred = moved;
+            return outcome;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 // Thread-safe: commands may come from any thread; faults may be injected
 // while a command runs.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <span>
 #include <string>
 
+#include "emulator/DeviceRuntime.h"
 #include "emulator/EmulatorState.h"
 #include "emulator/FaultInjector.h"
 #include "emulator/ModelProfile.h"
@@ -67,6 +69,11 @@ public:
     std::optional<std::vector<std::uint8_t>> StoredBlock(const std::string& name) const;
     const std::string& StateLoadError() const { return m_state.LoadError(); }
 
+    // What the scanner holds while powered (operation mode and runs, image
+    // memory, scan and image source, option unit): looked at or set up
+    // under the emulator's lock. `use` must not call back into the emulator.
+    void WithRuntime(const std::function<void(DeviceRuntime&)>& use);
+
 private:
     CommandOutcome Dispatch(Initiator initiator, std::span<const std::uint8_t> cdb,
                             DataDirection direction, std::span<std::uint8_t> data,
@@ -80,6 +87,7 @@ private:
     mutable std::mutex m_mutex;
     EmulatorState m_state;
     StatusPage m_status;
+    DeviceRuntime m_runtime;
     Initiator m_nextInitiator = 1;
     std::map<Initiator, SenseData> m_sense;  // pending sense per initiator
     std::optional<Initiator> m_reservedBy;

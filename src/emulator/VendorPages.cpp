@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "emulator/CommandPages.h"
+#include "emulator/FlashArea.h"
 #include "platform/BigEndian.h"
 
 namespace emu {
@@ -47,69 +49,30 @@ PageResult WriteUsbId(VendorContext& context, const VendorRequest& request) {
     return result;
 }
 
-// The flash ROM, 24-bit addressed: 16 MiB, erased (0xFF) until written,
-// stored in 4 KiB pages named "flash.<page number in hex>".
-constexpr std::uint32_t kFlashSize = 1u << 24;
-constexpr std::uint32_t kFlashPage = 4096;
+// The flash ROM, 24-bit addressed (FlashArea.h): the address in CDB
+// bytes 3-5; a transfer that would leave the flash is refused.
 constexpr std::uint8_t kAscAddressOutOfRange = 0x21;
-
-std::string FlashPageName(std::uint32_t page) {
-    static const char kHex[] = "0123456789abcdef";
-    std::string name = "flash.";
-    for (int shift = 8; shift >= 0; shift -= 4) name.push_back(kHex[(page >> shift) & 0xF]);
-    return name;
-}
-
-std::vector<std::uint8_t> FlashPage(const EmulatorState& state, std::uint32_t page) {
-    auto stored = state.Get(FlashPageName(page));
-    if (stored && stored->size() == kFlashPage) return std::move(*stored);
-    return std::vector<std::uint8_t>(kFlashPage, 0xFF);
-}
-
-// The address of a flash command, CDB bytes 3-5; false when the transfer
-// the CDB asks for does not fit the flash.
-bool FlashAddress(const VendorRequest& request, std::uint32_t& address) {
-    address = be::Get24(request.cdb.data() + 3);
-    return std::uint64_t{address} + request.length <= kFlashSize;
-}
 
 // 0x96 read: flash ROM.
 PageResult ReadFlash(VendorContext& context, const VendorRequest& request) {
-    std::uint32_t address = 0;
-    if (!FlashAddress(request, address)) return IllegalRequest(kAscAddressOutOfRange);
-    std::size_t done = 0;
-    while (done < request.reply.size()) {
-        const std::uint32_t at = address + static_cast<std::uint32_t>(done);
-        const std::uint32_t offset = at % kFlashPage;
-        const std::size_t n = std::min<std::size_t>(kFlashPage - offset, request.reply.size() - done);
-        const auto page = FlashPage(context.state, at / kFlashPage);
-        std::memcpy(request.reply.data() + done, page.data() + offset, n);
-        done += n;
-    }
+    const std::uint32_t address = be::Get24(request.cdb.data() + 3);
+    if (std::uint64_t{address} + request.length > kFlashSize)
+        return IllegalRequest(kAscAddressOutOfRange);
+    ReadFlashArea(context.state, address, request.reply);
     PageResult result;
-    result.transferred = done;
+    result.transferred = request.reply.size();
     return result;
 }
 
 // 0xA9 write: flash ROM.
 PageResult WriteFlash(VendorContext& context, const VendorRequest& request) {
-    std::uint32_t address = 0;
-    if (!FlashAddress(request, address)) return IllegalRequest(kAscAddressOutOfRange);
+    const std::uint32_t address = be::Get24(request.cdb.data() + 3);
+    if (std::uint64_t{address} + request.length > kFlashSize)
+        return IllegalRequest(kAscAddressOutOfRange);
     if (request.data.size() != request.length) return IllegalRequest(0x1A);
-    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> pages;
-    std::size_t done = 0;
-    while (done < request.data.size()) {
-        const std::uint32_t at = address + static_cast<std::uint32_t>(done);
-        const std::uint32_t offset = at % kFlashPage;
-        const std::size_t n = std::min<std::size_t>(kFlashPage - offset, request.data.size() - done);
-        auto page = FlashPage(context.state, at / kFlashPage);
-        std::memcpy(page.data() + offset, request.data.data() + done, n);
-        pages.emplace_back(FlashPageName(at / kFlashPage), std::move(page));
-        done += n;
-    }
-    context.state.Set(std::move(pages));
+    WriteFlashArea(context.state, address, request.data);
     PageResult result;
-    result.transferred = done;
+    result.transferred = request.data.size();
     return result;
 }
 
@@ -121,6 +84,9 @@ const VendorPage kVendorPages[] = {
     {DataDirection::Out, 0x93, &WriteUsbId},
     {DataDirection::In, 0x96, &ReadFlash},
     {DataDirection::Out, 0xA9, &WriteFlash},
+    // operation mode and shading plane (CommandPages.h)
+    {DataDirection::Out, 0x45, &WriteOperationModePage},
+    {DataDirection::In, 0xBE, &ReadShadingPlanePage},
 };
 
 }  // namespace

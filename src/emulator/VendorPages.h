@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "emulator/DeviceRuntime.h"
 #include "emulator/EmulatorState.h"
 #include "emulator/ModelProfile.h"
 #include "emulator/ScsiTypes.h"
@@ -28,6 +29,7 @@ struct VendorContext {
     const ModelProfile& profile;
     EmulatorState& state;
     StatusPage& status;
+    DeviceRuntime& runtime;  // what the scanner holds while powered
 };
 
 struct VendorRequest {

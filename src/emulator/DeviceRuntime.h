@@ -1,0 +1,21 @@
+#pragma once
+// What the emulated scanner holds only while it is powered, beside its
+// stored settings (EmulatorState) and its status page: the operation mode
+// and its runs, the image memory, the scan in progress and the flatbed
+// option unit. Tests and people set it up through
+// ScannerEmulator::WithRuntime.
+#include "emulator/OperationModes.h"
+#include "emulator/OptionUnit.h"
+#include "emulator/ScanEngine.h"
+#include "emulator/ScannerMemory.h"
+
+namespace emu {
+
+struct DeviceRuntime {
+    OperationModes modes;
+    ScannerMemory memory;
+    ScanEngine scan;
+    OptionUnit optionUnit;
+};
+
+}  // namespace emu

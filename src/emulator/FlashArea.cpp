@@ -1,0 +1,69 @@
+#include "emulator/FlashArea.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace emu {
+
+namespace {
+
+std::string FlashPageName(std::uint32_t page) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string name = "flash.";
+    for (int shift = 8; shift >= 0; shift -= 4) name.push_back(kHex[(page >> shift) & 0xF]);
+    return name;
+}
+
+bool InFlash(std::uint32_t offset, std::size_t length) {
+    return std::uint64_t{offset} + length <= kFlashSize;
+}
+
+}  // namespace
+
+bool ReadFlashArea(const EmulatorState& state, std::uint32_t offset, std::span<std::uint8_t> out) {
+    if (!InFlash(offset, out.size())) return false;
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const std::uint32_t at = offset + static_cast<std::uint32_t>(done);
+        const std::uint32_t inPage = at % kFlashPageSize;
+        const std::size_t n = std::min<std::size_t>(kFlashPageSize - inPage, out.size() - done);
+        const auto stored = state.Get(FlashPageName(at / kFlashPageSize));
+        if (stored && stored->size() == kFlashPageSize)
+            std::memcpy(out.data() + done, stored->data() + inPage, n);
+        else
+            std::memset(out.data() + done, 0xFF, n);
+        done += n;
+    }
+    return true;
+}
+
+bool WriteFlashArea(EmulatorState& state, std::uint32_t offset, std::span<const std::uint8_t> bytes) {
+    if (!InFlash(offset, bytes.size())) return false;
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> pages;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::uint32_t at = offset + static_cast<std::uint32_t>(done);
+        const std::uint32_t inPage = at % kFlashPageSize;
+        const std::size_t n = std::min<std::size_t>(kFlashPageSize - inPage, bytes.size() - done);
+        std::string name = FlashPageName(at / kFlashPageSize);
+        auto page = state.Get(name);
+        if (!page || page->size() != kFlashPageSize)
+            page.emplace(kFlashPageSize, std::uint8_t{0xFF});
+        std::memcpy(page->data() + inPage, bytes.data() + done, n);
+        pages.emplace_back(std::move(name), std::move(*page));
+        done += n;
+    }
+    if (!pages.empty()) state.Set(std::move(pages));
+    return true;
+}
+
+std::optional<std::uint32_t> FlashOffsetOf32(std::uint32_t address) {
+    const std::uint32_t base = address & 0xFF000000u;
+    if (base != 0 && base != kFlashWindow32) return std::nullopt;
+    return address & (kFlashSize - 1);
+}
+
+}  // namespace emu

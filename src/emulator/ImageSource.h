@@ -1,0 +1,74 @@
+#pragma once
+// What the emulated scanner sees when it scans: the window that SET WINDOW
+// framed on one side, and the source that paints the page behind it. The
+// scanner asks the source for one line at a time, so a page of any size
+// never has to exist whole in memory. The blank page is the default; test
+// charts and shading sheets are further sources behind the same interface.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace emu {
+
+// Geometry is in the descriptor's unit of 1/1200 inch.
+constexpr std::uint32_t kWindowUnitsPerInch = 1200;
+// Window descriptor of SET WINDOW: 64 bytes, after the 8-byte header.
+constexpr std::size_t kWindowDescriptorLength = 64;
+
+struct ScanWindow {
+    std::uint8_t windowId = 0;  // 0 front, 0x80 back
+    std::uint16_t xResolution = 0;
+    std::uint16_t yResolution = 0;
+    std::uint32_t upperLeftX = 0;
+    std::uint32_t upperLeftY = 0;
+    std::uint32_t width = 0;
+    std::uint32_t length = 0;
+    std::uint8_t brightness = 0;
+    std::uint8_t threshold = 0;
+    std::uint8_t contrast = 0;
+    std::uint8_t imageComposition = 0;  // 0 line art, 2 grey, 5 colour
+    std::uint8_t bitsPerPixel = 0;      // 1, 8 or 24
+    std::uint16_t halftonePattern = 0;
+    std::uint8_t paddingType = 0;
+    std::uint16_t bitOrdering = 0;
+    std::uint8_t compressionType = 0;
+    std::uint8_t compressionArgument = 0;
+    std::array<std::uint8_t, 24> vendor{};  // descriptor bytes 40-63 (parameter-list bytes 48-71)
+
+    // The window of a 64-byte descriptor; none when a field is out of range
+    // (no resolution, no area, a pixel depth the scanner cannot deliver).
+    static std::optional<ScanWindow> Parse(std::span<const std::uint8_t> descriptor);
+
+    std::uint32_t PixelsPerLine() const;
+    std::uint32_t Lines() const;
+    std::uint32_t BytesPerLine() const;  // whole bytes: a line-art line is padded to a byte
+    std::uint64_t PageBytes() const { return std::uint64_t{BytesPerLine()} * Lines(); }
+};
+
+class ImageSource {
+public:
+    virtual ~ImageSource() = default;
+
+    // Paints line `line` (0 = the window's top) of the page the window
+    // frames into `out`, which holds exactly window.BytesPerLine() bytes, in
+    // the window's pixel format: 1 bit per pixel with 1 = black, 8 bits of
+    // grey, or 24 bits red-green-blue.
+    virtual void RenderLine(const ScanWindow& window, std::uint32_t line,
+                            std::span<std::uint8_t> out) = 0;
+
+    // The shading plane of one side (0 front, 1 back) that the scanner
+    // captured from its reference: four planes of out.size() / 4 pixels
+    // each (red, green, blue, a fourth), one byte per pixel.
+    virtual void RenderShadingPlane(int side, std::span<std::uint8_t> out) = 0;
+};
+
+// A white sheet: every pixel white, every shading pixel at full level.
+class BlankPageSource final : public ImageSource {
+public:
+    void RenderLine(const ScanWindow& window, std::uint32_t line,
+                    std::span<std::uint8_t> out) override;
+    void RenderShadingPlane(int side, std::span<std::uint8_t> out) override;
+};
+
+}  // namespace emu

@@ -1,0 +1,86 @@
+#include "emulator/OperationModes.h"
+
+#include <algorithm>
+
+#include "emulator/VendorPages.h"
+
+namespace emu {
+
+namespace {
+
+constexpr std::uint8_t kModeTest = 4;
+constexpr std::uint8_t kModeMaintenance = 5;
+constexpr std::uint8_t kModeLevelMeasurement = 6;
+
+}  // namespace
+
+void OperationModes::Apply(std::uint8_t byte0, std::uint8_t parameter, StatusPage& status) {
+    ++m_writes;
+    m_mode = byte0 & 0x3F;
+    m_started = (byte0 & 0x80) != 0;
+    m_optionA = (byte0 & 0x40) != 0;
+    m_optionB = (byte0 & 0x20) != 0;
+    m_parameter = parameter;
+
+    switch (m_mode) {
+        case kModeMaintenance:
+            m_maintenance = true;
+            break;
+        case kModeTest:
+            if (m_started) {
+                m_run = Run::Test;
+                m_pagesFed = 0;
+                m_commandsLeft = std::max(commandsPerPage, 1);
+                status.scannerState = kStateBusy;
+                status.errorCode[0] = 0;
+                status.statusWord = 0;
+            } else if (m_run == Run::Test) {
+                // Stopped by the program: idle, the count stays readable.
+                Finish(status, 0, m_pagesFed);
+            }
+            break;
+        case kModeLevelMeasurement:
+            if (m_started) StartRun(status);
+            else if (m_run == Run::Own) Finish(status, 0, 1);
+            break;
+        default:
+            // Other modes only switch what the scanner does with its next
+            // commands; stopping one ends a run it started.
+            if (!m_started && m_run == Run::Own) Finish(status, 0, 1);
+            break;
+    }
+}
+
+void OperationModes::StartRun(StatusPage& status) {
+    m_run = Run::Own;
+    m_commandsLeft = std::max(runCommands, 1);
+    status.scannerState = kStateBusy;
+    status.errorCode[0] = 0;
+    status.statusWord = 0;
+}
+
+void OperationModes::Tick(StatusPage& status) {
+    if (m_run == Run::None) return;
+    if (--m_commandsLeft > 0) return;
+    if (m_run == Run::Own) {
+        Finish(status, 0, 1);
+        return;
+    }
+    ++m_pagesFed;
+    status.statusWord = m_pagesFed;
+    if (m_pagesFed >= pagesPerTest) {
+        Finish(status, kEndCodeTestFinished, m_pagesFed);
+        return;
+    }
+    m_commandsLeft = std::max(commandsPerPage, 1);
+}
+
+void OperationModes::Finish(StatusPage& status, std::uint8_t endCode, std::uint32_t value) {
+    m_run = Run::None;
+    m_commandsLeft = 0;
+    status.scannerState = 0;
+    status.errorCode[0] = endCode;
+    status.statusWord = value;
+}
+
+}  // namespace emu

@@ -9,6 +9,7 @@
 #include "device/commands/ReportCommandResult.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ui/MessageService.h"
 
 namespace {
 
@@ -44,6 +45,12 @@ int CommandSucceeded(DWORD status, FailureStyle style, int quiet) {
 int WriteSucceeded(DWORD status, int endSession) {
     if (endSession && Failed(status)) EndDeviceSession();
     return ReportCommandResult(status) ? 1 : 0;
+}
+
+int RefuseUnwritableValue(const char* text) {
+    ReleaseScanner(0, 0);
+    if (!ReportSilent) AfxMessageBox(text, MB_OK);
+    return 0;
 }
 
 void TestUnitReadyFirst(BYTE host, BYTE target) { CmdTestUnitReady(host, target); }

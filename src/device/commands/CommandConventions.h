@@ -23,6 +23,11 @@ int CommandSucceeded(DWORD status, FailureStyle style, int quiet = 0);
 // session before it is reported.
 int WriteSucceeded(DWORD status, int endSession);
 
+// A value the scanner's field cannot hold is refused before anything is
+// sent, as a failed command is: the scanner is released, `text` shown
+// (unless the report runs silently) and the result is 0.
+int RefuseUnwritableValue(const char* text);
+
 // TEST UNIT READY before the command; its status is ignored.
 void TestUnitReadyFirst(BYTE host, BYTE target);
 // TEST UNIT READY and then the maintenance mode (operation mode 5, start 0,

@@ -1,6 +1,7 @@
 #include "device/connection/DeviceWorker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -14,6 +15,20 @@ namespace {
 // Extra time for the worker to pick up a request and come back from the
 // driver's own lock wait.
 constexpr std::chrono::milliseconds kLockMargin{250};
+// A command to the scanner usually completes within microseconds: both sides
+// look for the other's signal a little while before they sleep, which saves
+// the two wake-ups per command. Bounded, and yielding the processor.
+constexpr std::chrono::microseconds kSpin{200};
+
+template <class Ready>
+bool SpinFor(Ready ready) {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    for (;;) {
+        if (ready()) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::yield();
+    }
+}
 }  // namespace
 
 struct DeviceWorker::Shared {
@@ -26,6 +41,9 @@ struct DeviceWorker::Shared {
     bool wow64 = false;
     unsigned long long posted = 0;
     unsigned long long finished = 0;
+    // Mirrors for the short spins, which look without taking the mutex.
+    std::atomic<unsigned long long> postedSignal{0};
+    std::atomic<unsigned long long> finishedSignal{0};
 
     BYTE opcode = 0;
     DeviceRequestArgs args;
@@ -93,6 +111,12 @@ void WorkerLoop(std::shared_ptr<DeviceWorker::Shared> shared) {
     DeviceWorker::Shared& s = *shared;
     std::unique_lock<std::mutex> lock(s.mutex);
     for (;;) {
+        if (s.state != WORKER_POSTED && !s.detached) {
+            const unsigned long long seen = s.finished;
+            lock.unlock();
+            SpinFor([&s, seen] { return s.postedSignal.load(std::memory_order_acquire) > seen; });
+            lock.lock();
+        }
         s.wake.wait(lock, [&s] {
             return s.state == WORKER_POSTED || s.state == WORKER_QUIT || s.detached;
         });
@@ -109,6 +133,7 @@ void WorkerLoop(std::shared_ptr<DeviceWorker::Shared> shared) {
         }
         s.abandoned = false;
         ++s.finished;
+        s.finishedSignal.store(s.finished, std::memory_order_release);
         if (opcode == DEV_OP_SHUTDOWN) break;
         s.state = WORKER_IDLE;
         s.changed.notify_all();
@@ -177,6 +202,7 @@ bool DeviceWorker::Call(BYTE opcode, const DeviceRequestArgs& args, DeviceReques
     s.results = DeviceRequestResults{};
     const unsigned long long mine = ++s.posted;
     s.state = WORKER_POSTED;
+    s.postedSignal.store(mine, std::memory_order_release);
     s.wake.notify_one();
     if (!WaitFor(lock, s.changed, bound, [&s, mine] { return s.finished >= mine; })) {
         s.abandoned = true;
@@ -236,12 +262,20 @@ void DeviceWorker::PostExecute(SRB_ExecSCSICmd* srb, DWORD lockTimeoutMs,
     s.opcode = DEV_OP_EXECUTE;
     ++s.posted;
     s.state = WORKER_POSTED;
+    s.postedSignal.store(s.posted, std::memory_order_release);
     s.wake.notify_one();
 }
 
 BYTE DeviceWorker::WaitExecute(SRB_ExecSCSICmd* srb) {
     if (!m_shared) return srb->SRB_Status;
     Shared& s = *m_shared;
+    {
+        std::unique_lock<std::mutex> lock(s.mutex);
+        if (s.srb != srb || srb->SRB_Status != SS_PENDING) return srb->SRB_Status;
+        const unsigned long long mine = s.posted;
+        lock.unlock();
+        SpinFor([&s, mine] { return s.finishedSignal.load(std::memory_order_acquire) >= mine; });
+    }
     std::unique_lock<std::mutex> lock(s.mutex);
     for (;;) {
         if (s.srb != srb || srb->SRB_Status != SS_PENDING) return srb->SRB_Status;

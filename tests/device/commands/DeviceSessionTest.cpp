@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "CommandLayerFixture.h"
@@ -110,8 +111,7 @@ TEST_F(Sessions, ReservationArgumentFollowsLanAndAttachment) {
 }
 
 TEST_F(Sessions, BusyPromptCancelGivesUpAndHoldsNothing) {
-    OtherOpener other(record);
-    ASSERT_EQ(other.Lock(), S_OK);
+    scanner->Faults().Busy();  // another initiator keeps the scanner busy
     ScriptedMessages messages;
     messages.Expect("The scanner is being used by another program.", IDCANCEL);
     EXPECT_EQ(ReserveScannerWith(0, 0, 0), 0);
@@ -120,21 +120,22 @@ TEST_F(Sessions, BusyPromptCancelGivesUpAndHoldsNothing) {
     EXPECT_EQ(DeviceSessionOpen, 0);
     EXPECT_EQ(ScannerReserved, 0);
     EXPECT_EQ(DevGetLockTimeout(), DEV_DEFAULT_LOCK_TIMEOUT_MS);
+    scanner->Faults().Clear();
+    OtherOpener other(record);
+    EXPECT_EQ(other.Lock(), S_OK);  // nothing is held
     other.Unlock();
-    EXPECT_EQ(DevLock(), 0);  // the library holds nothing that blocks itself
-    DevUnlock();
 }
 
 // Passes boxes to the scripted service and lets the other program go of
-// the scanner when Retry is chosen the second time.
+// the scanner (`free`) when Retry is chosen the second time.
 class FreeingMessages final : public IMessageService {
 public:
-    FreeingMessages(ScriptedMessages& scripted, OtherOpener& other)
-        : m_scripted(scripted), m_other(other), m_previous(SetMessageService(this)) {}
+    FreeingMessages(ScriptedMessages& scripted, std::function<void()> free)
+        : m_scripted(scripted), m_free(std::move(free)), m_previous(SetMessageService(this)) {}
     ~FreeingMessages() override { SetMessageService(m_previous); }
     int ShowMessage(const std::string& text, const std::string& caption, UINT type) override {
         const int answer = m_scripted.ShowMessage(text, caption, type);
-        if (answer == IDRETRY && ++m_retries == 2) m_other.Unlock();
+        if (answer == IDRETRY && ++m_retries == 2) m_free();
         return answer;
     }
     bool ChooseFile(const FileDialogRequest& request, std::string& path) override {
@@ -146,23 +147,22 @@ public:
 
 private:
     ScriptedMessages& m_scripted;
-    OtherOpener& m_other;
+    std::function<void()> m_free;
     IMessageService* m_previous;
     int m_retries = 0;
 };
 
 TEST_F(Sessions, BusyPromptRetryReallyRetries) {
-    OtherOpener other(record);
-    ASSERT_EQ(other.Lock(), S_OK);
+    scanner->Faults().Busy();
     ScriptedMessages messages;
-    FreeingMessages freeing(messages, other);
+    FreeingMessages freeing(messages, [this] { scanner->Faults().Clear(); });
     messages.Expect("being used by another program", IDRETRY);  // still held: asked again
     messages.Expect("being used by another program", IDRETRY);  // now free
     EXPECT_EQ(ReserveScannerWith(0, 0, 0), 1);
     EXPECT_EQ(Pauses().size(), 2u);
     EXPECT_EQ(DeviceSessionOpen, 1);
     EXPECT_EQ(ScannerReserved, 1);
-    EXPECT_EQ(other.Lock(), STIERR_DEVICE_LOCKED);
+    EXPECT_TRUE(scanner->ReservedBy().has_value());
     ReleaseScanner(0, 0);
 }
 

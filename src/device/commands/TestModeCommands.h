@@ -1,0 +1,26 @@
+#pragma once
+// The test-mode settings page (read 0x41, write 0x42) of the feed test and
+// aging run: 18 bytes on the models of the long variant, 16 on the others,
+// with the code conversions for image type, paper size and multi-stream
+// resolution. The model code comes from the record's scanner information.
+#include "platform/WinTypes.h"
+
+class CTestModeSettings;
+
+constexpr DWORD TEST_MODE_PAGE_SHORT_LEN = 16;
+constexpr DWORD TEST_MODE_PAGE_LONG_LEN = 18;
+
+// The model reads and writes the long (18-byte) page.
+bool UsesLongTestModePage(BYTE modelCode);
+
+// [Y, R] Read into the record; a failed read leaves it unchanged. 0 without
+// a command when the record or its scanner information is missing.
+// Simulation: fixed values in place of the reply.
+int GetTestModeSettingsShort(BYTE host, BYTE target, CTestModeSettings* settings);
+int GetTestModeSettingsLong(BYTE host, BYTE target, CTestModeSettings* settings);
+
+// [Y, R] Write the record, byte 0 = 0x80 with `start`. A value that does
+// not fit its field on the page (a resolution above 65535, a distance above
+// 255 mm, ...) is refused: nothing is sent and the result is 0.
+int SetTestModeSettingsShort(BYTE host, BYTE target, const CTestModeSettings* settings, int start);
+int SetTestModeSettingsLong(BYTE host, BYTE target, const CTestModeSettings* settings, int start);

@@ -6,12 +6,15 @@
 
 #include "device/commands/CommandBuilders.h"
 #include "device/commands/DeviceSession.h"
+#include "device/commands/OperationMode.h"
 #include "device/commands/ReportCommandResult.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ui/MessageService.h"
 
 namespace {
+
+constexpr BYTE kMaintenanceMode = 5;
 
 bool Failed(DWORD status) { return (status & 0xFFFF) != 0; }
 
@@ -57,6 +60,7 @@ void TestUnitReadyFirst(BYTE host, BYTE target) { CmdTestUnitReady(host, target)
 
 void MaintenanceModeFirst(BYTE host, BYTE target) {
     CmdTestUnitReady(host, target);
+    SetOperationMode(host, target, kMaintenanceMode, 0, 0, 0, 0);
 }
 
 int ReadDebugInt(const char* key, int defaultValue) {

@@ -1,0 +1,105 @@
+#pragma once
+// The scanner-information report: one text file about the PC and every
+// connected scanner, written from the main window into a file the user
+// chooses (the full report), or the Scanner and Counter sections of one
+// scanner written unattended to a given path (the short report), whose
+// result code becomes the process's exit code.
+//
+// A section is a title line "<< Title >>", its "Key, value" lines and one
+// empty line. The PC sections come first (Date, CPU, OS, Drive, Memory), then
+// the scanners. Every section writer returns TRUE when its lines were
+// written (or its own conditions leave it out) and FALSE when it failed; a
+// per-scanner writer also sets the result code.
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "diagnostics/PcFacts.h"
+#include "diagnostics/ReportFile.h"
+#include "platform/WinTypes.h"
+
+class CScannerInfo;
+struct ScannerInfoReport;
+
+// Result codes of the report (the unattended run's exit codes; code 1, a
+// missing or invalid path, is the command line's own).
+constexpr int REPORT_WRITTEN = 0;
+constexpr int REPORT_NO_SCANNER = 2;       // short report: none, or a flatbed option unit; no file
+constexpr int REPORT_SCANNER_FAILED = 3;   // enumeration, opening or a read failed
+constexpr int REPORT_FILE_FAILED = 4;      // the file was not created or a write failed
+
+// The owner's report of a file failure (the main window's
+// ShowFileErrorMessage): shows the message of the code for the path.
+using FileErrorReporter = std::function<void(int code, const std::string& path)>;
+// Writes the date block that opens the file ("<< Date >>", the local date
+// and time, an empty line) to a C stream; TRUE when written.
+using DateSectionWriter = std::function<BOOL(FILE* stream)>;
+// A language text by string id.
+using ReportStringLoader = std::function<std::string(UINT id)>;
+// One scanner part of the report: writes into the file, sets the result code.
+using ScannerPartWriter = std::function<BOOL(ScannerInfoReport& report, ReportFile& file, int* result)>;
+
+// What the report needs of the connected scanners: the walk over them with
+// their sections (enumeration, opening, identification into a temporary
+// scanner-information object, the sections by model code) and two questions
+// to the main window's scanner. The device layer installs them; a report
+// without them has no scanner enumeration to run.
+struct ReportScannerPart {
+    // Puts the main window's identified scanner into maintenance mode.
+    std::function<void(ScannerInfoReport& report)> enterMaintenanceMode;
+    // Reads the main window's scanner's USB identifier without a message
+    // into a zeroed buffer of 17 bytes; FALSE when the read failed.
+    std::function<BOOL(ScannerInfoReport& report, char* usbId17)> readUsbId;
+    ScannerPartWriter writeScannerSections;       // the full report's scanners
+    ScannerPartWriter writeShortScannerSections;  // the short report's one scanner
+};
+
+struct ScannerInfoReport {
+    // The main window's scanner-information object (may describe none).
+    CScannerInfo* m_pScanner = nullptr;
+    // Extended report: [Debug] Shipment or the engineering keyword.
+    BOOL m_bExtended = FALSE;
+    // Set by the USB driver section while it reads the newer device tree.
+    BOOL m_bNtRegistry = FALSE;
+    // Cleared by the OS section on systems too old for the device sections.
+    BOOL m_bModernOs = TRUE;
+    // The main window's service-mode flag.
+    BOOL m_bServiceMode = TRUE;
+
+    // Where the PC sections read from; the real system unless replaced.
+    PcSources m_pcSources;
+    // The date block's writer; empty: the shared WriteDateSection.
+    DateSectionWriter m_writeDate;
+    // Language texts; empty: the built-in English ones.
+    ReportStringLoader m_loadString;
+    ReportScannerPart m_scanners;
+
+    // ---- Entry points
+    // The full report. With an empty path it asks for the file first
+    // (AskScannerReportPath; a cancel writes nothing and shows nothing) and
+    // shows the wait cursor while it writes. Failures go to `showFileError`
+    // with the result code and the path. TRUE when the whole report was written.
+    BOOL WriteScannerReport(const FileErrorReporter& showFileError, const std::string& path);
+    // The Save As dialog for the full report: TRUE with the chosen full path.
+    BOOL AskScannerReportPath(std::string& path);
+    // The short report, without any message box: sets *result (0, 2, 3, 4)
+    // and returns TRUE when it was written. With code 2 the file is deleted.
+    // A null result or an empty path: FALSE at once, nothing touched.
+    BOOL WriteShortScannerReport(const std::string& path, int* result);
+
+    // ---- The scanner parts (see ReportScannerPart)
+    BOOL WriteScannerSections(ReportFile& file, int* result);
+    BOOL WriteShortScannerSections(ReportFile& file, int* result);
+
+    // ---- PC sections, in the report's order after the date block
+    BOOL WriteDateSection(ReportFile& file);
+    BOOL WriteCpuSection(ReportFile& file);
+    BOOL WriteOsSection(ReportFile& file);
+    BOOL WriteDriveSection(ReportFile& file);
+    BOOL WriteMemorySection(ReportFile& file);
+
+    // The version text of a file: on this system only the program's own
+    // file has one (its version string, 1); every other file gives the text
+    // " does not exist" (with its leading blank) and 0.
+    static int GetFileVersionString(const std::string& path, std::string& version);
+};

@@ -552,37 +552,42 @@ void ScrollBy(HWND__* bar, UINT code, int thumbPos) {
     if (code != SB_ENDSCROLL && code != SB_THUMBTRACK && IsLive(bar)) SendScroll(bar, vertical, SB_ENDSCROLL, 0);
 }
 
-COLORREF RequestColours(HWND__* rec, COLORREF* background) {
-    CDC dc;
+bool RequestColours(HWND__* rec, COLORREF& text, COLORREF& background) {
     bool readOnly = rec->kind == DlgCtl::Edit && (rec->style & ES_READONLY);
+    // Read-only edits ask as statics do, as on Windows.
     UINT kind = (rec->kind == DlgCtl::Edit && !readOnly) ? CTLCOLOR_EDIT : CTLCOLOR_STATIC;
-    if (readOnly) dc.SetBkColor(GetSysColor(COLOR_BTNFACE));
+    COLORREF defaultText = GetSysColor(COLOR_WINDOWTEXT);
+    COLORREF defaultBack = GetSysColor(kind == CTLCOLOR_EDIT ? COLOR_WINDOW : COLOR_BTNFACE);
+    text = defaultText;
+    background = defaultBack;
+    CDC dc;
+    dc.SetTextColor(defaultText);
+    dc.SetBkColor(defaultBack);
     HBRUSH brush = rec->Object() ? rec->Object()->CtlColor(&dc, kind) : nullptr;
-    if (!brush) {
-        if (background) *background = readOnly || rec->kind != DlgCtl::Edit ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_WINDOW);
-        return GetSysColor(COLOR_WINDOWTEXT);
-    }
-    if (background) *background = CBrush::FromHandle(brush)->GetColor();
-    return dc.GetTextColor();
+    if (!brush && rec->parent && rec->parent->Object()) brush = HWND__::CallOnCtlColor(rec->parent->Object(), &dc, rec->Object(), kind);
+    if (!brush) return false;
+    text = dc.GetTextColor();
+    // The text's own background colour is what shows behind the text.
+    background = dc.GetBkColor();
+    return text != defaultText || background != defaultBack;
 }
 
 void RefreshColours(HWND__* rec) {
     QWidget* w = rec->widget;
-    if (!w || !rec->Object()) return;
-    CDC probe;
-    COLORREF bg = 0;
-    CDC dc;
-    HBRUSH brush = rec->Object()->CtlColor(&dc, rec->kind == DlgCtl::Edit && !(rec->style & ES_READONLY) ? CTLCOLOR_EDIT : CTLCOLOR_STATIC);
-    if (!brush) return;  // the control keeps the colours it has
-    bg = CBrush::FromHandle(brush)->GetColor();
+    if (!w || !(rec->kind == DlgCtl::Edit || rec->kind == DlgCtl::Static)) return;
+    COLORREF text = 0;
+    COLORREF back = 0;
+    bool special = RequestColours(rec, text, back);
+    if (!special && !rec->coloured) return;  // the default look needs no palette of its own
     QPalette pal = w->palette();
-    QColor text = ToColor(dc.GetTextColor());
-    QColor back = ToColor(bg);
-    if (pal.color(QPalette::Text) == text && pal.color(QPalette::Base) == back && rec->coloured) return;
-    pal.setColor(QPalette::Text, text);
-    pal.setColor(QPalette::WindowText, text);
-    pal.setColor(QPalette::Base, back);
-    rec->coloured = true;
+    QColor qtext = ToColor(text);
+    QColor qback = ToColor(back);
+    if (pal.color(QPalette::Text) == qtext && pal.color(QPalette::WindowText) == qtext && pal.color(QPalette::Base) == qback)
+        return;
+    pal.setColor(QPalette::Text, qtext);
+    pal.setColor(QPalette::WindowText, qtext);
+    pal.setColor(QPalette::Base, qback);
+    rec->coloured = special;
     w->setPalette(pal);
 }
 

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -50,9 +51,18 @@ protected:
         e->ignore();
         if (IsLive(m_rec)) CWnd::FromHandle(m_rec)->SendMessage(WM_SYSCOMMAND, SC_CLOSE);
     }
+    void resizeEvent(QResizeEvent* e) override {
+        QDialog::resizeEvent(e);
+        if (IsLive(m_rec))
+            CWnd::FromHandle(m_rec)->SendMessage(WM_SIZE, isMinimized() ? SIZE_MINIMIZED : SIZE_RESTORED,
+                                                 static_cast<LPARAM>(MAKEWPARAM(static_cast<WORD>(width()), static_cast<WORD>(height()))));
+    }
     void paintEvent(QPaintEvent* e) override {
         QDialog::paintEvent(e);
-        if (IsLive(m_rec)) CWnd::FromHandle(m_rec)->SendMessage(WM_PAINT);
+        if (!IsLive(m_rec)) return;
+        m_rec->painting = true;
+        CWnd::FromHandle(m_rec)->SendMessage(WM_PAINT);
+        if (IsLive(m_rec)) m_rec->painting = false;
     }
 
 private:
@@ -93,6 +103,23 @@ void SendCommand(HWND__* dialog, UINT id) {
     HWND__* control = dialog->Child(id);
     CWnd::FromHandle(dialog)->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
                                           reinterpret_cast<LPARAM>(control));
+}
+
+void ApplyMinMaxInfo(HWND__* dialog) {
+    if (!IsLive(dialog) || !dialog->widget || !(dialog->style & WS_THICKFRAME)) return;
+    CRect in = FrameInsets();
+    MINMAXINFO info{};
+    info.ptMaxTrackSize = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    info.ptMaxSize = info.ptMaxTrackSize;
+    CWnd::FromHandle(dialog)->SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    if (!IsLive(dialog) || !dialog->widget) return;
+    int fw = in.left + in.right;
+    int fh = in.top + in.bottom;
+    dialog->widget->setMinimumSize(std::max(0, static_cast<int>(info.ptMinTrackSize.x) - fw),
+                                   std::max(0, static_cast<int>(info.ptMinTrackSize.y) - fh));
+    if (info.ptMaxTrackSize.x > 0 && info.ptMaxTrackSize.y > 0)
+        dialog->widget->setMaximumSize(std::max(1, static_cast<int>(info.ptMaxTrackSize.x) - fw),
+                                       std::max(1, static_cast<int>(info.ptMaxTrackSize.y) - fh));
 }
 
 bool CloseEnabled(const HWND__* dialog) {
@@ -199,7 +226,10 @@ BOOL CDialog::CreateWindowAndControls(CWnd* parent) {
     widget->setWindowTitle(ToQt(rec->text));
     CRect client(0, 0, m_template.cx, m_template.cy);
     MapDialogRect(client);
-    widget->setFixedSize(client.Width(), client.Height());
+    if (m_template.style & WS_THICKFRAME)
+        widget->resize(client.Width(), client.Height());
+    else
+        widget->setFixedSize(client.Width(), client.Height());
 
     HWND__* previous = nullptr;
     for (const DialogControl& row : m_template.controls) {
@@ -259,7 +289,8 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 static void FocusFirstControl(HWND__* rec) {
     for (auto& c : rec->children) {
         if (!c->widget || c->widget->isHidden() || !c->widget->isEnabled()) continue;
-        if (!(c->style & WS_TABSTOP) && c->kind != DlgCtl::Edit) continue;
+        bool writableEdit = c->kind == DlgCtl::Edit && !(c->style & ES_READONLY);
+        if (!(c->style & WS_TABSTOP) && !writableEdit) continue;
         if (c->widget->focusPolicy() == Qt::NoFocus) continue;
         CWnd::FromHandle(c.get())->SetFocus();
         if (c->kind == DlgCtl::Edit) static_cast<CEdit*>(CWnd::FromHandle(c.get()))->SetSel(0, -1);
@@ -273,6 +304,7 @@ INT_PTR CDialog::DoModal() {
     rec->modal = true;
     rec->widget->setWindowModality(Qt::ApplicationModal);
     BOOL focus = RunInitDialog();
+    ApplyMinMaxInfo(rec);
     if (IsLive(rec) && !rec->ended && rec->widget) {
         rec->widget->show();
         rec->widget->activateWindow();
@@ -300,6 +332,7 @@ BOOL CDialog::Create(CWnd* parent) {
     if (!CreateWindowAndControls(m_parent)) return FALSE;
     HWND__* rec = m_hWnd;
     BOOL focus = RunInitDialog();
+    ApplyMinMaxInfo(rec);
     if (IsLive(rec) && rec->widget && (m_template.style & WS_VISIBLE)) {
         rec->widget->show();
         if (focus) FocusFirstControl(rec);

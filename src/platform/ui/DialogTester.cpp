@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -362,9 +364,27 @@ int DialogTester::Position(int id) const {
 
 COLORREF DialogTester::TextColor(int id) const {
     HWND c = Control(id);
-    return c ? RequestColours(c, nullptr) : 0;
+    COLORREF text = 0, back = 0;
+    if (c) RequestColours(c, text, back);
+    return text;
+}
+
+COLORREF DialogTester::BackColor(int id) const {
+    HWND c = Control(id);
+    COLORREF text = 0, back = 0;
+    if (c) RequestColours(c, text, back);
+    return back;
 }
 
 bool DialogTester::CloseEnabled() const { return IsLive(m_wnd.m_hWnd) && ui_detail::CloseEnabled(m_wnd.m_hWnd); }
+
+COLORREF DialogTester::Pixel(int id, int x, int y) const {
+    HWND rec = id == 0 ? m_wnd.m_hWnd : Control(id);
+    if (!IsLive(rec) || !rec->widget) return static_cast<COLORREF>(-1);
+    QImage image = rec->widget->grab().toImage();
+    if (!image.valid(x, y)) return static_cast<COLORREF>(-1);
+    QColor c = image.pixelColor(x, y);
+    return RGB(c.red(), c.green(), c.blue());
+}
 
 bool DialogTester::SaveScreenshot(const std::string& pngPath) const { return m_wnd.SaveScreenshot(pngPath) != FALSE; }

@@ -80,8 +80,14 @@ public:
     int Selection(int id) const;                  // selected index, -1 for none
     std::string Cell(int id, int row, int column) const;
     int Position(int id) const;                   // spin, scroll bar, progress bar or slider
-    COLORREF TextColor(int id) const;             // after the control's colour request
+    // The colours a paint would use, after the control's and its dialog's
+    // colour requests.
+    COLORREF TextColor(int id) const;
+    COLORREF BackColor(int id) const;
     bool CloseEnabled() const;                    // the title bar's close button
+    // The colour shown at (x, y) of a control's client area (id 0: of the
+    // dialog's), drawings of device contexts included.
+    COLORREF Pixel(int id, int x, int y) const;
 
     bool SaveScreenshot(const std::string& pngPath) const;
 

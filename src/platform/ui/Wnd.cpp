@@ -183,7 +183,7 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
         CRect in = FrameInsets();
         int cw = std::max(0, width - in.left - in.right);
         int ch = std::max(0, height - in.top - in.bottom);
-        w->setFixedSize(cw, ch);
+        if (!(m_hWnd->style & WS_THICKFRAME)) w->setFixedSize(cw, ch);
         w->setGeometry(x + in.left, y + in.top, cw, ch);
     } else if (m_hWnd->kind == DlgCtl::ComboBox) {
         // The height of a combo box row is that of its drop-down list; the
@@ -197,6 +197,67 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
 
 void CWnd::MoveWindow(LPCRECT rect, BOOL repaint) {
     if (rect) MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
+}
+
+BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags) {
+    if (!IsWindow()) return FALSE;
+    CRect now;
+    GetWindowRect(now);
+    if (GetParent() && !m_hWnd->isDialog) GetParent()->ScreenToClient(now);
+    if (flags & SWP_NOMOVE) {
+        x = now.left;
+        y = now.top;
+    }
+    if (flags & SWP_NOSIZE) {
+        cx = now.Width();
+        cy = now.Height();
+    }
+    if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) MoveWindow(x, y, cx, cy, !(flags & SWP_NOREDRAW));
+    if (flags & SWP_SHOWWINDOW) ShowWindow((flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+    if (flags & SWP_HIDEWINDOW) ShowWindow(SW_HIDE);
+    return TRUE;
+}
+
+BOOL CWnd::IsIconic() const { return IsWindow() && m_hWnd->widget->isMinimized(); }
+
+HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) {
+    if (!IsWindow()) return nullptr;
+    HICON previous = m_hWnd->icons[bigIcon ? 1 : 0];
+    m_hWnd->icons[bigIcon ? 1 : 0] = icon;
+    return previous;
+}
+
+HICON CWnd::GetIcon(BOOL bigIcon) const { return IsWindow() ? m_hWnd->icons[bigIcon ? 1 : 0] : nullptr; }
+
+BOOL CWnd::SetProp(const std::string& name, LPVOID data) {
+    if (!IsWindow()) return FALSE;
+    m_hWnd->props[name] = data;
+    return TRUE;
+}
+
+LPVOID CWnd::GetProp(const std::string& name) const {
+    if (!IsWindow()) return nullptr;
+    auto it = m_hWnd->props.find(name);
+    return it == m_hWnd->props.end() ? nullptr : it->second;
+}
+
+LPVOID CWnd::RemoveProp(const std::string& name) {
+    if (!IsWindow()) return nullptr;
+    auto it = m_hWnd->props.find(name);
+    if (it == m_hWnd->props.end()) return nullptr;
+    LPVOID data = it->second;
+    m_hWnd->props.erase(it);
+    return data;
+}
+
+HBRUSH CWnd::OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor) {
+    // The defaults: window colours for an edit, the dialog's face for the rest.
+    static CBrush window(GetSysColor(COLOR_WINDOW));
+    static CBrush face(GetSysColor(COLOR_BTNFACE));
+    bool edit = ctlColor == CTLCOLOR_EDIT;
+    dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+    dc->SetBkColor(GetSysColor(edit ? COLOR_WINDOW : COLOR_BTNFACE));
+    return edit ? window.GetSafeHandle() : face.GetSafeHandle();
 }
 
 void CWnd::GetWindowRect(LPRECT rect) const {
@@ -524,6 +585,23 @@ CMenu* CWnd::GetSystemMenu(BOOL revert) {
     return m_hWnd->systemMenu.get();
 }
 
+CDC* CWnd::GetDC() {
+    if (!IsWindow()) return nullptr;
+    m_hWnd->dcs.push_back(std::make_unique<CClientDC>(this));
+    return m_hWnd->dcs.back().get();
+}
+
+int CWnd::ReleaseDC(CDC* dc) {
+    if (!IsWindow() || !dc) return 0;
+    auto& dcs = m_hWnd->dcs;
+    for (auto it = dcs.begin(); it != dcs.end(); ++it)
+        if (it->get() == dc) {
+            dcs.erase(it);
+            return 1;
+        }
+    return 0;
+}
+
 BOOL CWnd::SaveScreenshot(const std::string& pngPath) const {
     if (!IsWindow()) return FALSE;
     QWidget* w = m_hWnd->widget;
@@ -585,6 +663,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE: OnClose(); break;
         case WM_DESTROY: OnDestroy(); break;
         case WM_PAINT: OnPaint(); break;
+        case WM_SIZE: OnSize(static_cast<UINT>(wParam), LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam))); break;
+        case WM_GETMINMAXINFO: OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)); break;
         default: handled = false; break;
         }
         if (!handled) result = DefWindowProc(message, wParam, lParam);

@@ -19,6 +19,14 @@ class CDC;
 
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;  // window size, frame included
+    POINT ptMaxTrackSize;
+};
+
 class CWnd {
 public:
     CWnd();
@@ -49,6 +57,9 @@ public:
     // rectangles relative to the parent's client area.
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     void MoveWindow(LPCRECT rect, BOOL repaint = TRUE);
+    // Moves and sizes as the flags allow (SWP_NOSIZE, SWP_NOMOVE, SWP_SHOWWINDOW,
+    // SWP_HIDEWINDOW); the z-order is the template's and stays.
+    BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
     void GetWindowRect(LPRECT rect) const;
     void GetClientRect(LPRECT rect) const;
     void ScreenToClient(LPPOINT point) const;
@@ -61,6 +72,7 @@ public:
     BOOL IsWindowVisible() const;
     BOOL EnableWindow(BOOL enable = TRUE);  // returns whether it was disabled before
     BOOL IsWindowEnabled() const;
+    BOOL IsIconic() const;
     void Invalidate(BOOL erase = TRUE);
     void UpdateWindow();
     void SetRedraw(BOOL redraw = TRUE);
@@ -107,6 +119,19 @@ public:
     // of the title bar (and Alt+F4).
     CMenu* GetSystemMenu(BOOL revert);
 
+    // The window's icons (kept for the window; Linux shows the program's).
+    HICON SetIcon(HICON icon, BOOL bigIcon);
+    HICON GetIcon(BOOL bigIcon) const;
+    // Named window properties (SetProp/GetProp/RemoveProp of the platform).
+    BOOL SetProp(const std::string& name, LPVOID data);
+    LPVOID GetProp(const std::string& name) const;
+    LPVOID RemoveProp(const std::string& name);
+
+    // A device context of the client area, to be given back with ReleaseDC
+    // (CClientDC is the scoped form).
+    CDC* GetDC();
+    int ReleaseDC(CDC* dc);
+
     void BeginWaitCursor();
     void EndWaitCursor();
 
@@ -134,8 +159,18 @@ protected:
     virtual void OnVScroll(UINT sbCode, UINT pos, CScrollBar* scrollBar) {}
     virtual void OnSysCommand(UINT id, LPARAM lParam);
     virtual void OnClose();
-    // After the window's own painting (only windows that draw something).
+    // After the window's own painting (only windows that draw something;
+    // draw with a CPaintDC of this window).
     virtual void OnPaint() {}
+    // A dialog resized by the user (WS_THICKFRAME) or by MoveWindow.
+    virtual void OnSize(UINT type, int cx, int cy) {}
+    // Asked once before a resizable dialog is shown: its smallest and
+    // largest window size.
+    virtual void OnGetMinMaxInfo(MINMAXINFO* info) {}
+    // The colour request of a control, asked of its dialog after the
+    // control's own CtlColor declined (returned null). The base sets the
+    // default colours and returns the default background brush.
+    virtual HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor);
     LRESULT Default();
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
 

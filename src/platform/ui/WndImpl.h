@@ -3,6 +3,7 @@
 // widgets that show it. Dialog code never sees this header.
 #include <QDialog>
 #include <QFont>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -45,6 +46,8 @@ struct HWND__ {
     QEventLoop* loop = nullptr;
     std::unique_ptr<CMenu> systemMenu;
     UINT defId = IDOK;
+    HICON icons[2] = {nullptr, nullptr};
+    std::map<std::string, LPVOID> props;
     struct Timer {
         UINT interval = 0;
         TIMERPROC proc = nullptr;
@@ -62,6 +65,12 @@ struct HWND__ {
     int track = 0;                // scroll bar: thumb position while dragged
     bool coloured = false;        // the palette comes from a colour request
 
+    // Drawing through device contexts
+    QPixmap canvas;               // what client DCs drew, shown above the window
+    QPointer<QWidget> overlay;    // the widget that shows the canvas
+    bool painting = false;        // inside the window's paint
+    std::vector<std::unique_ptr<CDC>> dcs;  // GetDC's, until ReleaseDC
+
     CWnd* Object() const { return owner ? owner : own.get(); }
     HWND__* Child(UINT childId) const;
     // Sends a notification (WM_COMMAND with `code`) to the parent dialog.
@@ -69,6 +78,7 @@ struct HWND__ {
     // Sends WM_NOTIFY to the parent dialog.
     LRESULT NotifyParent(NMHDR& header);
     static void CallPostNcDestroy(CWnd* wnd) { wnd->PostNcDestroy(); }
+    static HBRUSH CallOnCtlColor(CWnd* wnd, CDC* dc, CWnd* control, UINT kind) { return wnd->OnCtlColor(dc, control, kind); }
 };
 
 namespace ui_detail {
@@ -120,8 +130,15 @@ void PlaceSpin(HWND__* spin);
 void SpinBy(HWND__* spin, int steps);
 void ScrollBy(HWND__* bar, UINT code, int thumbPos);
 void RefreshColours(HWND__* rec);
-COLORREF RequestColours(HWND__* rec, COLORREF* background);
+// Asks the control, then its dialog, for its colours (WM_CTLCOLOR*); false
+// when both leave the defaults.
+bool RequestColours(HWND__* rec, COLORREF& text, COLORREF& background);
+// Asks a resizable dialog for its size limits and applies them.
+void ApplyMinMaxInfo(HWND__* dialog);
 bool IsPushButton(const HWND__* rec);
+
+// The lasting drawing surface of a window, sized to it (Gdi.cpp).
+QPixmap& CanvasOf(HWND__* rec);
 
 // Dialog window (Dialog.cpp)
 CSize BaseUnitsOf(const QFont& font);

@@ -1,0 +1,194 @@
+#include "device/commands/ImageCommands.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "device/commands/CmdExecute.h"
+#include "device/commands/CommandConventions.h"
+#include "device/commands/ReportCommandResult.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/Wnd.h"
+#include "resources/CResIni.h"
+#include "resources/StringIds.h"
+
+namespace {
+
+constexpr DWORD kCapabilityPageLength = 32;
+
+void RealPause(DWORD milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+PollPauseFn g_pollPause = &RealPause;
+MessagePumpFn g_pump = &PumpMessages;
+
+bool Failed(DWORD status) { return (status & 0xFFFF) != 0; }
+
+// The bounds of one scan wait: the pauses between polls add up to at most
+// SCAN_DATA_WAIT_LIMIT_MS, and SCAN is not sent again without the user
+// more than SCAN_RESTART_LIMIT times in a row.
+class ScanWaitBudget {
+public:
+    DWORD Pause() {
+        const DWORD ms = 20 - static_cast<DWORD>(std::rand() % 10);
+        g_pollPause(ms);
+        m_waitedMs += ms;
+        return ms;
+    }
+    bool PollsLeft() const { return m_waitedMs < SCAN_DATA_WAIT_LIMIT_MS; }
+    bool Restart() { return ++m_restarts <= SCAN_RESTART_LIMIT; }
+    void UserAnswered() { m_restarts = 0; }
+
+private:
+    DWORD m_waitedMs = 0;
+    int m_restarts = 0;
+};
+
+// The scanner never got its data ready: as a failed command, the scanner is
+// released first, then the time-out is told (unless the report runs).
+int ScanTimedOut(BYTE host, BYTE target) {
+    ReleaseScanner(host, target);
+    if (!ReportSilent) AfxMessageBox(AppIni().LoadStringEX(IDS_ERR_COMMAND_TIMEOUT).c_str(), MB_OK);
+    return 0;
+}
+
+}  // namespace
+
+void PollPause() {
+    ScanWaitBudget budget;
+    budget.Pause();
+}
+
+void SetPollPauseForTest(PollPauseFn pause) { g_pollPause = pause != nullptr ? pause : &RealPause; }
+
+void SetMessagePumpForTest(MessagePumpFn pump) { g_pump = pump != nullptr ? pump : &PumpMessages; }
+
+int SetScanWindow(BYTE host, BYTE target, const SCAN_WINDOW* window) {
+    return CommandSucceeded(CmdSetWindow(host, target, window), FailureStyle::Reported);
+}
+
+int ScanAndWaitForDataWith(BYTE host, BYTE target, const std::function<int()>& reserve, int* retry,
+                           int* reserved) {
+    int ignoredRetry = 0;
+    int ignoredReserved = 0;
+    if (retry == nullptr) retry = &ignoredRetry;
+    if (reserved == nullptr) reserved = &ignoredReserved;
+    *retry = 0;
+    int answer = 1;
+    ScanWaitBudget budget;
+
+    for (;;) {
+        const DWORD status = CmdScan(host, target);
+        if (Failed(status) && *reserved) {
+            ReleaseScanner(host, target);
+            *reserved = 0;
+        }
+        if (!ReportCommandResult(status, &answer)) {
+            *retry = answer;
+            return 0;
+        }
+        if (!Failed(status)) break;
+        // A failure passed as good: reserve again and repeat the scan.
+        if (!budget.Restart()) return ScanTimedOut(host, target);
+        if (!*reserved) {
+            if (!reserve()) {
+                *retry = 0;
+                return 0;
+            }
+            *reserved = 0;
+        }
+        CmdTestUnitReady(host, target);
+    }
+
+    answer = 0;
+    for (;;) {
+        g_pump();
+        DATA_BUFFER_STATUS buffer{};
+        const DWORD status = CmdGetDataBufferStatus(host, target, &buffer);
+        if (Failed(status)) {
+            if (*reserved) {
+                ReleaseScanner(host, target);
+                *reserved = 0;
+            }
+            if (!ReportCommandResult(status, &answer)) {
+                *retry = answer;
+                return 0;
+            }
+            if (!*reserved && !reserve()) {
+                *reserved = 0;
+                *retry = 0;
+                return 0;
+            }
+        } else if (buffer.FilledData != 0) {
+            return 1;
+        }
+        if (!budget.PollsLeft()) {
+            *reserved = 0;
+            return ScanTimedOut(host, target);
+        }
+        budget.Pause();
+    }
+}
+
+int ScanAndWaitForDataNoPump(BYTE host, BYTE target) {
+    ScanWaitBudget budget;
+    for (;;) {
+        int answer = 1;
+        const DWORD status = CmdScan(host, target);
+        const int good = ReportCommandResult(status, &answer);
+        if (!good && !answer) return 0;
+        if (Failed(status)) {
+            // Passed as good, or the user answered OK to the paper question.
+            if (answer) budget.UserAnswered();
+            else if (!budget.Restart()) return ScanTimedOut(host, target);
+            CmdTestUnitReady(host, target);
+            continue;
+        }
+
+        bool rescan = false;
+        while (!rescan) {
+            DATA_BUFFER_STATUS buffer{};
+            const DWORD pollStatus = CmdGetDataBufferStatus(host, target, &buffer);
+            if (!Failed(pollStatus)) {
+                if (buffer.FilledData != 0) return 1;
+            } else {
+                answer = 0;
+                if (!ReportCommandResult(pollStatus, &answer)) {
+                    if (!answer) return 0;
+                    budget.UserAnswered();
+                    rescan = true;
+                    continue;
+                }
+            }
+            if (!budget.PollsLeft()) return ScanTimedOut(host, target);
+            budget.Pause();
+        }
+    }
+}
+
+int ReadImageBlock(BYTE host, BYTE target, DWORD length, BYTE* buffer, BYTE byte4, BYTE byte5) {
+    return CommandSucceeded(CmdReadImage(host, target, length, buffer, byte4, byte5),
+                            FailureStyle::Reported);
+}
+
+int ReadPixelSize(BYTE host, BYTE target, PIXEL_SIZE* size, BYTE qualifier) {
+    return CommandSucceeded(CmdReadPixelSize(host, target, size, qualifier), FailureStyle::Reported);
+}
+
+int GetPlateState(BYTE host, BYTE target, int* front, int* back) {
+    BYTE page[kCapabilityPageLength] = {};
+    if (!CommandSucceeded(CmdReadConfigPage(host, target, page), FailureStyle::Reported)) return 0;
+    StoreOutput(front, (page[0] >> 7) & 1);
+    StoreOutput(back, (page[0] >> 6) & 1);
+    if (SimulationMode == 1) {
+        StoreOutput(front, ReadDebugInt("DummyPrateFront", 0));
+        StoreOutput(back, ReadDebugInt("DummyPrateBack", 0));
+    }
+    return 1;
+}
+
+int ReadDeskewInfo(BYTE host, BYTE target, DWORD length, BYTE* buffer, BYTE byte4) {
+    return CommandSucceeded(CmdReadDeskewInfo(host, target, length, buffer, byte4),
+                            FailureStyle::Reported);
+}

@@ -1,0 +1,52 @@
+#include "device/commands/OperationMode.h"
+
+#include "device/commands/CommandBuilders.h"
+#include "device/commands/CommandConventions.h"
+#include "device/commands/DeviceSession.h"
+#include "device/commands/ReportCommandResult.h"
+
+namespace {
+
+constexpr BYTE kOperationModeCode = 0x45;
+
+// Modes that keep no device session of their own.
+bool SessionFree(BYTE mode) { return mode == 2 || mode == 4 || mode == 5 || mode == 16; }
+
+bool Quiet(BYTE mode, int start) {
+    switch (mode) {
+        case 5:
+        case 9:
+        case 12:
+        case 13:
+        case 0xF0:
+        case 0xFF: return true;
+        case 6:
+        case 11:
+        case 27: return start == 0;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+int SetOperationMode(BYTE host, BYTE target, BYTE mode, int start, BYTE parameter, int optionA,
+                     int optionB) {
+    if (start != 0 && !SessionFree(mode)) {
+        const int ready = WaitScannerReady(host, target, 5, 1000);
+        if (!PromptScannerBusy(host, target, ready, 0)) return 0;
+    }
+    TestUnitReadyFirst(host, target);
+    const BYTE payload[2] = {
+        static_cast<BYTE>((mode & 0x3F) | (start != 0 ? 0x80 : 0) | ((optionA & 1) << 6) |
+                          ((optionB & 1) << 5)),
+        parameter};
+    const DWORD status = CmdVendorWrite(kOperationModeCode, host, target, payload, sizeof(payload), 0);
+
+    if (!Quiet(mode, start) && !ReportCommandResult(status)) {
+        if (mode != 2 && mode != 4 && mode != 5) EndDeviceSession();
+        return 0;
+    }
+    if (SessionFree(mode)) return 1;
+    if (start == 0) EndDeviceSession();
+    return 1;
+}

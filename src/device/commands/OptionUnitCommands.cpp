@@ -1,0 +1,163 @@
+#include "device/commands/OptionUnitCommands.h"
+
+#include <cstring>
+#include <string>
+
+#include "device/commands/CmdExecute.h"
+#include "device/commands/CommandBuilders.h"
+#include "device/commands/CommandConventions.h"
+#include "device/commands/DeviceSession.h"
+#include "platform/CException.h"
+#include "platform/Registry.h"
+
+namespace {
+
+constexpr BYTE kReadStatus = 0;
+constexpr BYTE kReadSleepTime = 1;
+constexpr BYTE kWriteSleepTime = 2;
+constexpr BYTE kWriteSleepTest = 3;
+constexpr BYTE kReadConnected = 4;
+constexpr BYTE kReadButton = 5;
+constexpr BYTE kReadLed = 6;
+constexpr BYTE kWriteLed = 7;
+constexpr BYTE kReadPowerOffTime = 8;
+constexpr BYTE kWritePowerOffTime = 9;
+
+constexpr BYTE kDefaultSleepMinutes = 15;
+constexpr BYTE kDefaultPowerOffMinutes = 30;
+
+// The message of an exception is fetched, as the framework wants it
+// consumed, and dropped.
+void DropMessage(const CException& e) {
+    char text[255];
+    e.GetErrorMessage(text, sizeof(text));
+}
+
+// A read inside the guard: an exception counts as a good status and the
+// prepared reply stands.
+DWORD GuardedRead(BYTE code, BYTE host, BYTE target, BYTE* reply, DWORD length) {
+    try {
+        return CmdOptionRead(code, host, target, reply, length, 0);
+    } catch (const CException& e) {
+        DropMessage(e);
+        return CMD_STATUS_GOOD;
+    }
+}
+
+// A write inside the guard: an exception means the unit may not have taken
+// the data, so it counts as a failed transfer.
+DWORD GuardedWrite(BYTE code, BYTE host, BYTE target, const BYTE* payload, DWORD length) {
+    try {
+        return CmdOptionWrite(code, host, target, payload, length);
+    } catch (const CException& e) {
+        DropMessage(e);
+        return CMD_STATUS_FAILED;
+    }
+}
+
+int ReportedWrite(BYTE code, BYTE host, BYTE target, const BYTE* payload, DWORD length) {
+    TestUnitReadyFirst(host, target);
+    return CommandSucceeded(GuardedWrite(code, host, target, payload, length), FailureStyle::Reported);
+}
+
+}  // namespace
+
+int GetOptionUnitStatus(BYTE host, BYTE target, BYTE errors[4], BYTE* state, DWORD* statusWord,
+                        int quiet) {
+    TestUnitReadyFirst(host, target);
+    BYTE reply[12] = {};
+    const DWORD status = GuardedRead(kReadStatus, host, target, reply, sizeof(reply));
+    StoreOutput(statusWord, status);
+    if (!CommandSucceeded(status, FailureStyle::Quiet, quiet)) return 0;
+    StoreOutput(state, reply[0]);
+    if (errors != nullptr) {
+        std::memcpy(errors, reply + 4, 4);
+        if (SimulationMode == 1) {
+            for (int n = 0; n < 4; ++n) {
+                const std::string key = "DummyQQ517Sts" + std::to_string(n);
+                const int dummy = ReadDebugInt(key.c_str(), 0);
+                if (errors[n] == 0 && dummy != 0) errors[n] = static_cast<BYTE>(dummy);
+            }
+        }
+    }
+    return 1;
+}
+
+int GetOptionUnitSleepTime(BYTE host, BYTE target, BYTE* minutes) {
+    TestUnitReadyFirst(host, target);
+    BYTE reply[2] = {0, kDefaultSleepMinutes};
+    const DWORD status = GuardedRead(kReadSleepTime, host, target, reply, sizeof(reply));
+    if (!CommandSucceeded(status, FailureStyle::Reported)) return 0;
+    StoreOutput(minutes, reply[1]);
+    return 1;
+}
+
+int GetOptionUnitConnected(BYTE host, BYTE target) {
+    TestUnitReadyFirst(host, target);
+    BYTE reply[8] = {};
+    const DWORD status = GuardedRead(kReadConnected, host, target, reply, sizeof(reply));
+    if (!CommandSucceeded(status, FailureStyle::Silent)) return 0;
+    return (reply[0] & 0x01) != 0 ? 1 : 0;
+}
+
+int GetOptionUnitButton(BYTE host, BYTE target, int* pressed) {
+    TestUnitReadyFirst(host, target);
+    BYTE reply[8] = {};
+    const DWORD status = GuardedRead(kReadButton, host, target, reply, sizeof(reply));
+    if (!CommandSucceeded(status, FailureStyle::Reported)) return 0;
+    StoreOutput(pressed, reply[0] & 0x01);
+    return 1;
+}
+
+int GetOptionUnitLedState(BYTE host, BYTE target, BYTE* state) {
+    TestUnitReadyFirst(host, target);
+    BYTE reply[8] = {};
+    const DWORD status = GuardedRead(kReadLed, host, target, reply, sizeof(reply));
+    if (!CommandSucceeded(status, FailureStyle::Reported)) return 0;
+    StoreOutput(state, reply[0]);
+    return 1;
+}
+
+int GetOptionUnitPowerOffTime(BYTE host, BYTE target, BYTE* minutes) {
+    StoreOutput(minutes, kDefaultPowerOffMinutes);
+    TestUnitReadyFirst(host, target);
+    BYTE reply[2] = {0, kDefaultPowerOffMinutes};
+    const DWORD status = GuardedRead(kReadPowerOffTime, host, target, reply, sizeof(reply));
+    if (!CommandSucceeded(status, FailureStyle::Reported)) return 0;
+    StoreOutput(minutes, reply[1]);
+    return 1;
+}
+
+int SetOptionUnitSleepTime(BYTE host, BYTE target, BYTE minutes) {
+    const BYTE payload[2] = {0, minutes};
+    return ReportedWrite(kWriteSleepTime, host, target, payload, sizeof(payload));
+}
+
+int RunOptionUnitSleepTest(BYTE host, BYTE target, BYTE value, int start) {
+    TestUnitReadyFirst(host, target);
+    const BYTE payload[2] = {static_cast<BYTE>(value | (start != 0 ? 0x80 : 0)), 0};
+    const DWORD status = GuardedWrite(kWriteSleepTest, host, target, payload, sizeof(payload));
+    EndDeviceSession();
+    return (status & 0xFFFF) == 0 ? 1 : 0;
+}
+
+int SetOptionUnitLedState(BYTE host, BYTE target, BYTE state) {
+    const BYTE payload[8] = {state, 0, 0, 0, 0, 0, 0, 0};
+    return ReportedWrite(kWriteLed, host, target, payload, sizeof(payload));
+}
+
+int SetOptionUnitPowerOffTime(BYTE host, BYTE target, BYTE minutes) {
+    const BYTE payload[2] = {0, minutes};
+    return ReportedWrite(kWritePowerOffTime, host, target, payload, sizeof(payload));
+}
+
+int ClearOptionUnitErrorCode(BYTE, BYTE) {
+    RegKey key;
+    if (key.Open(HKEY_CURRENT_USER, "Software\\Morvessan\\TQ-QQ517\\Save",
+                 KEY_QUERY_VALUE | KEY_SET_VALUE) != ERROR_SUCCESS)
+        return 1;
+    DWORD errorCode = 0;
+    if (key.QueryDWORDValue("ErrorCode", errorCode) == ERROR_SUCCESS && errorCode != 0)
+        key.SetDWORDValue("ErrorCode", 0);
+    return 1;
+}

@@ -1,6 +1,7 @@
 #include "foundation/CCsvFile.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <new>
@@ -24,12 +25,33 @@ constexpr size_t kMaxErrorText = 255;
 // Where the line scanner stands within the fields of a line.
 enum class Scan { FieldStart, Unquoted, Quoted, QuoteInQuoted };
 
+// The bytes that end a run of an unquoted field: the comma and line ends.
+constexpr auto kStopsUnquoted = [] {
+    std::array<bool, 256> stops{};
+    stops[','] = stops['\r'] = stops['\n'] = true;
+    return stops;
+}();
+
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // A decimal number as formatted input of "%d" reads it: blanks, a sign,
 // digits up to the first other character; 0 without digits. The value is
 // kept modulo 2^32, so any length of digits gives a defined result.
-bool ParseDecimal(std::string_view text, UINT& value) {
+inline bool ParseDecimal(std::string_view text, UINT& value) {
+    // The common case first: nothing but digits.
+    if (!text.empty() && text.size() <= 9) {
+        UINT v = 0;
+        size_t k = 0;
+        for (; k < text.size(); ++k) {
+            const unsigned d = static_cast<unsigned char>(text[k]) - '0';
+            if (d > 9) break;
+            v = v * 10u + d;
+        }
+        if (k == text.size()) {
+            value = v;
+            return true;
+        }
+    }
     size_t i = 0;
     while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;
@@ -77,53 +99,57 @@ void CCsvFile::SetError(const std::string& text) { m_lastError = text; }
 int CCsvFile::LoadLine(CFile& file, std::string& line) {
     line.clear();
     try {
-        char block[kMaxBlock + 8];
         Scan state = Scan::FieldStart;
         // The first line break met inside a quoted field: if the quote never
         // closes, the line ends there after all, as if it had not been quoted.
         bool breakInQuotes = false;
         size_t breakLength = 0;
         ULONGLONG breakResume = 0;
+        ULONGLONG lineStart = file.GetPosition();  // file position of line[0]
         size_t want = std::clamp(m_chunkHint, kMinBlock, kMaxBlock);
         for (;;) {
-            ULONGLONG blockStart = file.GetPosition();  // file position of block[0]
-            const UINT got = file.Read(block, static_cast<UINT>(want));
+            // The bytes are read straight into the line, one byte of room
+            // kept for the look past a CR at the end of what was read.
+            const size_t old = line.size();
+            line.resize(old + want + 1);
+            const UINT got = file.Read(line.data() + old, static_cast<UINT>(want));
+            size_t n = old + got;
             if (got == 0) {
+                line.resize(old);
                 if (state == Scan::Quoted && breakInQuotes) {
                     line.resize(breakLength);
                     file.Seek(static_cast<LONGLONG>(breakResume), CFile::begin);
                 }
                 break;
             }
-            size_t n = got;
-            size_t lineEnd = n;  // where the line's text ends in the block, if it ends here
-            size_t resume = n;   // first byte after the line end
             bool ended = false;
-            for (size_t i = 0; i < n; ++i) {
-                const char c = block[i];
+            size_t lineEnd = 0, resume = 0;
+            size_t i = old;
+            while (i < n) {
+                if (state == Scan::Unquoted) {
+                    while (i < n && !kStopsUnquoted[static_cast<unsigned char>(line[i])]) ++i;
+                    if (i == n) break;
+                }
+                const char c = line[i];
                 if (c == '\r' || c == '\n') {
                     size_t after = i + 1;
                     if (c == '\r') {
-                        if (after == n && n < sizeof block) {  // a CR at the block's end: is LF next?
-                            if (file.Read(block + n, 1) == 1) ++n;
-                        }
-                        if (after < n && block[after] == '\n') ++after;
+                        if (after == n && n < line.size() && file.Read(line.data() + n, 1) == 1) ++n;
+                        if (after < n && line[after] == '\n') ++after;
                     }
                     if (state == Scan::Quoted) {
                         if (!breakInQuotes) {
                             breakInQuotes = true;
-                            breakLength = line.size() + i;
-                            breakResume = blockStart + after;
+                            breakLength = i;
+                            breakResume = lineStart + after;
                         }
-                        i = after - 1;
+                        i = after;
                         continue;
                     }
-                    if (line.empty() && i == 0) {
-                        // An empty line: skipped.
-                        std::memmove(block, block + after, n - after);
+                    if (i == 0) {  // an empty line: skipped
+                        line.erase(0, after);
                         n -= after;
-                        blockStart += after;
-                        i = static_cast<size_t>(-1);
+                        lineStart += after;
                         state = Scan::FieldStart;
                         continue;
                     }
@@ -137,7 +163,7 @@ int CCsvFile::LoadLine(CFile& file, std::string& line) {
                         state = c == '"' ? Scan::Quoted : (c == ',' ? Scan::FieldStart : Scan::Unquoted);
                         break;
                     case Scan::Unquoted:
-                        if (c == ',') state = Scan::FieldStart;
+                        state = Scan::FieldStart;  // only a comma stops the skip above
                         break;
                     case Scan::Quoted:
                         if (c == '"') state = Scan::QuoteInQuoted;
@@ -146,13 +172,15 @@ int CCsvFile::LoadLine(CFile& file, std::string& line) {
                         state = c == '"' ? Scan::Quoted : (c == ',' ? Scan::FieldStart : Scan::Unquoted);
                         break;
                 }
+                ++i;
             }
-            line.append(block, ended ? lineEnd : n);
             if (ended) {
                 // Put the file right after the line end.
                 if (resume < n) file.Seek(-static_cast<LONGLONG>(n - resume), CFile::current);
+                line.resize(lineEnd);
                 break;
             }
+            line.resize(n);
             want = kMaxBlock;
         }
         m_chunkHint = std::min(line.size() + kMinBlock, kMaxBlock);
@@ -223,8 +251,9 @@ bool CCsvFile::NextRawField(std::string_view& raw, bool& quoted) {
             i += 2;
         }
     } else {
-        const void* comma = std::memchr(s + start, ',', length - start);
-        if (comma) end = static_cast<size_t>(static_cast<const char*>(comma) - s);
+        size_t i = start;
+        while (i < length && s[i] != ',') ++i;
+        end = i;
     }
     raw = std::string_view(s + start, end - start);
     m_position = end + 1;
@@ -411,9 +440,15 @@ void CCsvFile::AddField(std::string_view text) {
 }
 
 void CCsvFile::AddNumber(UINT value) {
+    // Digits never need quotes.
     char digits[16];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    AddField(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
+    const size_t length = static_cast<size_t>(result.ptr - digits);
+    if (m_line.capacity() < m_line.size() + length + 2) Reserve(m_line.size(), m_line.size() + length + 2);
+    if (m_fieldCount > 0) m_line += ',';
+    m_line.append(digits, length);
+    m_hasLine = true;
+    ++m_fieldCount;
 }
 
 BOOL CCsvFile::WriteLineData(CFile& file, std::string_view text) {

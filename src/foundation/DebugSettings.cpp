@@ -12,8 +12,8 @@ void DebugSettings::ReadDebugSettings() {
 
     // One reading of the file answers all the keys: the same values as a
     // profile read per key, without reading the file 33 times.
-    ProfileFile ini;
-    ini.Load(path);
+    const auto file = ProfileFile::Read(path);
+    const ProfileFile& ini = *file;
     auto read = [&](const char* section, const char* key, int def) {
         return static_cast<int>(ini.GetInt(section, key, def));
     };

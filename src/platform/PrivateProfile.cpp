@@ -26,16 +26,13 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, 
         buffer[0] = '\0';
         return 0;
     }
-    ProfileFile file;
-    if (fileName) file.Load(fileName);
-    return file.GetString(section, key, defaultValue, buffer, size);
+    if (!fileName) return ProfileFile().GetString(section, key, defaultValue, buffer, size);
+    return ProfileFile::Read(fileName)->GetString(section, key, defaultValue, buffer, size);
 }
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
     if (!section || !key || !fileName) return static_cast<UINT>(defaultValue);
-    ProfileFile file;
-    file.Load(fileName);
-    return file.GetInt(section, key, defaultValue);
+    return ProfileFile::Read(fileName)->GetInt(section, key, defaultValue);
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
@@ -78,7 +75,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         out = bytes.substr(0, begin) + bytes.substr(end);
     } else {
         const ProfileFile::Entry* entry = nullptr;
-        for (const ProfileFile::Entry& e : found->entries)
+        for (const ProfileFile::Entry& e : file.Entries(*found))
             if (EqualsNoCase(e.key, keyName)) {
                 entry = &e;
                 break;
@@ -98,7 +95,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         } else {
             if (!value) return TRUE;
             const ProfileFile::Line after =
-                found->entries.empty() ? found->header : found->entries.back().line;
+                found->entryCount == 0 ? found->header : file.Entries(*found).back().line;
             out = bytes.substr(0, after.end);
             if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += eol;
             out.append(keyName).append("=").append(value).append(eol);

@@ -1,6 +1,12 @@
 #include "platform/ProfileFile.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <list>
+#include <mutex>
 
 #include "platform/FileIo.h"
 
@@ -17,10 +23,30 @@ std::string_view Trim(std::string_view s) {
     return s.substr(b, e - b);
 }
 
-uint32_t HashNoCase(uint32_t seed, std::string_view s) {
-    uint32_t h = 2166136261u ^ seed;
-    for (unsigned char c : s) h = (h ^ Lower(c)) * 16777619u;
-    return h ? h : 1;
+// A hash of a name that ignores ASCII case, eight bytes at a time: setting
+// bit 5 of every byte folds upper-case letters onto lower-case ones (it
+// folds a few other characters together too, which the full comparison of
+// names that share a hash tells apart).
+uint32_t NameHash(uint32_t section, std::string_view s) {
+    constexpr uint64_t kFold = 0x2020202020202020ull;
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(section) << 32) ^ s.size();
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        h = (h ^ (w | kFold)) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    if (i < s.size()) {
+        uint64_t w = 0;
+        for (size_t k = 0; i + k < s.size(); ++k)
+            w |= static_cast<uint64_t>(static_cast<unsigned char>(s[i + k]) | 0x20) << (8 * k);
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    h *= 0x94D049BB133111EBull;
+    const uint32_t r = static_cast<uint32_t>(h >> 32);
+    return r ? r : 1;
 }
 
 }  // namespace
@@ -56,6 +82,76 @@ UINT ParseProfileInt(std::string_view value) {
     return negative ? 0u - result : result;
 }
 
+namespace {
+
+// Files changed this recently are not kept: a change in the same tick of a
+// coarse file-system clock would leave the same times behind.
+constexpr time_t kSettleSeconds = 3;
+constexpr size_t kCachedFiles = 8;
+
+struct FileIdentity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+    bool operator==(const FileIdentity& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+bool Identify(const std::string& path, FileIdentity& id) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    id = FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    return true;
+}
+
+struct CachedFile {
+    std::string path;
+    FileIdentity id;
+    std::shared_ptr<const ProfileFile> file;
+};
+
+std::mutex g_cacheMutex;
+std::list<CachedFile> g_cache;  // most recently used first
+
+}  // namespace
+
+std::shared_ptr<const ProfileFile> ProfileFile::Read(const std::string& path) {
+    FileIdentity before;
+    const bool exists = Identify(path, before);
+    if (exists) {
+        std::lock_guard<std::mutex> lock(g_cacheMutex);
+        for (auto it = g_cache.begin(); it != g_cache.end(); ++it) {
+            if (it->path != path) continue;
+            if (it->id == before) {
+                g_cache.splice(g_cache.begin(), g_cache, it);
+                return it->file;
+            }
+            g_cache.erase(it);
+            break;
+        }
+    }
+    auto file = std::make_shared<ProfileFile>();
+    if (!exists) return file;
+    file->Load(path);
+    // Kept only when the file did not change while it was read and its last
+    // change lies well in the past.
+    FileIdentity after;
+    const time_t now = std::time(nullptr);
+    // (Every change of a file moves its change time to the present, and that
+    // time cannot be set back: it is the one to wait out.)
+    if (Identify(path, after) && after == before && after.ctime.tv_sec + kSettleSeconds < now) {
+        std::lock_guard<std::mutex> lock(g_cacheMutex);
+        g_cache.push_front(CachedFile{path, after, file});
+        if (g_cache.size() > kCachedFiles) g_cache.pop_back();
+    }
+    return file;
+}
+
 ProfileFile::ProfileFile(std::string bytes) : m_bytes(std::move(bytes)) { Parse(); }
 
 bool ProfileFile::Load(const std::string& path) {
@@ -68,74 +164,83 @@ bool ProfileFile::Load(const std::string& path) {
 
 void ProfileFile::Parse() {
     m_sections.clear();
+    m_entries.clear();
+    m_entries.reserve(m_bytes.size() / 12 + 4);
     const char* data = m_bytes.data();
     const size_t size = m_bytes.size();
     size_t pos = 0;
     // A byte-order mark written by some editors is not part of the first line.
     if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) pos = 3;
-    Section* current = nullptr;
+    bool inSection = false;
     while (pos < size) {
         const size_t begin = pos;
         // The line runs to the first CR or LF; CR LF counts as one line end.
-        const char* lf = static_cast<const char*>(std::memchr(data + pos, '\n', size - pos));
-        size_t lineEnd = lf ? static_cast<size_t>(lf - data) : size;
-        const char* cr = static_cast<const char*>(std::memchr(data + pos, '\r', lineEnd - pos));
-        size_t next;
-        if (cr) {
-            const size_t crAt = static_cast<size_t>(cr - data);
-            next = (crAt + 1 < size && data[crAt + 1] == '\n') ? crAt + 2 : crAt + 1;
-            lineEnd = crAt;
-        } else {
-            next = lf ? lineEnd + 1 : size;
-        }
+        const void* lf = std::memchr(data + begin, '\n', size - begin);
+        size_t lineEnd = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : size;
+        if (const void* cr = std::memchr(data + begin, '\r', lineEnd - begin))
+            lineEnd = static_cast<size_t>(static_cast<const char*>(cr) - data);
+        size_t next = lineEnd;
+        if (next < size) next += (data[next] == '\r' && next + 1 < size && data[next + 1] == '\n') ? 2 : 1;
         pos = next;
-        const std::string_view text = Trim(std::string_view(data + begin, lineEnd - begin));
-        if (text.empty() || text.front() == ';') continue;
+        size_t b = begin;
+        while (b < lineEnd && IsBlank(data[b])) ++b;
+        if (b == lineEnd || data[b] == ';') continue;
         const Line line{begin, next};
-        if (text.front() == '[') {
+        if (data[b] == '[') {
+            const std::string_view text = Trim(std::string_view(data + b, lineEnd - b));
             const size_t close = text.rfind(']');
             if (close == std::string_view::npos) continue;  // malformed header: ignored
-            m_sections.push_back(Section{Trim(text.substr(1, close - 1)), line, {}});
-            current = &m_sections.back();
+            m_sections.push_back(Section{Trim(text.substr(1, close - 1)), line,
+                                         static_cast<uint32_t>(m_entries.size()), 0});
+            inSection = true;
             continue;
         }
-        if (!current) continue;  // keys before the first section belong to none
-        const size_t eq = text.find('=');
-        if (eq == std::string_view::npos) continue;
-        std::string_view value = Trim(text.substr(eq + 1));
+        if (!inSection) continue;  // keys before the first section belong to none
+        const void* eqp = std::memchr(data + b, '=', lineEnd - b);
+        if (!eqp) continue;
+        const size_t eq = static_cast<size_t>(static_cast<const char*>(eqp) - data);
+        std::string_view value = Trim(std::string_view(data + eq + 1, lineEnd - eq - 1));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front())
             value = value.substr(1, value.size() - 2);
-        current->entries.push_back(Entry{Trim(text.substr(0, eq)), value, line});
+        m_entries.push_back(Entry{Trim(std::string_view(data + b, eq - b)), value, line});
+        ++m_sections.back().entryCount;
     }
     Index();
 }
 
 void ProfileFile::Index() {
-    size_t count = 0;
-    for (const Section& s : m_sections) count += s.entries.size();
+    const size_t count = m_entries.size();
     size_t slots = 16;
     while (slots < count * 2) slots *= 2;
     m_index.assign(slots, Slot{});
+    m_sectionOf.assign(count, 0);
     for (uint32_t si = 0; si < m_sections.size(); ++si) {
+        const Section& section = m_sections[si];
         // Only the first section of a name is ever searched.
-        if (FindSection(m_sections[si].name) != &m_sections[si]) continue;
-        const uint32_t seed = HashNoCase(0, m_sections[si].name);
-        const std::vector<Entry>& entries = m_sections[si].entries;
-        for (uint32_t ei = 0; ei < entries.size(); ++ei) {
-            const uint32_t h = HashNoCase(seed, entries[ei].key);
+        uint32_t owner = si;
+        for (uint32_t earlier = 0; earlier < si; ++earlier)
+            if (EqualsNoCase(m_sections[earlier].name, section.name)) {
+                owner = earlier;
+                break;
+            }
+        for (uint32_t ei = section.firstEntry; ei < section.firstEntry + section.entryCount; ++ei)
+            m_sectionOf[ei] = si;
+        if (owner != si) continue;
+        for (uint32_t ei = section.firstEntry; ei < section.firstEntry + section.entryCount; ++ei) {
+            const uint32_t h = NameHash(si, m_entries[ei].key);
             size_t i = h & (slots - 1);
             bool duplicate = false;
             while (m_index[i].entry != 0) {
                 const Slot& s = m_index[i];
-                if (s.hash == h && s.section == si &&
-                    EqualsNoCase(entries[s.entry - 1].key, entries[ei].key)) {
+                if (s.hash == h && m_sectionOf[s.entry - 1] == si &&
+                    EqualsNoCase(m_entries[s.entry - 1].key, m_entries[ei].key)) {
                     duplicate = true;  // the first key of a name counts
                     break;
                 }
                 i = (i + 1) & (slots - 1);
             }
-            if (!duplicate) m_index[i] = Slot{h, si, ei + 1};
+            if (!duplicate) m_index[i] = Slot{h, ei + 1};
         }
     }
 }
@@ -152,12 +257,12 @@ const std::string_view* ProfileFile::Find(std::string_view section, std::string_
     if (!s || m_index.empty()) return nullptr;
     const uint32_t si = static_cast<uint32_t>(s - m_sections.data());
     const std::string_view k = Trim(key);
-    const uint32_t h = HashNoCase(HashNoCase(0, s->name), k);
+    const uint32_t h = NameHash(si, k);
     const size_t mask = m_index.size() - 1;
     for (size_t i = h & mask; m_index[i].entry != 0; i = (i + 1) & mask) {
         const Slot& slot = m_index[i];
-        if (slot.hash == h && slot.section == si && EqualsNoCase(s->entries[slot.entry - 1].key, k))
-            return &s->entries[slot.entry - 1].value;
+        if (slot.hash == h && m_sectionOf[slot.entry - 1] == si && EqualsNoCase(m_entries[slot.entry - 1].key, k))
+            return &m_entries[slot.entry - 1].value;
     }
     return nullptr;
 }

@@ -9,6 +9,8 @@
 // - a line without '=' in a section, a comment (';') or any other odd line
 //   names no key; line ends may be CR LF, LF or CR.
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +32,8 @@ public:
     struct Section {
         std::string_view name;
         Line header;
-        std::vector<Entry> entries;
+        uint32_t firstEntry = 0;  // its keys in entries(), in file order
+        uint32_t entryCount = 0;
     };
 
     ProfileFile() = default;
@@ -42,6 +45,14 @@ public:
     // Reads and parses the file; false when it cannot be read (the profile is
     // then empty, so every query gives its default).
     bool Load(const std::string& path);
+
+    // The file as it stands now, parsed. A file that has not changed since
+    // it was last parsed is not read again: its device, inode, size and
+    // change times must all match, and only files last changed well before
+    // they were read are kept, so that a change within the file system's
+    // time granularity can never go unseen. A missing file gives an empty
+    // profile.
+    static std::shared_ptr<const ProfileFile> Read(const std::string& path);
 
     // The value of a key, or nullptr when the section or key is missing or
     // the key's line has no '='.
@@ -58,6 +69,9 @@ public:
 
     const std::string& bytes() const { return m_bytes; }
     const std::vector<Section>& sections() const { return m_sections; }
+    std::span<const Entry> Entries(const Section& section) const {
+        return std::span<const Entry>(m_entries).subspan(section.firstEntry, section.entryCount);
+    }
     // The line end the file uses ("\r\n" or "\n"; "\n" for a file without).
     std::string_view LineEnd() const;
 
@@ -67,13 +81,15 @@ private:
 
     std::string m_bytes;
     std::vector<Section> m_sections;
-    // Open-addressing index over (section, key): entry positions + 1, 0 empty.
+    std::vector<Entry> m_entries;
+    // Open-addressing index over (section, key) of the first section of each
+    // name: entry index + 1, 0 = empty slot.
     struct Slot {
         uint32_t hash = 0;
-        uint32_t section = 0;
-        uint32_t entry = 0;  // index + 1; 0 = empty
+        uint32_t entry = 0;
     };
     std::vector<Slot> m_index;
+    std::vector<uint32_t> m_sectionOf;  // per entry: its section's index
 };
 
 // The integer of a profile value as the Windows profile-integer read gives it:

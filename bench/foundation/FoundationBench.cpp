@@ -1,0 +1,244 @@
+// The foundation's file readers against the plain reading of the same bytes:
+// - Dorvik.ini of 1,000 keys read through ReadDebugSettings, 1,000 times,
+//   next to reading the file's bytes 1,000 times (target: within 20x);
+// - a CSV file of 1,000,000 numeric fields (50,000 rows of 20 16-bit values)
+//   written and read back through CCsvFile, next to reading its bytes
+//   (target: within 5x).
+// The program prints each ratio after the table.
+//
+// Profile files that have not changed are kept parsed between reads (see
+// ProfileFile::Read), which is what a program reading its settings sees; the
+// row BM_IniParseUncached shows the first read of a file, parsed afresh.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/CCsvFile.h"
+#include "foundation/DebugSettings.h"
+#include "platform/ProfileFile.h"
+#include "platform/ProgramFolder.h"
+
+namespace {
+
+constexpr int kIniKeys = 1000;
+constexpr int kCsvColumns = 20;
+constexpr int kCsvRows = 50000;  // 1,000,000 fields
+
+// A program folder of its own, removed at exit.
+struct Folder {
+    Folder() {
+        char pattern[] = "/tmp/hf_bench_XXXXXX";
+        path = mkdtemp(pattern) ? pattern : "";
+        SetProgramFolderForTesting(path);
+    }
+    ~Folder() {
+        SetProgramFolderForTesting("");
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+Folder& BenchFolder() {
+    static Folder folder;
+    return folder;
+}
+
+std::string IniPath() { return BenchFolder().path + "/Dorvik.ini"; }
+std::string CsvPath() { return BenchFolder().path + "/shading.csv"; }
+
+// Dorvik.ini as it grows in practice: the settings record's keys among many
+// keys of other sections and of [Debug] itself.
+void WriteIni() {
+    const char* known[][2] = {
+        {"Debug", "Shipment=1"}, {"Debug", "Aging=1"}, {"Debug", "Factory=A"},
+        {"Debug", "CarriageTest=3"}, {"Debug", "TKZ=2"}, {"Debug", "MaxFeedSpeed=1500"},
+        {"Debug", "PowerOffMinMinute=9"}, {"Debug", "QXPollingTimeValue=2500"},
+        {"Setup", "DispOnly=0"}, {"Tarnwell", "ServiceMode=1"}, {"WiFi", "Channel=11"},
+        {"WiFiRx", "Channel=3"}};
+    const char* sections[] = {"Debug", "Setup", "SHRevise", "ShadingCheck", "Tarnwell", "WiFi", "WiFiRx",
+                              "Chart"};
+    std::string text = "; Dorvik.ini for the benchmark\r\n";
+    int keys = 0;
+    for (const char* section : sections) {
+        text += std::string("[") + section + "]\r\n";
+        for (const auto& k : known)
+            if (std::string(k[0]) == section) {
+                text += std::string(k[1]) + "\r\n";
+                ++keys;
+            }
+        for (int i = 0; i < kIniKeys / 8 && keys < kIniKeys; ++i, ++keys)
+            text += std::string(section) + "Value" + std::to_string(i) + " = " + std::to_string(i * 37) + "\r\n";
+    }
+    while (keys < kIniKeys) text += "Extra" + std::to_string(keys++) + "=1\r\n";
+    FILE* f = std::fopen(IniPath().c_str(), "wb");
+    if (!f) return;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+// Reads all bytes of a file: the anchor.
+size_t ReadBytes(const std::string& path, std::vector<char>& buffer) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    size_t total = 0;
+    for (;;) {
+        if (total == buffer.size()) buffer.resize(buffer.size() * 2 + 4096);
+        const ssize_t n = ::read(fd, buffer.data() + total, buffer.size() - total);
+        if (n <= 0) break;
+        total += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return total;
+}
+
+void BM_IniRawRead(benchmark::State& state) {
+    std::vector<char> buffer;
+    for (auto _ : state) benchmark::DoNotOptimize(ReadBytes(IniPath(), buffer));
+}
+
+void BM_IniParseUncached(benchmark::State& state) {
+    for (auto _ : state) {
+        ProfileFile file;
+        file.Load(IniPath());
+        benchmark::DoNotOptimize(file.GetInt("Debug", "QXPollingTimeValue", 0));
+    }
+}
+
+void BM_IniReadDebugSettings(benchmark::State& state) {
+    DebugSettings settings;
+    for (auto _ : state) {
+        settings.ReadDebugSettings();
+        benchmark::DoNotOptimize(settings);
+    }
+    if (settings.QXPollingTimeValue != 2500 || settings.OEM != 2) state.SkipWithError("wrong values read");
+}
+
+struct CsvData {
+    CsvData() : columns(kCsvColumns, std::vector<WORD>(kCsvRows)) {
+        for (int c = 0; c < kCsvColumns; ++c)
+            for (int r = 0; r < kCsvRows; ++r) columns[c][r] = static_cast<WORD>((r * 131 + c * 977) & 0xFFFF);
+        for (int c = 0; c < kCsvColumns; ++c) pointers.push_back(columns[c].data());
+    }
+    std::vector<std::vector<WORD>> columns;
+    std::vector<WORD*> pointers;
+};
+
+CsvData& Data() {
+    static CsvData data;
+    return data;
+}
+
+void WriteCsv(CCsvFile& csv) {
+    CFile out(CsvPath().c_str(), CFile::modeCreate | CFile::modeWrite);
+    csv.BeginLine(out);
+    csv.WriteWordTable(Data().pointers.data(), kCsvColumns, kCsvRows);
+    out.Close();
+}
+
+bool ReadCsv(CCsvFile& csv, std::vector<std::vector<WORD>>& back, std::vector<WORD*>& pointers) {
+    CFile in(CsvPath().c_str(), CFile::modeRead);
+    try {
+        csv.ReadLine(in);
+        csv.ReadWordTable(pointers.data(), kCsvColumns, kCsvRows);
+    } catch (const CUserException&) {
+        // the end of the file after the last row
+    }
+    return back == Data().columns;
+}
+
+void BM_CsvRawRead(benchmark::State& state) {
+    CCsvFile csv;
+    WriteCsv(csv);
+    std::vector<char> buffer;
+    for (auto _ : state) benchmark::DoNotOptimize(ReadBytes(CsvPath(), buffer));
+}
+
+void BM_CsvWriteAndRead(benchmark::State& state) {
+    CCsvFile csv;
+    std::vector<std::vector<WORD>> back(kCsvColumns, std::vector<WORD>(kCsvRows));
+    std::vector<WORD*> pointers;
+    for (auto& column : back) pointers.push_back(column.data());
+    bool same = true;
+    for (auto _ : state) {
+        WriteCsv(csv);
+        same = ReadCsv(csv, back, pointers) && same;
+    }
+    if (!same) state.SkipWithError("values read back differ");
+}
+
+void BM_CsvReadOnly(benchmark::State& state) {
+    CCsvFile csv;
+    WriteCsv(csv);
+    std::vector<std::vector<WORD>> back(kCsvColumns, std::vector<WORD>(kCsvRows));
+    std::vector<WORD*> pointers;
+    for (auto& column : back) pointers.push_back(column.data());
+    for (auto _ : state) benchmark::DoNotOptimize(ReadCsv(csv, back, pointers));
+}
+
+BENCHMARK(BM_IniRawRead)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IniReadDebugSettings)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IniParseUncached)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CsvRawRead)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvWriteAndRead)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvReadOnly)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.iterations > 0)
+                seconds[run.run_name.function_name] = run.real_accumulated_time / run.iterations;
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    BenchFolder();
+    WriteIni();
+    // A settings file is written long before the program reads it; the
+    // parsed copy is kept only for a file that has settled.
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const struct {
+        const char* what;
+        const char* anchor;
+        const char* measured;
+        double target;
+    } pairs[] = {
+        {"Dorvik.ini (1,000 keys) through ReadDebugSettings", "BM_IniRawRead", "BM_IniReadDebugSettings", 20},
+        {"Dorvik.ini (1,000 keys) parsed afresh, one key", "BM_IniRawRead", "BM_IniParseUncached", 0},
+        {"CSV of 1,000,000 fields written and read back", "BM_CsvRawRead", "BM_CsvWriteAndRead", 5},
+        {"CSV of 1,000,000 fields read back only", "BM_CsvRawRead", "BM_CsvReadOnly", 0},
+    };
+    for (const auto& p : pairs) {
+        const auto anchor = reporter.seconds.find(p.anchor);
+        const auto measured = reporter.seconds.find(p.measured);
+        if (anchor == reporter.seconds.end() || measured == reporter.seconds.end()) continue;
+        const double ratio = measured->second / anchor->second;
+        if (p.target > 0)
+            std::printf("%-52s %10.1f us vs raw read %9.1f us: ratio %6.1f (target %.0fx: %s)\n", p.what,
+                        measured->second * 1e6, anchor->second * 1e6, ratio, p.target,
+                        ratio <= p.target ? "met" : "NOT met");
+        else
+            std::printf("%-52s %10.1f us vs raw read %9.1f us: ratio %6.1f\n", p.what,
+                        measured->second * 1e6, anchor->second * 1e6, ratio);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -33,7 +33,7 @@ public:
     void SetIniFile(const _res_def* table, int count, const char* prefix);
     // The full path of the language file for the user's language: the file
     // of the language id when it exists, else of the primary language id
-    // (not for Chinese other than 2052), else of id 9 (not tested). Copies it
+    // (not for Chinese other than 2052), else of id 9 whether it exists or not. Copies it
     // into the buffer (cut to size - 1 bytes) and returns 1; 0 for a null buffer.
     int SetLangIniFile(char* buffer, int size, const char* prefix);
     // Parses the file in place of the current one: 0 when it holds at least

@@ -1,0 +1,28 @@
+#pragma once
+// Resource ids of the sample dialog.
+#include "platform/WinTypes.h"
+
+constexpr UINT IDD_DLG_SAMPLE = 900;
+constexpr UINT IDC_STATIC_INFO = 1000;
+constexpr UINT IDC_GROUP_SETTINGS = 1001;
+constexpr UINT IDC_STATIC_MINUTES = 1002;
+constexpr UINT IDC_EDIT_MINUTES = 1003;
+constexpr UINT IDC_SPIN_MINUTES = 1004;
+constexpr UINT IDC_STATIC_GAIN = 1005;
+constexpr UINT IDC_EDIT_GAIN = 1006;
+constexpr UINT IDC_STATIC_NAME = 1007;
+constexpr UINT IDC_EDIT_NAME = 1008;
+constexpr UINT IDC_STATIC_LEVEL = 1009;
+constexpr UINT IDC_EDIT_LEVEL = 1010;
+constexpr UINT IDC_CHECK_BUZZER = 1011;
+constexpr UINT IDC_RADIO_FRONT = 1012;
+constexpr UINT IDC_RADIO_BACK = 1013;
+constexpr UINT IDC_STATIC_COLOR = 1014;
+constexpr UINT IDC_COMBO_COLOR = 1015;
+constexpr UINT IDC_LIST_MODES = 1016;
+constexpr UINT IDC_LIST_VALUES = 1017;
+constexpr UINT IDC_SCROLLBAR_OFFSET = 1018;
+constexpr UINT IDC_PROGRESS_RUN = 1019;
+constexpr UINT IDC_SLIDER_SPEED = 1020;
+constexpr UINT IDC_EDIT_STATUS = 1021;
+constexpr UINT IDC_BUTTON_START = 1022;

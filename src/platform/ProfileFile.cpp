@@ -87,6 +87,7 @@ namespace {
 // Files changed this recently are not kept: a change in the same tick of a
 // coarse file-system clock would leave the same times behind.
 constexpr time_t kSettleSeconds = 3;
+time_t g_settleSeconds = kSettleSeconds;
 constexpr size_t kCachedFiles = 8;
 
 struct FileIdentity {
@@ -144,12 +145,18 @@ std::shared_ptr<const ProfileFile> ProfileFile::Read(const std::string& path) {
     const time_t now = std::time(nullptr);
     // (Every change of a file moves its change time to the present, and that
     // time cannot be set back: it is the one to wait out.)
-    if (Identify(path, after) && after == before && after.ctime.tv_sec + kSettleSeconds < now) {
+    if (Identify(path, after) && after == before && after.ctime.tv_sec + g_settleSeconds < now) {
         std::lock_guard<std::mutex> lock(g_cacheMutex);
         g_cache.push_front(CachedFile{path, after, file});
         if (g_cache.size() > kCachedFiles) g_cache.pop_back();
     }
     return file;
+}
+
+void ProfileFile::SetSettleSecondsForTesting(int seconds) {
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    g_settleSeconds = seconds;
+    g_cache.clear();
 }
 
 ProfileFile::ProfileFile(std::string bytes) : m_bytes(std::move(bytes)) { Parse(); }

@@ -53,6 +53,9 @@ public:
     // time granularity can never go unseen. A missing file gives an empty
     // profile.
     static std::shared_ptr<const ProfileFile> Read(const std::string& path);
+    // How long a file must have been left unchanged before its parsed copy
+    // is kept (3 s); tests shorten it. A negative value keeps every file.
+    static void SetSettleSecondsForTesting(int seconds);
 
     // The value of a key, or nullptr when the section or key is missing or
     // the key's line has no '='.

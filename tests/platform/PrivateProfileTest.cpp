@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/PrivateProfile.h"
+#include "platform/ProfileFile.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -242,6 +243,39 @@ TEST_F(PrivateProfileTest, WriteReplacesTheFileWholeAndKeepsItsMode) {
     ASSERT_TRUE(WritePrivateProfileStringA("Debug", "A", "3", link.c_str()));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(dir.Read("Test.ini"), "[Debug]\nA=3\n");
+}
+
+TEST_F(PrivateProfileTest, AFileJustChangedIsAlwaysReadAfresh) {
+    // Rewritten in place with the same size, within the same clock tick:
+    // only the content tells the versions apart.
+    const std::string path = WriteIni("[Debug]\nA=1\n");
+    EXPECT_EQ(GetPrivateProfileIntA("Debug", "A", 0, path.c_str()), 1u);
+    WriteIni("[Debug]\nA=2\n");
+    EXPECT_EQ(GetPrivateProfileIntA("Debug", "A", 0, path.c_str()), 2u);
+}
+
+TEST_F(PrivateProfileTest, AKeptFileIsReadAgainWhenItChanges) {
+    ProfileFile::SetSettleSecondsForTesting(-100);  // keep every file at once
+    const std::string path = WriteIni("[Debug]\nA=1\n");
+    EXPECT_EQ(GetPrivateProfileIntA("Debug", "A", 0, path.c_str()), 1u);
+    EXPECT_EQ(ProfileFile::Read(path), ProfileFile::Read(path));  // the same parsed copy
+    struct Change {
+        const char* what;
+        void (*apply)(const std::string& path, TempDir& dir);
+        UINT expected;
+    };
+    const Change changes[] = {
+        {"written through the profile functions",
+         [](const std::string& p, TempDir&) { WritePrivateProfileStringA("Debug", "A", "2", p.c_str()); }, 2},
+        {"rewritten in place, another size",
+         [](const std::string&, TempDir& d) { d.Write("Test.ini", "[Debug]\nA=33\n"); }, 33},
+        {"removed", [](const std::string& p, TempDir&) { std::filesystem::remove(p); }, 0},
+    };
+    for (const Change& c : changes) {
+        c.apply(path, dir);
+        EXPECT_EQ(GetPrivateProfileIntA("Debug", "A", 0, path.c_str()), c.expected) << c.what;
+    }
+    ProfileFile::SetSettleSecondsForTesting(3);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QTreeWidget>
 
+#include <cstdio>
 #include <deque>
 
 #include "platform/ui/Controls.h"
@@ -38,12 +39,18 @@ std::string NameOf(const CDialog& dialog) {
     return name ? name : "(unnamed dialog)";
 }
 
+void AddProblem(const std::string& problem) {
+    std::fprintf(stderr, "dialog harness: %s\n", problem.c_str());
+    Problems().push_back(problem);
+}
+
 class ScriptedModalDriver final : public IModalDriver {
 public:
+    void ReportProblem(const std::string& problem) override { AddProblem(problem); }
     void RunModal(CDialog& dialog) override {
         HWND rec = dialog.m_hWnd;
         if (Scripts().empty()) {
-            Problems().push_back("modal dialog " + NameOf(dialog) + " opened without a script");
+            AddProblem("modal dialog " + NameOf(dialog) + " opened without a script");
             dialog.EndDialog(IDCANCEL);
             return;
         }
@@ -55,7 +62,7 @@ public:
         }
         PumpMessages();
         if (IsLive(rec) && !rec->ended) {
-            Problems().push_back("modal dialog " + NameOf(dialog) + " left open by its script");
+            AddProblem("modal dialog " + NameOf(dialog) + " left open by its script");
             dialog.EndDialog(IDCANCEL);
         }
     }

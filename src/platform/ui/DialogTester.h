@@ -7,7 +7,10 @@
 // runs the next script queued with OnNextModal (nested dialogs included)
 // right after OnInitDialog; a script ends its dialog by clicking, as a user.
 // A modal dialog without a script, or one its script leaves open, is ended
-// with IDCANCEL and reported by TakeProblems().
+// with IDCANCEL; a message box or picker shown while no ScriptedMessages is
+// installed answers at once (Cancel, No, OK alone). Each such problem is
+// printed and reported by TakeProblems(): a test fixture should expect it
+// empty.
 //
 //   CDlgSleepMode dlg;
 //   INT_PTR r = DialogTester::RunModal(dlg, [](DialogTester& t) {

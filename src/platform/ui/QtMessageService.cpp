@@ -43,6 +43,16 @@ QWidget* ActiveParent() {
 class QtMessageService final : public IMessageService {
 public:
     int ShowMessage(const std::string& text, const std::string& caption, UINT type) override {
+        if (ui_detail::IModalDriver* harness = ui_detail::ModalDriver()) {
+            // Under the test harness a real box would wait for nobody.
+            harness->ReportProblem("message box without a script: \"" + text + "\"");
+            switch (type & MB_TYPEMASK) {
+            case MB_OK: return IDOK;
+            case MB_YESNO: return IDNO;
+            case MB_ABORTRETRYIGNORE: return IDABORT;
+            default: return IDCANCEL;
+            }
+        }
         ui_detail::EnsureApplication();
         QMessageBox box(ActiveParent());
         box.setWindowTitle(ToQt(caption.empty() ? std::string("Error") : caption));
@@ -97,6 +107,10 @@ public:
     }
 
     bool ChooseFile(const FileDialogRequest& r, std::string& path) override {
+        if (ui_detail::IModalDriver* harness = ui_detail::ModalDriver()) {
+            harness->ReportProblem("file picker without a script");
+            return false;
+        }
         ui_detail::EnsureApplication();
         QString start = ToQt(r.initialFolder);
         if (!r.fileName.empty()) {
@@ -116,6 +130,10 @@ public:
     }
 
     bool ChooseFolder(const std::string& title, const std::string& initialFolder, std::string& path) override {
+        if (ui_detail::IModalDriver* harness = ui_detail::ModalDriver()) {
+            harness->ReportProblem("folder picker without a script");
+            return false;
+        }
         ui_detail::EnsureApplication();
         QString chosen = QFileDialog::getExistingDirectory(ActiveParent(), ToQt(title), ToQt(initialFolder));
         if (chosen.isEmpty()) return false;

@@ -114,6 +114,8 @@ class IModalDriver {
 public:
     virtual ~IModalDriver() = default;
     virtual void RunModal(CDialog& dialog) = 0;
+    // Something a test did not script (a real message box, a picker).
+    virtual void ReportProblem(const std::string& problem) = 0;
 };
 void SetModalDriver(IModalDriver* driver);
 IModalDriver* ModalDriver();

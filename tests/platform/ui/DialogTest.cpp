@@ -337,3 +337,21 @@ TEST_F(DialogTest, ScreenshotOfTheSampleDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DialogHarnessTest, UnscriptedMessageBoxAnswersAtOnceAndIsReported) {
+    CSampleDialog dlg;
+    ASSERT_TRUE(dlg.Create());
+    EXPECT_EQ(dlg.MessageBox("Overwrite?", "Harrowfeld", MB_YESNO), IDNO);
+    EXPECT_EQ(AfxMessageBox("Done."), IDOK);
+    std::string path;
+    FileDialogRequest request;
+    EXPECT_FALSE(GetMessageService().ChooseFile(request, path));
+    auto problems = DialogTester::TakeProblems();
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_NE(problems[0].find("Overwrite?"), std::string::npos);
+    dlg.DestroyWindow();
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "device/commands/ReportCommandResult.h"
 #include "device/model/CScannerInfo.h"
 #include "foundation/WorkFolder.h"
 #include "platform/ui/MessageService.h"
@@ -31,6 +32,18 @@ std::string UsbIdFileName(const char* usbId17) {
 }
 
 bool IsIdentified(const CScannerInfo* scanner) { return scanner && scanner->valid; }
+
+// While the unattended report runs, a failed command shows no message box.
+class ReportSilentScope {
+public:
+    ReportSilentScope() : m_previous(ReportSilent) { ReportSilent = 1; }
+    ~ReportSilentScope() { ReportSilent = m_previous; }
+    ReportSilentScope(const ReportSilentScope&) = delete;
+    ReportSilentScope& operator=(const ReportSilentScope&) = delete;
+
+private:
+    int m_previous;
+};
 
 }  // namespace
 
@@ -110,10 +123,14 @@ BOOL ScannerInfoReport::WriteShortScannerReport(const std::string& path, int* re
         *result = REPORT_FILE_FAILED;
         return FALSE;
     }
-    if (IsIdentified(m_pScanner) && m_scanners.enterMaintenanceMode) m_scanners.enterMaintenanceMode(*this);
-
-    BOOL written = WriteShortScannerSections(file, result);
-    const BOOL closed = file.Close();
+    BOOL written = FALSE;
+    BOOL closed = FALSE;
+    {
+        ReportSilentScope silent;
+        if (IsIdentified(m_pScanner) && m_scanners.enterMaintenanceMode) m_scanners.enterMaintenanceMode(*this);
+        written = WriteShortScannerSections(file, result);
+        closed = file.Close();
+    }
     if (!written && *result == REPORT_NO_SCANNER) {
         std::remove(path.c_str());
     } else if (written && !closed) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "device/commands/ReportCommandResult.h"
 #include "device/model/CScannerInfo.h"
 #include "diagnostics/PcFixture.h"
 #include "diagnostics/ScannerInfoReport.h"
@@ -27,6 +28,9 @@ struct ReportFixture {
     std::vector<std::pair<int, std::string>> errors;  // what the owner was asked to show
     int scannerPartCalls = 0;
     int maintenanceCalls = 0;
+    int silentWhileWriting = -1;  // ReportSilent seen by the scanner part
+    bool waitCursorWhileWriting = false;
+    bool waitCursorAtMessage = false;
 
     ReportFixture() {
         report.m_pcSources = MakeFixtureSources(dir);
@@ -36,6 +40,8 @@ struct ReportFixture {
     void ScannerPart(std::string scannerText, BOOL answer, int code) {
         const ScannerPartWriter writer = [=, this](ScannerInfoReport&, ReportFile& file, int* result) {
             ++scannerPartCalls;
+            silentWhileWriting = ReportSilent;
+            waitCursorWhileWriting = IsWaitCursorShown();
             if (!scannerText.empty() && !file.Write(scannerText)) {
                 *result = REPORT_FILE_FAILED;
                 return FALSE;
@@ -47,7 +53,10 @@ struct ReportFixture {
         report.m_scanners.writeShortScannerSections = writer;
     }
     FileErrorReporter Owner() {
-        return [this](int code, const std::string& path) { errors.emplace_back(code, path); };
+        return [this](int code, const std::string& path) {
+            waitCursorAtMessage = IsWaitCursorShown();
+            errors.emplace_back(code, path);
+        };
     }
     std::string Path(const std::string& name) const { return (dir.path() / name).string(); }
 };
@@ -78,6 +87,21 @@ TEST(ScannerInfoReport, FullReportHasThePcSectionsThenTheScannersAsTheExpectedFi
     EXPECT_TRUE(f.errors.empty());
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(messages.pending(), 0u);
+    EXPECT_TRUE(f.waitCursorWhileWriting);
+    EXPECT_FALSE(IsWaitCursorShown());
+    EXPECT_EQ(f.silentWhileWriting, 0) << "failed commands of the full report may show their message";
+}
+
+TEST(ScannerInfoReport, InteractiveFailureEndsTheWaitCursorBeforeItsMessage) {
+    ReportFixture f;
+    f.ScannerPart("", FALSE, REPORT_FILE_FAILED);
+    ScriptedMessages messages;
+    messages.ExpectFile(f.Path("Scanner.txt"));
+    EXPECT_FALSE(f.report.WriteScannerReport(f.Owner(), ""));
+    ASSERT_EQ(f.errors.size(), 1u);
+    EXPECT_EQ(f.errors[0], std::make_pair(REPORT_FILE_FAILED, f.Path("Scanner.txt")));
+    EXPECT_TRUE(f.waitCursorWhileWriting);
+    EXPECT_FALSE(f.waitCursorAtMessage);
     EXPECT_FALSE(IsWaitCursorShown());
 }
 
@@ -211,6 +235,10 @@ TEST(ScannerInfoReport, ShortReportResultCodesAndWhatRemainsOnDisk) {
         int result = -1;
         EXPECT_EQ(f.report.WriteShortScannerReport(path, &result), c.expectedReturn);
         EXPECT_EQ(result, c.expectedCode);
+        if (c.installScannerPart) {
+            EXPECT_EQ(f.silentWhileWriting, 1);
+        }
+        EXPECT_EQ(ReportSilent, 0);
         ASSERT_EQ(std::filesystem::exists(path), c.fileRemains);
         if (c.fileRemains) {
             EXPECT_EQ(ReadBytes(path), WithCrLf(c.scannerText));

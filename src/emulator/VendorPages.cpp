@@ -9,6 +9,7 @@
 
 #include "emulator/CommandPages.h"
 #include "emulator/FlashArea.h"
+#include "emulator/SettingsPages.h"
 #include "platform/BigEndian.h"
 
 namespace emu {
@@ -87,6 +88,97 @@ const VendorPage kVendorPages[] = {
     // operation mode and shading plane (CommandPages.h)
     {DataDirection::Out, 0x45, &WriteOperationModePage},
     {DataDirection::In, 0xBE, &ReadShadingPlanePage},
+    // stored settings (SettingsPages.h)
+    {DataDirection::In, 0x30, &ReadAdjustValuesPage},
+    {DataDirection::Out, 0x31, &WriteAdjustValuesPage},
+    {DataDirection::In, 0x41, &ReadTestModePage},
+    {DataDirection::Out, 0x42, &WriteTestModePage},
+    {DataDirection::In, 0x43, &ReadGainPage},
+    {DataDirection::Out, 0x44, &WriteGainPage},
+    {DataDirection::In, 0x47, &ReadDoubleFeedSettingsPage},
+    {DataDirection::Out, 0x48, &WriteDoubleFeedSettingsPage},
+    {DataDirection::In, 0x9E, &ReadSleepTimersPage},
+    {DataDirection::Out, 0x9F, &WriteSleepTimersPage},
+    {DataDirection::In, 0xA2, &ReadCompatibleModePage},
+    {DataDirection::Out, 0xA2, &WriteCompatibleModePage},
+    {DataDirection::Out, 0x8A, &WriteInitializeSettingsPage},
+    {DataDirection::Out, 0xB1, &WriteShadingCorrectionModePage},
+    {DataDirection::In, 0x4C, &ReadSettingPage},
+    {DataDirection::Out, 0x4C, &WriteSettingPage},
+    {DataDirection::In, 0x7C, &ReadSettingPage},
+    {DataDirection::Out, 0x7C, &WriteSettingPage},
+    {DataDirection::In, 0x8A, &ReadSettingPage},
+    {DataDirection::In, 0x94, &ReadSettingPage},
+    {DataDirection::Out, 0x94, &WriteSettingPage},
+    {DataDirection::In, 0x95, &ReadSettingPage},
+    {DataDirection::Out, 0x95, &WriteSettingPage},
+    {DataDirection::In, 0x9D, &ReadSettingPage},   // feed assist (written as 0x9E)
+    {DataDirection::Out, 0x9E, &WriteSettingPage},
+    {DataDirection::Out, 0xA0, &WriteSettingPage},
+    {DataDirection::In, 0xA1, &ReadSettingPage},
+    {DataDirection::Out, 0xA1, &WriteSettingPage},
+    {DataDirection::In, 0xA4, &ReadSettingPage},
+    {DataDirection::Out, 0xA4, &WriteSettingPage},
+    {DataDirection::In, 0xA7, &ReadSettingPage},
+    {DataDirection::Out, 0xA7, &WriteSettingPage},
+    {DataDirection::In, 0xAA, &ReadSettingPage},
+    {DataDirection::Out, 0xAA, &WriteSettingPage},
+    {DataDirection::Out, 0xAB, &WriteSettingPage},
+    {DataDirection::In, 0xB3, &ReadSettingPage},
+    {DataDirection::Out, 0xB3, &WriteSettingPage},
+    {DataDirection::Out, 0xB7, &WriteSettingPage},
+    {DataDirection::In, 0xBC, &ReadSettingPage},
+    {DataDirection::Out, 0xBC, &WriteSettingPage},
+    {DataDirection::Out, 0xC8, &WriteSettingPage},
+    {DataDirection::In, 0xC9, &ReadSettingPage},
+    {DataDirection::Out, 0xC9, &WriteSettingPage},
+    // counters and rollers (SettingsPages.h)
+    {DataDirection::In, 0x86, &ReadCountersPage},
+    {DataDirection::Out, 0x8C, &WriteCountersPage},
+    {DataDirection::In, 0x9C, &ReadRollerCountersPage},
+    {DataDirection::Out, 0x9D, &WriteRollerCautionsPage},  // roller cautions (read 0x9D: feed assist)
+    {DataDirection::Out, 0x91, &WriteRollerCounterClearPage},
+    {DataDirection::In, 0x90, &ReadCautionStatusPage},
+    // sensors and fixed information (SettingsPages.h)
+    {DataDirection::In, 0x32, &ReadSensorPage},
+    {DataDirection::In, 0x33, &ReadSensorPage},
+    {DataDirection::In, 0x46, &ReadSensorPage},
+    {DataDirection::In, 0x49, &ReadSensorPage},
+    {DataDirection::In, 0x4A, &ReadSensorPage},
+    {DataDirection::Out, 0x4A, &WriteSlipCounterResetPage},
+    {DataDirection::In, 0x4B, &ReadSensorPage},
+    {DataDirection::In, 0x51, &ReadSensorPage},
+    {DataDirection::In, 0x7D, &ReadSensorPage},
+    {DataDirection::In, 0x7E, &ReadSensorPage},
+    {DataDirection::In, 0x85, &ReadSensorPage},
+    {DataDirection::In, 0x8E, &ReadSensorPage},
+    {DataDirection::In, 0x97, &ReadSensorPage},
+    {DataDirection::In, 0x9B, &ReadSensorPage},
+    {DataDirection::In, 0xA3, &ReadSensorPage},
+    {DataDirection::In, 0xA5, &ReadProfilePage},
+    {DataDirection::In, 0xA6, &ReadProfilePage},
+    {DataDirection::In, 0xA9, &ReadSensorPage},   // LCD font (written 0xA9: flash ROM)
+    {DataDirection::In, 0xAF, &ReadSensorPage},
+    {DataDirection::In, 0xBA, &ReadSensorPage},
+    {DataDirection::In, 0xBD, &ReadSensorPage},
+    {DataDirection::In, 0xBF, &ReadSensorPage},
+    {DataDirection::In, 0xC0, &ReadSensorPage},
+    {DataDirection::In, 0xC1, &ReadSensorPage},
+    {DataDirection::In, 0xC4, &ReadSensorPage},
+    {DataDirection::In, 0xC5, &ReadSensorPage},
+    {DataDirection::In, 0xC6, &ReadSensorPage},
+    {DataDirection::In, 0xC8, &ReadSensorPage},
+    {DataDirection::In, 0xD0, &ReadSensorPage},
+    // operations, test controls and restart (SettingsPages.h)
+    {DataDirection::Out, 0x40, &WriteExecuteOperationPage},
+    {DataDirection::Out, 0x32, &WriteLampTestPage},   // lamp test (read 0x32: sensor status)
+    {DataDirection::Out, 0x34, &WriteTestParameterPage},
+    {DataDirection::Out, 0x4D, &WriteTestPatternPage},
+    {DataDirection::Out, 0xEF, &WriteRestartPage},
+    {DataDirection::In, 0xF1, &ReadRebootCountPage},  // reboot count (opcode 0xF1: 32-bit flash)
+    // firmware console (SettingsPages.h)
+    {DataDirection::Out, 0x80, &WriteConsoleCommandPage},
+    {DataDirection::In, 0x80, &ReadConsoleReplyPage},
 };
 
 }  // namespace

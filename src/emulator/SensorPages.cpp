@@ -1,0 +1,156 @@
+// The pages the scanner measures or knows rather than stores: sensor states
+// and levels, peaks, profiles, its clock, memory layout, network and
+// capability pages. Each has fixed default bytes; a state file may replace
+// a page with a block named "page.<code in hex>" of the page's length
+// ("page.c4.<qualifier>" for the two network configuration pages).
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "emulator/SettingsPages.h"
+#include "platform/BigEndian.h"
+
+namespace emu {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Sequence(std::size_t length, std::uint8_t first) {
+    Bytes bytes(length);
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(first + i);
+    return bytes;
+}
+
+Bytes Words(std::initializer_list<std::uint16_t> words, std::size_t length) {
+    Bytes bytes(length, 0);
+    std::size_t at = 0;
+    for (std::uint16_t word : words) {
+        be::Put16(bytes.data() + at, word);
+        at += 2;
+    }
+    return bytes;
+}
+
+struct SensorPage {
+    std::uint8_t code;
+    std::function<Bytes()> defaults;
+};
+
+const SensorPage kSensorPages[] = {
+    // key and sensor on/off bytes
+    {0x32, [] { return Bytes{1, 0, 1, 1, 0, 1}; }},
+    // sensor levels: the longest layout (54 bytes), 0x40 upwards
+    {0x33, [] { return Sequence(54, 0x40); }},
+    // gain and LED peaks, eight big-endian values
+    {0x46, [] { return Words({0x1000, 0x1111, 0x1222, 0x1333, 0x1444, 0x1555, 0x1666, 0x1777}, 16); }},
+    // double-feed levels, five big-endian values
+    {0x49, [] { return Words({0x0101, 0x0202, 0x0303, 0x0404, 0x0505}, 10); }},
+    // roller pressure level
+    {0x4B, [] { return Words({0x0321}, 4); }},
+    // extra sensor status
+    {0x51, [] { return Bytes{0x01, 0x00}; }},
+    // built-in clock (the later model reads it as 0x7D), BCD
+    {0x7D, [] { return Bytes{0x20, 0x26, 0x12, 0x12, 0x08, 0x30, 0x45, 0x00, 0x00, 0x00}; }},
+    {0x85, [] { return Bytes{0x20, 0x26, 0x12, 0x12, 0x08, 0x30, 0x45, 0x00, 0x00, 0x00}; }},
+    // sleep range kind: byte 0 = 1 caps the sleep time at 120 minutes
+    {0x7E, [] { return Bytes(32, 0); }},
+    // document-sensor adjustment
+    {0x8E, [] { return Bytes{0x11, 0x22, 0x33, 0x44}; }},
+    // memory layout: eight big-endian addresses and sizes
+    {0x97, [] {
+         Bytes page(64, 0);
+         const std::uint32_t values[8] = {0x00000000, 0x10000000, 0x10000000, 0x08000000,
+                                          0x18000000, 0x04000000, 0x1C000000, 0x04000000};
+         for (int i = 0; i < 8; ++i) be::Put32(page.data() + 4 * i, values[i]);
+         return page;
+     }},
+    // read length in 1/1200 inch (14 inches)
+    {0x9B, [] { return Words({16800}, 2); }},
+    // capabilities (130 bytes)
+    {0xA3, [] { return Bytes(130, 0); }},
+    // LCD font: present, version 1.02
+    {0xA9, [] { return Bytes{0x01, 0x01, 0x02, 0x00}; }},
+    // read offsets
+    {0xAF, [] { return Words({0x0010, 0x0020, 0x0030}, 12); }},
+    // latest error codes
+    {0xBA, [] { return Bytes(4, 0); }},
+    // shading data present
+    {0xBD, [] { return Bytes{0x01, 0x00}; }},
+    // shading resolution: lines of 2592 pixels
+    {0xBF, [] { return Bytes{0x00, 0x00}; }},
+    // network pages
+    {0xC0, [] { return Bytes{0x00, 0x80, 0x45, 0x12, 0x34, 0x56, 0x00, 0x00}; }},
+    {0xC1, [] { return Bytes(4, 0); }},
+    {0xC5, [] { return Bytes(128, 0); }},
+    {0xC6, [] { return Bytes(122, 0); }},
+    // wireless test result: value 300 at bytes 8-11, bytes 16 and 17
+    {0xC8, [] {
+         Bytes page(20, 0);
+         be::Put32(page.data() + 8, 300);
+         page[16] = 0x41;
+         page[17] = 0x42;
+         return page;
+     }},
+    {0xD0, [] { return Bytes(4, 0); }},
+};
+
+std::string PageBlockName(std::uint8_t code) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "page.%02x", code);
+    return name;
+}
+
+}  // namespace
+
+PageResult ReadSensorPage(VendorContext& context, const VendorRequest& request) {
+    if (request.code == 0x4A) {
+        return ReplyWith(request, StoredOr(context.state, "slipcounters", {3, 5, 0, 0, 0, 0}));
+    }
+    if (request.code == 0xC4) {
+        // Two configuration pages, told apart by CDB byte 5.
+        const std::uint8_t which = request.cdb[5];
+        if (which > 1) return IllegalRequest(0x24);
+        return ReplyWith(request, StoredOr(context.state, "page.c4." + std::to_string(which), Bytes(236, 0)));
+    }
+    for (const SensorPage& page : kSensorPages) {
+        if (page.code == request.code)
+            return ReplyWith(request, StoredOr(context.state, PageBlockName(page.code), page.defaults()));
+    }
+    return IllegalRequest(0x24);
+}
+
+PageResult WriteSlipCounterResetPage(VendorContext& context, const VendorRequest& request) {
+    if (request.length != 2 || request.data.size() != 2) return WrongLength();
+    auto counters = StoredOr(context.state, "slipcounters", {3, 5, 0, 0, 0, 0});
+    if (request.data[0] & 0x01) counters[0] = 0;
+    if (request.data[0] & 0x02) counters[1] = 0;
+    context.state.Set("slipcounters", std::move(counters));
+    return Took(2);
+}
+
+PageResult ReadProfilePage(VendorContext& context, const VendorRequest& request) {
+    (void)context;
+    // Byte 4: 0xC0 (or 0) for the focus profile, else colour << 6 | mode << 4.
+    const unsigned side = request.code == 0xA5 ? 0 : 1;
+    const std::uint8_t argument = request.cdb[4];
+    const bool focus = argument == 0xC0 || argument == 0;
+    const unsigned colour = focus ? 0 : argument >> 6;
+    constexpr std::uint32_t kWideLength = 20000;
+    const bool wide = !focus && request.length == kWideLength;
+    auto& reply = request.reply;
+    if (wide) {
+        for (std::size_t i = 0; i + 1 < reply.size(); i += 2) {
+            const auto sample = static_cast<std::uint16_t>((i / 2) * 6 + colour * 4000 + side * 1000);
+            be::Put16(reply.data() + i, sample);
+        }
+    } else {
+        for (std::size_t i = 0; i < reply.size(); ++i) {
+            const unsigned base = focus ? 200 - (i % 100) : (i / 40) + colour * 50;
+            reply[i] = static_cast<std::uint8_t>(base + side * 20);
+        }
+    }
+    return Took(reply.size());
+}
+
+}  // namespace emu

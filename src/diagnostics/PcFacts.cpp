@@ -26,8 +26,12 @@ bool ReadSource(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     char chunk[8192];
-    while (text.size() < kMaxSourceBytes && in.read(chunk, sizeof chunk), in.gcount() > 0)
-        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+    while (text.size() < kMaxSourceBytes) {
+        in.read(chunk, sizeof chunk);
+        const std::streamsize got = in.gcount();
+        if (got <= 0) break;
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
     if (text.size() > kMaxSourceBytes) text.resize(kMaxSourceBytes);
     return !in.bad();
 }

@@ -109,6 +109,19 @@ TEST(PcSections, BrokenAndOddSourcesGiveDefinedSections) {
     }
 }
 
+TEST(PcSections, OversizedSourceIsReadUpToItsBound) {
+    // 32-byte blocks: 5 MiB of them, of which the first 4 MiB are read.
+    const std::string block = "processor\t: 0\nmodel name\t: XYZ\n\n";
+    ASSERT_EQ(block.size(), 32u);
+    std::string cpuinfo;
+    for (int i = 0; i < 5 * 32768; ++i) cpuinfo += block;
+    TempDir dir;
+    ScannerInfoReport report;
+    report.m_pcSources = MakeFixtureSources(dir, cpuinfo);
+    EXPECT_EQ(WriteSections(report, dir, {&ScannerInfoReport::WriteCpuSection}),
+              WithCrLf("<< CPU >>\nXYZ\nnumber of processors [131072]\n\n"));
+}
+
 TEST(PcSections, MissingSourcesLeaveOutWhatTheyWouldHaveSaid) {
     TempDir dir;
     ScannerInfoReport report;

@@ -164,10 +164,10 @@ void DestroyRecord(HWND__* rec) {
             if (c->widget) c->widget->disconnect();
         widget->disconnect();
         widget->hide();
-        if (rec->modal)
+        if (rec->modal && !rec->running)
             delete widget.data();
         else
-            widget->deleteLater();  // a modeless dialog may be destroyed from its own button's handler
+            widget->deleteLater();  // destroyed from a handler of its own: the widgets go after it returns
     }
     delete rec;
     if (dialog) HWND__::CallPostNcDestroy(dialog);
@@ -299,6 +299,7 @@ static void FocusFirstControl(HWND__* rec) {
 }
 
 INT_PTR CDialog::DoModal() {
+    m_nModalResult = -1;
     if (!CreateWindowAndControls(m_parent)) return -1;
     HWND__* rec = m_hWnd;
     rec->modal = true;
@@ -312,6 +313,7 @@ INT_PTR CDialog::DoModal() {
         if (focus) FocusFirstControl(rec);
     }
     if (IsLive(rec) && !rec->ended) {
+        rec->running = true;
         if (IModalDriver* driver = ModalDriver()) {
             driver->RunModal(*this);
         } else {
@@ -320,11 +322,12 @@ INT_PTR CDialog::DoModal() {
             loop.exec(QEventLoop::DialogExec);
             if (IsLive(rec)) rec->loop = nullptr;
         }
+        if (IsLive(rec)) rec->running = false;
     }
-    if (!IsLive(rec)) return IDCANCEL;  // destroyed underneath: nothing was confirmed
-    int result = rec->result;
-    DestroyRecord(rec);
-    return result;
+    // Destroyed inside the loop (DestroyWindow from a handler): the result
+    // EndDialog gave, else -1, as the framework returns.
+    if (IsLive(rec)) DestroyRecord(rec);
+    return m_nModalResult;
 }
 
 BOOL CDialog::Create(CWnd* parent) {
@@ -344,6 +347,7 @@ void CDialog::EndDialog(int result) {
     if (!IsWindow()) return;
     HWND__* rec = m_hWnd;
     rec->result = result;
+    m_nModalResult = result;
     if (rec->modal) {
         rec->ended = true;
         rec->widget->hide();

@@ -115,4 +115,5 @@ private:
 
     const DialogTemplate& m_template;
     CWnd* m_parent;
+    int m_nModalResult = -1;  // what EndDialog gave; -1 while none
 };

@@ -41,6 +41,7 @@ struct HWND__ {
     std::vector<std::unique_ptr<HWND__>> children;  // in tab order
     CSize baseUnits;
     bool modal = false;
+    bool running = false;         // inside DoModal's loop (or its test script)
     bool ended = false;
     int result = 0;
     QEventLoop* loop = nullptr;

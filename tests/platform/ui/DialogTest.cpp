@@ -355,3 +355,24 @@ TEST(DialogHarnessTest, UnscriptedMessageBoxAnswersAtOnceAndIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+class CDestroyingDialog : public CDialog {
+public:
+    CDestroyingDialog() : CDialog(CSelfDeletingBox::kTemplate) {}
+
+protected:
+    void OnCancel() override { DestroyWindow(); }  // from the handler of its own button
+};
+
+TEST(DialogHarnessTest, ModalDialogDestroyedFromItsOwnHandlerReturnsMinusOne) {
+    CDestroyingDialog dlg;
+    INT_PTR r = DialogTester::RunModal(dlg, [](DialogTester& t) { EXPECT_TRUE(t.Click(IDCANCEL)); });
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+    PumpMessages();  // the widgets go now
+    EXPECT_TRUE(DialogTester::TakeProblems().empty());
+}
+
+}  // namespace

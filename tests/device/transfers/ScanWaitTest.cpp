@@ -1,0 +1,136 @@
+// The scan and its wait for data: polls with pauses and message dispatch,
+// the adjustment-paper question, the reservation handling and the bound
+// that ends a wait for data that never comes.
+#include <gtest/gtest.h>
+
+#include "TransferFixture.h"
+
+namespace {
+
+class ScanWait : public TransferLayer {
+protected:
+    void SetUp() override {
+        TransferLayer::SetUp();
+        const SCAN_WINDOW window = GreyWindow(0, 100, 1, 1);
+        ASSERT_EQ(SetScanWindow(0, 0, &window), 1);
+        ClearWire();
+    }
+    static std::vector<BYTE> Opcodes() {
+        std::vector<BYTE> ops;
+        for (const WireCommand& c : Wire())
+            if (c.cdb[0] != 0x03) ops.push_back(c.cdb[0]);  // REQUEST SENSE is the driver's
+        return ops;
+    }
+    struct Info {
+        BYTE hostAdapterId = 0;
+        BYTE targetId = 0;
+        BYTE connectionKind = 3;
+        bool HasLanInterface() const { return false; }
+    };
+};
+
+TEST_F(ScanWait, PollsWithPausesAndDispatchUntilDataIsThere) {
+    Runtime([](emu::DeviceRuntime& r) { r.scan.pollsUntilReady = 3; });
+    Info info;
+    int retry = 7, reserved = 1;
+    ASSERT_EQ(ReserveScannerWith(0, 0, 0), 1);
+    ClearWire();
+    EXPECT_EQ(ScanAndWaitForData(&info, &retry, &reserved), 1);
+    EXPECT_EQ(retry, 0);
+    EXPECT_EQ(reserved, 1);
+    EXPECT_EQ(Opcodes(), (std::vector<BYTE>{0x1B, 0x34, 0x34, 0x34, 0x34}));
+    ASSERT_EQ(PollPauses().size(), 3u);
+    for (DWORD ms : PollPauses()) {
+        EXPECT_GE(ms, 11u);
+        EXPECT_LE(ms, 20u);
+    }
+    EXPECT_EQ(Pumps(), 4);
+}
+
+TEST_F(ScanWait, NoPaperAsksAndTellsTheCallerWhetherToRetry) {
+    Runtime([](emu::DeviceRuntime& r) { r.scan.pagesInFeeder = 0; });
+    for (const int answer : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(answer);
+        ASSERT_EQ(ReserveScannerWith(0, 0, 0), 1);
+        Info info;
+        int retry = -1, reserved = 1;
+        ScriptedMessages messages;
+        messages.Expect("Please set the paper.", answer);
+        EXPECT_EQ(ScanAndWaitForData(&info, &retry, &reserved), 0);
+        EXPECT_EQ(retry, answer == IDOK ? 1 : 0);
+        EXPECT_EQ(reserved, 0);
+        EXPECT_EQ(ScannerReserved, 0);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+    }
+}
+
+TEST_F(ScanWait, WithoutPumpOkScansAgainAtOnce) {
+    scanner->Faults().CheckConditionOn(0x1B, {.key = 3, .asc = 0x3A}, 1);
+    ScriptedMessages messages;
+    messages.Expect("Please set the paper.", IDOK);
+    EXPECT_EQ(ScanAndWaitForDataNoPump(0, 0), 1);
+    // The failed SCAN, TEST UNIT READY, a new SCAN and its polls.
+    EXPECT_EQ(Opcodes(), (std::vector<BYTE>{0x1B, 0x00, 0x1B, 0x34, 0x34}));
+    EXPECT_EQ(Pumps(), 0);
+
+    scanner->Faults().CheckConditionOn(0x1B, {.key = 3, .asc = 0x3A}, 1);
+    messages.Expect("Please set the paper.", IDCANCEL);
+    EXPECT_EQ(ScanAndWaitForDataNoPump(0, 0), 0);
+}
+
+TEST_F(ScanWait, DataThatNeverComesEndsWithATimeOut) {
+    Runtime([](emu::DeviceRuntime& r) { r.scan.pollsUntilReady = 1 << 30; });
+    ASSERT_EQ(ReserveScannerWith(0, 0, 0), 1);
+    Info info;
+    int retry = -1, reserved = 1;
+    ScriptedMessages messages;
+    messages.Expect("A timeout error occurred");
+    EXPECT_EQ(ScanAndWaitForData(&info, &retry, &reserved), 0);
+    EXPECT_EQ(retry, 0);
+    EXPECT_EQ(reserved, 0);
+    EXPECT_EQ(ScannerReserved, 0);
+    DWORD waited = 0;
+    for (DWORD ms : PollPauses()) waited += ms;
+    EXPECT_GE(waited, SCAN_DATA_WAIT_LIMIT_MS);
+    EXPECT_LT(waited, SCAN_DATA_WAIT_LIMIT_MS + 20);
+
+    messages.Expect("A timeout error occurred");
+    PollPauses().clear();
+    EXPECT_EQ(ScanAndWaitForDataNoPump(0, 0), 0);
+    EXPECT_FALSE(PollPauses().empty());
+}
+
+TEST_F(ScanWait, ScanFailuresPassedAsGoodAreNotRepeatedForever) {
+    // While the main window polls, every status counts as good: a SCAN that
+    // keeps failing must not spin for ever.
+    scanner->Faults().CheckConditionOn(0x1B, {.key = 4, .asc = 0x44, .ascq = 0x80});
+    PollingInProgress = 1;
+    ScriptedMessages messages;
+    messages.Expect("A timeout error occurred");
+    Info info;
+    int retry = -1, reserved = 0;
+    EXPECT_EQ(ScanAndWaitForData(&info, &retry, &reserved), 0);
+    EXPECT_EQ(retry, 0);
+    std::size_t scans = 0;
+    for (BYTE op : Opcodes()) scans += op == 0x1B;
+    EXPECT_EQ(scans, static_cast<std::size_t>(SCAN_RESTART_LIMIT) + 1);
+}
+
+TEST_F(ScanWait, AWholePageReadsBackInBlocks) {
+    ASSERT_EQ(ScanAndWaitForDataNoPump(0, 0), 1);
+    std::vector<BYTE> page;
+    BYTE block[4096];
+    for (const DWORD length : {4096u, 4096u, 1808u}) {
+        std::fill(std::begin(block), std::end(block), 0);
+        ASSERT_EQ(ReadImageBlock(0, 0, length, block, 0, 0), 1);
+        page.insert(page.end(), block, block + length);
+    }
+    ASSERT_EQ(page.size(), 10000u);  // 100 lines of 100 grey pixels
+    EXPECT_EQ(std::count(page.begin(), page.end(), 0xFF), 10000);
+    // The page is over: a further read is out of sequence.
+    ScriptedMessages messages;
+    messages.Expect("");
+    EXPECT_EQ(ReadImageBlock(0, 0, sizeof(block), block, 0, 0), 0);
+}
+
+}  // namespace

@@ -177,6 +177,11 @@ void BM_CsvWriteAndRead(benchmark::State& state) {
     if (!same) state.SkipWithError("values read back differ");
 }
 
+void BM_CsvWriteOnly(benchmark::State& state) {
+    CCsvFile csv;
+    for (auto _ : state) WriteCsv(csv);
+}
+
 void BM_CsvReadOnly(benchmark::State& state) {
     CCsvFile csv;
     WriteCsv(csv);
@@ -191,6 +196,7 @@ BENCHMARK(BM_IniReadDebugSettings)->Iterations(1000)->Unit(benchmark::kMicroseco
 BENCHMARK(BM_IniParseUncached)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CsvRawRead)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvWriteAndRead)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvWriteOnly)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CsvReadOnly)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -224,6 +230,7 @@ int main(int argc, char** argv) {
         {"Dorvik.ini (1,000 keys) through ReadDebugSettings", "BM_IniRawRead", "BM_IniReadDebugSettings", 20},
         {"Dorvik.ini (1,000 keys) parsed afresh, one key", "BM_IniRawRead", "BM_IniParseUncached", 0},
         {"CSV of 1,000,000 fields written and read back", "BM_CsvRawRead", "BM_CsvWriteAndRead", 5},
+        {"CSV of 1,000,000 fields written only", "BM_CsvRawRead", "BM_CsvWriteOnly", 0},
         {"CSV of 1,000,000 fields read back only", "BM_CsvRawRead", "BM_CsvReadOnly", 0},
     };
     for (const auto& p : pairs) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <memory>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -275,7 +276,26 @@ void CCsvFile::GetFieldString(std::string& field) {
     if (GetField(text) && !text.empty()) field = text;
 }
 
+bool CCsvFile::NextPlainNumber(UINT& value) {
+    const size_t length = m_line.size();
+    size_t i = m_position;
+    if (!m_hasLine || i >= length) return false;
+    const char* s = m_line.data();
+    UINT v = 0;
+    unsigned d;
+    while (i < length && (d = static_cast<unsigned char>(s[i]) - '0') <= 9) {
+        v = v * 10u + d;
+        ++i;
+    }
+    if (i == m_position || (i < length && s[i] != ',')) return false;  // not digits alone
+    value = v;
+    m_position = i + 1;
+    ++m_fieldCount;
+    return true;
+}
+
 bool CCsvFile::NextNumber(UINT& value) {
+    if (NextPlainNumber(value)) return true;
     std::string_view raw;
     bool quoted = false;
     if (!NextRawField(raw, quoted)) return false;
@@ -374,6 +394,11 @@ void CCsvFile::ReadByteTable(BYTE* const* columns, int columnCount, int rows) {
 void CCsvFile::ReadWordTable(WORD* const* columns, int columnCount, int rows) {
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < columnCount; ++col) {
+            UINT plain;
+            if (NextPlainNumber(plain)) {
+                columns[col][row] = static_cast<WORD>(plain);
+                continue;
+            }
             std::string_view raw;
             bool quoted = false;
             if (!NextRawField(raw, quoted)) break;
@@ -397,57 +422,57 @@ void CCsvFile::ReadWordTable(WORD* const* columns, int columnCount, int rows) {
 // ------------------------------------------------------------------ writing
 
 BOOL CCsvFile::Reserve(size_t current, size_t needed) {
-    (void)current;
+    // Whole MiB, strictly above what is needed: a row of the widest layout
+    // never makes the buffer grow.
     const size_t size = (needed / kMiB + 1) * kMiB;
-    try {
-        if (m_line.capacity() < size) m_line.reserve(size);
-    } catch (const std::bad_alloc&) {
-        ThrowMemory();
-    } catch (const std::length_error&) {
-        ThrowMemory();
-    }
+    if (m_out && m_outCapacity >= size) return TRUE;
+    std::unique_ptr<char[]> grown(new (std::nothrow) char[size]);
+    if (!grown) ThrowMemory();
+    if (m_out && current > 0) std::memcpy(grown.get(), m_out.get(), std::min(current, m_outLength));
+    m_out = std::move(grown);
+    m_outCapacity = size;
     return TRUE;
 }
 
 BOOL CCsvFile::BeginLine(CFile& file) {
     m_file = &file;
     Reserve(0, 1);
-    m_line.clear();
-    m_hasLine = true;
-    m_position = 0;
+    m_outLength = 0;
     m_fieldCount = 0;
     return TRUE;
 }
 
 void CCsvFile::AddField(std::string_view text) {
+    // Commas, quotes and line breaks are kept inside quotes, so that the
+    // field reads back whole.
     const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos;
     size_t fieldLength = text.size();
     if (quote) fieldLength += 2 + static_cast<size_t>(std::count(text.begin(), text.end(), '"'));
-    Reserve(m_line.size(), m_line.size() + fieldLength + 2);
-    if (m_fieldCount > 0) m_line += ',';
+    Reserve(m_outLength, m_outLength + fieldLength + 2);
+    char* out = m_out.get() + m_outLength;
+    if (m_fieldCount > 0) *out++ = ',';
     if (!quote) {
-        m_line.append(text);
+        std::memcpy(out, text.data(), text.size());
+        out += text.size();
     } else {
-        m_line += '"';
+        *out++ = '"';
         for (char c : text) {
-            if (c == '"') m_line += '"';
-            m_line += c;
+            if (c == '"') *out++ = '"';
+            *out++ = c;
         }
-        m_line += '"';
+        *out++ = '"';
     }
-    m_hasLine = true;
+    m_outLength = static_cast<size_t>(out - m_out.get());
     ++m_fieldCount;
 }
 
 void CCsvFile::AddNumber(UINT value) {
     // Digits never need quotes.
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    const size_t length = static_cast<size_t>(result.ptr - digits);
-    if (m_line.capacity() < m_line.size() + length + 2) Reserve(m_line.size(), m_line.size() + length + 2);
-    if (m_fieldCount > 0) m_line += ',';
-    m_line.append(digits, length);
-    m_hasLine = true;
+    if (!m_out || m_outLength + 16 >= m_outCapacity) Reserve(m_outLength, m_outLength + 16);
+    char* out = m_out.get() + m_outLength;
+    if (m_fieldCount > 0) *out++ = ',';
+    out = std::to_chars(out, out + 11, value).ptr;
+    m_outLength = static_cast<size_t>(out - m_out.get());
     ++m_fieldCount;
 }
 
@@ -463,8 +488,17 @@ BOOL CCsvFile::WriteLineData(CFile& file, std::string_view text) {
 }
 
 BOOL CCsvFile::WriteLine(CFile& file) {
-    if (!m_hasLine || m_line.empty()) return FALSE;
-    return WriteLineData(file, m_line);
+    if (!m_out || m_outLength == 0) return FALSE;
+    // The buffer always has room past the line for its CR LF: one write.
+    m_out[m_outLength] = '\r';
+    m_out[m_outLength + 1] = '\n';
+    try {
+        file.Write(m_out.get(), static_cast<UINT>(m_outLength + 2));
+    } catch (const CException& e) {
+        SetError(Cut(e.GetMessage()));
+        throw;
+    }
+    return TRUE;
 }
 
 void CCsvFile::EndRow() {

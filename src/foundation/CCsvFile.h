@@ -12,6 +12,7 @@
 // (the row readers raise it after their last row, with every value stored:
 // callers catch it), a CMemoryException when a buffer cannot grow, and the
 // file's own CFileException. The failure's text is kept as the last error.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -50,7 +51,8 @@ public:
     BOOL WriteLine(CFile& file);
     // Writes the text and CR LF.
     BOOL WriteLineData(CFile& file, std::string_view text);
-    // Makes room in the line buffer for `needed` bytes (in whole MiB).
+    // Makes room in the output line for `needed` bytes (in whole MiB),
+    // keeping its first `current` bytes.
     BOOL Reserve(size_t current, size_t needed);
 
     void SetError(const std::string& text);
@@ -96,6 +98,9 @@ private:
     // The next field's bytes as they stand in the line (quotes included) and
     // whether it is quoted; false when the line holds no further field.
     bool NextRawField(std::string_view& raw, bool& quoted);
+    // A next field of digits alone, taken as a number; false (nothing
+    // taken) for any other field.
+    bool NextPlainNumber(UINT& value);
     // The next field as a number (0 without one); false when there is none.
     bool NextNumber(UINT& value);
     void NextLine();
@@ -109,8 +114,11 @@ private:
     void AddNumber(UINT value);
     void EndRow();
 
-    std::string m_line;        // the current input or output line
-    bool m_hasLine = false;    // a line was read or begun
+    std::string m_line;        // the current input line
+    bool m_hasLine = false;    // a line was read
+    std::unique_ptr<char[]> m_out;  // the output line, grown in whole MiB
+    size_t m_outCapacity = 0;
+    size_t m_outLength = 0;
     size_t m_position = 0;     // next field (reading)
     int m_fieldCount = 0;      // fields taken or added
     CFile* m_file = nullptr;   // the bound file, not owned

@@ -51,7 +51,10 @@ std::string StoreFolder() {
     return base + "/Morvessan";
 }
 
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
 std::string NormaliseKey(std::string_view path) {
+    if (HasLineBreak(path)) return {};  // could not be stored: no such key
     std::string out;
     for (char c : path) {
         if (c == '\\' && (out.empty() || out.back() == '\\')) continue;
@@ -436,6 +439,7 @@ LONG RegKey::SetValue(LPCSTR name, DWORD type, const void* data, DWORD size) {
     if (!m_open) return ERROR_INVALID_HANDLE;
     if (m_hive == RegistryHive::LocalMachine || !(m_access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     if (!data && size) return ERROR_INVALID_PARAMETER;
+    if (name && HasLineBreak(name)) return ERROR_INVALID_PARAMETER;
     Value value{name ? name : "", type, std::string(static_cast<const char*>(data), data ? size : 0)};
     const std::string path = m_path;
     return ChangeStore([&](std::vector<Key>& keys) {

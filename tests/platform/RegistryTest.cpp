@@ -86,6 +86,10 @@ TEST_F(RegistryTest, MissingKeysAndAccess) {
     EXPECT_EQ(key.Open(HKEY_CURRENT_USER, "Software\\Morvessan\\Scanner"), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(key.IsOpen());
     ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\Morvessan\\Harrowfeld\\Scanner"), ERROR_SUCCESS);
+    // A name that could not be stored as written is refused.
+    EXPECT_EQ(key.SetDWORDValue("kind\n[HKEY_CURRENT_USER\\X]", 1), ERROR_INVALID_PARAMETER);
+    RegKey bad;
+    EXPECT_EQ(bad.Create(HKEY_CURRENT_USER, "Software\n[Other]"), ERROR_INVALID_PARAMETER);
     // The keys above a created key exist.
     RegKey parent;
     EXPECT_EQ(parent.Open(HKEY_CURRENT_USER, "Software\\Morvessan"), ERROR_SUCCESS);

@@ -20,6 +20,14 @@ using namespace ui_detail;
 
 namespace {
 
+// CWnd objects alive: a handler may delete its own window object (a
+// modeless dialog's PostNcDestroy), so WindowProc checks before it touches
+// the object again.
+std::set<const CWnd*>& LiveObjects() {
+    static std::set<const CWnd*> live;
+    return live;
+}
+
 std::set<const HWND__*>& LiveRecords() {
     static std::set<const HWND__*> live;
     return live;
@@ -111,9 +119,10 @@ LRESULT HWND__::NotifyParent(NMHDR& header) {
 
 // ---------------------------------------------------------------- CWnd
 
-CWnd::CWnd() = default;
+CWnd::CWnd() { LiveObjects().insert(this); }
 
 CWnd::~CWnd() {
+    LiveObjects().erase(this);
     if (m_hWnd && IsLive(m_hWnd) && m_hWnd->owner == this) m_hWnd->owner = nullptr;
 }
 
@@ -669,9 +678,11 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         if (!handled) result = DefWindowProc(message, wParam, lParam);
     }
-    m_currentMessage = savedMessage;
-    m_currentWParam = savedW;
-    m_currentLParam = savedL;
+    if (LiveObjects().count(this)) {
+        m_currentMessage = savedMessage;
+        m_currentWParam = savedW;
+        m_currentLParam = savedL;
+    }
     return result;
 }
 

@@ -13,17 +13,24 @@ namespace {
 
 using ui_detail::ToQt;
 
-// "CSV Files|*.csv;*.txt|All Files (*.*)|*.*||" -> "CSV Files (*.csv *.txt);;All Files (*.*) (*.*)".
-// Qt reads the patterns from the parentheses, so they are always added from
-// the pattern part (the display part need not show them).
+// "CSV Files|*.csv;*.txt|All Files (*.*)|*.*||" -> "CSV Files (*.csv *.txt);;All Files (*)".
+// Qt reads the patterns from the parentheses, so they are always given from
+// the pattern part (the display part need not show them); "*.*" means every
+// file, as on Windows, not only names with a dot.
 QString FilterToQt(const std::string& filter) {
     QStringList parts = ToQt(filter).split('|');
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty()) break;
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        out << parts[i] + " (" + patterns.simplified() + ")";
+        QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
+        for (QString& p : patterns) {
+            p = p.trimmed();
+            if (p == QLatin1String("*.*")) p = QStringLiteral("*");
+        }
+        QString display = parts[i];
+        int paren = display.lastIndexOf('(');
+        if (paren > 0 && display.endsWith(')')) display = display.left(paren).trimmed();
+        out << display + " (" + patterns.join(' ') + ")";
     }
     return out.join(";;");
 }

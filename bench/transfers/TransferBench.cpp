@@ -1,0 +1,149 @@
+// The cost of reading a 1.5 MiB flash area through the whole road (command
+// functions, request block, connection library with its worker, STI driver,
+// emulator): as the shading readers do it, 6,144 reads of 256 bytes (each
+// with its TEST UNIT READY), against one read of the whole area (the
+// anchor). The program prints both and their ratio after the table; the
+// target is the chunked read within 3x of the single transfer. For the
+// breakdown it also times the same two reads on the emulator alone.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/commands/CmdExecute.h"
+#include "device/commands/FlashCommands.h"
+#include "device/connection/ConnectionLibrary.h"
+#include "emulator/ScannerEmulator.h"
+#include "platform/sti/EmulatedDevices.h"
+
+namespace {
+
+constexpr DWORD kAreaSize = 0x180000;
+constexpr DWORD kBlock = 256;
+constexpr DWORD kAddress = 0x820000;
+constexpr int kModel = 57;
+
+// One emulated scanner opened through the connection library, its flash
+// area written once.
+class Road {
+public:
+    Road() : m_device(emu::ScannerEmulator::ForModel(kModel)) {
+        int available = 0;
+        DevInit(&available, DEV_INIT_STI);
+        // The maker's own brand, as the program filters it.
+        StiFilterRow sti{};
+        std::strcpy(sti.VendorDescription, "Morvessan");
+        std::strcpy(sti.DeviceDescription, "Morvessan Document Scanner");
+        const StiFilterRow* stiRows[] = {&sti};
+        DevSetStiFilter(1, stiRows);
+        InquiryFilterRow scsi{};
+        std::strcpy(scsi.Vendor, "QORVANTE");
+        const InquiryFilterRow* scsiRows[] = {&scsi};
+        DevSetInquiryFilter(1, scsiRows);
+        DeviceRecord records[MAX_DEVICES] = {};
+        int count = 0;
+        const int e = DevEnumerate(&count, records);
+        const int o = count >= 1 ? DevOpen(&records[0]) : -1;
+        m_ok = e == 0 && count == 1 && o == 0;
+        std::vector<BYTE> image(kAreaSize);
+        for (DWORD i = 0; i < kAreaSize; ++i) image[i] = static_cast<BYTE>(i * 31 + 7);
+        m_ok = m_ok && WriteFlashData(0, 0, kAddress, kAreaSize, image.data()) == 1;
+    }
+    ~Road() { DevShutdown(); }
+    bool ok() const { return m_ok; }
+
+private:
+    sti::ScopedEmulatedDevice m_device;
+    bool m_ok = false;
+};
+
+void BM_RoadSingleRead(benchmark::State& state) {
+    Road road;
+    if (!road.ok()) return state.SkipWithError("no scanner");
+    std::vector<BYTE> area(kAreaSize);
+    for (auto _ : state) {
+        if (ReadFlashData(0, 0, kAddress, kAreaSize, area.data()) != 1) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(area.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kAreaSize);
+}
+
+void BM_RoadChunkedRead(benchmark::State& state) {
+    Road road;
+    if (!road.ok()) return state.SkipWithError("no scanner");
+    std::vector<BYTE> area(kAreaSize);
+    for (auto _ : state) {
+        for (DWORD offset = 0; offset < kAreaSize; offset += kBlock)
+            if (ReadFlashData(0, 0, kAddress + offset, kBlock, area.data() + offset) != 1) {
+                state.SkipWithError("read failed");
+                break;
+            }
+        benchmark::DoNotOptimize(area.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kAreaSize);
+}
+
+// The emulator alone: the same commands handed to it directly.
+void DirectReads(benchmark::State& state, DWORD block) {
+    auto scanner = emu::ScannerEmulator::ForModel(kModel);
+    const auto who = scanner->Connect();
+    std::vector<BYTE> area(kAreaSize);
+    const std::uint8_t tur[6] = {};
+    for (auto _ : state) {
+        for (DWORD offset = 0; offset < kAreaSize; offset += block) {
+            const DWORD at = kAddress + offset;
+            const std::uint8_t cdb[10] = {0xE0, 0, 0x96, static_cast<BYTE>(at >> 16), static_cast<BYTE>(at >> 8),
+                                          static_cast<BYTE>(at), static_cast<BYTE>(block >> 16),
+                                          static_cast<BYTE>(block >> 8), static_cast<BYTE>(block), 0};
+            scanner->Execute(who, tur, emu::DataDirection::None, {});
+            scanner->Execute(who, cdb, emu::DataDirection::In, std::span<std::uint8_t>(area.data() + offset, block));
+        }
+        benchmark::DoNotOptimize(area.data());
+    }
+}
+void BM_EmulatorSingleRead(benchmark::State& state) { DirectReads(state, kAreaSize); }
+void BM_EmulatorChunkedRead(benchmark::State& state) { DirectReads(state, kBlock); }
+
+BENCHMARK(BM_RoadSingleRead)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_RoadChunkedRead)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_EmulatorSingleRead)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_EmulatorChunkedRead)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.iterations > 0 && !run.error_occurred)
+                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> milliseconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const struct {
+        const char* what;
+        const char* single;
+        const char* chunked;
+    } pairs[] = {{"whole road", "BM_RoadSingleRead", "BM_RoadChunkedRead"},
+                 {"emulator alone", "BM_EmulatorSingleRead", "BM_EmulatorChunkedRead"}};
+    for (const auto& p : pairs) {
+        const auto single = reporter.milliseconds.find(p.single);
+        const auto chunked = reporter.milliseconds.find(p.chunked);
+        if (single == reporter.milliseconds.end() || chunked == reporter.milliseconds.end()) continue;
+        std::printf("1.5 MiB flash read, %-14s: one transfer %9.3f ms, 6144 x 256 bytes %9.3f ms, "
+                    "ratio %.2f (target <= 3)\n",
+                    p.what, single->second, chunked->second, chunked->second / single->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

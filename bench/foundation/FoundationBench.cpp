@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
     WriteIni();
     // A settings file is written long before the program reads it; the
     // parsed copy is kept only for a file that has settled.
-    std::this_thread::sleep_for(std::chrono::seconds(4));
+    std::this_thread::sleep_for(std::chrono::seconds(5));
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -174,6 +174,9 @@ int CWnd::GetWindowText(LPSTR buffer, int maxCount) const {
     std::string text;
     GetWindowText(text);
     size_t n = std::min(text.size(), static_cast<size_t>(maxCount - 1));
+    // A cut never splits a UTF-8 character.
+    if (n < text.size())
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
     std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
     return static_cast<int>(n);

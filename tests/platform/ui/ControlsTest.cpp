@@ -49,6 +49,11 @@ TEST_F(ControlsTest, TextsNumbersAndButtonStates) {
     char small[6];
     EXPECT_EQ(dlg.GetDlgItemText(IDC_STATIC_NAME, small, sizeof small), 5);
     EXPECT_STREQ(small, "&Seri");
+    dlg.SetDlgItemText(IDC_STATIC_NAME, "Gr\xc3\xbc\xc3\x9f");  // "Grüß": 2 + 2 + 2 bytes
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_STATIC_NAME, small, 5), 4);
+    EXPECT_STREQ(small, "Gr\xc3\xbc");
+    EXPECT_EQ(dlg.GetDlgItemText(IDC_STATIC_NAME, small, 4), 2);
+    EXPECT_STREQ(small, "Gr");  // cut before the character that does not fit whole
 
     struct Case {
         const char* text;

@@ -20,5 +20,5 @@ function(hf_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       TIMEOUT 300
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HF_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output;HF_BUILD_BIN=${HF_PROGRAM_DIR}")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

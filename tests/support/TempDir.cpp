@@ -40,7 +40,9 @@ std::string TempDir::Read(const std::string& relative) const {
 
 fs::path TestOutputDir() {
     const char* env = std::getenv("HF_TEST_OUTPUT");
-    fs::path dir = env && *env ? fs::path(env) : fs::temp_directory_path() / "hf-test-output";
+    fs::path dir = env && *env ? fs::path(env) : fs::path(HF_TEST_OUTPUT_DIR);
     fs::create_directories(dir);
     return dir;
 }
+
+fs::path BuiltProgramDir() { return fs::path(HF_PROGRAM_DIR); }

@@ -22,3 +22,6 @@ private:
 
 // The folder where tests leave files for people to look at (screenshots).
 std::filesystem::path TestOutputDir();
+
+// The build tree's program folder (the executable with Lang/ beside it).
+std::filesystem::path BuiltProgramDir();

@@ -100,7 +100,9 @@ int ReportCommandResult(DWORD status, int* confirmed) {
     if (low & CMD_STATUS_CHECK) {
         if (sense.SenseKey == 0) return 1;
         if (sense.SenseKey == 3 && sense.ASC == 0x3A && sense.ASCQ == 0) {
-            // No paper: ask for the adjustment sheet, also while silent.
+            // No paper: ask for the adjustment sheet. An unattended run has
+            // nobody to ask: it gets the failure without waiting (the caller
+            // sees "not confirmed").
             if (AdjustSheetCount != 0) {
                 const char* line = AdjustBothFaces   ? "The both face adjustment. (%d / %d)\r\n"
                                    : AdjustFrontFace ? "The front face adjustment. (%d / %d)\r\n"
@@ -111,6 +113,7 @@ int ReportCommandResult(DWORD status, int* confirmed) {
                 text = Text(IDS_ADJUST_FAILED) + " " + Text(IDS_DEAL_NOPAPER);
             }
             ReleaseScanner(0, 0);
+            if (ReportSilent) return 0;
             if (confirmed != nullptr) {
                 if (AfxMessageBox(text, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) *confirmed = 1;
             } else {

@@ -106,7 +106,7 @@ TEST_F(Reporting, FailureReleasesTheScannerBeforeTheBox) {
     EXPECT_FALSE(scanner->ReservedBy().has_value());
 }
 
-TEST_F(Reporting, PollingShowsNothingAndSilentShowsOnlyThePaperPrompt) {
+TEST_F(Reporting, PollingAndSilentRunsShowNothing) {
     ScriptedMessages messages;
     PollingInProgress = 1;
     int confirmed = 7;
@@ -120,9 +120,13 @@ TEST_F(Reporting, PollingShowsNothingAndSilentShowsOnlyThePaperPrompt) {
     SetSense(3, 0x80, 0x01);
     EXPECT_EQ(ReportCommandResult(0x204), 0);
     EXPECT_TRUE(messages.shown().empty());
+    // The paper prompt too: an unattended run never waits for a person.
     SetSense(3, 0x3A, 0);
-    messages.Expect("Please set the paper.");
     EXPECT_EQ(ReportCommandResult(0x204), 0);
+    confirmed = 5;
+    EXPECT_EQ(ReportCommandResult(0x204, &confirmed), 0);
+    EXPECT_EQ(confirmed, 0);
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST_F(Reporting, NoPaperPromptFollowsTheAdjustmentProgress) {

@@ -111,8 +111,8 @@ public:
     // A message box through the message service; the caption defaults to the
     // application's title.
     int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK);
-    int MessageBox(const std::string& text, const std::string& caption, UINT type = MB_OK) {
-        return MessageBox(text.c_str(), caption.c_str(), type);
+    int MessageBox(const std::string& text, const std::string& caption = {}, UINT type = MB_OK) {
+        return MessageBox(text.c_str(), caption.empty() ? nullptr : caption.c_str(), type);
     }
 
     // The window's system menu. Greying SC_CLOSE disables the close button

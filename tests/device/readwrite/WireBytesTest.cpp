@@ -311,7 +311,7 @@ std::vector<Row> WriteRows() {
         {"SetFeedAssist", 62, [] { return SetFeedAssist(0, 0, 1); }, T(Wr(0x9E, {1, 0}))},
         {"SetSleepTimer enabled", 13, [] { return SetSleepTimer(0, 0, 1, 30); }, T(Wr(0x9F, {0, 30}))},
         {"SetSleepTimer disabled", 13, [] { return SetSleepTimer(0, 0, 0, 30); }, T(Wr(0x9F, {0, 0}))},
-        {"SetSleepTimers", 62, [] { return SetSleepTimers(0, 0, 1, 15, 1, 0x0100); }, T(Wr(0x9F, {0, 15, 0, 0}))},
+        {"SetSleepTimers", 62, [] { return SetSleepTimers(0, 0, 1, 15, 1, 0x0100); }, T(Wr(0x9F, {0, 15, 1, 0}))},
         {"SetSleepTimers power-off disabled", 62, [] { return SetSleepTimers(0, 0, 1, 15, 0, 0x0100); }, T(Wr(0x9F, {0, 15, 0, 0}))},
         {"StartImprinterCleaning", 62, [] { return StartImprinterCleaning(0, 0, 100); }, T(Wr(0xA0, {0, 100}))},
         {"SetBuzzer", 62, [] { return SetBuzzer(0, 0, 2); }, T(Wr(0xA1, {2, 0}))},

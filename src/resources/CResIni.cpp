@@ -232,7 +232,7 @@ DWORD CResIni::IniReadString(LPCSTR section, LPCSTR key, LPCSTR defaultText, cha
     if (i != npos) text = m_pIniEntry->Value(m_pIniEntry->lines[i]);
     if (size > 0) {
         const size_t n = std::min<size_t>(text.size(), size - 1);
-        std::memcpy(buffer, text.data(), n);
+        if (n > 0) std::memcpy(buffer, text.data(), n);  // an empty view may have no data
         buffer[n] = '\0';
     }
     return static_cast<DWORD>(text.size() + 1);

@@ -251,11 +251,13 @@ TEST_F(Sessions, CheckScannerReadyTriesFourTimes) {
 TEST_F(Sessions, FeedSettingReadsReportOrStayQuiet) {
     ScriptedMessages messages;
     BYTE mode = 9;
-    // The emulated scanner does not know page 0x9D yet: ILLEGAL REQUEST.
+    // The scanner refuses the vendor read: ILLEGAL REQUEST.
+    scanner->Faults().CheckConditionOn(0xE0, {.key = 5, .asc = 0x24, .ascq = 0});
     EXPECT_EQ(GetFeedAssistMode(0, 0, &mode, 1), 0);
     messages.Expect("Scanner detected invalid field in command descriptor block.");
     EXPECT_EQ(GetHopperPosition(0, 0, &mode, 0), 0);
     EXPECT_EQ(mode, 9);
+    scanner->Faults().Clear();
     WireLog::Get().Clear();
     WireLog::Get().SetTamper([](WireReply& reply) {
         if (reply.command.cdb[0] != 0xE0) return;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "device/commands/VendorReadCommands.h"
 #include "device/model/CScannerCounters.h"
 #include "device/model/CScannerInfo.h"
 #include "device/model/StringLoader.h"
@@ -35,9 +36,9 @@ struct LatestErrorCounts {
     BYTE doubleFeedLengthSkip = 0;  // byte 2; 0 without the double-feed-length flag
 };
 
-// The command that reads the latest-error-code page: bytes 0 and 1 and,
-// when `third` is not null, byte 2; 1 when read, 0 when it failed (its
-// message shown).
+// The command that reads the latest-error-code page (GetLatestErrorCodes):
+// bytes 0 and 1 and, when `third` is not null, byte 2; 1 when read, 0 when
+// it failed (its message shown).
 using LatestErrorCodesReader =
     std::function<int(BYTE host, BYTE target, BYTE* first, BYTE* second, BYTE* third)>;
 
@@ -69,9 +70,11 @@ public:
     // The periodic line: when the scanner is ready (up to four TEST UNIT
     // READY) and the read of its latest error codes gives a count that is
     // not 0. The third count is asked for only when the scanner has the
-    // double-feed-length flag. Returns whether a line was written.
+    // double-feed-length flag. The read runs outside the poll's quiet phase,
+    // so a failed read shows its command message. Returns whether a line was
+    // written.
     BOOL WritePeriodicErrorLog(const CScannerInfo& scanner, const CScannerCounters& counters,
-                               const LatestErrorCodesReader& readLatestErrorCodes) const;
+                               const LatestErrorCodesReader& readLatestErrorCodes = GetLatestErrorCodes) const;
 
     // The lines, as the writers append them (without the line end).
     std::string FormatCounterResetLine(const CScannerInfo& scanner, const CScannerCounters& counters,

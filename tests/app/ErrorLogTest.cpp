@@ -243,6 +243,63 @@ TEST_F(PeriodicErrorLog, AScannerThatIsNotReadyIsNotAsked) {
     EXPECT_FALSE(fs::exists(LogPath()));
 }
 
+// The real read of the latest error codes; the emulated scanner's answer is
+// changed on the wire to report events.
+class PeriodicErrorLogRead : public PeriodicErrorLog {
+protected:
+    void Report(BYTE a, BYTE b, BYTE c) {
+        WireLog::Get().SetTamper([a, b, c](WireReply& reply) {
+            const WireCommand& command = reply.command;
+            if (command.cdb.size() >= 3 && command.cdb[0] == 0xE0 && command.cdb[2] == 0xBA && reply.dataIn &&
+                command.dataLength >= 3) {
+                reply.dataIn[0] = a;
+                reply.dataIn[1] = b;
+                reply.dataIn[2] = c;
+            }
+        });
+    }
+    void TearDown() override {
+        WireLog::Get().SetTamper(nullptr);
+        PeriodicErrorLog::TearDown();
+    }
+    int LatestErrorReads() const {
+        int n = 0;
+        for (const WireCommand& c : WireLog::Get().Commands()) n += c.cdb.size() >= 3 && c.cdb[0] == 0xE0 && c.cdb[2] == 0xBA;
+        return n;
+    }
+};
+
+TEST_F(PeriodicErrorLogRead, TheScannersCountsMakeTheLine) {
+    CScannerInfo info = MakeScanner();
+    CScannerCounters counters = MakeCounters(info);
+    // Nothing to report: no line.
+    EXPECT_FALSE(log.WritePeriodicErrorLog(info, counters));
+    EXPECT_EQ(LatestErrorReads(), 1);
+    EXPECT_FALSE(fs::exists(LogPath()));
+
+    // Without the double-feed-length flag the third byte is not taken.
+    Report(2, 1, 7);
+    EXPECT_TRUE(log.WritePeriodicErrorLog(info, counters));
+    info.doubleFeedLengthFlag = 1;
+    EXPECT_TRUE(log.WritePeriodicErrorLog(info, counters));
+    EXPECT_EQ(ReadLog(), kPrefix +
+                             "\"Double Feed Skip Detected.\"(2),\"Double Feed(Length) Skip Detected.\"(0),"
+                             "\"Dog Ear Detected.\"(1)\r\n" +
+                             kPrefix +
+                             "\"Double Feed Skip Detected.\"(2),\"Double Feed(Length) Skip Detected.\"(7),"
+                             "\"Dog Ear Detected.\"(1)\r\n");
+}
+
+TEST_F(PeriodicErrorLogRead, AFailedReadShowsItsMessageAndWritesNothing) {
+    CScannerInfo info = MakeScanner();
+    CScannerCounters counters = MakeCounters(info);
+    Report(2, 1, 7);
+    scanner->Faults().CheckConditionOn(0xE0, emu::SenseData{0x05, 0x24, 0x00});
+    messages.Expect("");
+    EXPECT_FALSE(log.WritePeriodicErrorLog(info, counters));
+    EXPECT_FALSE(fs::exists(LogPath()));
+}
+
 // The export gathers the logs of the program's folder, the family's two
 // standard folders and the error-log folder.
 class ErrorLogExport : public ErrorLog {

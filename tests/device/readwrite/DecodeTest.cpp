@@ -1,0 +1,516 @@
+// What each read makes of the scanner's reply: the driver hands back reply
+// byte n = 0xA0 + n, so every output shows the position it came from and
+// the order in which big-endian fields are assembled.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ReadWriteFixture.h"
+#include "device/commands/AdjustValueCommands.h"
+#include "device/commands/ConsoleCommands.h"
+#include "device/commands/SensorReadCommands.h"
+#include "device/commands/TestModeCommands.h"
+#include "device/commands/VendorReadCommands.h"
+#include "device/model/CScannerInfo.h"
+#include "device/model/CTestModeSettings.h"
+
+namespace {
+
+using Decode = ReadWrite;
+
+// Reply byte n.
+constexpr BYTE P(int n) { return static_cast<BYTE>(0xA0 + n); }
+constexpr WORD P16(int n) { return static_cast<WORD>(P(n) << 8 | P(n + 1)); }
+constexpr DWORD P32(int n) {
+    return DWORD{P(n)} << 24 | DWORD{P(n + 1)} << 16 | DWORD{P(n + 2)} << 8 | P(n + 3);
+}
+std::vector<WORD> Ps(std::initializer_list<int> positions) {
+    std::vector<WORD> out;
+    for (int n : positions) out.push_back(P(n));
+    return out;
+}
+
+struct Case {
+    const char* name;
+    std::function<void()> check;
+};
+
+void RunAll(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.check();
+    }
+}
+
+TEST_F(Decode, StatusIdentityAndNetworkPages) {
+    ScriptedMessages none;
+    ReplyBytes(Positions(256));
+    RunAll({
+        {"GetScannerStatusPage", [] {
+             BYTE b1 = 0, b2 = 0, errors[4] = {}, state = 0;
+             DWORD word = 0;
+             WORD status = 0xFFFF;
+             ASSERT_EQ(GetScannerStatusPage(0, 0, &b1, &b2, errors, &word, &state, &status, 0), 1);
+             EXPECT_EQ(b1, P(1));
+             EXPECT_EQ(b2, P(2));
+             EXPECT_EQ(Bytes(errors, errors + 4), (Bytes{P(4), P(5), P(6), P(7)}));
+             EXPECT_EQ(word, P32(8));
+             EXPECT_EQ(state, P(0));
+             EXPECT_EQ(status, 0);
+         }},
+        {"GetCautionStatus", [] {
+             BYTE c[7] = {};
+             ASSERT_EQ(GetCautionStatus(0, 0, c, c + 1, c + 2, c + 3, c + 4, c + 5, c + 6, 0), 1);
+             EXPECT_EQ(Bytes(c, c + 7), (Bytes{P(0), P(1), P(2), P(3), P(4), P(5), P(6)}));
+         }},
+        {"GetUsbId", [] {
+             char id[17];
+             std::memset(id, 'x', sizeof(id));
+             ASSERT_EQ(GetUsbId(0, 0, id, 0), 1);
+             EXPECT_EQ(static_cast<BYTE>(id[0]), P(0));
+             EXPECT_EQ(static_cast<BYTE>(id[15]), P(15));
+             EXPECT_EQ(id[16], '\0');
+         }},
+        {"GetCompatibleMode", [] {
+             BYTE cls = 0, compat = 0;
+             ASSERT_EQ(GetCompatibleMode(0, 0, &cls, &compat), 1);
+             EXPECT_EQ(cls, P(0));
+             EXPECT_EQ(compat, P(1));
+         }},
+        {"GetLatestErrorCodes", [] {
+             BYTE e[3] = {};
+             ASSERT_EQ(GetLatestErrorCodes(0, 0, e, e + 1, e + 2), 1);
+             EXPECT_EQ(Bytes(e, e + 3), (Bytes{P(0), P(1), P(2)}));
+         }},
+        {"GetWirelessTestResult", [] {
+             BYTE b16 = 0, b17 = 0;
+             DWORD value = 0;
+             ASSERT_EQ(GetWirelessTestResult(0, 0, &b16, &b17, &value), 1);
+             EXPECT_EQ(b16, P(16));
+             EXPECT_EQ(b17, P(17));
+             EXPECT_EQ(value, P32(8));
+         }},
+        {"GetWirelessLanChannel", [] {
+             BYTE range = 0, adaptivity = 0;
+             ASSERT_EQ(GetWirelessLanChannel(0, 0, &range, &adaptivity), 1);
+             EXPECT_EQ(range, P(0));
+             EXPECT_EQ(adaptivity, P(1));
+         }},
+        {"GetNetworkSettingsExtra 110: the unrequested tail stays zero", [] {
+             BYTE page[NETWORK_SETTINGS_EXTRA_LEN];
+             std::memset(page, 0x55, sizeof(page));
+             ASSERT_EQ(GetNetworkSettingsExtra(0, 0, page, 110), 1);
+             EXPECT_EQ(page[109], P(109));
+             EXPECT_EQ(page[110], 0);
+             EXPECT_EQ(page[121], 0);
+         }},
+        {"GetFirmwareRebootCount", [] {
+             WORD count = 0;
+             GetFirmwareRebootCount(0, 0, &count);
+             EXPECT_EQ(count, P16(0));
+         }},
+        {"GetSleepRangeKind (byte 0 not 1)", [] {
+             int kind = 0;
+             ASSERT_EQ(GetSleepRangeKind(&kind), 1);
+             EXPECT_EQ(kind, 1);
+         }},
+    });
+    ReplyBytes({1});
+    int kind = 0;
+    ASSERT_EQ(GetSleepRangeKind(&kind), 1);
+    EXPECT_EQ(kind, 3);
+}
+
+TEST_F(Decode, SettingsPages) {
+    ScriptedMessages none;
+    ReplyBytes(Positions(16));
+    RunAll({
+        {"GetDestinationSetting", [] { BYTE v = 0; ASSERT_EQ(GetDestinationSetting(0, 0, &v, 0), 1); EXPECT_EQ(v, P(0)); }},
+        {"GetDetectPaperSize", [] { BYTE v = 0; ASSERT_EQ(GetDetectPaperSize(0, 0, &v), 1); EXPECT_EQ(v, P(0)); }},
+        {"GetBuzzerSetting", [] { BYTE v = 0; ASSERT_EQ(GetBuzzerSetting(0, 0, &v), 1); EXPECT_EQ(v, P(0)); }},
+        {"GetShadingSource", [] { BYTE v = 0; ASSERT_EQ(GetShadingSource(0, 0, &v, 0), 1); EXPECT_EQ(v, P(0)); }},
+        {"GetFeedSpeed", [] { WORD v = 0; ASSERT_EQ(GetFeedSpeed(0, 0, &v, 0), 1); EXPECT_EQ(v, P16(0)); }},
+        {"GetSpecialSettings", [] {
+             BYTE f[2] = {};
+             ASSERT_EQ(GetSpecialSettings(0, 0, f, 0), 1);
+             EXPECT_EQ(Bytes(f, f + 2), (Bytes{P(0), P(1)}));
+         }},
+        {"GetSpecialSettingsEx", [] {
+             BYTE f[4] = {};
+             ASSERT_EQ(GetSpecialSettingsEx(0, 0, f, 0), 1);
+             EXPECT_EQ(Bytes(f, f + 4), (Bytes{P(0), P(1), P(2), P(3)}));
+         }},
+        {"GetDoubleFeedLength", [] { WORD v = 0; ASSERT_EQ(GetDoubleFeedLength(0, 0, &v), 1); EXPECT_EQ(v, P(0)); }},
+        {"GetLcdSettings", [] {
+             BYTE contrast = 0, brightness = 0;
+             ASSERT_EQ(GetLcdSettings(0, 0, &contrast, &brightness, 0), 1);
+             EXPECT_EQ(contrast, P(0));
+             EXPECT_EQ(brightness, P(1));
+         }},
+        {"GetOperatingSoundSetting: bit 0 only", [] {
+             BYTE v = 0xFF;
+             ASSERT_EQ(GetOperatingSoundSetting(0, 0, &v, 0), 1);
+             EXPECT_EQ(v, 0);  // 0xA0
+         }},
+        {"GetSleepTimers", [] {
+             int sleepOn = 0, powerOn = 0;
+             BYTE sleepMin = 0;
+             WORD powerMin = 0;
+             ASSERT_EQ(GetSleepTimers(0, 0, &sleepOn, &sleepMin, &powerOn, &powerMin), 1);
+             EXPECT_EQ(sleepOn, 1);
+             EXPECT_EQ(sleepMin, P(1));
+             EXPECT_EQ(powerOn, 1);
+             EXPECT_EQ(powerMin, P16(2));
+         }},
+    });
+}
+
+TEST_F(Decode, SleepTimersDisabledGiveTheirDefaultMinutes) {
+    ScriptedMessages none;
+    struct {
+        Bytes reply;
+        int sleepOn;
+        BYTE sleepMin;
+        int powerOn;
+        WORD powerMin;
+    } cases[] = {
+        {{0, 0, 0x01, 0x00}, 0, 15, 1, 256},
+        {{0, 20, 0, 0}, 1, 20, 0, 30},
+        {{0xFF, 0, 0, 0}, 0, 15, 0, 30},
+    };
+    for (const auto& c : cases) {
+        ReplyBytes(c.reply);
+        int sleepOn = -1, powerOn = -1;
+        BYTE sleepMin = 0;
+        WORD powerMin = 0;
+        ASSERT_EQ(GetSleepTimers(0, 0, &sleepOn, &sleepMin, &powerOn, &powerMin), 1);
+        EXPECT_EQ(sleepOn, c.sleepOn);
+        EXPECT_EQ(sleepMin, c.sleepMin);
+        EXPECT_EQ(powerOn, c.powerOn);
+        EXPECT_EQ(powerMin, c.powerMin);
+        ASSERT_EQ(GetSleepTimer(0, 0, &sleepOn, &sleepMin), 1);
+        EXPECT_EQ(sleepOn, c.sleepOn);
+        EXPECT_EQ(sleepMin, c.sleepMin);
+    }
+}
+
+TEST_F(Decode, CounterPages) {
+    ScriptedMessages none;
+    ReplyBytes(Positions(24));
+    DWORD system = 0, flatbed = 0;
+    ASSERT_EQ(GetCounters(0, 0, &system, &flatbed, 0), 1);
+    EXPECT_EQ(system, P32(0));
+    EXPECT_EQ(flatbed, P32(16));
+    system = 0;
+    ASSERT_EQ(GetSystemCounter(0, 0, &system, 0), 1);
+    EXPECT_EQ(system, P32(0));
+
+    ROLLER_COUNTERS r{};
+    ASSERT_EQ(GetRollerCountersLong(0, 0, &r, 0), 1);
+    EXPECT_EQ((std::vector<DWORD>{r.cleanCount, r.replaceCount, r.cleaningCycle, r.replacementCycle,
+                                  r.paperFeedCount, r.paperFeedCycle}),
+              (std::vector<DWORD>{P32(0), P32(4), P32(8), P32(12), P32(16), P32(20)}));
+
+    r.paperFeedCount = r.paperFeedCycle = 7;
+    ASSERT_EQ(GetRollerCounters(0, 0, &r, 0), 1);
+    EXPECT_EQ(r.cleanCount, P32(0));
+    EXPECT_EQ(r.replacementCycle, P32(12));
+    EXPECT_EQ(r.paperFeedCount, 0u);
+    EXPECT_EQ(r.paperFeedCycle, 0u);
+
+    // Warning switches: byte 16 bit 0, byte 17 bit 0, byte 16 bit 1.
+    Bytes page = Positions(18);
+    page[16] = 0x02;
+    page[17] = 0x01;
+    ReplyBytes(page);
+    r = ROLLER_COUNTERS{};
+    r.paperFeedCount = 7;
+    ASSERT_EQ(GetRollerCountersWithFlags(0, 0, &r, 0), 1);
+    EXPECT_EQ(r.cleanCount, P32(0));
+    EXPECT_EQ(r.paperFeedCount, 0u);
+    EXPECT_EQ((std::vector<DWORD>(r.warningOff, r.warningOff + 3)), (std::vector<DWORD>{0, 1, 1}));
+}
+
+TEST_F(Decode, SensorAndLevelPages) {
+    ScriptedMessages none;
+    ReplyBytes(Positions(64));
+    WORD w[24] = {};
+    ASSERT_EQ(GetSensorLevels18(0, 0, w), 1);
+    EXPECT_EQ(std::vector<WORD>(w, w + 6), (std::vector<WORD>{P16(0), P16(2), P16(4), P16(6), P16(8), P16(10)}));
+    ASSERT_EQ(GetSensorLevels10(0, 0, w), 1);
+    EXPECT_EQ(std::vector<WORD>(w, w + 4), (std::vector<WORD>{0, P16(2), P(6), P(8)}));
+    ASSERT_EQ(GetSensorLevels50(0, 0, w), 1);
+    EXPECT_EQ(std::vector<WORD>(w, w + 4), Ps({34, 36, 37, 38}));
+    ASSERT_EQ(GetSensorLevels54(0, 0, w), 1);
+    EXPECT_EQ(std::vector<WORD>(w, w + 24), Ps({0, 2, 1, 3, 4, 7, 5, 6, 18, 20, 19, 21, 22, 25, 23, 24,
+                                                36, 38, 37, 39, 40, 43, 41, 42}));
+    ASSERT_EQ(GetSensorLevels44(0, 0, w), 1);
+    EXPECT_EQ(std::vector<WORD>(w, w + 24), Ps({12, 14, 13, 18, 17, 20, 22, 24, 23, 28, 27, 30,
+                                                32, 34, 33, 38, 37, 40, 2, 4, 3, 8, 7, 10}));
+    ASSERT_EQ(GetSensorLevels36(0, 0, w), 1);
+    EXPECT_EQ(std::vector<WORD>(w, w + 16), Ps({0, 2, 1, 3, 4, 7, 5, 6, 18, 20, 19, 21, 22, 25, 23, 24}));
+    ASSERT_EQ(GetSensorLevels50B(0, 0, w), 1);
+    EXPECT_EQ(std::vector<WORD>(w, w + 6), Ps({0, 2, 4, 18, 20, 22}));
+    WORD w19[19] = {};
+    ASSERT_EQ(GetSensorLevels36B(0, 0, w19), 1);
+    std::vector<WORD> expected36B{0};
+    for (WORD v : Ps({2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 15, 16, 17, 18, 19, 20})) expected36B.push_back(v);
+    EXPECT_EQ(std::vector<WORD>(w19, w19 + 19), expected36B);
+
+    BYTE s[6] = {};
+    ASSERT_EQ(GetSensorStatus(0, 0, s, 0), 1);
+    EXPECT_EQ(Bytes(s, s + 4), (Bytes{P(0), P(1), P(2), P(3)}));
+    ASSERT_EQ(GetSensorStatusMaint(0, 0, s, 0), 1);
+    EXPECT_EQ(Bytes(s, s + 5), (Bytes{P(0), P(1), P(2), P(3), P(4)}));
+    ASSERT_EQ(GetSensorStatusEx(0, 0, s, 0), 1);
+    EXPECT_EQ(Bytes(s, s + 6), (Bytes{P(0), P(1), P(2), P(3), P(4), P(5)}));
+
+    BYTE g[12] = {};
+    ASSERT_EQ(GetGainLevels(0, 0, g), 1);
+    EXPECT_EQ(Bytes(g, g + 6), (Bytes{P(1), P(0), P(5), P(4), P(3), P(2)}));
+    BYTE gain1 = 0, gain2 = 0;
+    ASSERT_EQ(GetGainPair(0, 0, &gain1, &gain2), 1);
+    EXPECT_EQ(gain1, P(4));
+    EXPECT_EQ(gain2, P(0));
+    gain1 = gain2 = 0;
+    ASSERT_EQ(GetGainPairShort(0, 0, &gain1, &gain2), 1);
+    EXPECT_EQ(gain1, P(4));
+    EXPECT_EQ(gain2, P(0));
+    BYTE leds[8] = {};
+    ASSERT_EQ(GetLedLevels(0, 0, 45, leds), 1);
+    EXPECT_EQ(Bytes(leds, leds + 8), (Bytes{P(0), P(4), P(0), P(4), P(0), P(4), P(0), P(4)}));
+    ASSERT_EQ(GetLedLevels(0, 0, 62, leds), 1);
+    EXPECT_EQ(Bytes(leds, leds + 8), (Bytes{P(0), P(1), P(2), P(3), P(4), P(5), P(6), P(7)}));
+
+    WORD peaks[8] = {};
+    ASSERT_EQ(GetGainPeaks(0, 0, peaks), 1);
+    EXPECT_EQ(std::vector<WORD>(peaks, peaks + 6), (std::vector<WORD>{P16(6), P16(0), P16(8), P16(2), P16(10), P16(4)}));
+    ASSERT_EQ(GetLedPeaks(0, 0, peaks), 1);
+    EXPECT_EQ(std::vector<WORD>(peaks, peaks + 8),
+              (std::vector<WORD>{P16(0), P16(4), P16(2), P16(6), P16(8), P16(12), P16(10), P16(14)}));
+
+    BYTE settings[5] = {};
+    BYTE flag = 0x77;
+    ASSERT_EQ(GetDoubleFeedSettings3(0, 0, settings, &flag), 1);
+    EXPECT_EQ(Bytes(settings, settings + 3), (Bytes{P(0), P(1), P(2)}));
+    EXPECT_EQ(flag, 0);
+    ASSERT_EQ(GetDoubleFeedSettings3Ex(0, 0, 13, 0, settings, &flag), 1);
+    EXPECT_EQ(flag, P(3));
+    ASSERT_EQ(GetDoubleFeedSettings3Ex(0, 0, 42, 0, settings, &flag), 1);
+    EXPECT_EQ(flag, 0);
+    ASSERT_EQ(GetDoubleFeedSettings5(0, 0, settings), 1);
+    EXPECT_EQ(Bytes(settings, settings + 5), (Bytes{P(0), P(1), P(2), P(3), P(4)}));
+    BYTE one = 0;
+    ASSERT_EQ(GetDoubleFeedSetting1(0, 0, &one, &flag), 1);
+    EXPECT_EQ(one, P(0));
+    EXPECT_EQ(flag, P(1));
+    WORD l[5] = {};
+    ASSERT_EQ(GetDoubleFeedLevels3(0, 0, l, l + 1, l + 2), 1);
+    EXPECT_EQ(std::vector<WORD>(l, l + 3), (std::vector<WORD>{P16(2), P16(0), P16(4)}));
+    ASSERT_EQ(GetDoubleFeedLevels5(0, 0, l, l + 1, l + 2, l + 3, l + 4), 1);
+    EXPECT_EQ(std::vector<WORD>(l, l + 5), (std::vector<WORD>{P16(2), P16(0), P16(4), P16(6), P16(8)}));
+    ASSERT_EQ(GetDoubleFeedLevel(0, 0, l), 1);
+    EXPECT_EQ(l[0], P16(0));
+
+    BYTE c1 = 0, c2 = 0;
+    ASSERT_EQ(GetSlipDetectCounters(0, 0, &c1, &c2), 1);
+    EXPECT_EQ(c1, P(0));
+    EXPECT_EQ(c2, P(1));
+    WORD level = 0;
+    ASSERT_EQ(GetRollerPressureLevel(0, 0, &level), 1);
+    EXPECT_EQ(level, P16(0));
+    BYTE bent[6] = {};
+    ASSERT_EQ(GetBentPaperSensorLevels(0, 0, bent, bent + 1, bent + 2, bent + 3, bent + 4, bent + 5), 1);
+    EXPECT_EQ(Bytes(bent, bent + 6), (Bytes{P(5), P(4), P(3), P(2), P(1), P(0)}));
+    BYTE extra = 0;
+    ASSERT_EQ(GetExtraSensorStatus(0, 0, &extra, 0), 1);
+    EXPECT_EQ(extra, P(0));
+    ASSERT_EQ(GetReadLength(0, 0, &level), 1);
+    EXPECT_EQ(level, P16(0));
+    WORD o[3] = {};
+    ASSERT_EQ(GetReadOffsets(0, 0, o, o + 1, o + 2, 0), 1);
+    EXPECT_EQ(std::vector<WORD>(o, o + 3), (std::vector<WORD>{P16(0), P16(2), P16(4)}));
+    BYTE platen[2] = {};
+    ASSERT_EQ(GetPlatenPositions(0, 0, platen), 1);
+    EXPECT_EQ(Bytes(platen, platen + 2), (Bytes{P(0), P(1)}));
+    int present = 0;
+    ASSERT_EQ(GetShadingDataPresent(0, 0, &present), 1);
+    EXPECT_EQ(present, P(0));
+    BYTE resolution = 0;
+    ASSERT_EQ(GetShadingResolution(0, 0, &resolution), 1);
+    EXPECT_EQ(resolution, P(0));
+}
+
+// A null record: the TEST UNIT READY goes out, the read does not.
+TEST_F(Decode, NullRecordsReadNothing) {
+    ScriptedMessages none;
+    EXPECT_EQ(GetPlatenPositions(0, 0, nullptr), 0);
+    EXPECT_EQ(GetShadingDataPresent(0, 0, nullptr), 0);
+    EXPECT_EQ(Opcodes(), (std::vector<BYTE>{0x00, 0x00}));
+    WireLog::Get().Clear();
+    EXPECT_EQ(GetSleepRangeKind(nullptr), 0);  // after the read
+    EXPECT_EQ(Opcodes(), (std::vector<BYTE>{0xE0}));
+}
+
+// Adjustment values: signed tenths in the model's layout; fields the layout
+// does not carry keep their values.
+TEST_F(Decode, AdjustValuesByLayout) {
+    ScriptedMessages none;
+    Bytes reply(24);
+    for (int i = 0; i < 24; ++i) reply[i] = static_cast<BYTE>(i + 1);  // value i = (i + 1) / 10
+    ReplyBytes(reply);
+    using V = ADJUST_VALUE_SET;
+    constexpr double kKept = 99.0;
+    constexpr BYTE kKeptByte = 0x99;
+    struct Layout {
+        int model;
+        int paperEnd;
+        std::vector<std::pair<int, int>> values;   // {value, reply byte}
+        std::vector<std::pair<int, int>> options;  // {option, reply byte}
+    } layouts[] = {
+        {12, 0, {{V::FrontH, 0}, {V::FrontV, 1}, {V::BackH, 2}, {V::BackV, 3}, {V::PaperLength, 4},
+                 {V::FlatbedLength, 5}, {V::FlatbedH, 6}, {V::FlatbedV, 7}},
+         {{V::DfCentre, 10}, {V::DfFrequency, 11}}},
+        {37, 0, {{V::FrontH, 0}, {V::FrontV, 1}, {V::BackH, 2}, {V::BackV, 3}, {V::PaperLength, 4},
+                 {V::FrontWidth, 5}, {V::BackWidth, 6}, {V::PaperEnd, 7}}, {}},
+        {50, 0, {{V::FrontH, 0}, {V::FrontV, 1}, {V::BackH, 2}, {V::BackV, 3}, {V::PaperLength, 4},
+                 {V::FrontWidth, 5}, {V::BackWidth, 6}, {V::PaperEnd, 7}}, {{V::DfCentre, 8}}},
+        {84, 0, {{V::FrontH, 0}, {V::FrontV, 1}, {V::BackH, 2}, {V::BackV, 3}, {V::PaperLength, 4},
+                 {V::FlatbedLength, 5}, {V::FlatbedH, 6}, {V::FlatbedV, 7}, {V::FrontWidth, 8},
+                 {V::BackWidth, 9}, {V::PaperEnd, 12}},
+         {{V::DfCentre, 10}, {V::DfLeft, 13}, {V::DfRight, 14}, {V::DfLeft2, 16}, {V::DfRight2, 17}}},
+        {13, 1, {{V::FrontH, 0}, {V::FrontV, 1}, {V::BackH, 2}, {V::BackV, 3}, {V::PaperLength, 4},
+                 {V::FlatbedLength, 5}, {V::FlatbedH, 6}, {V::FlatbedV, 7}, {V::PaperEnd, 8}},
+         {{V::DfCentre, 10}, {V::DfFrequency, 11}, {V::DfLeft, 12}, {V::DfRight, 14}}},
+        // code 13 without the paper-end flag leaves the paper end as it was
+        {13, 0, {{V::FrontH, 0}, {V::FrontV, 1}, {V::BackH, 2}, {V::BackV, 3}, {V::PaperLength, 4},
+                 {V::FlatbedLength, 5}, {V::FlatbedH, 6}, {V::FlatbedV, 7}},
+         {{V::DfCentre, 10}, {V::DfFrequency, 11}, {V::DfLeft, 12}, {V::DfRight, 14}}},
+        {19, 1, {{V::FrontH, 0}, {V::FrontV, 1}, {V::BackH, 2}, {V::BackV, 3}, {V::PaperLength, 4}},
+         {{V::DfCentre, 10}, {V::DfLeft, 12}, {V::DfRight, 14}}},
+        {23, 0, {{V::FrontH, 0}, {V::FrontV, 1}, {V::BackH, 2}, {V::BackV, 3}, {V::PaperLength, 4},
+                 {V::FrontWidth, 8}, {V::BackWidth, 9}, {V::PaperEnd, 12}}, {{V::DfCentre, 10}}},
+        {8, 0, {{V::FrontH, 0}, {V::FrontV, 1}, {V::BackH, 2}, {V::BackV, 3}, {V::PaperLength, 4}},
+         {{V::DfCentre, 5}}},
+        {1, 0, {{V::FrontH, 0}, {V::FrontV, 1}, {V::BackH, 2}, {V::BackV, 3}, {V::PaperLength, 4}}, {}},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.model);
+        V v{};
+        std::fill(std::begin(v.values), std::end(v.values), kKept);
+        std::fill(std::begin(v.options), std::end(v.options), kKeptByte);
+        ASSERT_EQ(GetAdjustValues(0, 0, static_cast<BYTE>(layout.model), layout.paperEnd, &v, 0), 1);
+        V expected{};
+        std::fill(std::begin(expected.values), std::end(expected.values), kKept);
+        std::fill(std::begin(expected.options), std::end(expected.options), kKeptByte);
+        for (auto [value, at] : layout.values) expected.values[value] = (at + 1) * 0.1;
+        for (auto [option, at] : layout.options) expected.options[option] = static_cast<BYTE>(at + 1);
+        for (int i = 0; i < V::ValueCount; ++i) EXPECT_DOUBLE_EQ(v.values[i], expected.values[i]) << "value " << i;
+        for (int i = 0; i < V::OptionCount; ++i) EXPECT_EQ(v.options[i], expected.options[i]) << "option " << i;
+    }
+    // Signed: 0xFF is -0.1, 0x80 is -12.8.
+    ReplyBytes({0xFF, 0x80, 0x7F});
+    V v{};
+    ASSERT_EQ(GetAdjustValues(0, 0, 1, 0, &v, 0), 1);
+    EXPECT_DOUBLE_EQ(v.values[V::FrontH], -0.1);
+    EXPECT_DOUBLE_EQ(v.values[V::FrontV], -12.8);
+    EXPECT_DOUBLE_EQ(v.values[V::BackH], 12.700000000000001);
+}
+
+// Test-mode settings: the code conversions of the long and short page.
+TEST_F(Decode, TestModeSettingsConvertTheirCodes) {
+    ScriptedMessages none;
+    CScannerInfo info;
+    struct Case {
+        const char* name;
+        int model;
+        bool longPage;
+        Bytes page;
+        std::function<void(const CTestModeSettings&)> check;
+    } cases[] = {
+        {"long, list P1", 62, true,
+         {0x80, 3, 0x01, 0x2C, 0x98, 1, 15, 1, 0xFE, 1, 2, 0x11, 1, 20, 0x01, 0xF4, 19, 0xFE},
+         [](const CTestModeSettings& s) {
+             EXPECT_EQ(s.testMode, 3);
+             EXPECT_EQ(s.resolution, 300);
+             EXPECT_EQ(s.imageType, 5);  // 0x98
+             EXPECT_EQ(s.feedingSpeed, 1);
+             EXPECT_EQ(s.paperSize, 1);  // Legal
+             EXPECT_EQ(s.lengthControl, 1);
+             EXPECT_EQ(s.doubleFeedDetect, 2);  // 0xFE: bits 0-1
+             EXPECT_EQ(s.stapleDetect, 3);
+             EXPECT_EQ(s.outputControl, 1);
+             EXPECT_EQ(s.backgroundColour, 1);    // 62 reads bit 7
+             EXPECT_EQ(s.mechanicalDeskewOff, 0); // 62 does not read bit 6
+             EXPECT_EQ(s.thinPaperMode, 0);
+             EXPECT_EQ(s.lightingSide, 1);
+             EXPECT_EQ(s.lightColour, 2);
+             EXPECT_EQ(s.imprinterFlags, 0x11);
+             EXPECT_EQ(s.startStopEnabled, 1);
+             EXPECT_EQ(s.startStopMm, 20);
+             EXPECT_EQ(s.startStopMsec, 500);
+             EXPECT_EQ(s.multiStreamResolution, 2);  // 19
+             EXPECT_EQ(s.jamNoise, 2);               // 0xFE & 3
+         }},
+        {"long, list P2, paper code 3 is A3", 13, true,
+         {0, 1, 0, 200, 24, 0, 3, 0, 0x60, 0, 0, 0, 0, 0, 0, 0, 17, 0},
+         [](const CTestModeSettings& s) {
+             EXPECT_EQ(s.imageType, 3);
+             EXPECT_EQ(s.paperSize, 2);  // A3 in the eleven-entry list
+             EXPECT_EQ(s.thinPaperMode, 0);
+             EXPECT_EQ(s.mechanicalDeskewOff, 0);
+             EXPECT_EQ(s.multiStreamResolution, 0);  // 17
+         }},
+        {"long, code 57 reads the deskew bit, 55 the thin-paper bit", 57, true,
+         {0, 1, 0, 200, 136, 0, 16, 0, 0x60, 0, 0, 0, 0, 0, 0, 0, 20, 0},
+         [](const CTestModeSettings& s) {
+             EXPECT_EQ(s.imageType, 4);
+             EXPECT_EQ(s.paperSize, 10);  // minimum, list P2
+             EXPECT_EQ(s.mechanicalDeskewOff, 1);
+             EXPECT_EQ(s.thinPaperMode, 0);
+             EXPECT_EQ(s.multiStreamResolution, 3);
+         }},
+        {"short: only 4, 8, 24 are image types", 1, false,
+         {0, 2, 0x00, 0x96, 136, 0, 4, 1, 0x07, 0, 1, 0x10, 0, 5, 0x00, 0x32},
+         [](const CTestModeSettings& s) {
+             EXPECT_EQ(s.testMode, 2);
+             EXPECT_EQ(s.imageType, 0);
+             EXPECT_EQ(s.paperSize, 2);  // A4, list P1
+             EXPECT_EQ(s.doubleFeedDetect, 7);  // the whole byte
+             EXPECT_EQ(s.imprinterFlags, 0x10);
+             EXPECT_EQ(s.startStopMsec, 50);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        info.modelCode = static_cast<BYTE>(c.model);
+        CTestModeSettings settings(&info);
+        settings.multiStreamResolution = 9;
+        settings.jamNoise = 9;
+        ReplyBytes(c.page);
+        ASSERT_EQ(c.longPage ? GetTestModeSettingsLong(0, 0, &settings) : GetTestModeSettingsShort(0, 0, &settings), 1);
+        c.check(settings);
+        if (!c.longPage) {
+            EXPECT_EQ(settings.multiStreamResolution, 9);  // the short page has none
+            EXPECT_EQ(settings.jamNoise, 9);
+        }
+    }
+}
+
+// Profiles from the emulated scanner: 8-bit samples widened, 16-bit ones
+// assembled big-endian, always 10000 of them.
+TEST_F(Decode, LineAndFocusProfilesFromTheScanner) {
+    ScriptedMessages none;
+    std::vector<WORD> samples(PROFILE_SAMPLES, 0xFFFF);
+    ASSERT_EQ(ReadLineProfile(0, 0, samples.data(), 2, 0, 0, 1), 1);  // back, colour 2, wide
+    for (DWORD i : {0u, 1u, 4999u, 9999u})
+        EXPECT_EQ(samples[i], static_cast<WORD>(i * 6 + 2 * 4000 + 1000)) << i;
+    ASSERT_EQ(ReadLineProfile(0, 0, samples.data(), 1, 0, 1, 0), 1);  // front, colour 1, 8-bit
+    for (DWORD i : {0u, 40u, 9999u}) EXPECT_EQ(samples[i], static_cast<BYTE>(i / 40 + 50)) << i;
+    std::vector<BYTE> focus(PROFILE_SAMPLES, 0);
+    ASSERT_EQ(ReadFocusProfile(0, 0, focus.data(), 0), 1);
+    EXPECT_EQ(focus[0], 220);
+    EXPECT_EQ(focus[99], 121);
+}
+
+}  // namespace

@@ -140,6 +140,15 @@ TEST_F(ErrorLog, RotatesOnlyAboveTheLimit) {
     EXPECT_EQ(ReadLog(kOldErrorLogName), line + "\r\nsecond\r\n");
 }
 
+TEST_F(ErrorLog, ALogBeyondFourGibibytesIsRotatedToo) {
+    // Its size's low 32 bits are small; the whole size is what counts.
+    program.Write("logs/ScannerErr.log", "");
+    fs::resize_file(LogPath(), (1ull << 32) + 10);  // sparse: takes no room
+    ASSERT_TRUE(log.AppendLine(logFolder, "next"));
+    EXPECT_EQ(ReadLog(), "next\r\n");
+    EXPECT_EQ(fs::file_size(LogPath(kOldErrorLogName)), (1ull << 32) + 10);
+}
+
 TEST_F(ErrorLog, TheRealLimitIsThirtyMebibytes) {
     EXPECT_EQ(CErrorLog().RotationLimit(), 31457280u);
 }

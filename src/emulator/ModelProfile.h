@@ -1,13 +1,24 @@
 #pragma once
-// The identity of one emulated scanner model: what INQUIRY answers and how
-// the model is usually attached. One row per model code.
+// The identity of one emulated scanner model: what INQUIRY answers, how the
+// model is usually attached, and the pages identification reads that the
+// model fixes (versions, boards, capabilities) or that a new scanner of the
+// model starts with (USB identifier, counters, network settings). One
+// profile per model code; together they cover every model family the
+// program tells apart.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace emu {
 
 enum class Attachment : std::uint8_t { Scsi, Usb, Network };
+
+// A stored block a new scanner starts with (see SettingsPages.h and
+// SensorPages.cpp for the names and layouts).
+using PresetBlock = std::pair<std::string, std::vector<std::uint8_t>>;
 
 struct ModelProfile {
     int modelCode = 0;               // the program's model code of this product
@@ -18,6 +29,18 @@ struct ModelProfile {
     std::uint8_t usbSpeed = 1;       // driver speed code: 1 high speed, 2 full speed, 3 super speed
     std::uint8_t deviceClass = 0;    // the scanner's own device class
     std::uint32_t optionUnitKind = 0;  // flatbed option unit kind answered by the driver (0: none)
+
+    // Vendor read 0x83: boot, main, panel and mecha firmware versions and
+    // the imprinters' (4 characters each, bytes 0, 4, 8, 12, 16, 20; a
+    // missing one reads as zero bytes). A read of 24 bytes gets the first 24.
+    std::array<std::uint8_t, 28> versionPage{};
+    // Vendor read 0x81: the board versions, in the layout of the model's
+    // family; a read of 4 bytes gets the first 4.
+    std::array<std::uint8_t, 16> boardPage{};
+    // READ(10) 0x93 without the plate bits (ApplyProfile puts it in place).
+    std::array<std::uint8_t, 32> capabilityPage{};
+    // Blocks of the emulator state a new scanner of the model starts with.
+    std::vector<PresetBlock> presetBlocks;
 
     // The 96 bytes of standard INQUIRY data.
     void BuildInquiry(std::uint8_t (&out)[96]) const;

@@ -9,6 +9,7 @@
 
 #include "emulator/CommandPages.h"
 #include "emulator/FlashArea.h"
+#include "emulator/IdentityPages.h"
 #include "emulator/SettingsPages.h"
 #include "platform/BigEndian.h"
 
@@ -85,6 +86,9 @@ const VendorPage kVendorPages[] = {
     {DataDirection::Out, 0x93, &WriteUsbId},
     {DataDirection::In, 0x96, &ReadFlash},
     {DataDirection::Out, 0xA9, &WriteFlash},
+    // identification pages the model fixes (IdentityPages.h)
+    {DataDirection::In, 0x81, &ReadBoardPage},
+    {DataDirection::In, 0x83, &ReadVersionPage},
     // operation mode and shading plane (CommandPages.h)
     {DataDirection::Out, 0x45, &WriteOperationModePage},
     {DataDirection::In, 0xBE, &ReadShadingPlanePage},

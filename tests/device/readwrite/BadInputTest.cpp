@@ -18,7 +18,7 @@
 
 namespace {
 
-using BadInput = ReadWrite;
+using RwBadInput = ReadWrite;
 
 bool AnyWrite() {
     for (const WireCommand& c : WireLog::Get().Commands())
@@ -28,7 +28,7 @@ bool AnyWrite() {
 
 // A reply cut short reads as zeros behind what came: never as what the
 // buffer or the outputs held before.
-TEST_F(BadInput, ShortRepliesLeaveZerosNotStaleBytes) {
+TEST_F(RwBadInput, ShortRepliesLeaveZerosNotStaleBytes) {
     ScriptedMessages none;
     ASSERT_EQ(SetCounters(0, 0, 0x11111111, 0x22222222, 0x33333333, 0x44444444, 0), 1);
     scanner->Faults().ShortTransfer(4);
@@ -46,7 +46,7 @@ TEST_F(BadInput, ShortRepliesLeaveZerosNotStaleBytes) {
     EXPECT_EQ(Bytes(id + 10, id + 17), Bytes(7, 0));
 }
 
-TEST_F(BadInput, ConsoleReplyClaimingMoreThanItsBufferIsRefused) {
+TEST_F(RwBadInput, ConsoleReplyClaimingMoreThanItsBufferIsRefused) {
     ScriptedMessages none;
     // The scanner's answer is longer than the buffer asked for.
     ASSERT_EQ(SendFirmwareCommand(0, 0, "help\r"), 1);
@@ -72,7 +72,7 @@ TEST_F(BadInput, ConsoleReplyClaimingMoreThanItsBufferIsRefused) {
     EXPECT_TRUE(WireLog::Get().Commands().empty());
 }
 
-TEST_F(BadInput, NetworkPageLongerThanItsBufferIsRefused) {
+TEST_F(RwBadInput, NetworkPageLongerThanItsBufferIsRefused) {
     ScriptedMessages none;
     BYTE page[NETWORK_SETTINGS_EXTRA_LEN];
     EXPECT_EQ(GetNetworkSettingsExtra(0, 0, page, NETWORK_SETTINGS_EXTRA_LEN + 1), 0);
@@ -81,7 +81,7 @@ TEST_F(BadInput, NetworkPageLongerThanItsBufferIsRefused) {
 
 // Adjustment values travel as signed tenths: truncated toward zero, and a
 // value outside one byte refused instead of sent as its low byte.
-TEST_F(BadInput, AdjustValuesOutsideOneByteAreRefused) {
+TEST_F(RwBadInput, AdjustValuesOutsideOneByteAreRefused) {
     struct Case {
         double value;
         bool sent;
@@ -117,7 +117,7 @@ TEST_F(BadInput, AdjustValuesOutsideOneByteAreRefused) {
     }
 }
 
-TEST_F(BadInput, AdjustWriteOfModel46StopsWhenTheSensorPageCannotBeRead) {
+TEST_F(RwBadInput, AdjustWriteOfModel46StopsWhenTheSensorPageCannotBeRead) {
     ASSERT_TRUE(AttachModel(46));
     scanner->Faults().CheckConditionOn(0xE0, {.key = 4, .asc = 0x80, .ascq = 0x04}, 1);
     ScriptedMessages messages;
@@ -128,7 +128,7 @@ TEST_F(BadInput, AdjustWriteOfModel46StopsWhenTheSensorPageCannotBeRead) {
     EXPECT_FALSE(scanner->StoredBlock("adjust").has_value());
 }
 
-TEST_F(BadInput, ValuesBeyondTheirPageFieldsAreRefused) {
+TEST_F(RwBadInput, ValuesBeyondTheirPageFieldsAreRefused) {
     CScannerInfo info;
     info.modelCode = 62;
     struct Case {
@@ -167,7 +167,7 @@ TEST_F(BadInput, ValuesBeyondTheirPageFieldsAreRefused) {
 }
 
 // The scanner takes a settings page only at its model's length.
-TEST_F(BadInput, ScannerRefusesPagesOfTheWrongLength) {
+TEST_F(RwBadInput, ScannerRefusesPagesOfTheWrongLength) {
     ScriptedMessages none;
     struct Case {
         const char* name;

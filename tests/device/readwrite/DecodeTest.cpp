@@ -16,7 +16,7 @@
 
 namespace {
 
-using Decode = ReadWrite;
+using RwDecode = ReadWrite;
 
 // Reply byte n.
 constexpr BYTE P(int n) { return static_cast<BYTE>(0xA0 + n); }
@@ -42,7 +42,7 @@ void RunAll(const std::vector<Case>& cases) {
     }
 }
 
-TEST_F(Decode, StatusIdentityAndNetworkPages) {
+TEST_F(RwDecode, StatusIdentityAndNetworkPages) {
     ScriptedMessages none;
     ReplyBytes(Positions(256));
     RunAll({
@@ -121,7 +121,7 @@ TEST_F(Decode, StatusIdentityAndNetworkPages) {
     EXPECT_EQ(kind, 3);
 }
 
-TEST_F(Decode, SettingsPages) {
+TEST_F(RwDecode, SettingsPages) {
     ScriptedMessages none;
     ReplyBytes(Positions(16));
     RunAll({
@@ -165,7 +165,7 @@ TEST_F(Decode, SettingsPages) {
     });
 }
 
-TEST_F(Decode, SleepTimersDisabledGiveTheirDefaultMinutes) {
+TEST_F(RwDecode, SleepTimersDisabledGiveTheirDefaultMinutes) {
     ScriptedMessages none;
     struct {
         Bytes reply;
@@ -194,7 +194,7 @@ TEST_F(Decode, SleepTimersDisabledGiveTheirDefaultMinutes) {
     }
 }
 
-TEST_F(Decode, CounterPages) {
+TEST_F(RwDecode, CounterPages) {
     ScriptedMessages none;
     ReplyBytes(Positions(24));
     DWORD system = 0, flatbed = 0;
@@ -231,7 +231,7 @@ TEST_F(Decode, CounterPages) {
     EXPECT_EQ((std::vector<DWORD>(r.warningOff, r.warningOff + 3)), (std::vector<DWORD>{0, 1, 1}));
 }
 
-TEST_F(Decode, SensorAndLevelPages) {
+TEST_F(RwDecode, SensorAndLevelPages) {
     ScriptedMessages none;
     ReplyBytes(Positions(64));
     WORD w[24] = {};
@@ -342,7 +342,7 @@ TEST_F(Decode, SensorAndLevelPages) {
 }
 
 // A null record: the TEST UNIT READY goes out, the read does not.
-TEST_F(Decode, NullRecordsReadNothing) {
+TEST_F(RwDecode, NullRecordsReadNothing) {
     ScriptedMessages none;
     EXPECT_EQ(GetPlatenPositions(0, 0, nullptr), 0);
     EXPECT_EQ(GetShadingDataPresent(0, 0, nullptr), 0);
@@ -354,7 +354,7 @@ TEST_F(Decode, NullRecordsReadNothing) {
 
 // Adjustment values: signed tenths in the model's layout; fields the layout
 // does not carry keep their values.
-TEST_F(Decode, AdjustValuesByLayout) {
+TEST_F(RwDecode, AdjustValuesByLayout) {
     ScriptedMessages none;
     Bytes reply(24);
     for (int i = 0; i < 24; ++i) reply[i] = static_cast<BYTE>(i + 1);  // value i = (i + 1) / 10
@@ -418,7 +418,7 @@ TEST_F(Decode, AdjustValuesByLayout) {
 }
 
 // Test-mode settings: the code conversions of the long and short page.
-TEST_F(Decode, TestModeSettingsConvertTheirCodes) {
+TEST_F(RwDecode, TestModeSettingsConvertTheirCodes) {
     ScriptedMessages none;
     CScannerInfo info;
     struct Case {
@@ -499,7 +499,7 @@ TEST_F(Decode, TestModeSettingsConvertTheirCodes) {
 
 // Profiles from the emulated scanner: 8-bit samples widened, 16-bit ones
 // assembled big-endian, always 10000 of them.
-TEST_F(Decode, LineAndFocusProfilesFromTheScanner) {
+TEST_F(RwDecode, LineAndFocusProfilesFromTheScanner) {
     ScriptedMessages none;
     std::vector<WORD> samples(PROFILE_SAMPLES, 0xFFFF);
     ASSERT_EQ(ReadLineProfile(0, 0, samples.data(), 2, 0, 0, 1), 1);  // back, colour 2, wide

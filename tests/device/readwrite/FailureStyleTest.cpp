@@ -20,7 +20,7 @@ constexpr const char* kHopperText = "Hopper error";
 // A CHECK CONDITION whose sense key is 0 counts as success when reported.
 const emu::SenseData kNoSense{.key = 0, .asc = 0, .ascq = 0};
 
-class FailureStyles : public ReadWrite {
+class RwFailureStyles : public ReadWrite {
 protected:
     // A function dialog's session: locked and reserved.
     void Reserve() {
@@ -38,7 +38,7 @@ protected:
     bool StillHeld() const { return DeviceSessionOpen == 1 && ScannerReserved == 1; }
 };
 
-TEST_F(FailureStyles, ReportedShowsTheMessageReleasesAndLeavesTheOutputs) {
+TEST_F(RwFailureStyles, ReportedShowsTheMessageReleasesAndLeavesTheOutputs) {
     Reserve();
     FailNext(kRead, kHopperError);
     ScriptedMessages messages;
@@ -52,7 +52,7 @@ TEST_F(FailureStyles, ReportedShowsTheMessageReleasesAndLeavesTheOutputs) {
     EXPECT_EQ(Opcodes().back(), 0x17);  // RELEASE UNIT
 }
 
-TEST_F(FailureStyles, QuietFailsWithoutAMessageOnlyWhenAsked) {
+TEST_F(RwFailureStyles, QuietFailsWithoutAMessageOnlyWhenAsked) {
     Reserve();
     char id[17] = "unchanged";
     {
@@ -72,7 +72,7 @@ TEST_F(FailureStyles, QuietFailsWithoutAMessageOnlyWhenAsked) {
 
 // While the main window polls every status counts as good: a reported read
 // then delivers the zeros of its buffer, a strict one still fails.
-TEST_F(FailureStyles, StrictFailsEvenWhenTheReportPassesTheStatus) {
+TEST_F(RwFailureStyles, StrictFailsEvenWhenTheReportPassesTheStatus) {
     ScriptedMessages none;
     Reserve();
     PollingInProgress = 1;
@@ -95,7 +95,7 @@ TEST_F(FailureStyles, StrictFailsEvenWhenTheReportPassesTheStatus) {
     EXPECT_TRUE(StillHeld());
 }
 
-TEST_F(FailureStyles, SilentFailsWithoutAMessageAndKeepsTheSession) {
+TEST_F(RwFailureStyles, SilentFailsWithoutAMessageAndKeepsTheSession) {
     ScriptedMessages none;
     Reserve();
     BYTE font[4] = {1, 2, 3, 4};
@@ -107,7 +107,7 @@ TEST_F(FailureStyles, SilentFailsWithoutAMessageAndKeepsTheSession) {
     EXPECT_TRUE(StillHeld());
 }
 
-TEST_F(FailureStyles, UncheckedDeliversZerosAndSucceeds) {
+TEST_F(RwFailureStyles, UncheckedDeliversZerosAndSucceeds) {
     ScriptedMessages none;
     Reserve();
     BYTE mac[8] = {1, 1, 1, 1, 1, 1, 1, 1};
@@ -133,7 +133,7 @@ TEST_F(FailureStyles, UncheckedDeliversZerosAndSucceeds) {
 
 // A write of a stored setting marked so ends the device session on any
 // failing status, even one the report then passes; the others do not.
-TEST_F(FailureStyles, SettingWritesEndTheSessionOnAFailingStatus) {
+TEST_F(RwFailureStyles, SettingWritesEndTheSessionOnAFailingStatus) {
     ScriptedMessages none;
     struct Case {
         const char* name;
@@ -163,7 +163,7 @@ TEST_F(FailureStyles, SettingWritesEndTheSessionOnAFailingStatus) {
     }
 }
 
-TEST_F(FailureStyles, ReportedWriteFailureShowsTheMessageAndReleases) {
+TEST_F(RwFailureStyles, ReportedWriteFailureShowsTheMessageAndReleases) {
     Reserve();
     ScriptedMessages messages;
     messages.Expect(kHopperText);
@@ -175,7 +175,7 @@ TEST_F(FailureStyles, ReportedWriteFailureShowsTheMessageAndReleases) {
 
 // The LED levels are a stored setting: their write no longer passes a
 // failure over as success.
-TEST_F(FailureStyles, LedLevelWriteReportsItsFailure) {
+TEST_F(RwFailureStyles, LedLevelWriteReportsItsFailure) {
     Reserve();
     ScriptedMessages messages;
     messages.Expect(kHopperText);
@@ -186,7 +186,7 @@ TEST_F(FailureStyles, LedLevelWriteReportsItsFailure) {
     EXPECT_TRUE(Released());
 }
 
-TEST_F(FailureStyles, StatusPageKeepsTheCommandStatusOfAFailedRead) {
+TEST_F(RwFailureStyles, StatusPageKeepsTheCommandStatusOfAFailedRead) {
     ScriptedMessages none;
     FailNext(kRead, kHopperError);
     BYTE b1 = 0x77, b2 = 0x77, errors[4] = {};
@@ -196,7 +196,7 @@ TEST_F(FailureStyles, StatusPageKeepsTheCommandStatusOfAFailedRead) {
     EXPECT_EQ(b1, 0x77);
 }
 
-TEST_F(FailureStyles, QuietFeedSpeedFailureClearsTheSpeed) {
+TEST_F(RwFailureStyles, QuietFeedSpeedFailureClearsTheSpeed) {
     WORD speed = 0x1234;
     {
         ScriptedMessages none;

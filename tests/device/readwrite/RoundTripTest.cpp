@@ -19,7 +19,7 @@
 
 namespace {
 
-using RoundTrip = ReadWrite;
+using RwRoundTrip = ReadWrite;
 
 struct Case {
     const char* name;
@@ -27,7 +27,7 @@ struct Case {
     std::function<void()> check;  // writes, reads back, expects
 };
 
-class RoundTrips : public RoundTrip {
+class RwRoundTrips : public RwRoundTrip {
 protected:
     void Run(const std::vector<Case>& cases) {
         for (const Case& c : cases) {
@@ -38,7 +38,7 @@ protected:
     }
 };
 
-TEST_F(RoundTrips, SettingsPages) {
+TEST_F(RwRoundTrips, SettingsPages) {
     ScriptedMessages none;
     Run({
         {"destination", 62, [] {
@@ -175,7 +175,7 @@ TEST_F(RoundTrips, SettingsPages) {
     });
 }
 
-TEST_F(RoundTrips, GainLedAndDoubleFeedPages) {
+TEST_F(RwRoundTrips, GainLedAndDoubleFeedPages) {
     ScriptedMessages none;
     Run({
         {"gain levels", 37, [] {
@@ -265,7 +265,7 @@ TEST_F(RoundTrips, GainLedAndDoubleFeedPages) {
     });
 }
 
-TEST_F(RoundTrips, CountersAndRollers) {
+TEST_F(RwRoundTrips, CountersAndRollers) {
     ScriptedMessages none;
     ASSERT_TRUE(AttachModel(42));
     ASSERT_EQ(SetCounters(0, 0, 1234567, 0, 2000, 3000, 4000), 1);
@@ -314,7 +314,7 @@ TEST_F(RoundTrips, CountersAndRollers) {
 
 // Each layout: the fields it carries come back as written, the others keep
 // what the record held.
-TEST_F(RoundTrips, AdjustValuesInEveryLayout) {
+TEST_F(RwRoundTrips, AdjustValuesInEveryLayout) {
     ScriptedMessages none;
     using V = ADJUST_VALUE_SET;
     constexpr double kKept = 99.0;
@@ -367,7 +367,7 @@ TEST_F(RoundTrips, AdjustValuesInEveryLayout) {
 
 // Every tenth the scanner can hold, read as the record holds it, goes back
 // as exactly the byte it came from.
-TEST_F(RoundTrips, EveryTenthGoesBackAsItsOwnByte) {
+TEST_F(RwRoundTrips, EveryTenthGoesBackAsItsOwnByte) {
     ScriptedMessages none;
     ASSERT_TRUE(AttachModel(1));
     for (int byte = -128; byte <= 127; ++byte) {
@@ -382,7 +382,7 @@ TEST_F(RoundTrips, EveryTenthGoesBackAsItsOwnByte) {
     }
 }
 
-TEST_F(RoundTrips, TestModeSettingsLongAndShort) {
+TEST_F(RwRoundTrips, TestModeSettingsLongAndShort) {
     ScriptedMessages none;
     CScannerInfo info;
     struct Case {
@@ -441,7 +441,7 @@ TEST_F(RoundTrips, TestModeSettingsLongAndShort) {
     }
 }
 
-TEST_F(RoundTrips, ConsoleAnswersTheCommandWithItsLength) {
+TEST_F(RwRoundTrips, ConsoleAnswersTheCommandWithItsLength) {
     ScriptedMessages none;
     ASSERT_EQ(SendFirmwareCommand(0, 0, "linecycle 250\r"), 1);
     BYTE reply[64];
@@ -453,7 +453,7 @@ TEST_F(RoundTrips, ConsoleAnswersTheCommandWithItsLength) {
     EXPECT_EQ(reply[length], 0);  // the rest of the buffer was cleared
 }
 
-TEST_F(RoundTrips, OperationsChangeWhatTheScannerReports) {
+TEST_F(RwRoundTrips, OperationsChangeWhatTheScannerReports) {
     ScriptedMessages none;
     // A restart counts.
     WORD count = 0xFFFF;

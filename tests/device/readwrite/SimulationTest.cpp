@@ -14,7 +14,7 @@
 
 namespace {
 
-class Simulation : public ReadWrite {
+class RwSimulation : public ReadWrite {
 protected:
     void SetUp() override {
         ReadWrite::SetUp();
@@ -33,7 +33,7 @@ private:
     TempDir m_folder;
 };
 
-TEST_F(Simulation, CautionsFromTheirKeys) {
+TEST_F(RwSimulation, CautionsFromTheirKeys) {
     ScriptedMessages none;
     DebugKeys("DummyReplaceBackLampCaution=1\n");
     BYTE c[7];
@@ -45,7 +45,7 @@ TEST_F(Simulation, CautionsFromTheirKeys) {
     EXPECT_EQ(Bytes(c, c + 7), (Bytes{100, 100, 0, 0, 255, 0, 0}));
 }
 
-TEST_F(Simulation, CountersFromTheirKeysReadAfreshEachTime) {
+TEST_F(RwSimulation, CountersFromTheirKeysReadAfreshEachTime) {
     ScriptedMessages none;
     DWORD system = 0, flatbed = 0;
     ASSERT_EQ(GetCounters(0, 0, &system, &flatbed, 0), 1);
@@ -75,7 +75,7 @@ TEST_F(Simulation, CountersFromTheirKeysReadAfreshEachTime) {
     EXPECT_EQ(r.warningOff[0], 0u);  // only the flags read sets the switches
 }
 
-TEST_F(Simulation, SleepTimerEnabledButBothTimersDisabled) {
+TEST_F(RwSimulation, SleepTimerEnabledButBothTimersDisabled) {
     ScriptedMessages none;
     int on = 0;
     BYTE minutes = 0;
@@ -91,7 +91,7 @@ TEST_F(Simulation, SleepTimerEnabledButBothTimersDisabled) {
     EXPECT_EQ(powerMinutes, 30);
 }
 
-TEST_F(Simulation, FixedValuesInPlaceOfReplies) {
+TEST_F(RwSimulation, FixedValuesInPlaceOfReplies) {
     ScriptedMessages none;
     DebugKeys("DummyShadingSource=1\n");
     BYTE source = 0;
@@ -116,7 +116,7 @@ TEST_F(Simulation, FixedValuesInPlaceOfReplies) {
     EXPECT_EQ(resolution, 0);
 }
 
-TEST_F(Simulation, TestModeSettingsOfTheSimulatedScanner) {
+TEST_F(RwSimulation, TestModeSettingsOfTheSimulatedScanner) {
     ScriptedMessages none;
     CScannerInfo info;
     info.modelCode = 62;
@@ -147,7 +147,7 @@ TEST_F(Simulation, TestModeSettingsOfTheSimulatedScanner) {
 
 // The scanner's shading run is stood in for by a pause after the write;
 // the other operations return at once.
-TEST_F(Simulation, ShadingRunsPauseFiveSeconds) {
+TEST_F(RwSimulation, ShadingRunsPauseFiveSeconds) {
     ScriptedMessages none;
     ASSERT_EQ(StartShadingRun1(0, 0, 0x80, 0), 1);
     ASSERT_EQ(StartShadingRun5(0, 0, 1, 0), 1);

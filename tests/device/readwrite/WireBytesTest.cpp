@@ -356,7 +356,7 @@ std::vector<Row> WriteRows() {
     };
 }
 
-class WireBytes : public ReadWrite {
+class RwWireBytes : public ReadWrite {
 protected:
     void Check(const std::vector<Row>& rows) {
         int attached = -1;
@@ -375,18 +375,18 @@ protected:
     }
 };
 
-TEST_F(WireBytes, ReadsSendTheirCommandBlocks) {
+TEST_F(RwWireBytes, ReadsSendTheirCommandBlocks) {
     ScriptedMessages none;
     Check(ReadRows());
 }
 
-TEST_F(WireBytes, WritesSendTheirCommandBlocksAndPayloads) {
+TEST_F(RwWireBytes, WritesSendTheirCommandBlocksAndPayloads) {
     ScriptedMessages none;
     Check(WriteRows());
 }
 
 // The test-mode data has an operation code of its own.
-TEST_F(WireBytes, TestModeDataIsOperationCodeE4WithNineBytes) {
+TEST_F(RwWireBytes, TestModeDataIsOperationCodeE4WithNineBytes) {
     ScriptedMessages none;
     EXPECT_EQ(SendTestModeData(0, 0), 1);
     const auto wire = WireLog::Get().Commands();
@@ -397,7 +397,7 @@ TEST_F(WireBytes, TestModeDataIsOperationCodeE4WithNineBytes) {
 }
 
 // The pause before a restart is asked for, not slept in the test.
-TEST_F(WireBytes, RestartWaitsHalfASecondFirst) {
+TEST_F(RwWireBytes, RestartWaitsHalfASecondFirst) {
     ScriptedMessages none;
     ASSERT_EQ(RebootScanner(0, 0, 0), 1);
     EXPECT_EQ(CommandPauses(), (std::vector<DWORD>{500}));

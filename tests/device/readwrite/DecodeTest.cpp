@@ -352,6 +352,13 @@ TEST_F(RwDecode, NullRecordsReadNothing) {
     EXPECT_EQ(Opcodes(), (std::vector<BYTE>{0xE0}));
 }
 
+// The devices the connection library finds.
+TEST_F(RwDecode, CountConnectedDevicesCountsWhatTheLibraryFinds) {
+    EXPECT_EQ(CountConnectedDevices(), 1);
+    AddScanner(13);
+    EXPECT_EQ(CountConnectedDevices(), 2);
+}
+
 // Adjustment values: signed tenths in the model's layout; fields the layout
 // does not carry keep their values.
 TEST_F(RwDecode, AdjustValuesByLayout) {

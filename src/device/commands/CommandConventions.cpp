@@ -64,10 +64,11 @@ void MaintenanceModeFirst(BYTE host, BYTE target) {
 }
 
 int ReadDebugInt(const char* key, int defaultValue) {
-    std::string folder = GetProgramFilePath();
-    const std::size_t slash = folder.find_last_of('/');
-    folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
-    const std::string file = folder + "/Dorvik.ini";
+    const std::string program = GetProgramFilePath();
+    const std::size_t slash = program.find_last_of('/');
+    // Without a program folder there is no configuration to read.
+    if (slash == std::string::npos) return defaultValue;
+    const std::string file = program.substr(0, slash) + "/Dorvik.ini";
     return static_cast<int>(GetPrivateProfileIntA("Debug", key, defaultValue, file.c_str()));
 }
 

@@ -134,10 +134,12 @@ PageResult ReadProfilePage(VendorContext& context, const VendorRequest& request)
     // Byte 4: 0xC0 (or 0) for the focus profile, else colour << 6 | mode << 4.
     const unsigned side = request.code == 0xA5 ? 0 : 1;
     const std::uint8_t argument = request.cdb[4];
-    const bool focus = argument == 0xC0 || argument == 0;
-    const unsigned colour = focus ? 0 : argument >> 6;
+    // Only line profiles come 16 bits wide; an 8-bit read with byte 4 = 0
+    // looks like the plain focus read and is answered as one.
     constexpr std::uint32_t kWideLength = 20000;
-    const bool wide = !focus && request.length == kWideLength;
+    const bool wide = request.length == kWideLength;
+    const bool focus = !wide && (argument == 0xC0 || argument == 0);
+    const unsigned colour = focus ? 0 : argument >> 6;
     auto& reply = request.reply;
     if (wide) {
         for (std::size_t i = 0; i + 1 < reply.size(); i += 2) {

@@ -264,8 +264,9 @@ constexpr Attachment kLan = Attachment::Network;
 // One profile per model family the program tells apart: board families,
 // error tables, counter layouts, the device-class corrections (27 and 28
 // are reached only through them, from the product identifications of 26
-// and 30), the older "TQ " identification (80), LAN with and without
-// wireless, the option unit and the OEM names of the error tables.
+// and 30; 12 and 33 answer the device classes that admit and keep them),
+// the older "TQ " identification (80, admitted by its device class), LAN
+// with and without wireless, and the option unit.
 std::vector<ModelProfile> BuildProfiles() {
     std::vector<ModelProfile> p;
     p.push_back(Make({1, "QV-3091", "1.10", kScsi, 0},
@@ -285,13 +286,11 @@ std::vector<ModelProfile> BuildProfiles() {
     p.push_back(Make({28, "QV-4560", "1.51", kUsb, 1, 31},
                      {.boot = "0.40", .main = "1.51", .panel = "0.20"}, BoardF13(),
                      Capabilities(512, {}, 128)));
-    p.push_back(Make({33, "QV-3970", "0.93", kScsi, 0},
+    p.push_back(Make({33, "QV-3970", "0.93", kScsi, 0, 21},
                      {.main = "0.93", .mecha = "1.11"}, BoardF33(), Capabilities(32, {})));
     p.push_back(Make({37, "QV-6140", "1.60", kUsb, 1},
                      {.boot = "0.61", .main = "1.60"}, BoardF37(),
                      Capabilities(256, {kPowerOff, kStandby})));
-    p.push_back(Make({40, "BV-6440", "1.02", kUsb, 1},
-                     {.main = "1.02"}, BoardF37(), Capabilities(256, {kWarningSwitches})));
     p.push_back(Make({42, "QV-6110", "0.31", kUsb, 1},
                      {.boot = "0.10", .main = "0.31"}, BoardF37(),
                      Capabilities(512, {kWarningSwitches, kPowerOff, kStandby, kFlatbedOption})));
@@ -342,7 +341,7 @@ std::vector<ModelProfile> BuildProfiles() {
                      {.boot = "1.00", .main = "1.43", .panel = "1.30"}, BoardF37(),
                      Capabilities(2048, {kWarningSwitches, kPowerOff, kStandby}),
                      NetworkPages(Lan::Wireless, 77, "QV8550-LOBBY", true)));
-    p.push_back(Make({80, "TQ 8640", "0.99", kUsb, 3},
+    p.push_back(Make({80, "TQ 8640", "0.99", kUsb, 3, 15},
                      {.boot = "0.60", .main = "0.99", .panel = "0.80"}, BoardF37(),
                      Capabilities(4096, {kWarningSwitches, kPowerOff, kStandby})));
     p.push_back(Make({84, "QV-9400", "1.05", kUsb, 3},

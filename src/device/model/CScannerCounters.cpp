@@ -1,8 +1,13 @@
 #include "device/model/CScannerCounters.h"
 
+#include "device/commands/DeviceSession.h"
+#include "device/commands/VendorReadCommands.h"
+#include "device/commands/VendorWriteCommands.h"
 #include "device/model/ModelCodeSet.h"
 #include "device/model/NumberFormat.h"
 #include "platform/BigEndian.h"
+#include "platform/ui/MessageService.h"
+#include "resources/CResIni.h"
 #include "resources/StringIds.h"
 
 namespace {
@@ -24,6 +29,11 @@ constexpr ModelCodeSet kSecondReplaceCounter{37, 38};
 
 std::string Number(DWORD value) { return std::to_string(value); }
 
+// The user confirms an operation that cannot be undone: only OK goes on.
+bool Confirmed(UINT promptId) {
+    return AfxMessageBox(AppIni().LoadStringEX(promptId), MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+}
+
 }  // namespace
 
 CScannerCounters::CScannerCounters() = default;
@@ -33,6 +43,146 @@ bool CScannerCounters::IsValid() const { return m_pInfo && m_pInfo->valid; }
 BYTE CScannerCounters::ModelCode() const { return m_pInfo ? m_pInfo->modelCode : 0; }
 
 void CScannerCounters::Bind(CScannerInfo* info) { m_pInfo = info; }
+
+BOOL CScannerCounters::Attach(CScannerInfo* info, BOOL quiet) {
+    Bind(info);
+    const BOOL read = Read(quiet);
+    UpdateSecondReplaceCounter();
+    return read;
+}
+
+BOOL CScannerCounters::Read(BOOL quiet) {
+    if (!IsValid()) return 0;
+    systemCounter = 0;
+    flatbedCounter = 0;
+    const BYTE host = m_pInfo->hostAdapterId;
+    const BYTE target = m_pInfo->targetId;
+    DWORD system = 0;
+    DWORD flatbed = 0;
+    int countersRead = 0;
+    if (CounterPageLength() == COUNTER_PAGE_LONG_LEN) {
+        countersRead = GetCounters(host, target, &system, &flatbed, quiet ? 1 : 0);
+    } else {
+        countersRead = GetSystemCounter(host, target, &system, quiet ? 1 : 0);
+    }
+    if (countersRead) {
+        systemCounter = system;
+        flatbedCounter = flatbed;
+    }
+    const BOOL rollersRead = ReadRollerCounters(quiet);
+    return countersRead && rollersRead ? 1 : 0;
+}
+
+BOOL CScannerCounters::ReadRollerCounters(BOOL quiet) {
+    if (!m_pInfo) return 0;
+    const BYTE host = m_pInfo->hostAdapterId;
+    const BYTE target = m_pInfo->targetId;
+    const int q = quiet ? 1 : 0;
+    ROLLER_COUNTERS rollers{};
+    switch (GetRollerPageLayout()) {
+    case RollerPageLayout::None:
+        return 1;
+    case RollerPageLayout::WithFlags:
+        if (!GetRollerCountersWithFlags(host, target, &rollers, q)) return 0;
+        cleanWarningOff = rollers.warningOff[0];
+        replaceWarningOff = rollers.warningOff[1];
+        paperFeedWarningOff = rollers.warningOff[2];
+        paperFeedCount = 0;
+        paperFeedCaution = 0;
+        break;
+    case RollerPageLayout::ThreeRollers:
+        if (!GetRollerCountersLong(host, target, &rollers, q)) return 0;
+        paperFeedCount = rollers.paperFeedCount;
+        paperFeedCaution = rollers.paperFeedCycle;
+        break;
+    case RollerPageLayout::TwoRollers:
+        if (!GetRollerCounters(host, target, &rollers, q)) return 0;
+        paperFeedCount = 0;
+        paperFeedCaution = 0;
+        break;
+    }
+    afterCleanCount = rollers.cleanCount;
+    afterReplaceCount = rollers.replaceCount;
+    cleanCaution = rollers.cleaningCycle;
+    replaceCaution = rollers.replacementCycle;
+    return 1;
+}
+
+// The roller resets: confirm, reserve unless the caller holds the scanner,
+// reset, and release in every case (the caller's reservation included).
+void CScannerCounters::ResetRoller(BYTE mask, DWORD& counter, UINT promptId, BOOL confirm, int* reserved) {
+    if (!m_pInfo) return;
+    if (confirm && !Confirmed(promptId)) return;
+    const BYTE host = m_pInfo->hostAdapterId;
+    const BYTE target = m_pInfo->targetId;
+    if (!(reserved && *reserved) && !ReserveScanner(m_pInfo)) {
+        if (reserved) *reserved = 0;
+        return;
+    }
+    if (ClearRollerCounter(host, target, mask)) counter = 0;
+    ReleaseScanner(host, target);
+    if (reserved) *reserved = 0;
+}
+
+void CScannerCounters::ResetCleanRoller(BOOL confirm, int* reserved) {
+    ResetRoller(ROLLER_MASK_CLEAN, afterCleanCount, CleanResetPromptId(), confirm, reserved);
+}
+
+void CScannerCounters::ResetReplaceRoller(BOOL confirm, int* reserved) {
+    ResetRoller(ROLLER_MASK_REPLACE, afterReplaceCount, ReplaceResetPromptId(), confirm, reserved);
+}
+
+void CScannerCounters::ResetPaperFeedRoller(int* reserved) {
+    ResetRoller(ROLLER_MASK_PAPER_FEED, paperFeedCount, PaperFeedResetPromptId(), TRUE, reserved);
+}
+
+BOOL CScannerCounters::WriteCounters(DWORD system, DWORD flatbed, DWORD afterClean, DWORD afterReplace,
+                                     DWORD paperFeed, int* reserved) {
+    if (!m_pInfo) return 0;
+    const BYTE host = m_pInfo->hostAdapterId;
+    const BYTE target = m_pInfo->targetId;
+    if (reserved && *reserved) ReleaseScanner(host, target);
+    if (reserved) *reserved = 0;
+    if (!Confirmed(IDS_CANT_RESTORE_COUNTER_WRITE)) return 0;
+    if (!ReserveScanner(m_pInfo)) return 0;
+    const CounterWriteValues v = SelectCounterWriteValues(system, flatbed, afterClean, afterReplace, paperFeed);
+    const int written = SetCounters(host, target, v.systemCounter, v.flatbedCounter, v.afterCleanCount,
+                                    v.afterReplaceCount, v.paperFeedCount);
+    ReleaseScanner(host, target);
+    return written ? 1 : 0;
+}
+
+BOOL CScannerCounters::WriteCautions(DWORD clean, DWORD replace, DWORD paperFeed) {
+    if (!m_pInfo) return 0;
+    const BYTE host = m_pInfo->hostAdapterId;
+    const BYTE target = m_pInfo->targetId;
+    const bool three = HasPaperFeedCaution();
+    const int written = three ? SetRollerCautions3(host, target, clean, replace, paperFeed)
+                              : SetRollerCautions2(host, target, clean, replace);
+    if (!written) return 0;
+    cleanCaution = clean;
+    replaceCaution = replace;
+    if (three) paperFeedCaution = paperFeed;
+    return 1;
+}
+
+BOOL CScannerCounters::WriteCautionsWithFlags(DWORD clean, DWORD replace, DWORD cleanOff, DWORD replaceOff,
+                                              DWORD paperFeedOff) {
+    if (!m_pInfo) return 0;
+    // The switches travel as single bits: only 0 and 1 are stored.
+    const BYTE cleanBit = cleanOff ? 1 : 0;
+    const BYTE replaceBit = replaceOff ? 1 : 0;
+    const BYTE paperFeedBit = paperFeedOff ? 1 : 0;
+    if (!SetRollerCautionsWithFlags(m_pInfo->hostAdapterId, m_pInfo->targetId, clean, replace, cleanBit,
+                                    replaceBit, paperFeedBit))
+        return 0;
+    cleanCaution = clean;
+    replaceCaution = replace;
+    cleanWarningOff = cleanBit;
+    replaceWarningOff = replaceBit;
+    paperFeedWarningOff = paperFeedBit;
+    return 1;
+}
 
 void CScannerCounters::UpdateSecondReplaceCounter() {
     if (m_pInfo && kSecondReplaceCounter.Contains(m_pInfo->modelCode) && paperFeedCaution == 0)

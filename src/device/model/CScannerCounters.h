@@ -118,6 +118,7 @@ public:
     std::string FormatWarningSwitch(DWORD warningOff, const StringLoader& load) const;
 
 private:
+    void ResetRoller(BYTE mask, DWORD& counter, UINT promptId, BOOL confirm, int* reserved);
     bool IsValid() const;
     BYTE ModelCode() const;
 };

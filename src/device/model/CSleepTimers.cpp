@@ -1,5 +1,7 @@
 #include "device/model/CSleepTimers.h"
 
+#include "device/commands/VendorReadCommands.h"
+#include "device/commands/VendorWriteCommands.h"
 #include "device/model/ModelCodeSet.h"
 #include "device/model/NumberFormat.h"
 #include "resources/StringIds.h"
@@ -23,6 +25,28 @@ std::string ReportText(const CScannerInfo* info, int enabled, unsigned minutes) 
 }  // namespace
 
 CSleepTimers::CSleepTimers(CScannerInfo* info) : m_pInfo(info) {}
+
+BOOL CSleepTimers::Read() {
+    if (!m_pInfo) return 0;
+    const BYTE host = m_pInfo->hostAdapterId;
+    const BYTE target = m_pInfo->targetId;
+    if (m_pInfo->PowerOffSupport || m_pInfo->StandbySupport) {
+        if (!GetSleepTimers(host, target, &sleepEnabled, &sleepMinutes, &powerOffEnabled, &powerOffMinutes))
+            return 0;
+        ApplyDisabledPowerOffDefault();
+        return 1;
+    }
+    return GetSleepTimer(host, target, &sleepEnabled, &sleepMinutes) ? 1 : 0;
+}
+
+BOOL CSleepTimers::Write() {
+    if (!m_pInfo) return 0;
+    const BYTE host = m_pInfo->hostAdapterId;
+    const BYTE target = m_pInfo->targetId;
+    if (m_pInfo->PowerOffSupport || m_pInfo->StandbySupport)
+        return SetSleepTimers(host, target, sleepEnabled, sleepMinutes, powerOffEnabled, powerOffMinutes) ? 1 : 0;
+    return SetSleepTimer(host, target, sleepEnabled, sleepMinutes) ? 1 : 0;
+}
 
 void CSleepTimers::ApplyDisabledPowerOffDefault() {
     if (powerOffEnabled || !m_pInfo) return;

@@ -3,6 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "device/commands/OperationCommands.h"
+#include "device/commands/OperationMode.h"
+#include "device/commands/TestModeCommands.h"
 #include "device/model/ModelCodeSet.h"
 
 namespace {
@@ -36,6 +39,36 @@ CTestModeSettings::CTestModeSettings(CScannerInfo* info) : m_pInfo(info) {}
 BYTE CTestModeSettings::ModelCode() const { return m_pInfo ? m_pInfo->modelCode : 0; }
 
 BOOL CTestModeSettings::UsesLongPage() const { return kLongTestModePage.Contains(ModelCode()); }
+
+BOOL CTestModeSettings::Read() {
+    if (!m_pInfo) return 0;
+    const BYTE host = m_pInfo->hostAdapterId;
+    const BYTE target = m_pInfo->targetId;
+    const int read = UsesLongPage() ? GetTestModeSettingsLong(host, target, this)
+                                    : GetTestModeSettingsShort(host, target, this);
+    return read ? 1 : 0;
+}
+
+BOOL CTestModeSettings::Write(BOOL start) {
+    if (!m_pInfo) return 0;
+    const BYTE host = m_pInfo->hostAdapterId;
+    const BYTE target = m_pInfo->targetId;
+    const int written = UsesLongPage() ? SetTestModeSettingsLong(host, target, this, start)
+                                       : SetTestModeSettingsShort(host, target, this, start);
+    return written ? 1 : 0;
+}
+
+BOOL CTestModeSettings::SetTestMode(BOOL start) {
+    if (!m_pInfo) return 0;
+    constexpr BYTE kTestRunMode = 4;
+    return SetOperationMode(m_pInfo->hostAdapterId, m_pInfo->targetId, kTestRunMode, start, 0, 0, 0) ? 1 : 0;
+}
+
+BOOL CTestModeSettings::EndTest() {
+    if (imprinterFlags == 0) return 1;
+    if (!m_pInfo) return 0;
+    return SendTestModeData(m_pInfo->hostAdapterId, m_pInfo->targetId) ? 1 : 0;
+}
 
 std::string CTestModeSettings::FormatTestMode() const {
     switch (testMode) {

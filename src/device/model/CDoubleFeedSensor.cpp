@@ -1,0 +1,135 @@
+#include "device/model/CDoubleFeedSensor.h"
+
+#include "device/commands/OperationCommands.h"
+#include "device/commands/OperationMode.h"
+#include "device/commands/SensorReadCommands.h"
+#include "device/commands/VendorWriteCommands.h"
+#include "device/model/ModelCodeSet.h"
+
+namespace {
+
+constexpr ModelCodeSet kThreeSettings{{17, 21}};
+constexpr ModelCodeSet kThreeSettingsEx{13, 22, 23, 28, 29, {39, 43}, {45, 56}};
+constexpr ModelCodeSet kFiveChannels{{57, 85}};
+constexpr ModelCodeSet kThreeLevels{13, {17, 23}, 28, 29, {39, 43}, {45, 56}};
+constexpr BYTE kDoubleFeedTestMode = 9;
+
+}  // namespace
+
+void CDoubleFeedSensor::SetSettings(BYTE channel1, BYTE channel0, BYTE channel2, BYTE channel3, BYTE channel4,
+                                    BYTE newFlag) {
+    const bool moreChannels = m_pInfo && m_pInfo->DfeedNumFlag == 1 && m_pInfo->DfeedNum > 3;
+    if (moreChannels) {
+        channels[1].setting = channel3;
+        channels[0].setting = channel0;
+        channels[2].setting = channel4;
+        channels[3].setting = channel1;
+        channels[4].setting = channel2;
+    } else {
+        channels[1].setting = channel1;
+        channels[0].setting = channel0;
+        channels[2].setting = channel2;
+        channels[3].setting = channel3;
+        channels[4].setting = channel4;
+    }
+    flag = newFlag;
+}
+
+void CDoubleFeedSensor::GetSettings(BYTE* channel1, BYTE* channel0, BYTE* channel2, BYTE* channel3,
+                                    BYTE* channel4, BYTE* outFlag) const {
+    BYTE* outputs[5] = {channel1, channel0, channel2, channel3, channel4};
+    const int order[5] = {1, 0, 2, 3, 4};
+    for (int i = 0; i < 5; ++i) {
+        if (outputs[i]) *outputs[i] = static_cast<BYTE>(channels[order[i]].setting);
+    }
+    if (outFlag) *outFlag = flag;
+}
+
+BOOL CDoubleFeedSensor::ReadSettings() {
+    if (!m_pInfo) return 0;
+    const BYTE host = m_pInfo->hostAdapterId;
+    const BYTE target = m_pInfo->targetId;
+    const BYTE code = m_pInfo->modelCode;
+    BYTE settings[5] = {};
+    BYTE readFlag = 0;
+    int count = 0;
+    if (kThreeSettings.Contains(code)) {
+        if (!GetDoubleFeedSettings3(host, target, settings, &readFlag)) return 0;
+        count = 3;
+    } else if (kThreeSettingsEx.Contains(code)) {
+        const BYTE qualifier = static_cast<BYTE>(m_pInfo->doubleFeedFrequencyFlag);
+        if (!GetDoubleFeedSettings3Ex(host, target, code, qualifier, settings, &readFlag)) return 0;
+        count = 3;
+    } else if (kFiveChannels.Contains(code)) {
+        if (!GetDoubleFeedSettings5(host, target, settings)) return 0;
+        readFlag = flag;  // this layout carries no flag
+        count = 5;
+    } else {
+        if (!GetDoubleFeedSetting1(host, target, settings, &readFlag)) return 0;
+        count = 1;
+    }
+    for (int i = 0; i < count; ++i) channels[i].setting = settings[i];
+    flag = readFlag;
+    return 1;
+}
+
+BOOL CDoubleFeedSensor::WriteSettings() {
+    if (!m_pInfo) return 0;
+    m_pInfo->EnterMaintenanceMode();
+    const BYTE host = m_pInfo->hostAdapterId;
+    const BYTE target = m_pInfo->targetId;
+    const BYTE code = m_pInfo->modelCode;
+    BYTE settings[5] = {};
+    for (int i = 0; i < 5; ++i) settings[i] = static_cast<BYTE>(channels[i].setting);
+    int written = 0;
+    if (kThreeSettings.Contains(code)) {
+        written = SetDoubleFeedSettings3(host, target, settings);
+    } else if (kThreeSettingsEx.Contains(code)) {
+        written = SetDoubleFeedSettings3Ex(host, target, code, static_cast<BYTE>(m_pInfo->doubleFeedFrequencyFlag),
+                                           settings, flag);
+    } else if (kFiveChannels.Contains(code)) {
+        written = SetDoubleFeedSettings5(host, target, settings);
+    } else {
+        written = SetDoubleFeedSetting1(host, target, settings[0], flag);
+    }
+    return written ? 1 : 0;
+}
+
+BOOL CDoubleFeedSensor::ReadLevels() {
+    if (!m_pInfo) return 0;
+    const BYTE host = m_pInfo->hostAdapterId;
+    const BYTE target = m_pInfo->targetId;
+    const BYTE code = m_pInfo->modelCode;
+    if (kFiveChannels.Contains(code)) {
+        WORD l1 = 0, l2 = 0, l3 = 0, l4 = 0, l5 = 0;
+        if (!GetDoubleFeedLevels5(host, target, &l1, &l2, &l3, &l4, &l5)) return 0;
+        const WORD levels[5] = {l2, l1, l3, l4, l5};
+        for (int i = 0; i < 5; ++i) channels[i].level = levels[i];
+        return 1;
+    }
+    if (kThreeLevels.Contains(code)) {
+        WORD l1 = 0, l2 = 0, l3 = 0;
+        if (!GetDoubleFeedLevels3(host, target, &l1, &l2, &l3)) return 0;
+        channels[0].level = l2;
+        channels[1].level = l1;
+        channels[2].level = l3;
+        return 1;
+    }
+    WORD level = 0;
+    if (!GetDoubleFeedLevel(host, target, &level)) return 0;
+    channels[0].level = level;
+    channels[1].level = 0;
+    channels[2].level = 0;
+    return 1;
+}
+
+BOOL CDoubleFeedSensor::SetTestMode(BOOL start) {
+    if (!m_pInfo) return 0;
+    return SetOperationMode(m_pInfo->hostAdapterId, m_pInfo->targetId, kDoubleFeedTestMode, start, 0, 0, 0) ? 1
+                                                                                                            : 0;
+}
+
+BOOL CDoubleFeedSensor::ExecuteAdjust() {
+    if (!m_pInfo) return 0;
+    return StartDoubleFeedAdjust(m_pInfo->hostAdapterId, m_pInfo->targetId) ? 1 : 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The double-feed sensor: a setting and a measured level for each of up to
+// five channels, and a flag.
+#include "device/model/CScannerInfo.h"
+#include "platform/WinTypes.h"
+
+struct DoubleFeedChannel {
+    DWORD setting = 0;  // a byte
+    DWORD level = 0;    // 16 bits
+};
+
+class CDoubleFeedSensor {
+public:
+    explicit CDoubleFeedSensor(CScannerInfo* info = nullptr) : m_pInfo(info) {}
+
+    CScannerInfo* m_pInfo;
+    DoubleFeedChannel channels[5];  // channel 0 to 4
+    BYTE flag = 0;
+
+    // The settings in the order channel 1, 0, 2, 3, 4 and the flag; a
+    // scanner with more than three channels (DfeedNumFlag, DfeedNum > 3)
+    // takes them as channel 3, 0, 4, 1, 2.
+    void SetSettings(BYTE channel1, BYTE channel0, BYTE channel2, BYTE channel3, BYTE channel4, BYTE newFlag);
+    // The channels in the order 1, 0, 2, 3, 4 and the flag; outputs may be null.
+    void GetSettings(BYTE* channel1, BYTE* channel0, BYTE* channel2, BYTE* channel3, BYTE* channel4,
+                     BYTE* outFlag) const;
+    BOOL ReadSettings();
+    // The maintenance mode, then the settings in the model's layout.
+    BOOL WriteSettings();
+    BOOL ReadLevels();
+    // Operation mode 9 (double-feed test) on or off.
+    BOOL SetTestMode(BOOL start);
+    // Starts the scanner's automatic double-feed adjustment.
+    BOOL ExecuteAdjust();
+};

@@ -1,0 +1,26 @@
+#pragma once
+// The gain levels of the image sensors and the peaks they produce.
+#include "device/model/CScannerInfo.h"
+#include "platform/WinTypes.h"
+
+class CGainLevels {
+public:
+    explicit CGainLevels(CScannerInfo* info = nullptr) : m_pInfo(info) {}
+
+    CScannerInfo* m_pInfo;
+    BYTE gains[6] = {};  // in the order of the gain page
+    WORD peaks[6] = {};  // the peak page's values 4, 1, 5, 2, 6, 3
+
+    void SetGains(BYTE g1, BYTE g2, BYTE g3, BYTE g4, BYTE g5, BYTE g6);
+    // The last four outputs may be null.
+    void GetGains(BYTE* g1, BYTE* g2, BYTE* g3 = nullptr, BYTE* g4 = nullptr, BYTE* g5 = nullptr,
+                  BYTE* g6 = nullptr) const;
+    // All six gains (codes 22, 23, 37-39), else the pair of the first two.
+    BOOL ReadGains();
+    // Peaks after the maintenance mode.
+    BOOL ReadPeaks();
+    // Operation mode 6 (level measurement) on or off.
+    BOOL SetLevelMode(BOOL start);
+    // The maintenance mode, then the gains in the model's layout.
+    BOOL WriteGains();
+};

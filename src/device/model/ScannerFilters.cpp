@@ -1,0 +1,201 @@
+#include "device/model/ScannerFilters.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "device/model/ModelCodeSet.h"
+#include "device/model/ModelTable.h"
+
+namespace {
+
+struct StiRow {
+    const char* vendorDescription;
+    const char* deviceDescription;
+};
+struct ScsiRow {
+    const char* vendor;
+    const char* product;
+};
+
+// ---- the maker's own brand ----
+
+constexpr StiRow kMakerSti[] = {{"Morvessan", "TQ"}, {"Morvessan", "Morvessan Document Scanner"}};
+// The OEM whose driver the maker's brand also accepts.
+constexpr StiRow kBravellSti = {"Bravell", "BV"};
+
+// Older SCSI models report the maker's former vendor identification.
+constexpr ScsiRow kMakerRtz[] = {
+    {"R.T.Z.", "QV-3093"}, {"R.T.Z.", "QV-3096"}, {"R.T.Z.", "QV-3097"},
+    {"R.T.Z.", "QV-3099"}, {"R.T.Z.", "QV-3101"}, {"R.T.Z.", "QV-4340"},
+};
+constexpr ScsiRow kMakerRtzAll[] = {{"R.T.Z.", "QV-4350"}, {"R.T.Z.", "QV-4220"}};
+// The maker's models under its vendor identification; the legacy "TQ "
+// identifications are one prefix row.
+constexpr const char* kMakerProducts[] = {
+    "QV-3091", "TQ ",     "QV-4120", "QV-4530", "QV-5900", "QV-4630", "QV-4750", "QV-5530",
+    "QV-5650", "QV-5750", "QV-5950", "QV-6100", "QV-6800", "QV-6670", "QV-4860", "QV-4990",
+    "QV-5110", "QV-4560", "QV-5120", "QV-5220", "QV-3970", "QV-3980", "QV-6140", "QV-6240",
+    "QV-6340", "QV-6440", "QV-6540", "QV-6110", "QV-6120", "QV-FB640", "QV-FB650", "QV-6750",
+    "QV-6770", "QV-6780", "QV-6790", "QV-7130", "QV-7140", "QV-7160", "QV-7180", "QV-7230",
+    "QV-7240", "QV-7260", "QV-7000", "QV-5800", "QV-5810", "QV-7700", "QV-7800", "QV-7810",
+    "QV-7900", "QV-7950", "QV-7990", "QV-8150", "QV-8160", "QV-8170", "QV-8180", "QV-8190",
+    "QV-8230", "QV-8240", "QV-8250", "QV-8260", "QV-8330", "QV-8340", "QV-8350", "QV-8400",
+    "QV-8530", "QV-8540", "QV-8550", "QV-8560", "QV-8630", "QV-8635", "QV-8640", "QV-8650",
+    "QV-8660", "QV-8670", "QV-9400", "QV-9500", "QV-9510",
+};
+static_assert(std::size(kMakerProducts) == 77);
+// Served under every brand only.
+constexpr const char* kMakerProductsAll[] = {"QV-9520", "QV-9530", "QV-9540", "QV-9550"};
+constexpr ScsiRow kBravellScsi = {"BRAVELL", "BV-6"};
+
+// ---- the OEM partners, brand kinds 2-6 ----
+
+constexpr StiRow kBrand2Sti[] = {{"Kestrel", "KT"}};
+constexpr ScsiRow kBrand2Scsi[] = {
+    {"KESTREL", "KT-5900"}, {"KESTREL", "KT-5650"}, {"KESTREL", "KT-5950"}, {"KESTREL", "KT-6800"},
+    {"KESTREL", "KT-6750"}, {"KESTREL", "KT-6770"}, {"KESTREL", "KT-5800"}, {"KESTREL", "KT-5810"},
+};
+constexpr StiRow kBrand3Sti[] = {{"Rondell", "RN"}, {"Rondell", "Rondell Document Scanner"}};
+constexpr ScsiRow kBrand3Scsi[] = {
+    {"RONDELL", "RN-6770"}, {"RONDELL", "RN-6780"}, {"RONDELL", "RN-7800"}, {"RONDELL", "RN-8150"},
+    {"RONDELL", "RN-8160"}, {"RONDELL", "RN-8170"}, {"RONDELL", "RN-8180"}, {"RONDELL", "RN-8190"},
+};
+constexpr StiRow kBrand4Sti[] = {{"Luquent", "LQ"}};
+// The third row only with includeSpecial.
+constexpr ScsiRow kBrand4Scsi[] = {{"LUQUENT", "LQ-7700"}, {"LUQUENT", "LQ-7800"}, {"LUQUENT", "LQ-6750"}};
+constexpr StiRow kBrand5Sti[] = {{"Maxovia", "MX"}};
+constexpr ScsiRow kBrand5Scsi[] = {{"MAXOVIA", "MX-5900"}, {"MAXOVIA", "MX-5950"}, {"MAXOVIA", "MX-6800"}};
+constexpr StiRow kBrand6Sti[] = {
+    {"Sigmora", "SG-4630"}, {"Sigmora", "SG-4750"}, {"Sigmora", "SG-5650"}, {"Sigmora", "SG-6770"},
+    {"Sigmora", "SG-6780"}, {"Sigmora", "SG-6800"}, {"Sigmora", "SG-7800"}, {"Sigmora", "SG-8150"},
+    {"Sigmora", "SG-8160"}, {"Sigmora", "SG-8170"},
+};
+constexpr ScsiRow kBrand6Scsi[] = {
+    {"SIGMORA", "SG-4630"}, {"SIGMORA", "SG-4750"}, {"SIGMORA", "SG-5650"}, {"SIGMORA", "SG-6770"},
+    {"SIGMORA", "SG-6780"}, {"SIGMORA", "SG-6800"}, {"SIGMORA", "SG-7800"}, {"SIGMORA", "SG-8150"},
+    {"SIGMORA", "SG-8160"}, {"SIGMORA", "SG-8170"},
+};
+
+template <size_t N>
+void Copy(char (&field)[N], const char* text) {
+    std::memset(field, 0, N);
+    std::strncpy(field, text, N - 1);
+}
+
+void Add(BrandFilterLists& lists, std::span<const StiRow> rows) {
+    for (const StiRow& row : rows) {
+        StiFilterRow r{};
+        Copy(r.VendorDescription, row.vendorDescription);
+        Copy(r.DeviceDescription, row.deviceDescription);
+        lists.sti.push_back(r);
+    }
+}
+
+void Add(BrandFilterLists& lists, std::span<const ScsiRow> rows) {
+    for (const ScsiRow& row : rows) {
+        InquiryFilterRow r{};
+        Copy(r.Vendor, row.vendor);
+        Copy(r.Product, row.product);
+        lists.scsi.push_back(r);
+    }
+}
+
+void AddMaker(BrandFilterLists& lists, std::span<const char* const> products) {
+    for (const char* product : products) {
+        const ScsiRow row{"QORVANTE", product};
+        Add(lists, std::span<const ScsiRow>(&row, 1));
+    }
+}
+
+// ---- classification ----
+
+// Codes the program services directly (and the OEM rows of those codes).
+constexpr ModelCodeSet kDirectCodes{{1, 4}, {7, 10}, 13, 18, {20, 23}, {25, 32}, {37, 43}, {45, 68},
+                                    71, 72, {74, 79}, 84, 85};
+// Older-form identifications that no table row names.
+constexpr std::string_view kDirectExtra[] = {"TQ 8430", "TQ 8440", "TQ 8450"};
+constexpr ModelCodeSet kSecondDirectCodes{5, 6, 13, {17, 20}, 22, 45, 46};
+constexpr std::string_view kSecondDirectExtra[] = {"KT-5530", "KT-5750"};
+constexpr ModelCodeSet kSpecialCodes{33, 34};
+constexpr BYTE kOptionUnitCode = 44;
+
+bool RowOf(std::string_view productId, const ModelCodeSet& codes) {
+    for (const ModelTableRow& row : GetModelTable()) {
+        if (codes.Contains(row.modelCode) && productId.starts_with(row.name)) return true;
+    }
+    return false;
+}
+
+bool AnyPrefix(std::string_view productId, std::span<const std::string_view> names) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](std::string_view name) { return productId.starts_with(name); });
+}
+
+}  // namespace
+
+BrandFilterLists GetBrandFilterLists(int brandKind, int includeSpecial) {
+    BrandFilterLists lists;
+    switch (brandKind) {
+    case 0:
+    case 7:
+        Add(lists, kMakerSti);
+        Add(lists, std::span<const StiRow>(&kBravellSti, 1));
+        AddMaker(lists, kMakerProducts);
+        Add(lists, kMakerRtz);
+        break;
+    case 2:
+        Add(lists, kBrand2Sti);
+        Add(lists, kBrand2Scsi);
+        break;
+    case 3:
+        Add(lists, kBrand3Sti);
+        Add(lists, kBrand3Scsi);
+        break;
+    case 4:
+        Add(lists, kBrand4Sti);
+        Add(lists, std::span<const ScsiRow>(kBrand4Scsi, includeSpecial ? 3 : 2));
+        break;
+    case 5:
+        Add(lists, kBrand5Sti);
+        Add(lists, kBrand5Scsi);
+        break;
+    case 6:
+        Add(lists, kBrand6Sti);
+        Add(lists, kBrand6Scsi);
+        break;
+    default:
+        Add(lists, kMakerSti);
+        Add(lists, std::span<const StiRow>(&kBravellSti, 1));
+        Add(lists, kBrand2Sti);
+        Add(lists, kBrand3Sti);
+        Add(lists, kBrand4Sti);
+        Add(lists, kBrand5Sti);
+        Add(lists, kBrand6Sti);
+        AddMaker(lists, kMakerProducts);
+        AddMaker(lists, kMakerProductsAll);
+        Add(lists, kMakerRtz);
+        Add(lists, kMakerRtzAll);
+        Add(lists, kBrand2Scsi);
+        Add(lists, kBrand3Scsi);
+        Add(lists, kBrand4Scsi);
+        Add(lists, kBrand5Scsi);
+        Add(lists, kBrand6Scsi);
+        Add(lists, std::span<const ScsiRow>(&kBravellScsi, 1));
+        break;
+    }
+    return lists;
+}
+
+ProductClass ClassifyProduct(std::string_view productId) {
+    if (RowOf(productId, kDirectCodes) || AnyPrefix(productId, kDirectExtra)) return ProductClass::Direct;
+    if (IsOptionUnitProduct(productId)) return ProductClass::OptionUnit;
+    if (RowOf(productId, kSecondDirectCodes) || AnyPrefix(productId, kSecondDirectExtra))
+        return ProductClass::Direct;
+    if (RowOf(productId, kSpecialCodes)) return ProductClass::Special;
+    return ProductClass::Other;
+}
+
+bool IsOptionUnitProduct(std::string_view productId) {
+    return RowOf(productId, ModelCodeSet{kOptionUnitCode});
+}

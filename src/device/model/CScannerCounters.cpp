@@ -1,5 +1,6 @@
 #include "device/model/CScannerCounters.h"
 
+#include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
 #include "device/commands/VendorReadCommands.h"
 #include "device/commands/VendorWriteCommands.h"
@@ -28,6 +29,10 @@ constexpr ModelCodeSet kThreeRollers{{37, 43}};
 constexpr ModelCodeSet kSecondReplaceCounter{37, 38};
 
 std::string Number(DWORD value) { return std::to_string(value); }
+
+// The page the last read asked for came whole (the read is the command
+// function's last command).
+bool PageCame(size_t length) { return CmdGetTransferredLength() >= length; }
 
 // The user confirms an operation that cannot be undone: only OK goes on.
 bool Confirmed(UINT promptId) {
@@ -65,6 +70,8 @@ BOOL CScannerCounters::Read(BOOL quiet) {
     } else {
         countersRead = GetSystemCounter(host, target, &system, quiet ? 1 : 0);
     }
+    // A reply shorter than the page is a failed read, not counts of zero.
+    if (countersRead && !PageCame(CounterPageLength())) countersRead = 0;
     if (countersRead) {
         systemCounter = system;
         flatbedCounter = flatbed;
@@ -83,7 +90,7 @@ BOOL CScannerCounters::ReadRollerCounters(BOOL quiet) {
     case RollerPageLayout::None:
         return 1;
     case RollerPageLayout::WithFlags:
-        if (!GetRollerCountersWithFlags(host, target, &rollers, q)) return 0;
+        if (!GetRollerCountersWithFlags(host, target, &rollers, q) || !PageCame(RollerPageLength())) return 0;
         cleanWarningOff = rollers.warningOff[0];
         replaceWarningOff = rollers.warningOff[1];
         paperFeedWarningOff = rollers.warningOff[2];
@@ -91,12 +98,12 @@ BOOL CScannerCounters::ReadRollerCounters(BOOL quiet) {
         paperFeedCaution = 0;
         break;
     case RollerPageLayout::ThreeRollers:
-        if (!GetRollerCountersLong(host, target, &rollers, q)) return 0;
+        if (!GetRollerCountersLong(host, target, &rollers, q) || !PageCame(RollerPageLength())) return 0;
         paperFeedCount = rollers.paperFeedCount;
         paperFeedCaution = rollers.paperFeedCycle;
         break;
     case RollerPageLayout::TwoRollers:
-        if (!GetRollerCounters(host, target, &rollers, q)) return 0;
+        if (!GetRollerCounters(host, target, &rollers, q) || !PageCame(RollerPageLength())) return 0;
         paperFeedCount = 0;
         paperFeedCaution = 0;
         break;

@@ -2,6 +2,7 @@
 // the capability read, the USB identifier, the checks before a connection
 // attempt and before runs that need the rear paper exit, and the
 // maintenance mode.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -53,6 +54,12 @@ constexpr BYTE kRearExitModel = 54;
 
 bool IsSimulation() { return SimulationMode == 1; }
 
+// The bytes of a page read that really came: a short reply is a short page,
+// which the decoders refuse, never a page padded with zeros.
+std::span<const BYTE> Received(const BYTE* page, size_t length) {
+    return std::span<const BYTE>(page, std::min<size_t>(length, CmdGetTransferredLength()));
+}
+
 }  // namespace
 
 BOOL CScannerInfo::Identify(const DeviceRecord& record, BOOL saveChoice) {
@@ -64,7 +71,7 @@ BOOL CScannerInfo::Identify(const DeviceRecord& record, BOOL saveChoice) {
     if (HasDeviceClassCorrection(modelCode)) {
         BYTE page[kDeviceClassPageLength] = {};
         if (CmdVendorRead(kDeviceClassPage, 0, 0, page, kDeviceClassPageLength, 0) == 0)
-            ApplyDeviceClassPage(page, IsSimulation());
+            ApplyDeviceClassPage(Received(page, kDeviceClassPageLength), IsSimulation());
     }
 
     ReadCapabilities();
@@ -73,7 +80,7 @@ BOOL CScannerInfo::Identify(const DeviceRecord& record, BOOL saveChoice) {
         std::array<BYTE, kLongestVersionPage> page{};
         const size_t length = FirmwareVersionPageLength();
         if (CmdVendorRead(kFirmwareVersionPage, 0, 0, page.data(), static_cast<DWORD>(length), 0) == 0)
-            ApplyFirmwareVersionPage(std::span<const BYTE>(page.data(), length), IsSimulation());
+            ApplyFirmwareVersionPage(Received(page.data(), length), IsSimulation());
     }
 
     {
@@ -88,8 +95,7 @@ BOOL CScannerInfo::Identify(const DeviceRecord& record, BOOL saveChoice) {
                 simulated = {static_cast<BYTE>(terminator), static_cast<BYTE>(mainBoard),
                              static_cast<BYTE>(ga1), static_cast<BYTE>(ga2), static_cast<BYTE>(ga3)};
             }
-            boardRead = ApplyBoardPage(std::span<const BYTE>(page.data(), length),
-                                       IsSimulation() ? &simulated : nullptr);
+            boardRead = ApplyBoardPage(Received(page.data(), length), IsSimulation() ? &simulated : nullptr);
         }
         const BoardFollowUp followUp = GetBoardFollowUp(boardRead);
         BYTE value = 0;
@@ -160,6 +166,8 @@ BOOL CScannerInfo::ReadCapabilities() {
 
     BYTE page[kCapabilityPageLength] = {};
     if (CmdReadConfigPage(0, 0, page) != 0) return 0;
+    const std::span<const BYTE> received = Received(page, kCapabilityPageLength);
+    if (received.size() < kCapabilityPageLength) return 0;
 
     SimulatedMemory simulated{};
     if (IsSimulation()) {
@@ -167,7 +175,7 @@ BOOL CScannerInfo::ReadCapabilities() {
         LoadDummyMemorySizes(&front, &back);
         simulated = {static_cast<WORD>(front), static_cast<WORD>(back)};
     }
-    ApplyCapabilityPage(page, IsSimulation() ? &simulated : nullptr);
+    ApplyCapabilityPage(received, IsSimulation() ? &simulated : nullptr);
 
     if (kCapabilitiesReadTwice.Contains(modelCode)) {
         BYTE capabilities[CAPABILITIES_LEN] = {};

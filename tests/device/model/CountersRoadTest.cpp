@@ -1,0 +1,249 @@
+// The counter record through the emulator: read in each layout, format,
+// reset by mask, write back, the roller cautions and warning switches, and
+// the copy in the registry.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ModelRoadFixture.h"
+#include "device/model/CScannerCounters.h"
+#include "foundation/Persistence.h"
+#include "platform/BigEndian.h"
+#include "resources/CResIni.h"
+
+namespace {
+
+class CountersRoad : public ModelRoad {
+protected:
+    // A count of the emulator's "counters" block: 0 system, 1 flatbed,
+    // 2 after-clean, 3 after-replace, 4 paper-feed.
+    static DWORD Stored(const emu::ScannerEmulator& scanner, int index) {
+        const auto block = scanner.StoredBlock("counters");
+        return block && block->size() == 20 ? be::Get32(block->data() + 4 * index) : 0xFFFFFFFF;
+    }
+    static std::string Load(UINT id) { return AppIni().LoadStringEX(id); }
+};
+
+TEST_F(CountersRoad, AttachReadsEachLayout) {
+    struct Case {
+        int profile;
+        DWORD system, flatbed, clean, replace, cleanCaution, replaceCaution, paperFeed, paperFeedCaution;
+    };
+    // The profiles' new scanners: 10000 pages per model code plus 1234,
+    // cautions after 100,000, 200,000 and 300,000 pages.
+    const Case cases[] = {
+        {13, 131234, 1307, 5000, 120000, 100000, 200000, 0, 0},       // 20-byte page, two rollers
+        {37, 371234, 0, 5000, 120000, 100000, 200000, 30000, 300000}, // three rollers
+        {42, 421234, 0, 5000, 120000, 100000, 200000, 0, 0},          // warning switches
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("profile " + std::to_string(c.profile));
+        CScannerInfo info;
+        ASSERT_TRUE(OpenProfile(c.profile, info));
+        CScannerCounters counters;
+        ASSERT_EQ(counters.Attach(&info, TRUE), 1);
+        EXPECT_EQ(counters.systemCounter, c.system);
+        EXPECT_EQ(counters.flatbedCounter, c.flatbed);
+        EXPECT_EQ(counters.afterCleanCount, c.clean);
+        EXPECT_EQ(counters.afterReplaceCount, c.replace);
+        EXPECT_EQ(counters.cleanCaution, c.cleanCaution);
+        EXPECT_EQ(counters.replaceCaution, c.replaceCaution);
+        EXPECT_EQ(counters.paperFeedCount, c.paperFeed);
+        EXPECT_EQ(counters.paperFeedCaution, c.paperFeedCaution);
+        EXPECT_EQ(counters.GetRollerWarnings(), 0);
+        EXPECT_EQ(info.secondReplaceCounter, 1);
+        EXPECT_EQ(counters.FormatSystemCounter(), std::to_string(c.system));
+        EXPECT_EQ(counters.FormatCleanCountWithCaution(Load), "5000 (Caution 100000)");
+    }
+}
+
+TEST_F(CountersRoad, ModelsWithoutRollerPageReadTheCounterOnly) {
+    CScannerInfo info;
+    ASSERT_TRUE(OpenProfile(33, info));
+    CScannerCounters counters;
+    counters.afterCleanCount = 77;
+    counters.Bind(&info);
+    WireLog::Get().Clear();
+    ASSERT_EQ(counters.Read(TRUE), 1);
+    EXPECT_EQ(counters.systemCounter, 331234u);
+    EXPECT_EQ(counters.afterCleanCount, 77u);
+    for (const WireCommand& c : WireLog::Get().Commands()) EXPECT_NE(c.cdb.size() > 2 ? c.cdb[2] : 0, 0x9C);
+}
+
+TEST_F(CountersRoad, InvalidScannerReadsNothingAndFormatsNothing) {
+    CScannerInfo info;  // not identified
+    CScannerCounters counters;
+    counters.systemCounter = 5;
+    EXPECT_EQ(counters.Attach(&info, TRUE), 0);
+    EXPECT_EQ(counters.systemCounter, 5u);
+    EXPECT_EQ(counters.FormatSystemCounter(), "");
+    EXPECT_EQ(counters.FormatWarningSwitch(1, Load), "");
+}
+
+TEST_F(CountersRoad, RollerResetsClearTheirCounterOnly) {
+    CScannerInfo info;
+    auto scanner = OpenProfile(37, info);
+    ASSERT_TRUE(scanner);
+    CScannerCounters counters;
+    ASSERT_EQ(counters.Attach(&info, TRUE), 1);
+    ASSERT_EQ(info.hasAfterRollerCounters, 1);
+
+    // Cancelled: nothing is sent.
+    int reserved = 0;
+    messages->Expect("\"After Clean Roller\" counter will be reset", IDCANCEL);
+    counters.ResetCleanRoller(TRUE, &reserved);
+    EXPECT_EQ(Stored(*scanner, 2), 5000u);
+    EXPECT_EQ(counters.afterCleanCount, 5000u);
+
+    messages->Expect("\"After Clean Roller\"", IDOK);
+    counters.ResetCleanRoller(TRUE, &reserved);
+    EXPECT_EQ(counters.afterCleanCount, 0u);
+    EXPECT_EQ(Stored(*scanner, 2), 0u);
+    EXPECT_EQ(Stored(*scanner, 3), 120000u);
+
+    // Codes 37, 38 with the third counter: the double-feed prevention roller.
+    messages->Expect("\"After Replace Double-feed Prevention Roller\"", IDOK);
+    counters.ResetReplaceRoller(TRUE, &reserved);
+    EXPECT_EQ(Stored(*scanner, 3), 0u);
+    EXPECT_EQ(Stored(*scanner, 4), 30000u);
+
+    // The paper-feed reset always asks; a caller's reservation is released.
+    ASSERT_EQ(ReserveScanner(&info), 1);
+    reserved = 1;
+    messages->Expect("\"After Replace Paper Feed Roller\"", IDOK);
+    counters.ResetPaperFeedRoller(&reserved);
+    EXPECT_EQ(counters.paperFeedCount, 0u);
+    EXPECT_EQ(Stored(*scanner, 4), 0u);
+    EXPECT_EQ(reserved, 0);
+    EXPECT_FALSE(scanner->ReservedBy().has_value());
+    EXPECT_EQ(Stored(*scanner, 0), 371234u);
+
+    // Without asking.
+    counters.afterReplaceCount = 9;
+    counters.ResetReplaceRoller(FALSE, nullptr);
+    EXPECT_EQ(counters.afterReplaceCount, 0u);
+}
+
+TEST_F(CountersRoad, WriteCountersSendsTheModelsValues) {
+    struct Case {
+        int profile;
+        DWORD flatbedStored;
+        DWORD paperFeedStored;
+    };
+    // The flatbed value only for the models that keep it; the paper-feed
+    // value only for 37 and 38 with the third counter.
+    const Case cases[] = {{13, 22, 0}, {37, 0, 55}, {62, 22, 0}, {57, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("profile " + std::to_string(c.profile));
+        CScannerInfo info;
+        auto scanner = OpenProfile(c.profile, info);
+        ASSERT_TRUE(scanner);
+        CScannerCounters counters;
+        ASSERT_EQ(counters.Attach(&info, TRUE), 1);
+        ASSERT_EQ(ReserveScanner(&info), 1);
+        int reserved = 1;
+        messages->Expect("This operation can not be undone.", IDOK);
+        EXPECT_EQ(counters.WriteCounters(11, 22, 33, 44, 55, &reserved), 1);
+        EXPECT_EQ(reserved, 0);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+        EXPECT_EQ(Stored(*scanner, 0), 11u);
+        EXPECT_EQ(Stored(*scanner, 1), c.flatbedStored);
+        EXPECT_EQ(Stored(*scanner, 2), 33u);
+        EXPECT_EQ(Stored(*scanner, 3), 44u);
+        EXPECT_EQ(Stored(*scanner, 4), c.paperFeedStored);
+        // The record is not changed; a read brings the new values.
+        EXPECT_NE(counters.systemCounter, 11u);
+        ASSERT_EQ(counters.Read(TRUE), 1);
+        EXPECT_EQ(counters.systemCounter, 11u);
+    }
+}
+
+TEST_F(CountersRoad, CancelledCounterWriteLeavesTheScannerUnreserved) {
+    CScannerInfo info;
+    auto scanner = OpenProfile(57, info);
+    ASSERT_TRUE(scanner);
+    CScannerCounters counters;
+    ASSERT_EQ(counters.Attach(&info, TRUE), 1);
+    ASSERT_EQ(ReserveScanner(&info), 1);
+    int reserved = 1;
+    messages->Expect("Click OK to reset Counter", IDCANCEL);
+    EXPECT_EQ(counters.WriteCounters(1, 2, 3, 4, 5, &reserved), 0);
+    EXPECT_EQ(reserved, 0);
+    EXPECT_FALSE(scanner->ReservedBy().has_value());
+    EXPECT_EQ(Stored(*scanner, 0), 571234u);
+}
+
+TEST_F(CountersRoad, CautionsAndWarningSwitches) {
+    CScannerInfo info;
+    auto scanner = OpenProfile(37, info);
+    ASSERT_TRUE(scanner);
+    CScannerCounters counters;
+    ASSERT_EQ(counters.Attach(&info, TRUE), 1);
+    // Three cautions for 37-43: the paper-feed roller is due at 30000.
+    ASSERT_EQ(counters.WriteCautions(4000, 200000, 30000), 1);
+    ASSERT_EQ(counters.Read(TRUE), 1);
+    EXPECT_EQ(counters.cleanCaution, 4000u);
+    EXPECT_EQ(counters.paperFeedCaution, 30000u);
+    EXPECT_EQ(counters.GetRollerWarnings(), ROLLER_WARNING_CLEAN | ROLLER_WARNING_PAPER_FEED);
+    // A paper-feed caution of 0: no third counter after Attach, and the
+    // replace roller's plain wording.
+    ASSERT_EQ(counters.WriteCautions(4000, 200000, 0), 1);
+    ASSERT_EQ(counters.Attach(&info, TRUE), 1);
+    EXPECT_EQ(info.secondReplaceCounter, 0);
+    messages->Expect("\"After Replace Roller\"", IDCANCEL);
+    counters.ResetReplaceRoller(TRUE, nullptr);
+
+    // Warning switches (WrnDsp models).
+    CScannerInfo info42;
+    auto scanner42 = OpenProfile(42, info42);
+    ASSERT_TRUE(scanner42);
+    CScannerCounters withFlags;
+    ASSERT_EQ(withFlags.Attach(&info42, TRUE), 1);
+    ASSERT_EQ(withFlags.WriteCautionsWithFlags(1000, 100000, 0, 1, 1), 1);
+    ASSERT_EQ(withFlags.Read(TRUE), 1);
+    EXPECT_EQ(withFlags.cleanCaution, 1000u);
+    EXPECT_EQ(withFlags.cleanWarningOff, 0u);
+    EXPECT_EQ(withFlags.replaceWarningOff, 1u);
+    EXPECT_EQ(withFlags.paperFeedWarningOff, 1u);
+    // The replacement switch silences the due replacement (120000 >= 100000).
+    EXPECT_EQ(withFlags.GetRollerWarnings(), ROLLER_WARNING_CLEAN);
+    EXPECT_EQ(withFlags.FormatWarningSwitch(withFlags.replaceWarningOff, Load), "OFF");
+    EXPECT_EQ(withFlags.FormatWarningSwitch(withFlags.cleanWarningOff, Load), "ON");
+    ASSERT_EQ(withFlags.WriteCautionsWithFlags(1000, 100000, 0, 0, 0), 1);
+    ASSERT_EQ(withFlags.Read(TRUE), 1);
+    EXPECT_EQ(withFlags.GetRollerWarnings(), ROLLER_WARNING_CLEAN | ROLLER_WARNING_REPLACE);
+}
+
+TEST_F(CountersRoad, RegistryCopyOfTheCounters) {
+    CScannerInfo info;
+    ASSERT_TRUE(OpenProfile(37, info));
+    CScannerCounters counters;
+    ASSERT_EQ(counters.Attach(&info, TRUE), 1);
+    ASSERT_TRUE(SaveCounterSettings(counters));
+    DWORD system = 0, flatbed = 1, clean = 0, replace = 0, paperFeed = 0;
+    ASSERT_TRUE(LoadCounterSettings(system, flatbed, clean, replace, paperFeed));
+    EXPECT_EQ(system, 371234u);
+    EXPECT_EQ(flatbed, 0u);
+    EXPECT_EQ(clean, 5000u);
+    EXPECT_EQ(replace, 120000u);
+    EXPECT_EQ(paperFeed, 30000u);
+}
+
+TEST_F(CountersRoad, FailedReadKeepsRollerValuesAndClearsTheCounters) {
+    CScannerInfo info;
+    auto scanner = OpenProfile(37, info);
+    ASSERT_TRUE(scanner);
+    CScannerCounters counters;
+    ASSERT_EQ(counters.Attach(&info, TRUE), 1);
+    scanner->Faults().CheckConditionOn(0xE0, emu::SenseData{.key = emu::kSenseIllegalRequest, .asc = 0x24});
+    EXPECT_EQ(counters.Read(TRUE), 0);
+    EXPECT_EQ(counters.systemCounter, 0u);
+    EXPECT_EQ(counters.afterReplaceCount, 120000u);
+    // Short pages are failed reads, never zeros taken for counts.
+    scanner->Faults().Clear();
+    scanner->Faults().ShortTransfer(8, 2);
+    EXPECT_EQ(counters.Read(TRUE), 0);
+    EXPECT_EQ(counters.afterReplaceCount, 120000u);
+}
+
+}  // namespace

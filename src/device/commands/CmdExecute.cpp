@@ -7,6 +7,11 @@ SRB_ExecSCSICmd CmdSrb{};
 CMD_SENSE_INFO CmdSense{};
 int SimulationMode = 0;
 
+namespace {
+// The bytes the last data-in command received, kept beside the block.
+DWORD g_transferred = 0;
+}  // namespace
+
 CMD_SENSE_INFO DecodeSense(const BYTE* sense) {
     CMD_SENSE_INFO info{};
     info.EOM = sense[2] & 0x40;
@@ -19,7 +24,12 @@ CMD_SENSE_INFO DecodeSense(const BYTE* sense) {
 }
 
 DWORD CmdExecute() {
-    if (SimulationMode == 1) return CMD_STATUS_GOOD;
+    if (SimulationMode == 1) {
+        // Nothing moves, and every command succeeds: its reply counts as
+        // whole, so no caller refuses it as short.
+        g_transferred = (CmdSrb.SRB_Flags & SRB_DIR_IN) ? CmdSrb.SRB_BufLen : 0;
+        return CMD_STATUS_GOOD;
+    }
 
     // The information field keeps its last value until a new CHECK CONDITION.
     CmdSense.EOM = 0;
@@ -33,10 +43,13 @@ DWORD CmdExecute() {
     CmdSrb.SRB_Flags |= SRB_EVENT_NOTIFY;
     CmdSrb.SRB_PostProc = &done;
 
-    DevExecuteSrb(&CmdSrb);
-    // Bounded by the lock time-out; a device that never answers ends the
-    // request with SS_ERR. Without a device the library completes at once.
-    if (CmdSrb.SRB_Status == SS_PENDING) DevWaitSrb(&CmdSrb);
+    g_transferred = 0;
+    DevExecuteSrb(&CmdSrb, &g_transferred);
+    // Always through the library, which reads the block's status under its
+    // own lock: the worker may be completing it right now. Bounded by the
+    // lock time-out; a device that never answers ends the request with
+    // SS_ERR. Without a device the library completes at once.
+    DevWaitSrb(&CmdSrb);
     CmdSrb.SRB_PostProc = nullptr;
 
     if (CmdSrb.SRB_TargStat == STATUS_CHKCOND) {
@@ -50,3 +63,5 @@ DWORD CmdExecute() {
 void CmdGetSenseInfo(CMD_SENSE_INFO* info) {
     if (info != nullptr) *info = CmdSense;
 }
+
+DWORD CmdGetTransferredLength() { return g_transferred; }

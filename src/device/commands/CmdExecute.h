@@ -39,6 +39,20 @@ DWORD CmdExecute();
 // Copies CmdSense to the caller.
 void CmdGetSenseInfo(CMD_SENSE_INFO* info);
 
+// The bytes the last CmdExecute really received into CmdSrb's buffer, for a
+// data-in command (flag SRB_DIR_IN); 0 for commands that send or carry no
+// data. Valid whatever the command status: a short reply gives less than
+// the length asked (the rest of the buffer reads as zero), and a read that
+// ends with CHECK CONDITION (the end of a scanned page: EOM or ILI with
+// sense key 0) gives the bytes that came before it. A command that failed
+// below the target (0x1xx) gives what arrived, as a rule 0. In simulation
+// mode the whole length counts as received.
+//
+// A command function that needs a reply of a certain length compares it
+// with this count and refuses a shorter one, rather than reading zeros:
+//     if (CmdReadXx(host, target, buf, 16) == 0 && CmdGetTransferredLength() < 16) -> failure
+DWORD CmdGetTransferredLength();
+
 // Decodes a sense area of REQUEST SENSE (at least 14 bytes) the way the
 // executor fills CmdSense.
 CMD_SENSE_INFO DecodeSense(const BYTE* senseArea);

@@ -161,14 +161,15 @@ int DevOpen(const DeviceRecord* record) {
     return 2;
 }
 
-int DevExecuteSrb(SRB_ExecSCSICmd* srb) {
+int DevExecuteSrb(SRB_ExecSCSICmd* srb, DWORD* transferred) {
     ConnectionState& s = State();
+    if (transferred != nullptr) *transferred = 0;
     if (s.current == nullptr) {
         srb->SRB_Status = SS_NO_DEVICE;
         return SS_NO_DEVICE;
     }
     srb->SRB_Status = SS_PENDING;
-    s.worker.PostExecute(srb, s.lockTimeoutMs, RequestBound());
+    s.worker.PostExecute(srb, transferred, s.lockTimeoutMs, RequestBound());
     return 0;
 }
 

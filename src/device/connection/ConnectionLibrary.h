@@ -44,7 +44,15 @@ int DevOpen(const DeviceRecord* record);
 // returns 0x82 at once. STI: status 0 (pending) and returns 0 at once; the
 // block is completed by the worker (status, target status, sense area, and
 // its event with SRB_EVENT_NOTIFY). Use DevWaitSrb to wait for it.
-int DevExecuteSrb(SRB_ExecSCSICmd* srb);
+//
+// `transferred` (optional) receives, at completion, the bytes a data-in
+// command (flag 0x08) really received into the buffer, whatever the status:
+// a short reply gives less than SRB_BufLen, and a read that ends with CHECK
+// CONDITION keeps the bytes that came before it. The buffer past the count
+// reads as zero. Other commands, and blocks that never reached the device
+// or were given up, give 0. Like the block, it belongs to the library until
+// the block leaves pending.
+int DevExecuteSrb(SRB_ExecSCSICmd* srb, DWORD* transferred = nullptr);
 
 // Waits until a block posted with DevExecuteSrb leaves pending, bounded: the
 // device has the lock time-out in force when the block was posted to take

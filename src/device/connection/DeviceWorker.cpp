@@ -49,9 +49,12 @@ struct DeviceWorker::Shared {
     DeviceRequestArgs args;
     DeviceRequestResults results;
 
-    // The request block being executed, with its bounds.
+    // The request block being executed, with its bounds. Its data travels
+    // in the worker's own buffer.
     SRB_ExecSCSICmd* srb = nullptr;
+    DWORD* transferred = nullptr;
     StiExecution exec;
+    std::vector<BYTE> buffer;
     DWORD execTimeoutMs = 0;
     Clock::time_point postedAt;
     Clock::time_point reachedAt;
@@ -99,7 +102,8 @@ void Complete(DeviceWorker::Shared& s) {
     SRB_ExecSCSICmd* srb = s.srb;
     const StiExecution& e = s.exec;
     if ((e.flags & SRB_DIR_IN) && e.dataLength != 0)
-        std::memcpy(srb->SRB_BufPointer, e.data.data(), e.dataLength);
+        std::memcpy(srb->SRB_BufPointer, e.data, e.dataLength);
+    if (s.transferred != nullptr) *s.transferred = e.transferred;
     const size_t senseBytes = std::min<size_t>(srb->SRB_SenseLen, sizeof(srb->SenseArea));
     std::memcpy(srb->SenseArea, e.sense, std::min(senseBytes, sizeof(e.sense)));
     srb->SRB_TargStat = e.targetStatus;
@@ -130,6 +134,7 @@ void WorkerLoop(std::shared_ptr<DeviceWorker::Shared> shared) {
         if (opcode == DEV_OP_EXECUTE) {
             if (!s.abandoned && s.srb != nullptr) Complete(s);
             s.srb = nullptr;
+            s.transferred = nullptr;
         }
         s.abandoned = false;
         ++s.finished;
@@ -212,8 +217,9 @@ bool DeviceWorker::Call(BYTE opcode, const DeviceRequestArgs& args, DeviceReques
     return true;
 }
 
-void DeviceWorker::PostExecute(SRB_ExecSCSICmd* srb, DWORD lockTimeoutMs,
+void DeviceWorker::PostExecute(SRB_ExecSCSICmd* srb, DWORD* transferred, DWORD lockTimeoutMs,
                                std::chrono::milliseconds idleBound) {
+    if (transferred != nullptr) *transferred = 0;
     auto fail = [srb] {
         srb->SRB_Status = SS_ERR;
         if ((srb->SRB_Flags & SRB_EVENT_NOTIFY) && srb->SRB_PostProc != nullptr)
@@ -242,13 +248,12 @@ void DeviceWorker::PostExecute(SRB_ExecSCSICmd* srb, DWORD lockTimeoutMs,
     std::memcpy(e.cdb, srb->CDBByte, srb->SRB_CDBLen);
     e.cdbLength = srb->SRB_CDBLen;
     e.dataLength = srb->SRB_BufLen;
-    if (e.data.size() < e.dataLength) e.data.resize(e.dataLength);
+    if (s.buffer.size() < e.dataLength) s.buffer.resize(e.dataLength);
+    e.data = s.buffer.data();
+    // Data in lands here and the transport zeroes what the device does not
+    // deliver, so nothing of the previous command's data can show through.
     if ((e.flags & SRB_DIR_OUT) && !(e.flags & SRB_DIR_IN) && e.dataLength != 0)
-        std::memcpy(e.data.data(), srb->SRB_BufPointer, e.dataLength);
-    else if (e.dataLength != 0)
-        // What the device does not deliver reads as zero, never as the
-        // previous command's data.
-        std::memset(e.data.data(), 0, e.dataLength);
+        std::memcpy(e.data, srb->SRB_BufPointer, e.dataLength);
     e.senseLength = static_cast<BYTE>(std::min<size_t>(srb->SRB_SenseLen, sizeof(e.sense)));
     std::memset(e.sense, 0, sizeof(e.sense));
     e.noSense = false;
@@ -256,6 +261,7 @@ void DeviceWorker::PostExecute(SRB_ExecSCSICmd* srb, DWORD lockTimeoutMs,
     e.targetStatus = 0;
 
     s.srb = srb;
+    s.transferred = transferred;
     s.execTimeoutMs = lockTimeoutMs;
     s.postedAt = Clock::now();
     s.reached = false;
@@ -287,6 +293,7 @@ BYTE DeviceWorker::WaitExecute(SRB_ExecSCSICmd* srb) {
         if (Clock::now() >= deadline) {
             s.abandoned = true;
             s.srb = nullptr;
+            s.transferred = nullptr;
             std::memset(srb->SenseArea, 0, sizeof(srb->SenseArea));
             srb->SRB_TargStat = 0;
             srb->SRB_Status = SS_ERR;

@@ -75,9 +75,12 @@ public:
               std::chrono::milliseconds bound);
 
     // Posts the execution of a request block and returns at once; the block's
-    // status is SS_PENDING until the worker completes it. When it cannot be
-    // posted, the block is completed with SS_ERR at once (its event set).
-    void PostExecute(SRB_ExecSCSICmd* srb, DWORD lockTimeoutMs, std::chrono::milliseconds idleBound);
+    // status is SS_PENDING until the worker completes it, with the bytes a
+    // data-in command received in `transferred` (when given; 0 otherwise).
+    // When it cannot be posted, the block is completed with SS_ERR at once
+    // (its event set).
+    void PostExecute(SRB_ExecSCSICmd* srb, DWORD* transferred, DWORD lockTimeoutMs,
+                     std::chrono::milliseconds idleBound);
     // Waits for a posted block (bounds: see DevWaitSrb); returns its status.
     BYTE WaitExecute(SRB_ExecSCSICmd* srb);
 

@@ -109,11 +109,19 @@ HRESULT StiTransport::Escape(DWORD direction, const BYTE* cdb, BYTE cdbLength, B
         request.dataLength = direction == STI_DIRECTION_NONE ? 0 : dataLength;
         request.data = request.dataLength != 0 ? data : nullptr;
         request.status = &statusWord;
+        // The driver writes how many bytes moved. One that leaves the count
+        // alone is taken at its word: all of them when it succeeded, none
+        // when it failed.
+        constexpr DWORD kNotReported = 0xFFFFFFFF;
+        DWORD moved = kNotReported;
+        request.transferred = &moved;
         statusWord = 0;
         const HRESULT hr =
             m_device->Escape(STI_ESCAPE_EXECUTE, &request, sizeof(request), nullptr, 0, nullptr);
-        // The packed layout reports no count: what was asked is what counts.
-        if (SUCCEEDED(hr) && direction == STI_DIRECTION_IN) returned = dataLength;
+        if (direction == STI_DIRECTION_IN) {
+            if (moved == kNotReported) moved = SUCCEEDED(hr) ? dataLength : 0;
+            returned = std::min(moved, dataLength);
+        }
         return hr;
     }
     // Raw CDB escapes: the driver takes the CDB as input and the data buffer
@@ -139,14 +147,23 @@ bool StiTransport::RequestSense(StiExecution& exec) {
         std::memset(exec.sense, 0, sizeof(exec.sense));
         return false;
     }
-    // The WOW64 and raw layouts say how much arrived; the packed one does not.
-    ClearUndeliveredSense(exec.sense, length,
-                          (m_wow64 || m_requestMode != STI_REQUEST_MODE_PACKED) ? returned : length);
+    ClearUndeliveredSense(exec.sense, length, returned);
     return true;
 }
 
 void StiTransport::Execute(StiExecution& exec, const std::function<void()>& onDeviceReached) {
     exec.targetStatus = 0;
+    exec.transferred = 0;
+    const DWORD direction = DirectionOf(exec.flags, exec.dataLength);
+    Carry(exec, direction, onDeviceReached);
+    // Bytes the device did not deliver read as zero, never as stale data;
+    // those it did deliver are kept, also with a CHECK CONDITION.
+    if (direction == STI_DIRECTION_IN && exec.transferred < exec.dataLength)
+        std::memset(exec.data + exec.transferred, 0, exec.dataLength - exec.transferred);
+}
+
+void StiTransport::Carry(StiExecution& exec, DWORD direction,
+                         const std::function<void()>& onDeviceReached) {
     if (m_sti == nullptr || m_device == nullptr) {
         exec.status = SS_ERR;
         return;
@@ -159,14 +176,12 @@ void StiTransport::Execute(StiExecution& exec, const std::function<void()>& onDe
         }
     }
     if (onDeviceReached) onDeviceReached();
-
-    const DWORD direction = DirectionOf(exec.flags, exec.dataLength);
-    if (exec.data.size() < exec.dataLength) exec.data.resize(exec.dataLength);
     DWORD statusWord = 0;
     DWORD returned = 0;
     const HRESULT hr =
-        Escape(direction, exec.cdb, exec.cdbLength, exec.data.data(), exec.dataLength,
+        Escape(direction, exec.cdb, exec.cdbLength, exec.data, exec.dataLength,
                (exec.flags & SRB_DIR_OUT) != 0, (exec.flags & SRB_DIR_IN) != 0, statusWord, returned);
+    if (direction == STI_DIRECTION_IN) exec.transferred = std::min(returned, exec.dataLength);
     if (FAILED(hr)) {
         std::memset(exec.sense, 0, sizeof(exec.sense));
         if (hr == E_FAIL && statusWord == STI_STATUS_BUSY) {
@@ -178,10 +193,6 @@ void StiTransport::Execute(StiExecution& exec, const std::function<void()>& onDe
     } else {
         exec.status = static_cast<BYTE>(statusWord & 0xFF);
     }
-    // Bytes the device did not deliver read as zero, never as stale data.
-    if (direction == STI_DIRECTION_IN && returned < exec.dataLength)
-        std::memset(exec.data.data() + returned, 0, exec.dataLength - returned);
-
     if (!m_sessionLocked) m_device->UnLockDevice();
 }
 
@@ -363,6 +374,7 @@ int StiTransport::Enumerate(const std::vector<StiFilterRow>& stiRows,
             }
             if (keep) {
                 StiExecution inquiry;
+                inquiry.data = record.InquiryData;
                 inquiry.flags = SRB_DIR_IN;
                 inquiry.cdb[0] = 0x12;
                 inquiry.cdb[4] = static_cast<BYTE>(DEVICE_INQUIRY_LEN);
@@ -371,7 +383,6 @@ int StiTransport::Enumerate(const std::vector<StiFilterRow>& stiRows,
                 inquiry.noSense = true;
                 Execute(inquiry);
                 keep = inquiry.status == SS_COMP;
-                if (keep) std::memcpy(record.InquiryData, inquiry.data.data(), DEVICE_INQUIRY_LEN);
             }
             if (keep)
                 keep = MatchAnyInquiryFilterRow(scsiRows.data(), static_cast<int>(scsiRows.size()),

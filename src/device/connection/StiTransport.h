@@ -1,9 +1,10 @@
 #pragma once
 // The STI side of the connection library: the still-image service instance,
 // the open device, its request and session modes, the session lock and the
-// three request layouts. Every member is called on the device worker thread
-// only (DeviceWorker), so the lock state and the escape of one command never
-// interleave.
+// three request layouts. Its members are called by one thread at a time: the
+// device worker, or a caller that executes a request block while the worker
+// is idle (DeviceWorker hands the transport over under its mutex), so the
+// lock state and the escape of one command never interleave.
 #include <functional>
 #include <vector>
 
@@ -12,21 +13,26 @@
 #include "device/connection/DeviceRecord.h"
 #include "platform/sti/StillImage.h"
 
-// One request block's execution, copied out of the caller's block when it
-// was posted: the worker never reads or writes the caller's block or buffer
-// while it talks to the device, so a caller that stops waiting loses nothing.
+// One request block's execution as the transport carries it out. The data
+// buffer is the caller's to choose: the block's own buffer when the caller
+// executes on its own thread, a buffer of the worker's when the request
+// runs there (DeviceWorker).
 struct StiExecution {
     BYTE flags = 0;            // SRB_DIR_IN / SRB_DIR_OUT
     BYTE cdb[10] = {};
     BYTE cdbLength = 0;
     DWORD dataLength = 0;
-    std::vector<BYTE> data;    // data out before, data in after the escape
+    BYTE* data = nullptr;      // dataLength bytes: data out before, data in after the escape
     BYTE senseLength = 0;      // REQUEST SENSE allocation, at most sizeof(sense)
     BYTE sense[16] = {};
     bool noSense = false;      // the enumeration's own commands ask no sense
     // results
     BYTE status = 0;           // SS_COMP, SS_ERR, SS_IN_USE
     BYTE targetStatus = 0;     // STATUS_CHKCOND after a completed REQUEST SENSE
+    // Data in: the bytes the device delivered, whatever the outcome (a read
+    // that ends with CHECK CONDITION may have delivered some); the rest of
+    // `data` reads as zero. 0 for a command that sends or carries no data.
+    DWORD transferred = 0;
 };
 
 class StiTransport {
@@ -76,6 +82,7 @@ private:
     HRESULT Escape(DWORD direction, const BYTE* cdb, BYTE cdbLength, BYTE* data,
                    DWORD dataLength, bool dataOutFlag, bool dataInFlag, DWORD& statusWord,
                    DWORD& returned);
+    void Carry(StiExecution& exec, DWORD direction, const std::function<void()>& onDeviceReached);
     bool RequestSense(StiExecution& exec);
     void ReleaseDevice();
 

@@ -119,6 +119,7 @@ HRESULT StiDevice::EscapePacked(LPVOID in, DWORD inSize) {
     if (inSize != 0 && inSize != sizeof(StiPackedRequest)) return E_INVALIDARG;
     auto& request = *static_cast<StiPackedRequest*>(in);
     if (request.status == nullptr) return E_POINTER;
+    if (request.transferred != nullptr) *request.transferred = 0;
     Direction direction;
     if (!DirectionFromWord(request.direction, direction) || request.cdbLength == 0 ||
         request.cdbLength > STI_MAX_CDB_LENGTH ||
@@ -129,6 +130,11 @@ HRESULT StiDevice::EscapePacked(LPVOID in, DWORD inSize) {
     const Completion done = Execute(request.cdb, request.cdbLength, direction,
                                     static_cast<BYTE*>(request.data), request.dataLength);
     *request.status = done.statusWord;
+    // Also after a CHECK CONDITION: a read that meets the end of the page
+    // delivers its bytes and then reports it.
+    if (request.transferred != nullptr)
+        *request.transferred = static_cast<DWORD>(
+            direction == Direction::None ? 0 : std::min<std::size_t>(done.transferred, request.dataLength));
     return done.hr;
 }
 

@@ -48,6 +48,14 @@ constexpr std::size_t STI_MAX_CDB_LENGTH = 10;
 // sizeof(StiPackedRequest) (0 is accepted as well, the size the driver's
 // older callers pass); no output buffer. The driver writes the status word
 // through `status` before it returns, also when the escape fails.
+//
+// The last field was a reserved 0: a caller that wants to know how many
+// bytes really moved (a short reply, or the data that came before a CHECK
+// CONDITION) puts the address of a count there, and the driver writes the
+// count through it before it returns, whatever the outcome: the bytes
+// delivered into `data` for direction 1, taken from it for direction 2, 0
+// without data or when the request was refused. Null (the 0 of callers that
+// do not ask) is allowed. The count is never more than `dataLength`.
 struct StiPackedRequest {
     DWORD direction;                 // STI_DIRECTION_*
     BYTE cdb[STI_MAX_CDB_LENGTH];    // CDB bytes 0-9
@@ -55,7 +63,7 @@ struct StiPackedRequest {
     DWORD dataLength;                // bytes of `data`
     void* data;                      // the data buffer (in or out), null without data
     DWORD* status;                   // STI_STATUS_*; required
-    DWORD reserved;                  // 0
+    DWORD* transferred;              // optional: the bytes that moved
 };
 
 // WOW64 layout of escape 1 (a 32-bit process on 64-bit Windows). Never used

@@ -3,6 +3,7 @@
 // bytes that reach the driver and by the decoded result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -177,6 +178,120 @@ TEST_F(CommandRoad, UntrustedLengthsFromTheDeviceNeverOverrun) {
     scanner->Faults().ShortTransfer(4);
     EXPECT_EQ(CmdVendorRead(0x92, 0, 0, id, sizeof(id), 0), 0u);
     for (size_t i = 4; i < sizeof(id); ++i) ASSERT_EQ(id[i], 0) << i;
+}
+
+// The three request forms of the driver, for the tests that must hold in
+// each of them.
+struct Layout {
+    const char* name;
+    BYTE requestMode;
+    bool wow64;
+};
+const Layout kLayouts[] = {
+    {"packed", STI_REQUEST_MODE_PACKED, false},
+    {"raw", STI_REQUEST_MODE_RAW, false},
+    {"wow64", STI_REQUEST_MODE_PACKED, true},
+};
+
+TEST_F(CommandRoad, ShortReplyIsCountedAndTheRestReadsAsZero) {
+    for (const Layout& l : kLayouts) {
+        SCOPED_TRACE(l.name);
+        sti::EmulatedDeviceOptions options;
+        options.requestMode = l.requestMode;
+        DevUseWow64Layout(l.wow64);
+        ASSERT_EQ(Attach(62, options), 0);
+        BYTE inquiry[96];
+        std::memset(inquiry, 0xEE, sizeof(inquiry));
+        scanner->Faults().ShortTransfer(20);
+        EXPECT_EQ(Inquiry(inquiry), 0u);
+        EXPECT_EQ(CmdGetTransferredLength(), 20u);
+        EXPECT_EQ(inquiry[0], 6);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(inquiry + 8), 8), "QORVANTE");
+        for (size_t i = 20; i < sizeof(inquiry); ++i) ASSERT_EQ(inquiry[i], 0) << i;
+
+        // A whole reply counts whole; commands without data in count 0.
+        EXPECT_EQ(Inquiry(inquiry), 0u);
+        EXPECT_EQ(CmdGetTransferredLength(), 96u);
+        EXPECT_EQ(CmdTestUnitReady(0, 0), 0u);
+        EXPECT_EQ(CmdGetTransferredLength(), 0u);
+        const BYTE id[16] = {'S', 'H', 'O', 'R', 'T'};
+        EXPECT_EQ(CmdVendorWrite(0x93, 0, 0, id, sizeof(id), 0), 0u);
+        EXPECT_EQ(CmdGetTransferredLength(), 0u);
+    }
+}
+
+TEST_F(CommandRoad, CountIsZeroWhenNothingCameAndWholeInSimulation) {
+    BYTE page[12];
+    std::memset(page, 0xEE, sizeof(page));
+    scanner->Faults().Busy(1);
+    EXPECT_EQ(CmdVendorRead(0x01, 0, 0, page, sizeof(page), 0), CMD_STATUS_IN_USE);
+    EXPECT_EQ(CmdGetTransferredLength(), 0u);
+    for (BYTE b : page) ASSERT_EQ(b, 0);
+
+    SimulationMode = 1;
+    std::memset(page, 0xEE, sizeof(page));
+    EXPECT_EQ(CmdVendorRead(0x01, 0, 0, page, sizeof(page), 0), 0u);
+    EXPECT_EQ(CmdGetTransferredLength(), sizeof(page));
+    for (BYTE b : page) ASSERT_EQ(b, 0xEE);  // nothing moved
+    SimulationMode = 0;
+
+    scanner->Faults().VanishAfter(0);
+    ASSERT_NE(DevOpen(&record), 0);
+    EXPECT_EQ(CmdVendorRead(0x01, 0, 0, page, sizeof(page), 0), CMD_STATUS_NO_DEVICE);
+    EXPECT_EQ(CmdGetTransferredLength(), 0u);
+}
+
+// The last block of a scanned page: the scanner delivers what is left and
+// ends the read with CHECK CONDITION (end of medium, incorrect length, sense
+// key 0). Those bytes are the end of the image and must arrive.
+TEST_F(CommandRoad, BytesDeliveredWithCheckConditionAreKept) {
+    SCAN_WINDOW window{};
+    window.XResolution = 100;
+    window.YResolution = 100;
+    window.Width = 1200;   // 1 inch: 100 pixels
+    window.Length = 1200;  // 100 lines of 8-bit grey: 10000 bytes
+    window.ImageComposition = 2;
+    window.BitsPerPixel = 8;
+    constexpr DWORD kPage = 10000;
+    constexpr DWORD kAsked = 16384;
+    for (const Layout& l : kLayouts) {
+        SCOPED_TRACE(l.name);
+        sti::EmulatedDeviceOptions options;
+        options.requestMode = l.requestMode;
+        DevUseWow64Layout(l.wow64);
+        ASSERT_EQ(Attach(62, options), 0);
+        ASSERT_EQ(CmdSetWindow(0, 0, &window), 0u);
+        ASSERT_EQ(CmdScan(0, 0), 0u);
+        WireLog::Get().Clear();
+        Bytes image(kAsked, 0xEE);
+        EXPECT_EQ(CmdReadImage(0, 0, kAsked, image.data(), 0, 0), 0x204u);
+        EXPECT_EQ(CmdSense.SenseKey, 0);
+        EXPECT_EQ(CmdSense.EOM, 0x40);
+        EXPECT_EQ(CmdSense.ILI, 0x20);
+        EXPECT_EQ(CmdSense.Information, kAsked - kPage);
+        EXPECT_EQ(CmdGetTransferredLength(), kPage);
+
+        // The same page read from a scanner of the same model directly.
+        auto reference = emu::ScannerEmulator::ForModel(62);
+        const auto who = reference->Connect();
+        BYTE parameters[SET_WINDOW_PARAM_LEN];
+        BuildSetWindowParameters(window, parameters);
+        const BYTE setWindow[10] = {0x24, 0, 0, 0, 0, 0, 0, 0, SET_WINDOW_PARAM_LEN, 0};
+        const BYTE scan[6] = {0x1B, 0, 0, 0, 0, 0};
+        ASSERT_EQ(reference->Execute(who, setWindow, emu::DataDirection::Out, parameters).status, 0);
+        ASSERT_EQ(reference->Execute(who, scan, emu::DataDirection::None, {}).status, 0);
+        Bytes expected(kPage);
+        const BYTE read[10] = {0x28, 0, 0, 0, 0, 0, 0, 0x27, 0x10, 0};  // 10000 bytes
+        ASSERT_EQ(reference->Execute(who, read, emu::DataDirection::In, expected).transferred, kPage);
+        EXPECT_NE(std::count(expected.begin(), expected.end(), 0), static_cast<long>(kPage));
+        EXPECT_EQ(Bytes(image.begin(), image.begin() + kPage), expected);
+        for (size_t i = kPage; i < kAsked; ++i) ASSERT_EQ(image[i], 0) << i;
+        // The read itself, then the REQUEST SENSE.
+        const auto wire = WireLog::Get().Commands();
+        ASSERT_EQ(wire.size(), 2u);
+        EXPECT_EQ(wire[0].cdb[0], 0x28);
+        EXPECT_EQ(wire[1].cdb[0], 0x03);
+    }
 }
 
 TEST_F(CommandRoad, SenseFieldsBeyondTheAdditionalLengthReadAsZero) {

@@ -1,7 +1,9 @@
 #include "RecordingSti.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,7 @@ public:
         command.escape = escape;
         BYTE* dataIn = nullptr;
         DWORD* statusWord = nullptr;
+        DWORD* count = actual;
         DWORD wowStatus = 0;
         const bool request = escape == STI_ESCAPE_EXECUTE || escape == STI_ESCAPE_RAW_READ ||
                              escape == STI_ESCAPE_RAW_WRITE;
@@ -36,6 +39,7 @@ public:
                                        static_cast<const BYTE*>(r.data) + r.dataLength);
             if (r.direction == STI_DIRECTION_IN) dataIn = static_cast<BYTE*>(r.data);
             statusWord = r.status;
+            count = r.transferred;
         } else if (escape == STI_ESCAPE_EXECUTE) {
             const auto* p = static_cast<const BYTE*>(in);
             command.direction = sti_le::Get32(p + sti_wow64::kInDirection);
@@ -64,8 +68,17 @@ public:
                 wowStatus = sti_le::Get32(static_cast<BYTE*>(out) + sti_wow64::kOutStatus);
                 statusWord = &wowStatus;
             }
-            WireReply reply{command, dataIn, actual, statusWord, &hr};
+            WireReply reply{command, dataIn, count, statusWord, &hr};
+            if (!WireLog::Get().HasTamper()) return hr;
+            const bool wow64 = escape == STI_ESCAPE_EXECUTE && out != nullptr;
+            const DWORD full = (wow64 ? sti_wow64::kOutData : 0) + command.dataLength;
+            const std::vector<BYTE> before =
+                dataIn != nullptr ? std::vector<BYTE>(dataIn, dataIn + command.dataLength) : std::vector<BYTE>{};
+            const DWORD countBefore = count != nullptr ? *count : 0;
             WireLog::Get().Tamper(reply);
+            const bool rewritten =
+                dataIn != nullptr && !std::equal(before.begin(), before.end(), dataIn);
+            if (rewritten && count != nullptr && *count == countBefore) *count = full;
             if (statusWord == &wowStatus)
                 sti_le::Put32(static_cast<BYTE*>(out) + sti_wow64::kOutStatus, wowStatus);
         }
@@ -162,6 +175,11 @@ void WireLog::Record(DWORD escape, const WireCommand* command) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_escapes.push_back(escape);
     if (command != nullptr) m_commands.push_back(*command);
+}
+
+bool WireLog::HasTamper() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return static_cast<bool>(m_tamper);
 }
 
 void WireLog::Tamper(WireReply& reply) {

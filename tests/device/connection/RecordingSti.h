@@ -17,11 +17,16 @@ struct WireCommand {
     DWORD dataLength = 0;          // transfer length of the request
 };
 
-// What a tamper hook may change after the driver answered a request.
+// What a tamper hook may change after the driver answered a request. A hook
+// that rewrites the data-in bytes answers the request in full (the count
+// becomes the whole length) unless it sets the count itself.
 struct WireReply {
     const WireCommand& command;
     BYTE* dataIn;                  // the data-in buffer (dataLength bytes), or null
-    DWORD* actual;                 // the returned-size word, or null (packed layout)
+    // The count of bytes that moved: the packed request's count, the raw
+    // escapes' returned size, the WOW64 returned size (68 + bytes); or null
+    // when the caller did not ask for it.
+    DWORD* actual;
     DWORD* statusWord;             // the status word (packed and WOW64 layouts), or null
     HRESULT* result;
 };
@@ -39,6 +44,7 @@ public:
 
     void Record(DWORD escape, const WireCommand* command);
     void Tamper(WireReply& reply);
+    bool HasTamper() const;
     bool UnterminatedList() const;
 
 private:

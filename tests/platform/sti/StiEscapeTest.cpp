@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "emulator/ScannerEmulator.h"
@@ -51,12 +52,7 @@ TEST_P(EscapeTest, CommandsCarryTheirBytes) {
     EXPECT_EQ(sent.statusWord, STI_STATUS_COMPLETED);
     EXPECT_EQ(inquiry[0], 6);
     EXPECT_EQ(std::string(inquiry.begin() + 8, inquiry.begin() + 32), "QORVANTEQV-8150         ");
-    if (layout == Layout::Raw) {
-        EXPECT_EQ(sent.transferred, 96u);
-    }
-    if (layout == Layout::Wow64) {
-        EXPECT_EQ(sent.transferred, 68u + 96u);
-    }
+    EXPECT_EQ(sent.transferred, layout == Layout::Wow64 ? 68u + 96u : 96u);
 
     // Data out and back: the USB identifier.
     Bytes id(16, 'Z');
@@ -166,14 +162,46 @@ TEST_P(EscapeTest, ShortTransferIsReported) {
     Bytes inquiry(96, 0xEE);
     const Sent sent = Run(*a, kInquiry, STI_DIRECTION_IN, inquiry);
     EXPECT_EQ(sent.hr, S_OK);
-    if (layout == Layout::Raw) {
-        EXPECT_EQ(sent.transferred, 10u);
+    EXPECT_EQ(sent.transferred, layout == Layout::Wow64 ? 68u + 10u : 10u);
+    EXPECT_EQ(inquiry[0], 6);
+    if (layout != Layout::Wow64) {
+        EXPECT_EQ(inquiry[10], 0xEE);  // the driver wrote nothing past the count
     }
-    if (layout == Layout::Wow64) {
-        EXPECT_EQ(sent.transferred, 68u + 10u);
-    }
-    if (layout == Layout::Packed) {
-        EXPECT_EQ(inquiry[10], 0xEE);
+}
+
+// The packed request's count: refused requests and commands without data
+// report 0, a write reports what the scanner took, a failed read what came.
+TEST(PackedCountTest, ReportedForEveryOutcome) {
+    StillImagePtr sti = CreateService();
+    sti::ClearEmulatedDevices();
+    auto scanner = emu::ScannerEmulator::ForModel(62);
+    sti::ScopedEmulatedDevice device(scanner);
+    DevicePtr dev = Open(*sti, device.WideName());
+    Bytes none;
+    Bytes id(16, 'Q');
+    Bytes page(12, 0xEE);
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        Bytes cdb;
+        DWORD direction;
+        Bytes* data;
+        HRESULT hr;
+        DWORD count;
+    } cases[] = {
+        {"no data", [] {}, kTur, STI_DIRECTION_NONE, &none, S_OK, 0},
+        {"write", [] {}, VendorCdb(0xE1, 0x93, 16), STI_DIRECTION_OUT, &id, S_OK, 16},
+        {"read", [] {}, VendorCdb(0xE0, 0x01, 12), STI_DIRECTION_IN, &page, S_OK, 12},
+        {"check condition", [&] { scanner->Faults().CheckConditionNext(1, {.key = 2}); },
+         VendorCdb(0xE0, 0x01, 12), STI_DIRECTION_IN, &page, E_FAIL, 0},
+        {"refused", [] {}, kTur, 7, &none, E_INVALIDARG, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fault();
+        const Sent sent = Send(*dev, Layout::Packed, c.cdb, c.direction, *c.data);
+        EXPECT_EQ(sent.hr, c.hr);
+        EXPECT_EQ(sent.transferred, c.count);
     }
 }
 

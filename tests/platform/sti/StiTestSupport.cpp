@@ -45,6 +45,7 @@ Sent Send(IStiDevice& device, Layout layout, const Bytes& cdb, DWORD direction, 
     switch (layout) {
         case Layout::Packed: {
             DWORD status = 0xDEAD;
+            DWORD moved = 0xDEAD;
             StiPackedRequest request{};
             request.direction = direction;
             std::copy_n(cdb.begin(), std::min<std::size_t>(cdb.size(), STI_MAX_CDB_LENGTH), request.cdb);
@@ -52,8 +53,10 @@ Sent Send(IStiDevice& device, Layout layout, const Bytes& cdb, DWORD direction, 
             request.dataLength = length;
             request.data = length == 0 ? nullptr : data.data();
             request.status = &status;
+            request.transferred = &moved;
             sent.hr = device.Escape(STI_ESCAPE_EXECUTE, &request, 0, nullptr, 0, nullptr);
             sent.statusWord = status;
+            sent.transferred = moved;
             break;
         }
         case Layout::Raw: {

@@ -31,7 +31,7 @@ inline void PrintTo(Layout layout, std::ostream* os) { *os << LayoutName(layout)
 struct Sent {
     HRESULT hr = S_OK;
     DWORD statusWord = 0;        // the driver's status word (raw layout: 1 when the escape succeeded)
-    DWORD transferred = 0;       // bytes of data reported (packed: not reported, 0)
+    DWORD transferred = 0;       // the count the driver reported (WOW64: 68 + bytes)
 };
 
 // Sends one command. `data` is the data buffer: read into for direction IN,

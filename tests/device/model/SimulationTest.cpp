@@ -1,0 +1,161 @@
+// Debug simulation: with [Debug] DummyModel and no scanner the program
+// identifies a simulated scanner from the debug keys, and no command
+// reaches a device; without the key there is no simulation.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "ModelRoadFixture.h"
+#include "device/commands/CmdExecute.h"
+#include "device/model/CScannerCounters.h"
+#include "device/model/CScannerStatus.h"
+#include "device/model/CSleepTimers.h"
+#include "device/model/CTestModeSettings.h"
+#include "device/model/DebugSimulation.h"
+#include "device/model/ScannerOpening.h"
+#include "foundation/Persistence.h"
+
+namespace {
+
+class Simulation : public ModelRoad {
+protected:
+    void SetUp() override {
+        ModelRoad::SetUp();
+        DevOpen(nullptr);  // nothing may answer but the simulation
+    }
+};
+
+TEST_F(Simulation, WithoutDummyModelThereIsNoSimulation) {
+    const char* files[] = {nullptr, "", "DummyModel=\nDummyInterface=3\n"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file ? file : "(no file)");
+        if (file) WriteDorvik(file);
+        CScannerInfo info;
+        info.Open(1, 0, 0, 0, 0, 0);
+        EXPECT_EQ(info.valid, 0);
+        EXPECT_EQ(SimulationMode, 0);
+        EXPECT_EQ(LoadDummyModel(nullptr), 0);
+    }
+}
+
+TEST_F(Simulation, SimulatedScannerByInterface) {
+    struct Case {
+        const char* interfaceValue;
+        int connectionKind;
+        BYTE host;
+        BYTE target;
+    };
+    const Case cases[] = {{"0", 3, 0, 0}, {"1", 4, 0, 0}, {"2", 2, 0, 0}, {"3", 1, 1, 2}, {"4", 6, 0, 0}, {"9", 3, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("DummyInterface=") + c.interfaceValue);
+        WriteDorvik(std::string("DummyModel=QV-8150\nDummyInterface=") + c.interfaceValue + "\nDispAll=1\n");
+        WireLog::Get().Clear();
+        CScannerInfo info;
+        info.Open(1, 0, 0, 0, 0, 0);
+        ASSERT_EQ(info.valid, 1);
+        EXPECT_EQ(SimulationMode, 1);
+        EXPECT_EQ(info.modelCode, 62);
+        EXPECT_EQ(info.connectionKind, c.connectionKind);
+        EXPECT_EQ(info.hostAdapterId, c.host);
+        EXPECT_EQ(info.targetId, c.target);
+        EXPECT_EQ(DummyDispAll, 1);
+        EXPECT_EQ(DummyYOffset, 4);
+        // Every later command succeeds without reaching a device.
+        CScannerStatus status(&info);
+        EXPECT_EQ(status.Read(FALSE, FALSE), 1);
+        EXPECT_TRUE(WireLog::Get().Commands().empty());
+    }
+    // The simulated record is never stored as the user's choice.
+    DeviceRecord saved{};
+    EXPECT_FALSE(LoadSelectedScanner(saved));
+}
+
+TEST_F(Simulation, IdentificationTakesTheDebugValues) {
+    WriteDorvik(
+        "DummyModel=QV-4530\nDummyInterface=2\nDummyMainBoardVer=7\nDummyTerminator=1\n"
+        "DummyGaVer1=17\nDummyGaVer2=18\nDummyGaVer3=19\nDummyMemsize1=256\nDummyMemSize2=128\n");
+    WriteSupportInfo("PowerOffSupport=1\nStandbySupport=1\nWrnDsp=0\nSideID=1\n");
+    CScannerInfo info;
+    info.Open(1, 0, 0, 0, 0, 0);
+    ASSERT_EQ(info.valid, 1);
+    // Code 12 reads the fixed device-class pair (16, 16): it stays 12.
+    EXPECT_EQ(info.modelCode, 12);
+    EXPECT_EQ(info.deviceClass, 16);
+    EXPECT_EQ(info.secondClassId, 16);
+    EXPECT_STREQ(info.firmwareVersion, "1.00");
+    EXPECT_STREQ(info.firmwareSuffix, "0");
+    EXPECT_EQ(info.controlBoardVersion, 7);
+    EXPECT_EQ(info.terminatorEnabled, 1);
+    EXPECT_EQ(info.ga1Version, 17);
+    EXPECT_EQ(info.ga2Version, 18);
+    EXPECT_EQ(info.ga3Version, 19);
+    // The capability flags from Debug5283.ini, the rest at their defaults.
+    EXPECT_EQ(info.PowerOffSupport, 1);
+    EXPECT_EQ(info.WrnDsp, 0);
+    EXPECT_EQ(info.SideID, 1);
+    EXPECT_EQ(info.DfeedNum, 3);
+    EXPECT_EQ(info.optionUnitPresent, 0);  // code 12 takes no flatbed
+    // Sleep timers in simulation: both read as disabled (15 and 30 minutes).
+    EXPECT_EQ(info.powerOffMinutes, 0);
+
+    // The memory sizes of models with separate or halved memory.
+    WriteDorvik("DummyModel=QV-5900\nDummyMemsize1=256\nDummyMemSize2=128\n");
+    info.Open(1, 0, 0, 0, 0, 0);
+    ASSERT_EQ(info.modelCode, 13);
+    EXPECT_EQ(info.memoryMb, 256);
+    EXPECT_EQ(info.memoryMbBack, 128);
+    EXPECT_EQ(info.doubleFeedFrequencyFlag, 1);
+    // A flatbed-capable model reports its option unit, unless its name is
+    // an OEM name of the simulation list.
+    WriteDorvik("DummyModel=QV-5650\n");
+    info.Open(1, 0, 0, 0, 0, 0);
+    ASSERT_EQ(info.modelCode, 18);
+    EXPECT_EQ(info.optionUnitPresent, 1);
+    WriteDorvik("DummyModel=KT-5650\n");
+    info.Open(1, 0, 0, 0, 0, 0);
+    ASSERT_EQ(info.modelCode, 18);
+    EXPECT_EQ(info.optionUnitPresent, 0);
+}
+
+TEST_F(Simulation, CountersAndSettingsTakeTheDebugValues) {
+    WriteDorvik("DummyModel=QV-6110\nDummySystemCount=1234\nDummyCleanCount=10\n");
+    WriteSupportInfo("WrnDsp=1\n");
+    CScannerInfo info;
+    info.Open(1, 0, 0, 0, 0, 0);
+    ASSERT_EQ(info.valid, 1);
+    CScannerCounters counters;
+    ASSERT_EQ(counters.Attach(&info, FALSE), 1);
+    EXPECT_EQ(counters.systemCounter, 1234u);
+    EXPECT_EQ(counters.afterCleanCount, 10u);
+    EXPECT_EQ(counters.cleanCaution, 1000000u);
+    EXPECT_EQ(counters.afterReplaceCount, 14999999u);
+    EXPECT_EQ(counters.cleanWarningOff, 1u);
+    EXPECT_EQ(counters.replaceWarningOff, 1u);
+    EXPECT_EQ(counters.paperFeedWarningOff, 1u);
+
+    // The sleep timer alone reads enabled with 15 minutes.
+    CSleepTimers timers(&info);
+    info.PowerOffSupport = info.StandbySupport = 0;
+    ASSERT_EQ(timers.Read(), 1);
+    EXPECT_EQ(timers.sleepEnabled, 1);
+    EXPECT_EQ(timers.sleepMinutes, 15);
+
+    CTestModeSettings settings(&info);
+    ASSERT_EQ(settings.Read(), 1);
+    EXPECT_EQ(settings.resolution, 200);
+    EXPECT_EQ(settings.FormatImageType(), "24 bit Color");
+}
+
+TEST_F(Simulation, AttachedScannerEndsTheSimulation) {
+    WriteDorvik("DummyModel=QV-8150\n");
+    CScannerInfo info;
+    info.Open(1, 0, 0, 0, 0, 0);
+    ASSERT_EQ(SimulationMode, 1);
+    AddProfile(57);
+    info.Open(1, 0, 0, 0, 0, 0);
+    EXPECT_EQ(SimulationMode, 0);
+    EXPECT_EQ(info.modelCode, 57);
+}
+
+}  // namespace

@@ -9,9 +9,11 @@
 //   <name> <hex bytes>
 // A file that cannot be read or parsed leaves the state empty; LoadError()
 // says why. A missing file is not an error (the scanner starts fresh).
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +29,12 @@ public:
     const std::string& SaveError() const { return m_saveError; }
 
     std::optional<std::vector<std::uint8_t>> Get(const std::string& name) const;
+    // Copies `out.size()` bytes of a block, from `offset`, straight into
+    // `out` (no copy of the whole block). False, with `out` untouched, when
+    // there is no such block, when it is not `blockSize` bytes long (when
+    // given), or when the range leaves it.
+    bool Read(const std::string& name, std::size_t offset, std::span<std::uint8_t> out,
+              std::optional<std::size_t> blockSize = std::nullopt) const;
     // Stores a block and saves the file; false when the file could not be
     // written (the block is kept in memory).
     bool Set(const std::string& name, std::vector<std::uint8_t> bytes);

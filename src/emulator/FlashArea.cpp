@@ -30,10 +30,9 @@ bool ReadFlashArea(const EmulatorState& state, std::uint32_t offset, std::span<s
         const std::uint32_t at = offset + static_cast<std::uint32_t>(done);
         const std::uint32_t inPage = at % kFlashPageSize;
         const std::size_t n = std::min<std::size_t>(kFlashPageSize - inPage, out.size() - done);
-        const auto stored = state.Get(FlashPageName(at / kFlashPageSize));
-        if (stored && stored->size() == kFlashPageSize)
-            std::memcpy(out.data() + done, stored->data() + inPage, n);
-        else
+        // Straight from the stored page; a page never written (or not a
+        // whole page) reads as erased.
+        if (!state.Read(FlashPageName(at / kFlashPageSize), inPage, out.subspan(done, n), kFlashPageSize))
             std::memset(out.data() + done, 0xFF, n);
         done += n;
     }

@@ -12,6 +12,7 @@
 #include "device/commands/CmdExecute.h"
 #include "device/commands/CommandBuilders.h"
 #include "device/connection/ConnectionTesting.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -292,6 +293,29 @@ TEST_F(CommandRoad, BytesDeliveredWithCheckConditionAreKept) {
         EXPECT_EQ(wire[0].cdb[0], 0x28);
         EXPECT_EQ(wire[1].cdb[0], 0x03);
     }
+}
+
+// Flash reads are served straight from the stored 4 KiB pages: a read that
+// crosses into a page never written, or into a page of the wrong length in
+// a hand-edited state file, reads there as erased.
+TEST_F(CommandRoad, FlashReadsComeFromTheStoredPagesAndUnwrittenOnesAreErased) {
+    TempDir dir;
+    std::string page;
+    for (int i = 0; i < 4096; ++i) {
+        static const char kHex[] = "0123456789abcdef";
+        const BYTE b = static_cast<BYTE>(i * 7 + 1);
+        page.push_back(kHex[b >> 4]);
+        page.push_back(kHex[b & 15]);
+    }
+    const auto file = dir.Write("scanner.state", "HarrowfeldEmulatorState 1\nflash.820 " + page +
+                                                     "\nflash.821 " + page + "0102" +
+                                                     "\nflash.822 0102\n");
+    ASSERT_EQ(Attach(emu::ScannerEmulator::ForModel(62, file.string())), 0);
+    Bytes flash(2 * 4096 + 32, 0xEE);
+    ASSERT_EQ(CmdReadFlash(0, 0, 0x820FF0, flash.data(), static_cast<DWORD>(flash.size())), 0u);
+    EXPECT_EQ(CmdGetTransferredLength(), flash.size());
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(flash[i], static_cast<BYTE>((0xFF0 + i) * 7 + 1)) << i;
+    for (size_t i = 16; i < flash.size(); ++i) ASSERT_EQ(flash[i], 0xFF) << i;
 }
 
 TEST_F(CommandRoad, SenseFieldsBeyondTheAdditionalLengthReadAsZero) {

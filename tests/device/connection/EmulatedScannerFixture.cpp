@@ -42,10 +42,16 @@ int EmulatedScannerFixture::Enumerate(DeviceRecord (&records)[MAX_DEVICES]) {
 }
 
 int EmulatedScannerFixture::Attach(int modelCode, const sti::EmulatedDeviceOptions& options) {
+    return Attach(emu::ScannerEmulator::ForModel(modelCode), options);
+}
+
+int EmulatedScannerFixture::Attach(std::shared_ptr<emu::ScannerEmulator> emulator,
+                                   const sti::EmulatedDeviceOptions& options) {
     if (scanner) scanner->Faults().Clear();
     m_devices.clear();
     sti::ClearEmulatedDevices();
-    scanner = AddScanner(modelCode, options);
+    scanner = std::move(emulator);
+    m_devices.push_back(std::make_unique<sti::ScopedEmulatedDevice>(scanner, options));
     DeviceRecord records[MAX_DEVICES];
     if (Enumerate(records) != 1) return -1;
     record = records[0];

@@ -19,6 +19,8 @@ protected:
 
     // Replaces the attached scanner; returns the result of opening it.
     int Attach(int modelCode, const sti::EmulatedDeviceOptions& options = {});
+    int Attach(std::shared_ptr<emu::ScannerEmulator> emulator,
+               const sti::EmulatedDeviceOptions& options = {});
     // Registers one more scanner without opening it.
     std::shared_ptr<emu::ScannerEmulator> AddScanner(int modelCode,
                                                      const sti::EmulatedDeviceOptions& options = {});

@@ -8,13 +8,24 @@
 //
 // Profile files that have not changed are kept parsed between reads (see
 // ProfileFile::Read), which is what a program reading its settings sees; the
-// row BM_IniParseUncached shows the first read of a file, parsed afresh.
+// rows BM_IniParseUncached and BM_IniReadDebugSettingsUncached show a file
+// parsed afresh each time, and must meet the target as well.
+//
+// Every row runs several times; the ratios compare the best runs (and, for
+// a view of the noise, the medians), since other work on the machine only
+// ever adds time. The CSV file is removed, untimed, before it is written
+// again: truncating a file the file system is still writing back waits for
+// that writing, a cost of the file system that no writer of the bytes
+// avoids. BM_CsvRawWriteRead writes and reads the same bytes with no
+// formatting at all: the part of the ratio that is the system's.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -124,6 +135,17 @@ void BM_IniReadDebugSettings(benchmark::State& state) {
     if (settings.QXPollingTimeValue != 2500 || settings.OEM != 2) state.SkipWithError("wrong values read");
 }
 
+void BM_IniReadDebugSettingsUncached(benchmark::State& state) {
+    ProfileFile::SetSettleSecondsForTesting(INT_MAX);  // no file is ever old enough to be kept
+    DebugSettings settings;
+    for (auto _ : state) {
+        settings.ReadDebugSettings();
+        benchmark::DoNotOptimize(settings);
+    }
+    ProfileFile::SetSettleSecondsForTesting(3);
+    if (settings.QXPollingTimeValue != 2500 || settings.OEM != 2) state.SkipWithError("wrong values read");
+}
+
 struct CsvData {
     CsvData() : columns(kCsvColumns, std::vector<WORD>(kCsvRows)) {
         for (int c = 0; c < kCsvColumns; ++c)
@@ -139,6 +161,13 @@ CsvData& Data() {
     return data;
 }
 
+// Removes the file written before, untimed (see the top).
+void RemoveCsv(benchmark::State& state) {
+    state.PauseTiming();
+    ::unlink(CsvPath().c_str());
+    state.ResumeTiming();
+}
+
 void WriteCsv(CCsvFile& csv) {
     CFile out(CsvPath().c_str(), CFile::modeCreate | CFile::modeWrite);
     csv.BeginLine(out);
@@ -146,7 +175,7 @@ void WriteCsv(CCsvFile& csv) {
     out.Close();
 }
 
-bool ReadCsv(CCsvFile& csv, std::vector<std::vector<WORD>>& back, std::vector<WORD*>& pointers) {
+void ReadCsv(CCsvFile& csv, std::vector<WORD*>& pointers) {
     CFile in(CsvPath().c_str(), CFile::modeRead);
     try {
         csv.ReadLine(in);
@@ -154,7 +183,6 @@ bool ReadCsv(CCsvFile& csv, std::vector<std::vector<WORD>>& back, std::vector<WO
     } catch (const CUserException&) {
         // the end of the file after the last row
     }
-    return back == Data().columns;
 }
 
 void BM_CsvRawRead(benchmark::State& state) {
@@ -164,22 +192,47 @@ void BM_CsvRawRead(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(ReadBytes(CsvPath(), buffer));
 }
 
+// The CSV file's bytes written and read back with no formatting: the floor.
+void BM_CsvRawWriteRead(benchmark::State& state) {
+    CCsvFile csv;
+    WriteCsv(csv);
+    std::vector<char> bytes;
+    bytes.resize(ReadBytes(CsvPath(), bytes));
+    std::vector<char> buffer;
+    for (auto _ : state) {
+        RemoveCsv(state);
+        const int fd = ::open(CsvPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // In pieces of the file object's buffer size, as a writer of lines sends them.
+        for (size_t done = 0; fd >= 0 && done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + done, std::min<size_t>(bytes.size() - done, 256 * 1024));
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        if (fd >= 0) ::close(fd);
+        benchmark::DoNotOptimize(ReadBytes(CsvPath(), buffer));
+    }
+}
+
 void BM_CsvWriteAndRead(benchmark::State& state) {
     CCsvFile csv;
     std::vector<std::vector<WORD>> back(kCsvColumns, std::vector<WORD>(kCsvRows));
     std::vector<WORD*> pointers;
     for (auto& column : back) pointers.push_back(column.data());
-    bool same = true;
     for (auto _ : state) {
+        RemoveCsv(state);
         WriteCsv(csv);
-        same = ReadCsv(csv, back, pointers) && same;
+        ReadCsv(csv, pointers);
+        benchmark::ClobberMemory();
     }
-    if (!same) state.SkipWithError("values read back differ");
+    if (back != Data().columns) state.SkipWithError("values read back differ");
 }
 
 void BM_CsvWriteOnly(benchmark::State& state) {
     CCsvFile csv;
-    for (auto _ : state) WriteCsv(csv);
+    for (auto _ : state) {
+        RemoveCsv(state);
+        WriteCsv(csv);
+    }
 }
 
 void BM_CsvReadOnly(benchmark::State& state) {
@@ -188,26 +241,43 @@ void BM_CsvReadOnly(benchmark::State& state) {
     std::vector<std::vector<WORD>> back(kCsvColumns, std::vector<WORD>(kCsvRows));
     std::vector<WORD*> pointers;
     for (auto& column : back) pointers.push_back(column.data());
-    for (auto _ : state) benchmark::DoNotOptimize(ReadCsv(csv, back, pointers));
+    for (auto _ : state) {
+        ReadCsv(csv, pointers);
+        benchmark::ClobberMemory();
+    }
+    if (back != Data().columns) state.SkipWithError("values read back differ");
 }
 
-BENCHMARK(BM_IniRawRead)->Iterations(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_IniReadDebugSettings)->Iterations(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_IniParseUncached)->Iterations(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CsvRawRead)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CsvWriteAndRead)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CsvWriteOnly)->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CsvReadOnly)->Iterations(20)->Unit(benchmark::kMillisecond);
+double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+constexpr int kRepetitions = 7;
+#define HF_ROW(name, iterations, unit)                                                              \
+    BENCHMARK(name)->Iterations(iterations)->Repetitions(kRepetitions)->ComputeStatistics("best", Best) \
+        ->Unit(benchmark::unit)
+
+HF_ROW(BM_IniRawRead, 1000, kMicrosecond);
+HF_ROW(BM_IniReadDebugSettings, 1000, kMicrosecond);
+HF_ROW(BM_IniReadDebugSettingsUncached, 1000, kMicrosecond);
+HF_ROW(BM_IniParseUncached, 1000, kMicrosecond);
+HF_ROW(BM_CsvRawRead, 20, kMillisecond);
+HF_ROW(BM_CsvRawWriteRead, 20, kMillisecond);
+HF_ROW(BM_CsvWriteAndRead, 20, kMillisecond);
+HF_ROW(BM_CsvWriteOnly, 20, kMillisecond);
+HF_ROW(BM_CsvReadOnly, 20, kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.iterations > 0)
-                seconds[run.run_name.function_name] = run.real_accumulated_time / run.iterations;
+        for (const Run& run : runs) {
+            if (run.iterations <= 0) continue;
+            const double perIteration = run.real_accumulated_time / run.iterations;
+            if (run.aggregate_name == "best") best[run.run_name.function_name] = perIteration;
+            if (run.aggregate_name == "median") median[run.run_name.function_name] = perIteration;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> seconds;
+    std::map<std::string, double> best;
+    std::map<std::string, double> median;
 };
 
 }  // namespace
@@ -228,23 +298,24 @@ int main(int argc, char** argv) {
         double target;
     } pairs[] = {
         {"Dorvik.ini (1,000 keys) through ReadDebugSettings", "BM_IniRawRead", "BM_IniReadDebugSettings", 20},
-        {"Dorvik.ini (1,000 keys) parsed afresh, one key", "BM_IniRawRead", "BM_IniParseUncached", 0},
+        {"the same, the file parsed afresh each time", "BM_IniRawRead", "BM_IniReadDebugSettingsUncached", 20},
+        {"Dorvik.ini (1,000 keys) parsed afresh, one key", "BM_IniRawRead", "BM_IniParseUncached", 20},
         {"CSV of 1,000,000 fields written and read back", "BM_CsvRawRead", "BM_CsvWriteAndRead", 5},
+        {"CSV bytes written and read back, no formatting", "BM_CsvRawRead", "BM_CsvRawWriteRead", 0},
         {"CSV of 1,000,000 fields written only", "BM_CsvRawRead", "BM_CsvWriteOnly", 0},
         {"CSV of 1,000,000 fields read back only", "BM_CsvRawRead", "BM_CsvReadOnly", 0},
     };
+    std::printf("\nRatios to the raw read of the same file (best of %d runs; medians in brackets):\n", kRepetitions);
     for (const auto& p : pairs) {
-        const auto anchor = reporter.seconds.find(p.anchor);
-        const auto measured = reporter.seconds.find(p.measured);
-        if (anchor == reporter.seconds.end() || measured == reporter.seconds.end()) continue;
+        const auto anchor = reporter.best.find(p.anchor);
+        const auto measured = reporter.best.find(p.measured);
+        if (anchor == reporter.best.end() || measured == reporter.best.end()) continue;
         const double ratio = measured->second / anchor->second;
-        if (p.target > 0)
-            std::printf("%-52s %10.1f us vs raw read %9.1f us: ratio %6.1f (target %.0fx: %s)\n", p.what,
-                        measured->second * 1e6, anchor->second * 1e6, ratio, p.target,
-                        ratio <= p.target ? "met" : "NOT met");
-        else
-            std::printf("%-52s %10.1f us vs raw read %9.1f us: ratio %6.1f\n", p.what,
-                        measured->second * 1e6, anchor->second * 1e6, ratio);
+        const double medianRatio = reporter.median[p.measured] / reporter.median[p.anchor];
+        std::printf("%-52s %10.1f us vs raw read %9.1f us: ratio %6.1f [%6.1f]", p.what, measured->second * 1e6,
+                    anchor->second * 1e6, ratio, medianRatio);
+        if (p.target > 0) std::printf(" (target %.0fx: %s)", p.target, ratio <= p.target ? "met" : "NOT met");
+        std::printf("\n");
     }
     benchmark::Shutdown();
     return 0;

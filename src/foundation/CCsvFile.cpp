@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
-#include <memory>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
-#include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 const char* const CCsvFile::kMemoryErrorText = "メモリ確保エラー";
 const char* const CCsvFile::kShortFileErrorText = "読み込む設定ファイル内のデータ数が不足しています";
@@ -19,9 +24,16 @@ CCsvFile g_csvShading;
 namespace {
 
 constexpr size_t kMiB = 1024 * 1024;
-constexpr size_t kMaxBlock = 10240;  // the largest piece read at once
+constexpr size_t kMaxBlock = 10240;  // the piece read at once for a single line
 constexpr size_t kMinBlock = 64;
+constexpr size_t kRowBlock = 128 * 1024;  // the piece the row readers read at once
+constexpr size_t kPadding = 64;           // zero bytes after the block's data
+constexpr size_t kWriteBatch = 256 * 1024;  // rows written together
 constexpr size_t kMaxErrorText = 255;
+
+// The eight-bytes-at-a-time number steps below assume the first byte of a
+// word is its lowest; elsewhere the byte-by-byte path does all the work.
+constexpr bool kWordSteps = std::endian::native == std::endian::little;
 
 // Where the line scanner stands within the fields of a line.
 enum class Scan { FieldStart, Unquoted, Quoted, QuoteInQuoted };
@@ -35,24 +47,81 @@ constexpr auto kStopsUnquoted = [] {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
+// The length of the run of decimal digits that 8 bytes start with (8 when
+// all are digits), and the bytes made digit values. A byte that is no digit
+// sets its top bit in `other`; a carry of the addition only runs towards
+// later bytes, past the first one flagged, so that one is found exactly.
+inline unsigned DigitRun(uint64_t word, uint64_t& values) {
+    values = word ^ 0x3030303030303030ull;
+    const uint64_t other = ((values + 0x7676767676767676ull) | values) & 0x8080808080808080ull;
+    return other ? static_cast<unsigned>(std::countr_zero(other)) >> 3 : 8;
+}
+
+// The number of the first `length` (1 to 7) digit values of DigitRun:
+// moved to the top as if led by zeros, then pairs, fours and eights of
+// digits combined by multiplication.
+inline UINT DigitsValue(uint64_t values, unsigned length) {
+    uint64_t v = values << (8 * (8 - length));
+    v = v * 10 + (v >> 8);
+    v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+         (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+        32;
+    return static_cast<UINT>(v);
+}
+
+// One bit per byte of the 64 at `s`, set for each byte that is no decimal
+// digit.
+inline uint64_t NonDigits(const char* s) {
+    uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
+    for (int k = 0; k < 4; ++k) {
+        const __m128i t = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k)), zero);
+        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(t, nine), t);
+        mask |= static_cast<uint64_t>(static_cast<uint16_t>(~_mm_movemask_epi8(digit))) << (16 * k);
+    }
+#else
+    for (int k = 0; k < 8; ++k) {
+        uint64_t word;
+        std::memcpy(&word, s + 8 * k, 8);
+        const uint64_t t = word ^ 0x3030303030303030ull;
+        // Top bit of each byte that is no digit, without carries between bytes.
+        const uint64_t other = ((((t & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | t) & 0x8080808080808080ull) >> 7;
+        mask |= ((other * 0x0102040810204080ull) >> 56) << (8 * k);
+    }
+#endif
+    return mask;
+}
+
+// "0000" to "9999", four characters a value, the first in the lowest byte.
+constexpr auto kFourDigits = [] {
+    std::array<uint32_t, 10000> table{};
+    for (uint32_t i = 0; i < 10000; ++i)
+        table[i] = ('0' + i / 1000) | ('0' + i / 100 % 10) << 8 | ('0' + i / 10 % 10) << 16 | ('0' + i % 10) << 24;
+    return table;
+}();
+
+// Writes a value below 100000 in decimal at `out` and returns the end of its
+// digits; 8 bytes must be writable there.
+inline char* PutDecimal(char* out, UINT value) {
+    if constexpr (!kWordSteps) {
+        return std::to_chars(out, out + 8, value).ptr;
+    } else {
+        const UINT top = value / 10000;
+        uint64_t word = (static_cast<uint64_t>('0' + top)) |
+                        (static_cast<uint64_t>(kFourDigits[value - top * 10000]) << 8);
+        // Eight times the number of leading zeros (the last digit always counts).
+        const unsigned zeros = static_cast<unsigned>(std::countr_zero((word ^ 0x3030303030ull) | (1ull << 32))) & ~7u;
+        word >>= zeros;
+        std::memcpy(out, &word, 8);
+        return out + 5 - (zeros >> 3);
+    }
+}
+
 // A decimal number as formatted input of "%d" reads it: blanks, a sign,
 // digits up to the first other character; 0 without digits. The value is
 // kept modulo 2^32, so any length of digits gives a defined result.
 inline bool ParseDecimal(std::string_view text, UINT& value) {
-    // The common case first: nothing but digits.
-    if (!text.empty() && text.size() <= 9) {
-        UINT v = 0;
-        size_t k = 0;
-        for (; k < text.size(); ++k) {
-            const unsigned d = static_cast<unsigned char>(text[k]) - '0';
-            if (d > 9) break;
-            v = v * 10u + d;
-        }
-        if (k == text.size()) {
-            value = v;
-            return true;
-        }
-    }
     size_t i = 0;
     while (i < text.size() && IsSpace(text[i])) ++i;
     bool negative = false;
@@ -95,108 +164,279 @@ void CCsvFile::SetError(const std::string& text) { m_lastError = text; }
     throw CMemoryException();
 }
 
+
+[[noreturn]] void CCsvFile::ThrowShortFile() {
+    SetError(kShortFileErrorText);
+    throw CUserException(kShortFileErrorText);
+}
+
+// ------------------------------------------------------------------ the read block
+
+size_t CCsvFile::Fill(CFile& file, size_t want) {
+    const size_t shift = m_blockBegin;
+    const size_t kept = m_blockEnd - m_blockBegin;
+    if (shift > 0 && kept > 0) std::memmove(m_block.get(), m_block.get() + shift, kept);
+    m_blockBegin = 0;
+    m_blockEnd = kept;
+    if (!m_block || kept + want > m_blockCapacity) {
+        const size_t capacity = std::max({kept + want, 2 * m_blockCapacity, kMaxBlock});
+        std::unique_ptr<char[]> grown(new (std::nothrow) char[capacity + kPadding]);
+        if (!grown) throw std::bad_alloc();
+        if (kept > 0) std::memcpy(grown.get(), m_block.get(), kept);
+        m_block = std::move(grown);
+        m_blockCapacity = capacity;
+    }
+    const UINT got = file.Read(m_block.get() + kept, static_cast<UINT>(want));
+    m_blockEnd = kept + got;
+    std::memset(m_block.get() + m_blockEnd, 0, kPadding);
+    if (got == 0) m_atEnd = true;
+    return shift;
+}
+
+void CCsvFile::Settle(CFile& file) {
+    if (m_lineInBlock) {
+        // The current line outlives the block's bytes.
+        m_lineStore.assign(m_line);
+        m_line = m_lineStore;
+        m_lineInBlock = false;
+    }
+    const size_t ahead = m_blockEnd - m_blockBegin;
+    m_blockBegin = m_blockEnd = 0;
+    m_atEnd = false;
+    if (ahead > 0) file.Seek(-static_cast<LONGLONG>(ahead), CFile::current);
+}
+
+void CCsvFile::DropReadAhead(CFile& file) noexcept {
+    try {
+        Settle(file);
+    } catch (...) {
+        // The file's own failure is the one reported.
+        m_blockBegin = m_blockEnd = 0;
+        m_atEnd = false;
+    }
+}
+
+bool CCsvFile::TakeLine(CFile& file, size_t want, size_t& begin, size_t& end) {
+    Scan state = Scan::FieldStart;
+    // The first line break met inside a quoted field, from the line's
+    // start: if the quote never closes, the line ends there after all, as if
+    // it had not been quoted.
+    bool breakInQuotes = false;
+    size_t breakLength = 0, breakResume = 0;
+    size_t i = m_blockBegin;  // m_blockBegin is the line's first byte
+    for (;;) {
+        if (i == m_blockEnd) {
+            if (!m_atEnd) {
+                i -= Fill(file, want);
+                // A long line: read on in pieces as long as what it has.
+                want = std::max(want, std::min<size_t>(m_blockEnd - m_blockBegin, 64 * kMiB));
+                continue;
+            }
+            begin = m_blockBegin;
+            if (state == Scan::Quoted && breakInQuotes) {
+                end = begin + breakLength;
+                m_blockBegin = begin + breakResume;
+                return true;
+            }
+            end = i;
+            m_blockBegin = i;
+            return i > begin;
+        }
+        const char* const s = m_block.get();
+        if (state == Scan::Unquoted) {
+            while (i < m_blockEnd && !kStopsUnquoted[static_cast<unsigned char>(s[i])]) ++i;
+            if (i == m_blockEnd) continue;
+        }
+        const char c = s[i];
+        if (c == '\r' || c == '\n') {
+            // The look past a CR needs the byte after it.
+            if (c == '\r' && i + 1 == m_blockEnd && !m_atEnd) {
+                i -= Fill(file, want);
+                continue;
+            }
+            size_t after = i + 1;
+            if (c == '\r' && after < m_blockEnd && s[after] == '\n') ++after;
+            if (state == Scan::Quoted) {
+                if (!breakInQuotes) {
+                    breakInQuotes = true;
+                    breakLength = i - m_blockBegin;
+                    breakResume = after - m_blockBegin;
+                }
+                i = after;
+                continue;
+            }
+            if (i == m_blockBegin) {  // an empty line: skipped
+                m_blockBegin = i = after;
+                state = Scan::FieldStart;
+                continue;
+            }
+            begin = m_blockBegin;
+            end = i;
+            m_blockBegin = after;
+            return true;
+        }
+        switch (state) {
+            case Scan::FieldStart:
+                state = c == '"' ? Scan::Quoted : (c == ',' ? Scan::FieldStart : Scan::Unquoted);
+                break;
+            case Scan::Unquoted:
+                state = Scan::FieldStart;  // only a comma stops the skip above
+                break;
+            case Scan::Quoted:
+                if (c == '"') state = Scan::QuoteInQuoted;
+                break;
+            case Scan::QuoteInQuoted:
+                state = c == '"' ? Scan::Quoted : (c == ',' ? Scan::FieldStart : Scan::Unquoted);
+                break;
+        }
+        ++i;
+    }
+}
+
+template <class Store>
+int CCsvFile::TakePlainRows(CFile& file, int columns, int row, int rows, Store& store) {
+    m_line = {};
+    m_lineInBlock = false;
+    m_hasLine = false;
+    m_position = 0;
+    m_fieldCount = 0;
+    if constexpr (!kWordSteps) return row;
+    if (columns <= 0) return row;
+    // The bytes that are no digit are found 4 KiB at a time, as a bit map;
+    // the fields are the runs between them. A row is taken when its fields
+    // are 1 to 7 digits, separated by commas, and the last ends its line.
+    constexpr size_t kWords = 64;
+    uint64_t bits[kWords];
+    while (row < rows) {  // once more after reading on
+        if (m_blockBegin == m_blockEnd) {
+            if (m_atEnd) return row;
+            Fill(file, kRowBlock);
+            continue;
+        }
+        const char* const s = m_block.get();
+        const size_t n = m_blockEnd;
+        size_t rowStart = m_blockBegin;  // the row being taken
+        size_t fieldStart = rowStart;
+        int col = 0;
+        for (size_t base = rowStart; base < n; base += 64 * kWords) {
+            const size_t words = std::min(kWords, (n - base + 63) / 64);
+            for (size_t w = 0; w < words; ++w) bits[w] = NonDigits(s + base + 64 * w);
+            for (size_t w = 0; w < words; ++w) {
+                for (uint64_t mask = bits[w]; mask != 0; mask &= mask - 1) {
+                    const size_t end = base + 64 * w + static_cast<size_t>(std::countr_zero(mask));
+                    if (end >= n) goto endOfBytes;
+                    const size_t length = end - fieldStart;
+                    const char c = s[end];
+                    const bool lineEnd = c == '\r' || c == '\n';
+                    if (length - 1 > 6) {
+                        if (length == 0 && col == 0 && lineEnd) {  // an empty line, or the LF of a CR LF
+                            m_blockBegin = rowStart = fieldStart = end + 1;
+                            continue;
+                        }
+                        m_blockBegin = rowStart;
+                        return row;
+                    }
+                    uint64_t word;
+                    std::memcpy(&word, s + fieldStart, 8);
+                    const UINT value = DigitsValue(word ^ 0x3030303030303030ull, static_cast<unsigned>(length));
+                    if (col + 1 < columns) {
+                        if (c != ',') {
+                            m_blockBegin = rowStart;
+                            return row;
+                        }
+                        store(row, col, value);
+                        ++col;
+                    } else {
+                        if (!lineEnd) {
+                            m_blockBegin = rowStart;
+                            return row;
+                        }
+                        store(row, col, value);
+                        col = 0;
+                        ++row;
+                        // (The LF of a CR LF comes next, taken as an empty line.)
+                        m_blockBegin = rowStart = end + 1;
+                        if (row == rows) {
+                            if (c == '\r') {
+                                if (end + 1 == n && !m_atEnd) Fill(file, kRowBlock);
+                                if (m_blockBegin < m_blockEnd && m_block[m_blockBegin] == '\n') ++m_blockBegin;
+                            }
+                            return row;
+                        }
+                    }
+                    fieldStart = end + 1;
+                }
+            }
+        }
+    endOfBytes:
+        if (!m_atEnd) {
+            m_blockBegin = rowStart;
+            Fill(file, kRowBlock);
+            continue;
+        }
+        // The file's last line, without a line end.
+        if (col + 1 == columns && n - fieldStart - 1 <= 6) {
+            uint64_t word;
+            std::memcpy(&word, s + fieldStart, 8);
+            store(row, col, DigitsValue(word ^ 0x3030303030303030ull, static_cast<unsigned>(n - fieldStart)));
+            ++row;
+            m_blockBegin = n;
+        } else {
+            m_blockBegin = rowStart;
+        }
+        return row;
+    }
+    return row;
+}
+
+template <class Body>
+void CCsvFile::ReadAhead(Body body) {
+    CFile* const file = m_file;
+    try {
+        body();
+        if (file) Settle(*file);
+    } catch (const std::bad_alloc&) {
+        if (file) DropReadAhead(*file);
+        ThrowMemory();
+    } catch (const CUserException&) {
+        if (file) DropReadAhead(*file);
+        throw;
+    } catch (const CMemoryException&) {
+        if (file) DropReadAhead(*file);
+        throw;
+    } catch (const CException& e) {
+        SetError(Cut(e.GetMessage()));
+        if (file) DropReadAhead(*file);
+        throw;
+    }
+}
+
 // ------------------------------------------------------------------ reading
 
 int CCsvFile::LoadLine(CFile& file, std::string& line) {
     line.clear();
     try {
-        Scan state = Scan::FieldStart;
-        // The first line break met inside a quoted field: if the quote never
-        // closes, the line ends there after all, as if it had not been quoted.
-        bool breakInQuotes = false;
-        size_t breakLength = 0;
-        ULONGLONG breakResume = 0;
-        ULONGLONG lineStart = file.GetPosition();  // file position of line[0]
-        size_t want = std::clamp(m_chunkHint, kMinBlock, kMaxBlock);
-        for (;;) {
-            // The bytes are read straight into the line, one byte of room
-            // kept for the look past a CR at the end of what was read.
-            const size_t old = line.size();
-            line.resize(old + want + 1);
-            const UINT got = file.Read(line.data() + old, static_cast<UINT>(want));
-            size_t n = old + got;
-            if (got == 0) {
-                line.resize(old);
-                if (state == Scan::Quoted && breakInQuotes) {
-                    line.resize(breakLength);
-                    file.Seek(static_cast<LONGLONG>(breakResume), CFile::begin);
-                }
-                break;
-            }
-            bool ended = false;
-            size_t lineEnd = 0, resume = 0;
-            size_t i = old;
-            while (i < n) {
-                if (state == Scan::Unquoted) {
-                    while (i < n && !kStopsUnquoted[static_cast<unsigned char>(line[i])]) ++i;
-                    if (i == n) break;
-                }
-                const char c = line[i];
-                if (c == '\r' || c == '\n') {
-                    size_t after = i + 1;
-                    if (c == '\r') {
-                        if (after == n && n < line.size() && file.Read(line.data() + n, 1) == 1) ++n;
-                        if (after < n && line[after] == '\n') ++after;
-                    }
-                    if (state == Scan::Quoted) {
-                        if (!breakInQuotes) {
-                            breakInQuotes = true;
-                            breakLength = i;
-                            breakResume = lineStart + after;
-                        }
-                        i = after;
-                        continue;
-                    }
-                    if (i == 0) {  // an empty line: skipped
-                        line.erase(0, after);
-                        n -= after;
-                        lineStart += after;
-                        state = Scan::FieldStart;
-                        continue;
-                    }
-                    lineEnd = i;
-                    resume = after;
-                    ended = true;
-                    break;
-                }
-                switch (state) {
-                    case Scan::FieldStart:
-                        state = c == '"' ? Scan::Quoted : (c == ',' ? Scan::FieldStart : Scan::Unquoted);
-                        break;
-                    case Scan::Unquoted:
-                        state = Scan::FieldStart;  // only a comma stops the skip above
-                        break;
-                    case Scan::Quoted:
-                        if (c == '"') state = Scan::QuoteInQuoted;
-                        break;
-                    case Scan::QuoteInQuoted:
-                        state = c == '"' ? Scan::Quoted : (c == ',' ? Scan::FieldStart : Scan::Unquoted);
-                        break;
-                }
-                ++i;
-            }
-            if (ended) {
-                // Put the file right after the line end.
-                if (resume < n) file.Seek(-static_cast<LONGLONG>(n - resume), CFile::current);
-                line.resize(lineEnd);
-                break;
-            }
-            line.resize(n);
-            want = kMaxBlock;
-        }
+        size_t begin = 0, end = 0;
+        if (TakeLine(file, std::clamp(m_chunkHint, kMinBlock, kMaxBlock), begin, end))
+            line.assign(m_block.get() + begin, end - begin);
+        Settle(file);
         m_chunkHint = std::min(line.size() + kMinBlock, kMaxBlock);
     } catch (const std::bad_alloc&) {
+        DropReadAhead(file);
         line.clear();
         line.shrink_to_fit();
         ThrowMemory();
     } catch (const CUserException&) {
+        DropReadAhead(file);
         line.clear();
         throw;
     } catch (const CMemoryException&) {
+        DropReadAhead(file);
         line.clear();
         throw;
     } catch (const CException& e) {
         SetError(Cut(e.GetMessage()));
+        DropReadAhead(file);
         line.clear();
         throw;
     }
@@ -206,20 +446,24 @@ int CCsvFile::LoadLine(CFile& file, std::string& line) {
 void CCsvFile::ReadLine(CFile& file) {
     m_file = &file;
     m_hasLine = false;
+    m_line = {};
+    m_lineInBlock = false;
     m_position = 0;
     m_fieldCount = 0;
-    LoadLine(file, m_line);
-    if (m_line.empty() || m_line[0] == '\0') {
-        m_line.clear();
-        SetError(kShortFileErrorText);
-        throw CUserException(kShortFileErrorText);
+    LoadLine(file, m_lineStore);
+    if (m_lineStore.empty() || m_lineStore[0] == '\0') {
+        m_lineStore.clear();
+        ThrowShortFile();
     }
+    m_line = m_lineStore;
     m_hasLine = true;
 }
 
 void CCsvFile::ClearLine(CFile& file) {
     m_file = &file;
-    m_line.clear();
+    m_line = {};
+    m_lineInBlock = false;
+    m_lineStore.clear();
     m_position = 0;
     m_fieldCount = 0;
 }
@@ -252,9 +496,8 @@ bool CCsvFile::NextRawField(std::string_view& raw, bool& quoted) {
             i += 2;
         }
     } else {
-        size_t i = start;
-        while (i < length && s[i] != ',') ++i;
-        end = i;
+        const void* comma = std::memchr(s + start, ',', length - start);
+        end = comma ? static_cast<size_t>(static_cast<const char*>(comma) - s) : length;
     }
     raw = std::string_view(s + start, end - start);
     m_position = end + 1;
@@ -304,60 +547,121 @@ bool CCsvFile::NextNumber(UINT& value) {
     return true;
 }
 
+bool CCsvFile::NextWordTableNumber(UINT& value) {
+    if (NextPlainNumber(value)) return true;
+    std::string_view raw;
+    bool quoted = false;
+    if (!NextRawField(raw, quoted)) return false;
+    std::string text;
+    if (quoted) {
+        text = Unquote(raw);
+        raw = text;
+    }
+    // A field without a number stands for 0xFFFF when it is longer than six
+    // characters (a value that did not fit), else for 0.
+    if (!ParseDecimal(raw, value)) value = raw.size() > 6 ? 0xFFFF : 0;
+    return true;
+}
+
 void CCsvFile::NextLine() {
     CFile* file = m_file;
-    if (!file) {
-        SetError(kShortFileErrorText);
-        throw CUserException(kShortFileErrorText);
-    }
+    if (!file) ThrowShortFile();
     ClearLine(*file);
-    ReadLine(*file);
+    m_hasLine = false;
+    size_t begin = 0, end = 0;
+    if (!TakeLine(*file, kRowBlock, begin, end) || m_block[begin] == '\0') ThrowShortFile();
+    m_line = std::string_view(m_block.get() + begin, end - begin);
+    m_lineInBlock = true;
+    m_hasLine = true;
 }
 
 template <class T>
 void CCsvFile::ReadColumn(T* values, int count) {
-    for (int i = 0; i < count; ++i) {
-        UINT v = 0;
-        while (!NextNumber(v)) NextLine();  // raises when the file ends
-        values[i] = static_cast<T>(v);
-    }
+    ReadAhead([&] {
+        auto put = [values](int row, int, UINT v) { values[row] = static_cast<T>(v); };
+        int i = 0;
+        while (i < count) {
+            UINT v = 0;
+            if (NextNumber(v)) {
+                values[i++] = static_cast<T>(v);
+                continue;
+            }
+            // The line is used up: lines of one number each are taken
+            // straight from the read block, others by the full rules.
+            if (m_file) {
+                i = TakePlainRows(*m_file, 1, i, count, put);
+                if (i == count) break;
+            }
+            NextLine();  // raises when the file ends
+        }
+    });
 }
 
-// Fixed-column rows: a missing field ends the whole read at once; after a
-// complete row (also the last) the next line is read.
+// Rows: the fields of each row from one line, after each complete row (also
+// the last) the next line. A missing field ends the whole read at once
+// (shortRowEndsRead) or leaves the rest of its row as it was. Lines that are
+// rows of plain numbers, as the row writers write them, are taken straight
+// from the read block.
 template <class T, class Store>
-void CCsvFile::ReadRows(int columns, int rows, Store store) {
-    for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < columns; ++col) {
-            UINT v = 0;
-            if (!NextNumber(v)) return;
-            store(row, col, static_cast<T>(v));
+void CCsvFile::ReadRows(int columns, int rows, bool shortRowEndsRead, bool (CCsvFile::*take)(UINT&), Store store) {
+    ReadAhead([&] {
+        auto put = [&store](int row, int col, UINT v) { store(row, col, static_cast<T>(v)); };
+        bool lineDone = false;  // the current line's row is complete
+        int row = 0;
+        while (row < rows) {
+            if (lineDone) {
+                if (m_file) {
+                    row = TakePlainRows(*m_file, columns, row, rows, put);
+                    if (row == rows) break;
+                }
+                NextLine();
+            }
+            lineDone = true;
+            for (int col = 0; col < columns; ++col) {
+                UINT v = 0;
+                if (!(this->*take)(v)) {
+                    if (shortRowEndsRead) return;
+                    break;
+                }
+                store(row, col, static_cast<T>(v));
+            }
+            ++row;
         }
-        NextLine();
-    }
+        if (lineDone) NextLine();
+    });
 }
+
+namespace {
+
+// Stores into column arrays.
+template <class T>
+auto Into(T* const* columns) {
+    return [columns](int row, int col, T v) { columns[col][row] = v; };
+}
+
+}  // namespace
 
 void CCsvFile::ReadByteColumn(BYTE* values, int count) { ReadColumn(values, count); }
 void CCsvFile::ReadWordColumn(WORD* values, int count) { ReadColumn(values, count); }
 
 void CCsvFile::ReadByteColumns3(BYTE* a, BYTE* b, BYTE* c, int rows) {
     BYTE* cols[] = {a, b, c};
-    ReadRows<BYTE>(3, rows, [&](int r, int k, BYTE v) { cols[k][r] = v; });
+    ReadRows<BYTE>(3, rows, true, &CCsvFile::NextNumber, Into(cols));
 }
 
 void CCsvFile::ReadWordColumns3(WORD* a, WORD* b, WORD* c, int rows) {
     WORD* cols[] = {a, b, c};
-    ReadRows<WORD>(3, rows, [&](int r, int k, WORD v) { cols[k][r] = v; });
+    ReadRows<WORD>(3, rows, true, &CCsvFile::NextNumber, Into(cols));
 }
 
 void CCsvFile::ReadByteColumns4(BYTE* a, BYTE* b, BYTE* c, BYTE* d, int rows) {
     BYTE* cols[] = {a, b, c, d};
-    ReadRows<BYTE>(4, rows, [&](int r, int k, BYTE v) { cols[k][r] = v; });
+    ReadRows<BYTE>(4, rows, true, &CCsvFile::NextNumber, Into(cols));
 }
 
 void CCsvFile::ReadByteColumns4Partial(BYTE* a, BYTE* b, BYTE* c, BYTE* d, int fullRows, int rows) {
     BYTE* cols[] = {a, b, c, d};
-    ReadRows<BYTE>(4, rows, [&](int r, int k, BYTE v) {
+    ReadRows<BYTE>(4, rows, true, &CCsvFile::NextNumber, [&](int r, int k, BYTE v) {
         if ((k == 0 || k == 2) && r >= fullRows) return;
         cols[k][r] = v;
     });
@@ -365,58 +669,28 @@ void CCsvFile::ReadByteColumns4Partial(BYTE* a, BYTE* b, BYTE* c, BYTE* d, int f
 
 void CCsvFile::ReadByteColumns5(BYTE* a, BYTE* b, BYTE* c, BYTE* d, BYTE* e, int rows) {
     BYTE* cols[] = {a, b, c, d, e};
-    ReadRows<BYTE>(5, rows, [&](int r, int k, BYTE v) { cols[k][r] = v; });
+    ReadRows<BYTE>(5, rows, true, &CCsvFile::NextNumber, Into(cols));
 }
 
 void CCsvFile::ReadByteColumns10(BYTE* const columns[10], int rows) {
-    ReadRows<BYTE>(10, rows, [&](int r, int k, BYTE v) { columns[k][r] = v; });
+    ReadRows<BYTE>(10, rows, true, &CCsvFile::NextNumber, Into(columns));
 }
 
 void CCsvFile::ReadByteColumns12(BYTE* const columns[12], int rows) {
-    ReadRows<BYTE>(12, rows, [&](int r, int k, BYTE v) { columns[k][r] = v; });
+    ReadRows<BYTE>(12, rows, true, &CCsvFile::NextNumber, Into(columns));
 }
 
 void CCsvFile::ReadWordColumns28(WORD* const columns[28], int rows) {
-    ReadRows<WORD>(28, rows, [&](int r, int k, WORD v) { columns[k][r] = v; });
+    ReadRows<WORD>(28, rows, true, &CCsvFile::NextNumber, Into(columns));
 }
 
 void CCsvFile::ReadByteTable(BYTE* const* columns, int columnCount, int rows) {
-    for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < columnCount; ++col) {
-            UINT v = 0;
-            if (!NextNumber(v)) break;  // the rest of the row stays as it was
-            columns[col][row] = static_cast<BYTE>(v);
-        }
-        NextLine();
-    }
+    ReadRows<BYTE>(columnCount, rows, false, &CCsvFile::NextNumber, Into(columns));
 }
 
 void CCsvFile::ReadWordTable(WORD* const* columns, int columnCount, int rows) {
-    for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < columnCount; ++col) {
-            UINT plain;
-            if (NextPlainNumber(plain)) {
-                columns[col][row] = static_cast<WORD>(plain);
-                continue;
-            }
-            std::string_view raw;
-            bool quoted = false;
-            if (!NextRawField(raw, quoted)) break;
-            size_t length = raw.size();
-            std::string text;
-            if (quoted) {
-                text = Unquote(raw);
-                raw = text;
-                length = text.size();
-            }
-            // A field without a number stands for 0xFFFF when it is longer
-            // than six characters (a value that did not fit), else for 0.
-            UINT v = 0;
-            if (!ParseDecimal(raw, v)) v = length > 6 ? 0xFFFF : 0;
-            columns[col][row] = static_cast<WORD>(v);
-        }
-        NextLine();
-    }
+    ReadRows<WORD>(columnCount, rows, false, &CCsvFile::NextWordTableNumber,
+                   Into(columns));
 }
 
 // ------------------------------------------------------------------ writing
@@ -501,71 +775,128 @@ BOOL CCsvFile::WriteLine(CFile& file) {
     return TRUE;
 }
 
-void CCsvFile::EndRow() {
-    if (!m_file) return;
-    WriteLine(*m_file);
-    BeginLine(*m_file);
+void CCsvFile::WriteOut(CFile& file, size_t upTo) {
+    if (upTo == 0) return;
+    try {
+        file.Write(m_out.get(), static_cast<UINT>(upTo));
+    } catch (const CException& e) {
+        SetError(Cut(e.GetMessage()));
+        throw;
+    }
+    const size_t rest = m_outLength - upTo;
+    if (rest > 0) std::memmove(m_out.get(), m_out.get() + upTo, rest);
+    m_outLength = rest;
 }
 
-template <class T>
-void CCsvFile::WriteRows(const T* const* columns, int columnCount, int rows) {
-    for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < columnCount; ++col) AddNumber(columns[col][row]);
-        EndRow();
+// Each row is one line, ended with CR LF (a line without a field writes
+// nothing), and the line begun anew: what WriteLine and BeginLine after each
+// row give. The lines gather in the output buffer and go to the file in
+// large pieces; the fields the caller added before stay at the front of the
+// first row's line.
+template <class Value>
+void CCsvFile::WriteRows(int columnCount, int rows, Value value) {
+    if (!m_file) {
+        // Nowhere to write the lines to: the fields only gather.
+        for (int row = 0; row < rows; ++row)
+            for (int col = 0; col < columnCount; ++col) {
+                const int v = value(row, col);
+                if (v < 0) AddField("");
+                else AddNumber(static_cast<UINT>(v));
+            }
+        return;
     }
+    CFile& file = *m_file;
+    if (rows <= 0) return;
+    // "65535," per field, CR LF, and the eight bytes a number is stored with.
+    const size_t rowBytes = static_cast<size_t>(std::max(columnCount, 0)) * 6 + 2 + kPadding;
+    size_t lineStart = 0;  // the current line's first byte in the buffer
+    for (int row = 0; row < rows; ++row) {
+        if (!m_out || m_outLength + rowBytes >= m_outCapacity) {
+            WriteOut(file, lineStart);
+            lineStart = 0;
+            Reserve(m_outLength, m_outLength + rowBytes);
+        }
+        char* const base = m_out.get();
+        char* out = base + m_outLength;
+        int fields = m_fieldCount;
+        for (int col = 0; col < columnCount; ++col) {
+            if (fields++ > 0) *out++ = ',';
+            const int v = value(row, col);
+            if (v >= 0) out = PutDecimal(out, static_cast<UINT>(v));
+        }
+        if (out != base + lineStart) {
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+        m_outLength = static_cast<size_t>(out - base);
+        lineStart = m_outLength;
+        m_fieldCount = 0;
+        if (m_outLength >= kWriteBatch) {
+            WriteOut(file, lineStart);
+            lineStart = 0;
+        }
+    }
+    WriteOut(file, lineStart);
 }
+
+namespace {
+
+// The values of column arrays, row by row.
+template <class T>
+auto From(const T* const* columns) {
+    return [columns](int row, int col) { return static_cast<int>(columns[col][row]); };
+}
+
+}  // namespace
 
 void CCsvFile::WriteByteColumn(const BYTE* values, int count) {
     const BYTE* cols[] = {values};
-    WriteRows(cols, 1, count);
+    WriteRows(1, count, From(cols));
 }
 
 void CCsvFile::WriteWordColumn(const WORD* values, int count) {
     const WORD* cols[] = {values};
-    WriteRows(cols, 1, count);
+    WriteRows(1, count, From(cols));
 }
 
 void CCsvFile::WriteByteColumns3(const BYTE* a, const BYTE* b, const BYTE* c, int rows) {
     const BYTE* cols[] = {a, b, c};
-    WriteRows(cols, 3, rows);
+    WriteRows(3, rows, From(cols));
 }
 
 void CCsvFile::WriteWordColumns3(const WORD* a, const WORD* b, const WORD* c, int rows) {
     const WORD* cols[] = {a, b, c};
-    WriteRows(cols, 3, rows);
+    WriteRows(3, rows, From(cols));
 }
 
 void CCsvFile::WriteByteColumns4(const BYTE* a, const BYTE* b, const BYTE* c, const BYTE* d, int rows) {
     const BYTE* cols[] = {a, b, c, d};
-    WriteRows(cols, 4, rows);
+    WriteRows(4, rows, From(cols));
 }
 
 void CCsvFile::WriteByteColumns4Partial(const BYTE* a, const BYTE* b, const BYTE* c, const BYTE* d,
                                         int fullRows, int rows) {
     const BYTE* cols[] = {a, b, c, d};
-    for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < 4; ++col) {
-            if ((col == 0 || col == 2) && row >= fullRows) AddField("");
-            else AddNumber(cols[col][row]);
-        }
-        EndRow();
-    }
+    WriteRows(4, rows, [&](int row, int col) {
+        if ((col == 0 || col == 2) && row >= fullRows) return -1;  // an empty field
+        return static_cast<int>(cols[col][row]);
+    });
 }
 
 void CCsvFile::WriteByteColumns5(const BYTE* a, const BYTE* b, const BYTE* c, const BYTE* d,
                                  const BYTE* e, int rows) {
     const BYTE* cols[] = {a, b, c, d, e};
-    WriteRows(cols, 5, rows);
+    WriteRows(5, rows, From(cols));
 }
 
-void CCsvFile::WriteByteColumns10(const BYTE* const columns[10], int rows) { WriteRows(columns, 10, rows); }
-void CCsvFile::WriteByteColumns12(const BYTE* const columns[12], int rows) { WriteRows(columns, 12, rows); }
-void CCsvFile::WriteWordColumns28(const WORD* const columns[28], int rows) { WriteRows(columns, 28, rows); }
+void CCsvFile::WriteByteColumns10(const BYTE* const columns[10], int rows) { WriteRows(10, rows, From(columns)); }
+void CCsvFile::WriteByteColumns12(const BYTE* const columns[12], int rows) { WriteRows(12, rows, From(columns)); }
+void CCsvFile::WriteWordColumns28(const WORD* const columns[28], int rows) { WriteRows(28, rows, From(columns)); }
 
 void CCsvFile::WriteByteTable(const BYTE* const* columns, int columnCount, int rows) {
-    WriteRows(columns, columnCount, rows);
+    WriteRows(columnCount, rows, From(columns));
 }
 
 void CCsvFile::WriteWordTable(const WORD* const* columns, int columnCount, int rows) {
-    WriteRows(columns, columnCount, rows);
+    WriteRows(columnCount, rows, From(columns));
 }

@@ -103,18 +103,57 @@ private:
     bool NextPlainNumber(UINT& value);
     // The next field as a number (0 without one); false when there is none.
     bool NextNumber(UINT& value);
+    // The ReadWordTable reading of the next field; false when there is none.
+    bool NextWordTableNumber(UINT& value);
+    // Clears the line and reads the next one of the bound file (the row
+    // readers' step); raises the short-file failure at the end.
     void NextLine();
     [[noreturn]] void ThrowMemory();
+    [[noreturn]] void ThrowShortFile();
+
+    // ---- the read block: bytes read from the file ahead of the line reader.
+    // It holds nothing between calls: every reading call puts the file back
+    // right after the last line it took (Settle).
+    // Moves the bytes still needed (from m_blockBegin on) to the front and
+    // reads up to `want` more; returns how far the bytes moved.
+    size_t Fill(CFile& file, size_t want);
+    // Splits the next non-empty line off the block, reading as needed: its
+    // bytes are [begin, end) of the block until the next Fill. False at the
+    // end of the file.
+    bool TakeLine(CFile& file, size_t want, size_t& begin, size_t& end);
+    // Takes rows of `columns` numbers of digits alone, one row a line, as
+    // the row writers write them: from row `row` on, while there are lines
+    // of that kind and fewer than `rows` rows, with store(row, column, value)
+    // for each. Returns the next row; the line it stopped at is left for the
+    // full rules (values of it may have been stored, which those store
+    // again). The current line is cleared.
+    template <class Store>
+    int TakePlainRows(CFile& file, int columns, int row, int rows, Store& store);
+    // Runs a row reader: the file is put back after the last line taken on
+    // every path, and failures are recorded as LoadLine records them.
+    template <class Body>
+    void ReadAhead(Body body);
+    void Settle(CFile& file);
+    void DropReadAhead(CFile& file) noexcept;
+    // `take` reads the next field as a number.
     template <class T, class Store>
-    void ReadRows(int columns, int rows, Store store);
+    void ReadRows(int columns, int rows, bool shortRowEndsRead, bool (CCsvFile::*take)(UINT&), Store store);
     template <class T>
     void ReadColumn(T* values, int count);
-    template <class T>
-    void WriteRows(const T* const* columns, int columnCount, int rows);
-    void AddNumber(UINT value);
-    void EndRow();
 
-    std::string m_line;        // the current input line
+    // ---- writing
+    // Row writers: value(row, column) gives a value below 100000, or a
+    // negative one for an empty field.
+    template <class Value>
+    void WriteRows(int columnCount, int rows, Value value);
+    // Writes the complete rows before `upTo` of the output buffer and moves
+    // the rest to its front.
+    void WriteOut(CFile& file, size_t upTo);
+    void AddNumber(UINT value);
+
+    std::string_view m_line;   // the current input line
+    std::string m_lineStore;   // its bytes, when they are not in the block
+    bool m_lineInBlock = false;
     bool m_hasLine = false;    // a line was read
     std::unique_ptr<char[]> m_out;  // the output line, grown in whole MiB
     size_t m_outCapacity = 0;
@@ -124,6 +163,11 @@ private:
     CFile* m_file = nullptr;   // the bound file, not owned
     std::string m_lastError;
     size_t m_chunkHint = 256;  // read size that fits the lines seen so far
+    std::unique_ptr<char[]> m_block;  // the read block, with zero bytes after its data
+    size_t m_blockCapacity = 0;
+    size_t m_blockBegin = 0;   // first byte not yet taken
+    size_t m_blockEnd = 0;     // end of the bytes read
+    bool m_atEnd = false;      // the file gave no further bytes
 };
 
 // The four instances the program shares: the CIS focus correction data, one

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,205 @@ TEST_F(CCsvFileTest, FileFailuresKeepTheirMessage) {
     // The object stays usable.
     csv.ReadLine(Open("ok\n"));
     EXPECT_EQ(Fields(), Strings{"ok"});
+}
+
+// ---- files larger than one read: the row readers take plain rows straight
+// from the bytes read ahead, and must leave the file and the current line
+// exactly where the line-by-line reading leaves them.
+
+// Rows of `columns` values with digits of every length, written as text.
+struct TextTable {
+    std::vector<std::vector<uint32_t>> values;  // [row][column], as written
+    std::string text;
+};
+
+TextTable MakeTable(int rows, int columns, uint32_t seed, const std::string& lineEnd) {
+    TextTable t;
+    uint32_t x = seed;
+    for (int r = 0; r < rows; ++r) {
+        std::vector<uint32_t> row;
+        for (int c = 0; c < columns; ++c) {
+            x = x * 1664525u + 1013904223u;
+            static const uint32_t kLimits[] = {10, 100, 1000, 10000, 65536, 1000000, 10000000, 4000000000u};
+            const uint32_t v = (x >> 8) % kLimits[(x >> 3) % 8];
+            row.push_back(v);
+            if (c > 0) t.text += ',';
+            t.text += std::to_string(v);
+        }
+        t.text += lineEnd;
+        t.values.push_back(row);
+    }
+    return t;
+}
+
+TEST_F(CCsvFileTest, LargeTablesReadTheSameWhereverTheReadsEnd) {
+    // Different seeds put the ends of the reads at different places within
+    // the rows: inside digits, on a comma, between CR and LF.
+    for (const std::string lineEnd : {"\r\n", "\n", "\r"}) {
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            const TextTable t = MakeTable(12000, 7, seed, lineEnd);
+            file.Abort();
+            csv.ReadLine(Open("MODEL:T" + lineEnd + t.text));
+            std::vector<std::vector<WORD>> back(7, std::vector<WORD>(12000, 1));
+            WORD* cols[7];
+            for (int c = 0; c < 7; ++c) cols[c] = back[c].data();
+            std::string header;
+            csv.GetFieldString(header);
+            EXPECT_EQ(header, "MODEL:T");
+            csv.ClearLine(file);
+            csv.ReadLine(file);
+            EXPECT_THROW(csv.ReadWordTable(cols, 7, 12000), CUserException);
+            int wrong = 0;
+            for (int r = 0; r < 12000; ++r)
+                for (int c = 0; c < 7; ++c)
+                    if (back[c][r] != static_cast<WORD>(t.values[r][c])) ++wrong;
+            EXPECT_EQ(wrong, 0) << "seed " << seed << ", line end " << lineEnd.size();
+        }
+    }
+}
+
+TEST_F(CCsvFileTest, RowReadersStopRightAfterTheLineAfterTheirLastRow) {
+    struct Case {
+        const char* name;
+        std::string lineEnd;
+        std::string between;  // before the line after the last row
+    };
+    const Case cases[] = {
+        {"CR LF", "\r\n", ""}, {"LF", "\n", ""}, {"CR", "\r", ""}, {"empty lines", "\r\n", "\r\n\n\r\n"}};
+    for (const Case& c : cases) {
+        const TextTable t = MakeTable(30000, 3, 7, c.lineEnd);
+        const std::string tail = c.between + "after,1" + c.lineEnd + "next line" + c.lineEnd;
+        file.Abort();
+        csv.ReadLine(Open(t.text + tail));
+        std::vector<BYTE> a(30000), b(30000), d(30000);
+        csv.ReadByteColumns3(a.data(), b.data(), d.data(), 30000);  // no short file: a line follows
+        EXPECT_EQ(a[29999], static_cast<BYTE>(t.values[29999][0])) << c.name;
+        EXPECT_EQ(d[12345], static_cast<BYTE>(t.values[12345][2])) << c.name;
+        // The line after the last row is the current line, and the file
+        // stands right after it.
+        std::string field;
+        EXPECT_TRUE(csv.GetField(field));
+        EXPECT_EQ(field, "after") << c.name;
+        EXPECT_EQ(file.GetPosition(), t.text.size() + tail.size() - std::string("next line").size() - c.lineEnd.size())
+            << c.name;
+        std::string line;
+        EXPECT_EQ(csv.LoadLine(file, line), 9);
+        EXPECT_EQ(line, "next line");
+    }
+    // A single-column read ends on its last value's line.
+    const std::string ones = MakeTable(40000, 1, 9, "\r\n").text;
+    file.Abort();
+    csv.ReadLine(Open(ones + "tail\r\n"));
+    std::vector<WORD> w(40000);
+    csv.ReadWordColumn(w.data(), 40000);
+    EXPECT_EQ(file.GetPosition(), ones.size());
+    std::string line;
+    EXPECT_EQ(csv.LoadLine(file, line), 4);
+
+    // The current line a row reader leaves stays whole while further lines
+    // are read past it.
+    file.Abort();
+    csv.ReadLine(Open("1,2,3\nx,y\nz\n"));
+    BYTE a[1], b[1], d[1];
+    csv.ReadByteColumns3(a, b, d, 1);
+    EXPECT_EQ(csv.LoadLine(file, line), 1);
+    EXPECT_EQ(Fields(), (Strings{"x", "y"}));
+}
+
+TEST_F(CCsvFileTest, OddLinesAmongPlainRowsFollowTheFullRules) {
+    // Row 20000 of a long file of 3-value rows is replaced by `odd`.
+    struct Case {
+        std::string odd;
+        std::vector<int> row;  // what the table reader stores for it
+    };
+    const Case cases[] = {
+        {"\"12\",7,8", {12, 7, 8}},
+        {" 5,+6,-1", {5, 6, 65535}},
+        {"1,2,3,4", {1, 2, 3}},                 // an extra field is ignored
+        {"123456789,2,3", {52501, 2, 3}},       // digits beyond the quick path's reach
+        {"1,,3", {1, 0, 3}},
+        {"1,abcdefgh,3", {1, 65535, 3}},
+        {"4,5", {4, 5, -1}},                    // short: the third stays as it was
+        {"\"a,\"\"b\",6,7", {0, 6, 7}},
+    };
+    const TextTable t = MakeTable(30000, 3, 11, "\r\n");
+    for (const Case& c : cases) {
+        std::string text;
+        size_t pos = 0;
+        for (int r = 0; r < 30000; ++r) {
+            const size_t end = t.text.find("\r\n", pos) + 2;
+            text += r == 20000 ? c.odd + "\r\n" : t.text.substr(pos, end - pos);
+            pos = end;
+        }
+        file.Abort();
+        csv.ReadLine(Open(text));
+        std::vector<WORD> a(30000, 0xAAAA), b(30000, 0xAAAA), d(30000, 0xAAAA);
+        WORD* cols[] = {a.data(), b.data(), d.data()};
+        EXPECT_THROW(csv.ReadWordTable(cols, 3, 30000), CUserException);
+        for (int k = 0; k < 3; ++k) {
+            const int expected = c.row[k] < 0 ? 0xAAAA : c.row[k];
+            EXPECT_EQ(cols[k][20000], expected) << c.odd << " column " << k;
+        }
+        EXPECT_EQ(a[19999], static_cast<WORD>(t.values[19999][0])) << c.odd;
+        EXPECT_EQ(d[20001], static_cast<WORD>(t.values[20001][2])) << c.odd;
+        EXPECT_EQ(b[29999], static_cast<WORD>(t.values[29999][1])) << c.odd;
+    }
+    // A short row ends a fixed-column read there, the later rows untouched.
+    std::string text = t.text.substr(0, t.text.find("\r\n") + 2) + "4,5\r\n" + t.text;
+    file.Abort();
+    csv.ReadLine(Open(text));
+    std::vector<BYTE> a(100, 0xAA), b(100, 0xAA), d(100, 0xAA);
+    csv.ReadByteColumns3(a.data(), b.data(), d.data(), 100);
+    EXPECT_EQ((std::vector<int>{a[1], b[1], d[1], a[2]}), (std::vector<int>{4, 5, 0xAA, 0xAA}));
+}
+
+TEST_F(CCsvFileTest, RowWritersWriteWhatTheLineByLineWritingWrites) {
+    const std::string path = (dir.path() / "big.csv").string();
+    // 28 columns of 16-bit values, enough rows for many pieces written.
+    std::vector<std::vector<WORD>> data(28, std::vector<WORD>(20000));
+    const WORD* cols[28];
+    std::string expected = "MODEL:X,1\r\n";
+    for (int r = 0; r < 20000; ++r)
+        for (int k = 0; k < 28; ++k) {
+            data[k][r] = static_cast<WORD>((r * 7919u + k * 104729u) % 65536u);
+            if (r % 1000 == 0) data[k][r] = static_cast<WORD>(k % 2 ? 0 : 65535);
+        }
+    for (int r = 0; r < 20000; ++r)
+        for (int k = 0; k < 28; ++k) expected += std::to_string(data[k][r]) + (k == 27 ? "\r\n" : ",");
+    for (int k = 0; k < 28; ++k) cols[k] = data[k].data();
+    {
+        CFile out(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        csv.BeginLine(out);
+        csv.AddField("MODEL:X");
+        csv.AddField("1");
+        csv.WriteLine(out);
+        csv.BeginLine(out);
+        csv.WriteWordColumns28(cols, 20000);
+        EXPECT_FALSE(csv.WriteLine(out));  // the line is begun anew after the rows
+        out.Close();
+    }
+    EXPECT_TRUE(dir.Read("big.csv") == expected);
+
+    // Fields added before a row writer stay at the front of its first line;
+    // rows without columns write nothing.
+    const BYTE v[] = {1, 2, 255};
+    const BYTE* one[] = {v};
+    {
+        CFile out(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        csv.BeginLine(out);
+        csv.AddField("x");
+        csv.WriteByteColumn(v, 3);
+        csv.WriteByteTable(one, 0, 3);
+        out.Close();
+    }
+    EXPECT_EQ(dir.Read("big.csv"), "x,1\r\n2\r\n255\r\n");
+
+    // A failing write keeps the file's message.
+    CFile full("/dev/full", CFile::modeWrite);
+    csv.BeginLine(full);
+    EXPECT_THROW(csv.WriteWordColumns28(cols, 20000), CFileException);
+    EXPECT_NE(csv.GetLastError().find("/dev/full"), std::string::npos);
+    full.Abort();
 }
 
 }  // namespace

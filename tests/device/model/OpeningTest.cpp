@@ -271,6 +271,18 @@ TEST_F(Opening, FlatbedChangeIsSeenOverUsbOnly) {
     EXPECT_EQ(info.valid, 0);
 }
 
+TEST_F(Opening, FlatbedUnitItselfChangesWithTheDeviceCount) {
+    AddProfile(44);
+    CScannerInfo info;
+    info.Open(1, 0, 1, 0, 0, 1);
+    ASSERT_EQ(info.valid, 1);
+    ASSERT_EQ(info.modelCode, 44);
+    EXPECT_EQ(info.CheckFlatbedChange(0), 0);
+    AddProfile(57);  // the unit is now attached to a scanner
+    EXPECT_EQ(info.CheckFlatbedChange(0), 1);
+    EXPECT_EQ(info.valid, 1);
+}
+
 TEST_F(Opening, SelectionDialogLinesAndPreselection) {
     AddProfile(12, Named("emulated:12"));  // answers device class 16: the name of code 12
     AddProfile(68, Named("emulated:68"));

@@ -1,0 +1,231 @@
+// The cost of identifying a scanner through the whole road (the opening's
+// enumeration and choice, the device's opening, identification with every
+// page it reads, down through the connection library, its worker and the
+// STI driver to the emulator), against the same number of TEST UNIT READY
+// commands on that road (the anchor). The program counts the commands of
+// one identification first, prints both timings and their ratio after the
+// table; the target is identification within 1.5x of its commands.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RecordingSti.h"
+#include "device/commands/CmdExecute.h"
+#include "device/commands/CommandBuilders.h"
+#include "device/commands/ReportCommandResult.h"
+#include "device/connection/ConnectionLibrary.h"
+#include "device/connection/ConnectionTesting.h"
+#include "device/model/CScannerInfo.h"
+#include "emulator/ModelProfile.h"
+#include "emulator/ProfileEmulator.h"
+#include "platform/ProgramFolder.h"
+#include "platform/sti/EmulatedDevices.h"
+#include "platform/sti/StiEscape.h"
+
+namespace {
+
+// The LAN model with a flatbed option: the longest identification.
+constexpr int kModel = 84;
+
+// A scanner of the profile, started fresh in a folder of its own; the
+// program folder and the registry point there too, so nothing of the
+// user's is read or written.
+class Road {
+public:
+    explicit Road(bool record) {
+        m_folder = std::filesystem::temp_directory_path() / ("hf-bench-model-" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_folder / "program");
+        setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
+        SetProgramFolderForTesting((m_folder / "program").string());
+        const std::string state = (m_folder / "scanner.state").string();
+        std::filesystem::remove(state);
+        m_device = std::make_unique<sti::ScopedEmulatedDevice>(
+            emu::MakeProfileEmulator(*emu::ModelProfile::FindByModelCode(kModel), state));
+        DevSetStiFactory(record ? &RecordingStiCreateInstance : nullptr);
+        int available = 0;
+        DevInit(&available, DEV_INIT_STI);
+        m_ok = available == DEV_AVAILABLE_STI;
+    }
+    ~Road() {
+        DevShutdown();
+        DevSetStiFactory(nullptr);
+        m_device.reset();
+        SetProgramFolderForTesting("");
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+    bool ok() const { return m_ok; }
+
+    // Opening as the main window does (no saved choice written).
+    static bool Identify(CScannerInfo& info) {
+        info.Open(1, 0, 0, 1, 0, 1);
+        return info.valid == 1 && info.modelCode == kModel;
+    }
+
+private:
+    std::filesystem::path m_folder;
+    std::unique_ptr<sti::ScopedEmulatedDevice> m_device;
+    bool m_ok = false;
+};
+
+size_t g_commands = 0;          // of the whole opening and identification
+size_t g_identifyCommands = 0;  // of identification on the open device
+std::vector<WireCommand> g_identifyWire;  // identification's own commands, as sent
+
+// The commands of one opening with identification, and of identification
+// alone, counted on the recording driver.
+bool CountCommands() {
+    Road road(true);
+    if (!road.ok()) return false;
+    CScannerInfo info;
+    WireLog::Get().Clear();
+    if (!Road::Identify(info)) return false;
+    g_commands = WireLog::Get().Commands().size();
+    WireLog::Get().Clear();
+    if (!info.Identify(info.deviceRecord, 0)) return false;
+    g_identifyWire = WireLog::Get().Commands();
+    g_identifyCommands = g_identifyWire.size();
+    return g_commands != 0 && g_identifyCommands != 0;
+}
+
+void BM_Identify(benchmark::State& state) {
+    Road road(false);
+    if (!road.ok()) return state.SkipWithError("no STI");
+    for (auto _ : state) {
+        CScannerInfo info;
+        if (!Road::Identify(info)) return state.SkipWithError("not identified");
+        benchmark::DoNotOptimize(info.modelCode);
+    }
+    state.counters["commands"] = static_cast<double>(g_commands);
+}
+
+// Pieces of the opening, for the breakdown.
+void BM_Piece(benchmark::State& state, int piece) {
+    Road road(false);
+    if (!road.ok()) return state.SkipWithError("no STI");
+    CScannerInfo info;
+    if (!Road::Identify(info)) return state.SkipWithError("not identified");
+    const DeviceRecord record = info.deviceRecord;
+    for (auto _ : state) {
+        DeviceRecord records[MAX_DEVICES];
+        int count = 0;
+        switch (piece) {
+        case 0: DevEnumerate(&count, records); break;
+        case 1: DevOpen(&record); break;
+        case 2: DevStartEventThread(); break;
+        case 3: info.Identify(record, 0); break;
+        }
+    }
+}
+
+void TestUnitReadies(benchmark::State& state, size_t count) {
+    Road road(false);
+    if (!road.ok()) return state.SkipWithError("no STI");
+    CScannerInfo info;
+    if (!Road::Identify(info)) return state.SkipWithError("not identified");
+    for (auto _ : state) {
+        for (size_t i = 0; i < count; ++i) {
+            if (CmdTestUnitReady(0, 0) != 0) return state.SkipWithError("TEST UNIT READY failed");
+        }
+    }
+    state.counters["commands"] = static_cast<double>(count);
+}
+void BM_TestUnitReady(benchmark::State& state) { TestUnitReadies(state, g_commands); }
+
+// Identification's own commands replayed as they went out (same CDBs,
+// directions and lengths) through the command road: what the commands
+// themselves cost, without the decoding around them.
+void BM_ReplayIdentifyCommands(benchmark::State& state) {
+    Road road(false);
+    if (!road.ok()) return state.SkipWithError("no STI");
+    CScannerInfo info;
+    if (!Road::Identify(info)) return state.SkipWithError("not identified");
+    std::vector<BYTE> buffer(4096);
+    for (auto _ : state) {
+        for (const WireCommand& c : g_identifyWire) {
+            std::memset(&CmdSrb, 0, sizeof CmdSrb);
+            CmdSrb.SRB_Flags = c.direction == STI_DIRECTION_IN ? SRB_DIR_IN : SRB_DIR_OUT;
+            CmdSrb.SRB_BufLen = c.dataLength;
+            CmdSrb.SRB_BufPointer = c.dataLength ? buffer.data() : nullptr;
+            if (!c.dataOut.empty()) std::memcpy(buffer.data(), c.dataOut.data(), c.dataOut.size());
+            CmdSrb.SRB_SenseLen = SENSE_LEN;
+            CmdSrb.SRB_CDBLen = static_cast<BYTE>(c.cdb.size());
+            std::memcpy(CmdSrb.CDBByte, c.cdb.data(), c.cdb.size());
+            CmdExecute();
+        }
+    }
+    state.counters["commands"] = static_cast<double>(g_identifyWire.size());
+}
+void BM_TestUnitReadyIdentify(benchmark::State& state) { TestUnitReadies(state, g_identifyCommands); }
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.iterations > 0 && !run.error_occurred)
+                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> milliseconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // No message box may wait for anyone: the road reports every status as
+    // good, as while the main window connects.
+    PollingInProgress = 1;
+    if (!CountCommands()) {
+        std::fprintf(stderr, "the emulated scanner could not be identified\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("BM_Identify", BM_Identify)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+    benchmark::RegisterBenchmark("BM_TestUnitReady", BM_TestUnitReady)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+    benchmark::RegisterBenchmark("BM_TestUnitReadyIdentify", BM_TestUnitReadyIdentify)
+        ->Unit(benchmark::kMillisecond)->MinTime(0.5);
+    benchmark::RegisterBenchmark("BM_ReplayIdentifyCommands", BM_ReplayIdentifyCommands)
+        ->Unit(benchmark::kMillisecond)->MinTime(0.5);
+    for (int piece = 0; piece < 4; ++piece) {
+        static const char* names[] = {"BM_Enumerate", "BM_DevOpen", "BM_EventThread", "BM_IdentifyOpenDevice"};
+        benchmark::RegisterBenchmark(names[piece], [piece](benchmark::State& s) { BM_Piece(s, piece); })
+            ->Unit(benchmark::kMillisecond)->MinTime(0.2);
+    }
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const struct {
+        const char* what;
+        const char* timed;
+        const char* anchor;
+        size_t commands;
+    } lines[] = {
+        {"open and identify", "BM_Identify", "BM_TestUnitReady", g_commands},
+        {"identify the open device", "BM_IdentifyOpenDevice", "BM_TestUnitReadyIdentify", g_identifyCommands},
+    };
+    for (const auto& line : lines) {
+        const auto timed = reporter.milliseconds.find(line.timed);
+        const auto anchor = reporter.milliseconds.find(line.anchor);
+        if (timed == reporter.milliseconds.end() || anchor == reporter.milliseconds.end()) continue;
+        std::printf("Model %d, %-24s: %3zu commands %8.3f ms; %3zu TEST UNIT READY %8.3f ms; "
+                    "ratio %6.2f (target <= 1.5)\n",
+                    kModel, line.what, line.commands, timed->second, line.commands, anchor->second,
+                    timed->second / anchor->second);
+    }
+    const auto identify = reporter.milliseconds.find("BM_IdentifyOpenDevice");
+    const auto replay = reporter.milliseconds.find("BM_ReplayIdentifyCommands");
+    if (identify != reporter.milliseconds.end() && replay != reporter.milliseconds.end()) {
+        std::printf("Model %d, %-24s: %3zu commands %8.3f ms; the same commands replayed %8.3f ms; "
+                    "ratio %6.2f\n",
+                    kModel, "identify the open device", g_identifyCommands, identify->second, replay->second,
+                    identify->second / replay->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -76,7 +76,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     } else {
         const ProfileFile::Entry* entry = nullptr;
         for (const ProfileFile::Entry& e : file.Entries(*found))
-            if (EqualsNoCase(e.key, keyName)) {
+            if (EqualsNoCase(e.key(), keyName)) {
                 entry = &e;
                 break;
             }
@@ -88,7 +88,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
                 --textEnd;
             out = bytes.substr(0, line.begin);
             if (value) {
-                out.append(entry->key).append("=").append(value);
+                out.append(entry->key()).append("=").append(value);
                 out.append(bytes, textEnd, line.end - textEnd);
             }
             out.append(bytes, line.end, std::string::npos);

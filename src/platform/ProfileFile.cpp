@@ -3,10 +3,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <ctime>
 #include <list>
 #include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/FileIo.h"
 
@@ -26,27 +31,69 @@ std::string_view Trim(std::string_view s) {
 // A hash of a name that ignores ASCII case, eight bytes at a time: setting
 // bit 5 of every byte folds upper-case letters onto lower-case ones (it
 // folds a few other characters together too, which the full comparison of
-// names that share a hash tells apart).
+// names that share a hash tells apart). The last piece is read as the last
+// eight (or four) bytes, overlapping the one before: names of one length
+// are read at the same places, so names equal but for case hash alike.
 uint32_t NameHash(uint32_t section, std::string_view s) {
     constexpr uint64_t kFold = 0x2020202020202020ull;
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(section) << 32) ^ s.size();
-    size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
-        h = (h ^ (w | kFold)) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 31;
-    }
-    if (i < s.size()) {
-        uint64_t w = 0;
-        for (size_t k = 0; i + k < s.size(); ++k)
-            w |= static_cast<uint64_t>(static_cast<unsigned char>(s[i + k]) | 0x20) << (8 * k);
+    const char* const p = s.data();
+    const size_t n = s.size();
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(section) << 32) ^ n;
+    auto mix = [&h](uint64_t w) {
         h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
         h ^= h >> 31;
+    };
+    if (n >= 8) {
+        size_t i = 0;
+        uint64_t w;
+        for (; i + 8 <= n; i += 8) {
+            std::memcpy(&w, p + i, 8);
+            mix(w | kFold);
+        }
+        if (i < n) {
+            std::memcpy(&w, p + n - 8, 8);
+            mix(w | kFold);
+        }
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        mix((a | (static_cast<uint64_t>(b) << 32)) | kFold);
+    } else if (n > 0) {
+        const uint64_t w = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
+                           static_cast<unsigned char>(p[n - 1]) << 16;
+        mix(w | kFold);
     }
     h *= 0x94D049BB133111EBull;
     const uint32_t r = static_cast<uint32_t>(h >> 32);
     return r ? r : 1;
+}
+
+constexpr uint32_t kSectionSeed = 0xFFFFFFFFu;  // never a section's index
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+// One bit per byte of the 64 at `s` (fewer at the end: `available`), set
+// for each CR, LF and '='.
+uint64_t Marks(const char* s, size_t available) {
+    char tail[64];
+    if (available < 64) {
+        std::memset(tail, 0, sizeof tail);
+        std::memcpy(tail, s, available);
+        s = tail;
+    }
+    uint64_t mask = 0;
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), eq = _mm_set1_epi8('=');
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16 * k));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, eq));
+        mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(hit))) << (16 * k);
+    }
+#else
+    for (int k = 0; k < 64; ++k)
+        if (s[k] == '\r' || s[k] == '\n' || s[k] == '=') mask |= 1ull << k;
+#endif
+    return mask;
 }
 
 }  // namespace
@@ -162,8 +209,6 @@ void ProfileFile::SetSettleSecondsForTesting(int seconds) {
 ProfileFile::ProfileFile(std::string bytes) : m_bytes(std::move(bytes)) { Parse(); }
 
 bool ProfileFile::Load(const std::string& path) {
-    m_sections.clear();
-    m_index.clear();
     const bool ok = ReadWholeFile(path, m_bytes);
     Parse();
     return ok;
@@ -172,113 +217,162 @@ bool ProfileFile::Load(const std::string& path) {
 void ProfileFile::Parse() {
     m_sections.clear();
     m_entries.clear();
-    m_entries.reserve(m_bytes.size() / 12 + 4);
-    const char* data = m_bytes.data();
+    m_sectionIndex.clear();
+    m_index.clear();
     const size_t size = m_bytes.size();
-    size_t pos = 0;
+    if (size >= kNone) return;  // offsets are 32 bits; settings files are far smaller
+    m_entries.reserve(size / 20 + 8);
+    const char* const data = m_bytes.data();
+    uint32_t pos = 0;
     // A byte-order mark written by some editors is not part of the first line.
     if (size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0) pos = 3;
-    bool inSection = false;
-    while (pos < size) {
-        const size_t begin = pos;
-        // The line runs to the first CR or LF; CR LF counts as one line end.
-        const void* lf = std::memchr(data + begin, '\n', size - begin);
-        size_t lineEnd = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : size;
-        if (const void* cr = std::memchr(data + begin, '\r', lineEnd - begin))
-            lineEnd = static_cast<size_t>(static_cast<const char*>(cr) - data);
-        size_t next = lineEnd;
-        if (next < size) next += (data[next] == '\r' && next + 1 < size && data[next + 1] == '\n') ? 2 : 1;
-        pos = next;
-        size_t b = begin;
-        while (b < lineEnd && IsBlank(data[b])) ++b;
-        if (b == lineEnd || data[b] == ';') continue;
-        const Line line{begin, next};
-        if (data[b] == '[') {
-            const std::string_view text = Trim(std::string_view(data + b, lineEnd - b));
-            const size_t close = text.rfind(']');
-            if (close == std::string_view::npos) continue;  // malformed header: ignored
-            m_sections.push_back(Section{Trim(text.substr(1, close - 1)), line,
-                                         static_cast<uint32_t>(m_entries.size()), 0});
-            inSection = true;
-            continue;
+    // One pass over the line ends and '=' signs: a line runs to the first CR
+    // or LF (CR LF counts as one line end), its key to its first '='.
+    uint32_t lineStart = pos, equals = kNone, skipBelow = pos;
+    for (size_t base = pos; base < size; base += 64) {
+        for (uint64_t mask = Marks(data + base, size - base); mask != 0; mask &= mask - 1) {
+            const uint32_t at = static_cast<uint32_t>(base) + static_cast<uint32_t>(std::countr_zero(mask));
+            if (at < skipBelow) continue;  // the LF of a CR LF
+            const char c = data[at];
+            if (c == '=') {
+                if (equals == kNone) equals = at;
+                continue;
+            }
+            uint32_t next = at + 1;
+            if (c == '\r' && next < size && data[next] == '\n') ++next;
+            AddLine(lineStart, at, next, equals);
+            lineStart = skipBelow = next;
+            equals = kNone;
         }
-        if (!inSection) continue;  // keys before the first section belong to none
-        const void* eqp = std::memchr(data + b, '=', lineEnd - b);
-        if (!eqp) continue;
-        const size_t eq = static_cast<size_t>(static_cast<const char*>(eqp) - data);
-        std::string_view value = Trim(std::string_view(data + eq + 1, lineEnd - eq - 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-            value.back() == value.front())
-            value = value.substr(1, value.size() - 2);
-        m_entries.push_back(Entry{Trim(std::string_view(data + b, eq - b)), value, line});
-        ++m_sections.back().entryCount;
     }
+    if (lineStart < size) AddLine(lineStart, static_cast<uint32_t>(size), static_cast<uint32_t>(size), equals);
     Index();
 }
 
+void ProfileFile::AddLine(uint32_t begin, uint32_t textEnd, uint32_t next, uint32_t equals) {
+    const char* const data = m_bytes.data();
+    uint32_t b = begin;
+    while (b < textEnd && IsBlank(data[b])) ++b;
+    if (b == textEnd || data[b] == ';') return;
+    if (data[b] == '[') {
+        const std::string_view text = Trim(std::string_view(data + b, textEnd - b));
+        const size_t close = text.rfind(']');
+        if (close == std::string_view::npos) return;  // malformed header: ignored
+        m_sections.push_back(Section{Trim(text.substr(1, close - 1)), Line{begin, next},
+                                     static_cast<uint32_t>(m_entries.size()), 0});
+        return;
+    }
+    // Keys before the first section belong to none; a line without '='
+    // names no key.
+    if (m_sections.empty() || equals == kNone) return;
+    uint32_t keyEnd = equals;
+    while (keyEnd > b && IsBlank(data[keyEnd - 1])) --keyEnd;
+    uint32_t v = equals + 1, valueEnd = textEnd;
+    while (v < valueEnd && IsBlank(data[v])) ++v;
+    while (valueEnd > v && IsBlank(data[valueEnd - 1])) --valueEnd;
+    if (valueEnd - v >= 2 && (data[v] == '"' || data[v] == '\'') && data[valueEnd - 1] == data[v]) {
+        ++v;
+        --valueEnd;
+    }
+    // Filled in place: an entry put together elsewhere and copied costs more
+    // than the rest of the line's work.
+    Entry& e = m_entries.emplace_back();
+    e.keyData = data + b;
+    e.keyLength = keyEnd - b;
+    e.valueData = data + v;
+    e.valueLength = valueEnd - v;
+    e.line = Line{begin, next};
+    e.section = static_cast<uint32_t>(m_sections.size() - 1);
+    e.hash = NameHash(e.section, e.key());  // used if the section is the first of its name
+    ++m_sections.back().entryCount;
+}
+
 void ProfileFile::Index() {
-    const size_t count = m_entries.size();
-    size_t slots = 16;
-    while (slots < count * 2) slots *= 2;
-    m_index.assign(slots, Slot{});
-    m_sectionOf.assign(count, 0);
+    // Sections: only the first of a name is ever searched.
+    size_t slots = 8;
+    while (slots < m_sections.size() * 2) slots *= 2;
+    m_sectionIndex.assign(slots, Slot{});
+    std::vector<char> searched(m_sections.size(), 0);
+    size_t keys = 0;
     for (uint32_t si = 0; si < m_sections.size(); ++si) {
-        const Section& section = m_sections[si];
-        // Only the first section of a name is ever searched.
-        uint32_t owner = si;
-        for (uint32_t earlier = 0; earlier < si; ++earlier)
-            if (EqualsNoCase(m_sections[earlier].name, section.name)) {
-                owner = earlier;
+        const std::string_view name = m_sections[si].name;
+        const uint32_t h = NameHash(kSectionSeed, name);
+        size_t i = h & (slots - 1);
+        bool duplicate = false;
+        for (; m_sectionIndex[i].index != 0; i = (i + 1) & (slots - 1)) {
+            const Slot& s = m_sectionIndex[i];
+            if (s.hash == h && EqualsNoCase(m_sections[s.index - 1].name, name)) {
+                duplicate = true;
                 break;
             }
-        for (uint32_t ei = section.firstEntry; ei < section.firstEntry + section.entryCount; ++ei)
-            m_sectionOf[ei] = si;
-        if (owner != si) continue;
+        }
+        if (duplicate) continue;
+        m_sectionIndex[i] = Slot{h, si + 1};
+        searched[si] = 1;
+        keys += m_sections[si].entryCount;
+    }
+    // Keys of those sections: the first key of a name counts.
+    slots = 16;
+    while (slots < keys * 2) slots *= 2;
+    m_index.assign(slots, Slot{});
+    for (uint32_t si = 0; si < m_sections.size(); ++si) {
+        if (!searched[si]) continue;
+        const Section& section = m_sections[si];
         for (uint32_t ei = section.firstEntry; ei < section.firstEntry + section.entryCount; ++ei) {
-            const uint32_t h = NameHash(si, m_entries[ei].key);
+            const Entry& e = m_entries[ei];
+            const uint32_t h = e.hash;
             size_t i = h & (slots - 1);
             bool duplicate = false;
-            while (m_index[i].entry != 0) {
+            for (; m_index[i].index != 0; i = (i + 1) & (slots - 1)) {
                 const Slot& s = m_index[i];
-                if (s.hash == h && m_sectionOf[s.entry - 1] == si &&
-                    EqualsNoCase(m_entries[s.entry - 1].key, m_entries[ei].key)) {
-                    duplicate = true;  // the first key of a name counts
+                if (s.hash == h && m_entries[s.index - 1].section == si &&
+                    EqualsNoCase(m_entries[s.index - 1].key(), e.key())) {
+                    duplicate = true;
                     break;
                 }
-                i = (i + 1) & (slots - 1);
             }
             if (!duplicate) m_index[i] = Slot{h, ei + 1};
         }
     }
 }
 
-const ProfileFile::Section* ProfileFile::FindSection(std::string_view section) const {
+int ProfileFile::SectionIndex(std::string_view section) const {
+    if (m_sectionIndex.empty()) return -1;
     const std::string_view name = Trim(section);
-    for (const Section& s : m_sections)
-        if (EqualsNoCase(s.name, name)) return &s;
-    return nullptr;
+    const uint32_t h = NameHash(kSectionSeed, name);
+    const size_t mask = m_sectionIndex.size() - 1;
+    for (size_t i = h & mask; m_sectionIndex[i].index != 0; i = (i + 1) & mask) {
+        const Slot& s = m_sectionIndex[i];
+        if (s.hash == h && EqualsNoCase(m_sections[s.index - 1].name, name)) return static_cast<int>(s.index - 1);
+    }
+    return -1;
 }
 
-const std::string_view* ProfileFile::Find(std::string_view section, std::string_view key) const {
-    const Section* s = FindSection(section);
-    if (!s || m_index.empty()) return nullptr;
-    const uint32_t si = static_cast<uint32_t>(s - m_sections.data());
+const ProfileFile::Section* ProfileFile::FindSection(std::string_view section) const {
+    const int si = SectionIndex(section);
+    return si < 0 ? nullptr : &m_sections[static_cast<size_t>(si)];
+}
+
+std::optional<std::string_view> ProfileFile::Find(std::string_view section, std::string_view key) const {
+    const int found = SectionIndex(section);
+    if (found < 0 || m_index.empty()) return std::nullopt;
+    const uint32_t si = static_cast<uint32_t>(found);
     const std::string_view k = Trim(key);
     const uint32_t h = NameHash(si, k);
     const size_t mask = m_index.size() - 1;
-    for (size_t i = h & mask; m_index[i].entry != 0; i = (i + 1) & mask) {
+    for (size_t i = h & mask; m_index[i].index != 0; i = (i + 1) & mask) {
         const Slot& slot = m_index[i];
-        if (slot.hash == h && m_sectionOf[slot.entry - 1] == si && EqualsNoCase(m_entries[slot.entry - 1].key, k))
-            return &m_entries[slot.entry - 1].value;
+        const Entry& e = m_entries[slot.index - 1];
+        if (slot.hash == h && e.section == si && EqualsNoCase(e.key(), k)) return e.value();
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 DWORD ProfileFile::GetString(std::string_view section, std::string_view key,
                              const char* defaultValue, char* buffer, DWORD size) const {
     if (!buffer || size == 0) return 0;
     std::string_view text;
-    if (const std::string_view* value = Find(section, key)) {
+    if (const auto value = Find(section, key)) {
         text = *value;
     } else {
         text = defaultValue ? std::string_view(defaultValue) : std::string_view();
@@ -294,7 +388,7 @@ DWORD ProfileFile::GetString(std::string_view section, std::string_view key,
 }
 
 UINT ProfileFile::GetInt(std::string_view section, std::string_view key, int defaultValue) const {
-    const std::string_view* value = Find(section, key);
+    const auto value = Find(section, key);
     if (!value || value->empty()) return static_cast<UINT>(defaultValue);
     return ParseProfileInt(*value);
 }

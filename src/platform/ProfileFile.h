@@ -10,6 +10,7 @@
 //   names no key; line ends may be CR LF, LF or CR.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,13 +22,19 @@ class ProfileFile {
 public:
     // One line of the file that names a key, or a section header.
     struct Line {
-        size_t begin = 0;  // offset of the line's first byte
-        size_t end = 0;    // offset just past its line end (or the file's end)
+        uint32_t begin = 0;  // offset of the line's first byte
+        uint32_t end = 0;    // offset just past its line end (or the file's end)
     };
     struct Entry {
-        std::string_view key;
-        std::string_view value;  // trimmed, quotes removed
+        std::string_view key() const { return std::string_view(keyData, keyLength); }
+        std::string_view value() const { return std::string_view(valueData, valueLength); }  // trimmed, unquoted
+        const char* keyData = nullptr;
+        const char* valueData = nullptr;
+        uint32_t keyLength = 0;
+        uint32_t valueLength = 0;
         Line line;
+        uint32_t hash = 0;     // of the key within its section
+        uint32_t section = 0;  // index into sections()
     };
     struct Section {
         std::string_view name;
@@ -57,9 +64,9 @@ public:
     // is kept (3 s); tests shorten it. A negative value keeps every file.
     static void SetSettleSecondsForTesting(int seconds);
 
-    // The value of a key, or nullptr when the section or key is missing or
-    // the key's line has no '='.
-    const std::string_view* Find(std::string_view section, std::string_view key) const;
+    // The value of a key; none when the section or key is missing or the
+    // key's line has no '='. The view lives as long as the profile.
+    std::optional<std::string_view> Find(std::string_view section, std::string_view key) const;
     const Section* FindSection(std::string_view section) const;
 
     // GetPrivateProfileStringA on this file: the value or the default (its
@@ -80,19 +87,22 @@ public:
 
 private:
     void Parse();
+    void AddLine(uint32_t begin, uint32_t textEnd, uint32_t next, uint32_t equals);
     void Index();
+    // The first section of a name, or -1.
+    int SectionIndex(std::string_view name) const;
 
     std::string m_bytes;
     std::vector<Section> m_sections;
     std::vector<Entry> m_entries;
-    // Open-addressing index over (section, key) of the first section of each
-    // name: entry index + 1, 0 = empty slot.
+    // Open-addressing indexes: of the first section of each name, and of the
+    // first key of each name in it. Entry index + 1, 0 = empty slot.
     struct Slot {
         uint32_t hash = 0;
-        uint32_t entry = 0;
+        uint32_t index = 0;
     };
+    std::vector<Slot> m_sectionIndex;
     std::vector<Slot> m_index;
-    std::vector<uint32_t> m_sectionOf;  // per entry: its section's index
 };
 
 // The integer of a profile value as the Windows profile-integer read gives it:

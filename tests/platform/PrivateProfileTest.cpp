@@ -278,4 +278,43 @@ TEST_F(PrivateProfileTest, AKeptFileIsReadAgainWhenItChanges) {
     ProfileFile::SetSettleSecondsForTesting(3);
 }
 
+TEST_F(PrivateProfileTest, LargeFilesFindEveryKeyWhateverItsLengthOrCase) {
+    // Keys of 1 to 40 characters in many sections, lines of every length so
+    // that line ends fall at every place of the reader's 64-byte pieces;
+    // then one section repeated, which is never read, and names that differ
+    // only where a case-blind hash cannot tell them apart.
+    auto key = [](int section, int length) {
+        std::string k;
+        for (int i = 0; i < length; ++i) k += static_cast<char>('a' + (section * 7 + i * 3) % 26);
+        return k;
+    };
+    auto upper = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        return s;
+    };
+    std::string ini = "; generated\r\n";
+    for (int s = 0; s < 60; ++s) {
+        ini += "[Sec" + std::to_string(s) + "]" + (s % 2 ? "\n" : "\r\n");
+        for (int len = 1; len <= 40; ++len)
+            ini += key(s, len) + std::string(len % 3, ' ') + "=" + std::to_string(s * 100 + len) + (len % 2 ? "\r\n" : "\n");
+    }
+    ini += "[sec7]\r\n" + key(7, 5) + "=never\r\nOnlyHere=1\r\n";
+    ini += "[Odd]\r\na@b=at\r\n";
+    const std::string path = WriteIni(ini);
+    int wrong = 0;
+    for (int s = 0; s < 60; ++s)
+        for (int len = 1; len <= 40; ++len) {
+            const std::string section = (s % 3 ? "SEC" : "sec") + std::to_string(s);
+            const std::string k = len % 2 ? upper(key(s, len)) : key(s, len);
+            if (static_cast<int>(GetPrivateProfileIntA(section.c_str(), k.c_str(), -1, path.c_str())) != s * 100 + len)
+                ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(ReadString(path, "Sec7", upper(key(7, 5)).c_str()), std::to_string(705));
+    EXPECT_EQ(ReadString(path, "Sec7", "OnlyHere"), "dflt");
+    EXPECT_EQ(ReadString(path, "Sec3", key(3, 41).c_str()), "dflt");
+    EXPECT_EQ(ReadString(path, "odd", "A@B"), "at");
+    EXPECT_EQ(ReadString(path, "odd", "a`b"), "dflt");  // '`' is not the lower case of '@'
+}
+
 }  // namespace

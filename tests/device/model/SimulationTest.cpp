@@ -147,6 +147,63 @@ TEST_F(Simulation, CountersAndSettingsTakeTheDebugValues) {
     EXPECT_EQ(settings.FormatImageType(), "24 bit Color");
 }
 
+TEST_F(Simulation, KeyReadersGiveTheirDefaultsAndTheFileValues) {
+    struct Values {
+        int interfaceValue, counterSetting, imprinter1, imprinter2, memory1, memory2, optionUnit;
+        DWORD system, flatbed, clean, cleanNeed, rep1, rep1Need, rep2, rep2Need;
+        int terminator, mainBoard, ga1, ga2, ga3, plateFront, plateBack, shadingSource;
+    };
+    auto read = [] {
+        Values v{};
+        v.interfaceValue = LoadDummyInterface();
+        v.counterSetting = LoadDummyCounterSettingEnable();
+        LoadDummyImprinters(&v.imprinter1, &v.imprinter2);
+        LoadDummyMemorySizes(&v.memory1, &v.memory2);
+        v.optionUnit = LoadDummyOptionUnitConnect();
+        LoadDummyCounters(&v.system, &v.flatbed);
+        LoadDummyRollerCounters(&v.clean, &v.cleanNeed, &v.rep1, &v.rep1Need, &v.rep2, &v.rep2Need);
+        LoadDummyBoardVersions(&v.terminator, &v.mainBoard, &v.ga1, &v.ga2, &v.ga3);
+        LoadDummyPlateState(&v.plateFront, &v.plateBack);
+        v.shadingSource = LoadDummyShadingSource();
+        return v;
+    };
+    const Values defaults = read();
+    EXPECT_EQ(defaults.interfaceValue, 0);
+    EXPECT_EQ(defaults.imprinter1, 1);
+    EXPECT_EQ(defaults.imprinter2, 1);
+    EXPECT_EQ(defaults.memory1, 512);
+    EXPECT_EQ(defaults.memory2, 512);
+    EXPECT_EQ(defaults.clean, 14999999u);
+    EXPECT_EQ(defaults.cleanNeed, 1000000u);
+    EXPECT_EQ(defaults.rep2, 14999999u);
+    EXPECT_EQ(defaults.rep2Need, 1000000u);
+    EXPECT_EQ(defaults.system, 0u);
+    EXPECT_EQ(defaults.mainBoard, 0);
+    char model[DUMMY_MODEL_LEN + 1] = "unchanged";
+    EXPECT_EQ(LoadDummyModel(model), 0);
+    EXPECT_STREQ(model, "unchanged");
+
+    WriteDorvik(
+        "DummyModel=QV-9400 test\nDummyInterface=4\nDummyCounterSettinEnable=1\nDummyImprinter1=0\n"
+        "DummyMemSize2=64\nDummyQQ517Connect=1\nDummySystemCount=5\nDummyRep2Need=7\n"
+        "DummyGaVer3=9\nDummyPrateBack=1\nDummyShadingSource=1\nY-Offset=12\n");
+    const Values set = read();
+    EXPECT_EQ(set.interfaceValue, 4);
+    EXPECT_EQ(set.counterSetting, 1);
+    EXPECT_EQ(set.imprinter1, 0);
+    EXPECT_EQ(set.memory2, 64);
+    EXPECT_EQ(set.optionUnit, 1);
+    EXPECT_EQ(set.system, 5u);
+    EXPECT_EQ(set.rep2Need, 7u);
+    EXPECT_EQ(set.ga3, 9);
+    EXPECT_EQ(set.plateBack, 1);
+    EXPECT_EQ(set.shadingSource, 1);
+    EXPECT_EQ(LoadDummyModel(model), 1);
+    EXPECT_STREQ(model, "QV-9400 test");
+    EXPECT_EQ(DummyYOffset, 12);
+    EXPECT_EQ(DummyDispAll, 0);
+}
+
 TEST_F(Simulation, AttachedScannerEndsTheSimulation) {
     WriteDorvik("DummyModel=QV-8150\n");
     CScannerInfo info;

@@ -1,5 +1,5 @@
 // The cost of reading a 1.5 MiB flash area through the whole road (command
-// functions, request block, connection library with its worker, STI driver,
+// functions, request block, connection library, STI driver,
 // emulator): as the shading readers do it, 6,144 reads of 256 bytes (each
 // with its TEST UNIT READY), against one read of the whole area (the
 // anchor). The program prints both and their ratio after the table; the
@@ -87,11 +87,19 @@ void BM_RoadChunkedRead(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kAreaSize);
 }
 
-// The emulator alone: the same commands handed to it directly.
+// The emulator alone: the same commands handed to it directly, over the
+// same written flash area.
 void DirectReads(benchmark::State& state, DWORD block) {
     auto scanner = emu::ScannerEmulator::ForModel(kModel);
     const auto who = scanner->Connect();
     std::vector<BYTE> area(kAreaSize);
+    for (DWORD i = 0; i < kAreaSize; ++i) area[i] = static_cast<BYTE>(i * 31 + 7);
+    const std::uint8_t write[10] = {0xE1, 0, 0xA9, static_cast<BYTE>(kAddress >> 16),
+                                    static_cast<BYTE>(kAddress >> 8), static_cast<BYTE>(kAddress),
+                                    static_cast<BYTE>(kAreaSize >> 16), static_cast<BYTE>(kAreaSize >> 8),
+                                    static_cast<BYTE>(kAreaSize), 0};
+    if (scanner->Execute(who, write, emu::DataDirection::Out, area).status != emu::kStatusGood)
+        return state.SkipWithError("flash write failed");
     const std::uint8_t tur[6] = {};
     for (auto _ : state) {
         for (DWORD offset = 0; offset < kAreaSize; offset += block) {
@@ -144,6 +152,13 @@ int main(int argc, char** argv) {
                     "ratio %.2f (target <= 3)\n",
                     p.what, single->second, chunked->second, chunked->second / single->second);
     }
+    // What the road adds to each of the chunked read's 12,288 commands (a
+    // TEST UNIT READY before every read), over the emulator's own work.
+    const auto road = reporter.milliseconds.find("BM_RoadChunkedRead");
+    const auto alone = reporter.milliseconds.find("BM_EmulatorChunkedRead");
+    if (road != reporter.milliseconds.end() && alone != reporter.milliseconds.end())
+        std::printf("road cost per command: %.3f us (12288 commands)\n",
+                    (road->second - alone->second) * 1000.0 / (2.0 * kAreaSize / kBlock));
     benchmark::Shutdown();
     return 0;
 }

@@ -45,10 +45,8 @@ DWORD CmdExecute() {
 
     g_transferred = 0;
     DevExecuteSrb(&CmdSrb, &g_transferred);
-    // Always through the library, which reads the block's status under its
-    // own lock: the worker may be completing it right now. Bounded by the
-    // lock time-out; a device that never answers ends the request with
-    // SS_ERR. Without a device the library completes at once.
+    // The library completes the block before it returns (also without a
+    // device); the wait only follows the protocol, through the library.
     DevWaitSrb(&CmdSrb);
     CmdSrb.SRB_PostProc = nullptr;
 

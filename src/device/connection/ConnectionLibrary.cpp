@@ -169,11 +169,11 @@ int DevExecuteSrb(SRB_ExecSCSICmd* srb, DWORD* transferred) {
         return SS_NO_DEVICE;
     }
     srb->SRB_Status = SS_PENDING;
-    s.worker.PostExecute(srb, transferred, s.lockTimeoutMs, RequestBound());
+    s.worker.Execute(srb, transferred, RequestBound());
     return 0;
 }
 
-BYTE DevWaitSrb(SRB_ExecSCSICmd* srb) { return State().worker.WaitExecute(srb); }
+BYTE DevWaitSrb(SRB_ExecSCSICmd* srb) { return srb->SRB_Status; }
 
 int DevLock() {
     ConnectionState& s = State();

@@ -40,26 +40,28 @@ int DevEnumerate(int* count, DeviceRecord* records);
 // With none: unlocks the current device and returns 1; it stays current.
 int DevOpen(const DeviceRecord* record);
 
-// Executes a request block on the current device. No device: status 0x82,
-// returns 0x82 at once. STI: status 0 (pending) and returns 0 at once; the
-// block is completed by the worker (status, target status, sense area, and
-// its event with SRB_EVENT_NOTIFY). Use DevWaitSrb to wait for it.
+// Executes a request block on the current device and completes it before
+// returning. No device: status 0x82, returns 0x82. STI: returns 0 with the
+// block completed: status (SS_COMP, SS_ERR, SS_IN_USE), target status,
+// sense area, and its event set with SRB_EVENT_NOTIFY.
 //
-// `transferred` (optional) receives, at completion, the bytes a data-in
-// command (flag 0x08) really received into the buffer, whatever the status:
-// a short reply gives less than SRB_BufLen, and a read that ends with CHECK
-// CONDITION keeps the bytes that came before it. The buffer past the count
-// reads as zero. Other commands, and blocks that never reached the device
-// or were given up, give 0. Like the block, it belongs to the library until
-// the block leaves pending.
+// `transferred` (optional) receives the bytes a data-in command (flag 0x08)
+// really received into the buffer, whatever the status: a short reply gives
+// less than SRB_BufLen, and a read that ends with CHECK CONDITION keeps the
+// bytes that came before it. The buffer past the count reads as zero. Other
+// commands, and blocks that never reached the device, give 0.
+//
+// The command runs on the caller's thread once the worker is idle (see
+// DeviceWorker.h). The wait for the worker and the driver's wait for the
+// device lock are bounded by the lock time-out; the escape itself lasts as
+// long as the driver takes to answer or give up: a device that stops
+// answering ends the command with SS_ERR when its driver gives up on it
+// (the SCSI generic driver's command time-out).
 int DevExecuteSrb(SRB_ExecSCSICmd* srb, DWORD* transferred = nullptr);
 
-// Waits until a block posted with DevExecuteSrb leaves pending, bounded: the
-// device has the lock time-out in force when the block was posted to take
-// the lock and then the same time-out to answer. A device that does not
-// answer in time ends the request with status SS_ERR and a zeroed sense
-// area; the worker then drops whatever the device returns later, and never
-// touches the block or its buffer again. Returns the block's status.
+// The block's status. DevExecuteSrb completes every block before it
+// returns, so nothing is left to wait for; kept for callers that follow
+// the post-and-wait protocol.
 BYTE DevWaitSrb(SRB_ExecSCSICmd* srb);
 
 // The session lock: 0 locked (or none needed), 3 refused, 4 no device/offline.

@@ -9,12 +9,7 @@
 
 #include "device/connection/StiTransport.h"
 
-using Clock = std::chrono::steady_clock;
-
 namespace {
-// Extra time for the worker to pick up a request and come back from the
-// driver's own lock wait.
-constexpr std::chrono::milliseconds kLockMargin{250};
 // A command to the scanner usually completes within microseconds: both sides
 // look for the other's signal a little while before they sleep, which saves
 // the two wake-ups per command. Bounded, and yielding the processor.
@@ -49,18 +44,10 @@ struct DeviceWorker::Shared {
     DeviceRequestArgs args;
     DeviceRequestResults results;
 
-    // The request block being executed, with its bounds. Its data travels
-    // in the worker's own buffer.
-    SRB_ExecSCSICmd* srb = nullptr;
-    DWORD* transferred = nullptr;
-    StiExecution exec;
-    std::vector<BYTE> buffer;
-    DWORD execTimeoutMs = 0;
-    Clock::time_point postedAt;
-    Clock::time_point reachedAt;
-    bool reached = false;
-
-    StiTransport transport;  // touched by the worker thread only
+    // Touched by whoever holds the worker's turn: the worker thread while a
+    // request runs (state posted or running), or a caller executing a block
+    // (state running); the turn changes hands under the mutex.
+    StiTransport transport;
 };
 
 namespace {
@@ -74,12 +61,9 @@ void Carry(DeviceWorker::Shared& s, BYTE opcode) {
         case DEV_OP_ENUMERATE: r.code = t.Enumerate(s.args.stiRows, s.args.scsiRows, r.records); break;
         case DEV_OP_OPEN: r.code = t.Open(s.args.record); break;
         case DEV_OP_EXECUTE:
-            t.Execute(s.exec, [&s] {
-                std::lock_guard<std::mutex> lock(s.mutex);
-                s.reached = true;
-                s.reachedAt = Clock::now();
-                s.changed.notify_all();
-            });
+            // Request blocks are carried out by their caller in the worker's
+            // turn (DeviceWorker::Execute); none travels through a post.
+            r.code = 4;
             break;
         case DEV_OP_SET_LOCK_TIMEOUT: t.SetLockTimeout(s.args.lockTimeoutMs); break;
         case DEV_OP_LOCK: r.code = t.Lock(); break;
@@ -94,21 +78,6 @@ void Carry(DeviceWorker::Shared& s, BYTE opcode) {
             r.code = 4;
             break;
     }
-}
-
-// Hands a finished execution back to its block. Called with the mutex held
-// and only while the caller still waits for it.
-void Complete(DeviceWorker::Shared& s) {
-    SRB_ExecSCSICmd* srb = s.srb;
-    const StiExecution& e = s.exec;
-    if ((e.flags & SRB_DIR_IN) && e.dataLength != 0)
-        std::memcpy(srb->SRB_BufPointer, e.data, e.dataLength);
-    if (s.transferred != nullptr) *s.transferred = e.transferred;
-    const size_t senseBytes = std::min<size_t>(srb->SRB_SenseLen, sizeof(srb->SenseArea));
-    std::memcpy(srb->SenseArea, e.sense, std::min(senseBytes, sizeof(e.sense)));
-    srb->SRB_TargStat = e.targetStatus;
-    srb->SRB_Status = e.status;
-    if ((srb->SRB_Flags & SRB_EVENT_NOTIFY) && srb->SRB_PostProc != nullptr) srb->SRB_PostProc->Set();
 }
 
 void WorkerLoop(std::shared_ptr<DeviceWorker::Shared> shared) {
@@ -131,11 +100,6 @@ void WorkerLoop(std::shared_ptr<DeviceWorker::Shared> shared) {
         lock.unlock();
         Carry(s, opcode);
         lock.lock();
-        if (opcode == DEV_OP_EXECUTE) {
-            if (!s.abandoned && s.srb != nullptr) Complete(s);
-            s.srb = nullptr;
-            s.transferred = nullptr;
-        }
         s.abandoned = false;
         ++s.finished;
         s.finishedSignal.store(s.finished, std::memory_order_release);
@@ -217,92 +181,69 @@ bool DeviceWorker::Call(BYTE opcode, const DeviceRequestArgs& args, DeviceReques
     return true;
 }
 
-void DeviceWorker::PostExecute(SRB_ExecSCSICmd* srb, DWORD* transferred, DWORD lockTimeoutMs,
-                               std::chrono::milliseconds idleBound) {
-    if (transferred != nullptr) *transferred = 0;
-    auto fail = [srb] {
-        srb->SRB_Status = SS_ERR;
-        if ((srb->SRB_Flags & SRB_EVENT_NOTIFY) && srb->SRB_PostProc != nullptr)
-            srb->SRB_PostProc->Set();
+void DeviceWorker::Execute(SRB_ExecSCSICmd* srb, DWORD* transferred,
+                           std::chrono::milliseconds idleBound) {
+    auto complete = [srb, transferred](BYTE status, BYTE targetStatus, const BYTE* sense,
+                                       DWORD received) {
+        const size_t senseBytes = std::min<size_t>(srb->SRB_SenseLen, sizeof(srb->SenseArea));
+        if (sense != nullptr)
+            std::memcpy(srb->SenseArea, sense, std::min<size_t>(senseBytes, sizeof(StiExecution::sense)));
+        else
+            std::memset(srb->SenseArea, 0, senseBytes);
+        if (transferred != nullptr) *transferred = received;
+        srb->SRB_TargStat = targetStatus;
+        srb->SRB_Status = status;
+        if ((srb->SRB_Flags & SRB_EVENT_NOTIFY) && srb->SRB_PostProc != nullptr) srb->SRB_PostProc->Set();
     };
     // A request the layouts cannot carry never reaches the driver.
     if (srb->SRB_CDBLen == 0 || srb->SRB_CDBLen > 10 ||
         (srb->SRB_BufLen != 0 && srb->SRB_BufPointer == nullptr)) {
-        fail();
+        complete(SS_ERR, 0, nullptr, 0);
         return;
     }
-    if (!EnsureThread()) {
-        fail();
-        return;
+    // Take the worker's turn: it sleeps until the next post, and every post
+    // waits until the turn is given back.
+    Shared* s = m_shared.get();
+    std::unique_lock<std::mutex> lock;
+    if (s != nullptr) {
+        lock = std::unique_lock<std::mutex>(s->mutex);
+        if (s->state == WORKER_ENDED) {
+            lock.unlock();
+            s = nullptr;
+        }
     }
-    Shared& s = *m_shared;
-    std::unique_lock<std::mutex> lock(s.mutex);
-    if (!WaitFor(lock, s.changed, idleBound, [&s] { return s.state == WORKER_IDLE; })) {
+    if (s == nullptr) {
+        if (!EnsureThread()) {
+            complete(SS_ERR, 0, nullptr, 0);
+            return;
+        }
+        s = m_shared.get();
+        lock = std::unique_lock<std::mutex>(s->mutex);
+    }
+    if (s->state != WORKER_IDLE &&
+        !WaitFor(lock, s->changed, idleBound, [s] { return s->state == WORKER_IDLE; })) {
         lock.unlock();
-        fail();
+        complete(SS_ERR, 0, nullptr, 0);
         return;
     }
-    StiExecution& e = s.exec;
+    s->state = WORKER_RUNNING;
+    s->transport.SetWow64(s->wow64);
+    lock.unlock();
+
+    StiExecution e;
     e.flags = srb->SRB_Flags & (SRB_DIR_IN | SRB_DIR_OUT);
-    std::memset(e.cdb, 0, sizeof(e.cdb));
     std::memcpy(e.cdb, srb->CDBByte, srb->SRB_CDBLen);
     e.cdbLength = srb->SRB_CDBLen;
     e.dataLength = srb->SRB_BufLen;
-    if (s.buffer.size() < e.dataLength) s.buffer.resize(e.dataLength);
-    e.data = s.buffer.data();
-    // Data in lands here and the transport zeroes what the device does not
-    // deliver, so nothing of the previous command's data can show through.
-    if ((e.flags & SRB_DIR_OUT) && !(e.flags & SRB_DIR_IN) && e.dataLength != 0)
-        std::memcpy(e.data, srb->SRB_BufPointer, e.dataLength);
+    e.data = srb->SRB_BufPointer;
     e.senseLength = static_cast<BYTE>(std::min<size_t>(srb->SRB_SenseLen, sizeof(e.sense)));
-    std::memset(e.sense, 0, sizeof(e.sense));
-    e.noSense = false;
-    e.status = SS_PENDING;
-    e.targetStatus = 0;
+    s->transport.Execute(e);
 
-    s.srb = srb;
-    s.transferred = transferred;
-    s.execTimeoutMs = lockTimeoutMs;
-    s.postedAt = Clock::now();
-    s.reached = false;
-    s.opcode = DEV_OP_EXECUTE;
-    ++s.posted;
-    s.state = WORKER_POSTED;
-    s.postedSignal.store(s.posted, std::memory_order_release);
-    s.wake.notify_one();
-}
-
-BYTE DeviceWorker::WaitExecute(SRB_ExecSCSICmd* srb) {
-    if (!m_shared) return srb->SRB_Status;
-    Shared& s = *m_shared;
-    {
-        std::unique_lock<std::mutex> lock(s.mutex);
-        if (s.srb != srb || srb->SRB_Status != SS_PENDING) return srb->SRB_Status;
-        const unsigned long long mine = s.posted;
-        lock.unlock();
-        SpinFor([&s, mine] { return s.finishedSignal.load(std::memory_order_acquire) >= mine; });
-    }
-    std::unique_lock<std::mutex> lock(s.mutex);
-    for (;;) {
-        if (s.srb != srb || srb->SRB_Status != SS_PENDING) return srb->SRB_Status;
-        const auto timeout = std::chrono::milliseconds(s.execTimeoutMs);
-        // First the lock, with the driver's own time-out; then the device
-        // has the same time-out again to answer.
-        const Clock::time_point deadline =
-            s.reached ? s.reachedAt + timeout : s.postedAt + timeout + kLockMargin;
-        if (Clock::now() >= deadline) {
-            s.abandoned = true;
-            s.srb = nullptr;
-            s.transferred = nullptr;
-            std::memset(srb->SenseArea, 0, sizeof(srb->SenseArea));
-            srb->SRB_TargStat = 0;
-            srb->SRB_Status = SS_ERR;
-            if ((srb->SRB_Flags & SRB_EVENT_NOTIFY) && srb->SRB_PostProc != nullptr)
-                srb->SRB_PostProc->Set();
-            return SS_ERR;
-        }
-        s.changed.wait_until(lock, deadline);
-    }
+    lock.lock();
+    s->state = WORKER_IDLE;
+    lock.unlock();
+    s->changed.notify_all();
+    complete(e.status, e.targetStatus, e.sense, e.transferred);
 }
 
 void DeviceWorker::Shutdown(std::chrono::milliseconds bound) {

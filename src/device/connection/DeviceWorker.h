@@ -1,15 +1,24 @@
 #pragma once
 // The device worker thread and its request block. All calls into the STI
-// objects happen on this one thread, one request at a time. The caller (the
-// UI thread) waits until the worker is idle, posts a request and waits for
-// its result; waits are on condition variables and every one has a bound.
+// objects happen one request at a time: the caller (the UI thread) waits
+// until the worker is idle, posts a request and waits for its result; waits
+// are on condition variables and every one has a bound.
+//
+// A request block (opcode 4) is the one exception to the hand-off: once the
+// worker is idle, the caller takes its turn and carries out the block on its
+// own thread, in the worker's order of events (device lock, escape, unlock,
+// then the block's completion). Commands are the program's bulk traffic and
+// two thread switches per command would cost far more than the command; the
+// worker stays asleep meanwhile and every other request still waits for the
+// block to finish. The price: an escape that the driver never returns from
+// holds the caller until the driver gives up (its own command time-out),
+// where a posted request would have been abandoned after the lock time-out.
 //
 // A request's arguments and results live in the shared block, never on the
-// caller's stack, and a request block's data is carried in the worker's own
-// buffer: a caller that gives up waiting (a device that never answers)
-// leaves nothing the worker could still write to. The worker drops the
-// abandoned request's results when it returns, and later posts wait for it
-// to become idle (bounded) or fail.
+// caller's stack: a caller that gives up waiting (a driver that never
+// answers a query) leaves nothing the worker could still write to. The
+// worker drops the abandoned request's results when it returns, and later
+// posts wait for it to become idle (bounded) or fail.
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -74,15 +83,14 @@ public:
     bool Call(BYTE opcode, const DeviceRequestArgs& args, DeviceRequestResults& results,
               std::chrono::milliseconds bound);
 
-    // Posts the execution of a request block and returns at once; the block's
-    // status is SS_PENDING until the worker completes it, with the bytes a
-    // data-in command received in `transferred` (when given; 0 otherwise).
-    // When it cannot be posted, the block is completed with SS_ERR at once
-    // (its event set).
-    void PostExecute(SRB_ExecSCSICmd* srb, DWORD* transferred, DWORD lockTimeoutMs,
-                     std::chrono::milliseconds idleBound);
-    // Waits for a posted block (bounds: see DevWaitSrb); returns its status.
-    BYTE WaitExecute(SRB_ExecSCSICmd* srb);
+    // Executes a request block on the caller's thread once the worker is
+    // idle (waiting at most `idleBound`), and completes it before returning:
+    // status, target status, sense area, the bytes a data-in command
+    // received (into `transferred` when given; 0 for other commands) and its
+    // event with SRB_EVENT_NOTIFY. A block the layouts cannot carry, or one
+    // that finds the worker busy past the bound, completes with SS_ERR
+    // without reaching the driver.
+    void Execute(SRB_ExecSCSICmd* srb, DWORD* transferred, std::chrono::milliseconds idleBound);
 
     // Posts the shutdown and ends the thread; a worker that does not end in
     // time is left to finish alone, releasing its STI objects when its

@@ -151,19 +151,18 @@ bool StiTransport::RequestSense(StiExecution& exec) {
     return true;
 }
 
-void StiTransport::Execute(StiExecution& exec, const std::function<void()>& onDeviceReached) {
+void StiTransport::Execute(StiExecution& exec) {
     exec.targetStatus = 0;
     exec.transferred = 0;
     const DWORD direction = DirectionOf(exec.flags, exec.dataLength);
-    Carry(exec, direction, onDeviceReached);
+    Carry(exec, direction);
     // Bytes the device did not deliver read as zero, never as stale data;
     // those it did deliver are kept, also with a CHECK CONDITION.
     if (direction == STI_DIRECTION_IN && exec.transferred < exec.dataLength)
         std::memset(exec.data + exec.transferred, 0, exec.dataLength - exec.transferred);
 }
 
-void StiTransport::Carry(StiExecution& exec, DWORD direction,
-                         const std::function<void()>& onDeviceReached) {
+void StiTransport::Carry(StiExecution& exec, DWORD direction) {
     if (m_sti == nullptr || m_device == nullptr) {
         exec.status = SS_ERR;
         return;
@@ -175,7 +174,6 @@ void StiTransport::Carry(StiExecution& exec, DWORD direction,
             return;
         }
     }
-    if (onDeviceReached) onDeviceReached();
     DWORD statusWord = 0;
     DWORD returned = 0;
     const HRESULT hr =

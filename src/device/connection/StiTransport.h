@@ -5,7 +5,6 @@
 // device worker, or a caller that executes a request block while the worker
 // is idle (DeviceWorker hands the transport over under its mutex), so the
 // lock state and the escape of one command never interleave.
-#include <functional>
 #include <vector>
 
 #include "device/connection/ButtonEventThread.h"
@@ -51,8 +50,7 @@ public:
                   const std::vector<InquiryFilterRow>& scsiRows,
                   std::vector<DeviceRecord>& records);
     int Open(const DeviceRecord& record);  // 0, 2, 4 (or the request-mode query's code)
-    // `onDeviceReached` runs once the lock is held, right before the escape.
-    void Execute(StiExecution& exec, const std::function<void()>& onDeviceReached = {});
+    void Execute(StiExecution& exec);
     void SetLockTimeout(DWORD milliseconds) { m_lockTimeoutMs = milliseconds; }
     DWORD LockTimeout() const { return m_lockTimeoutMs; }
     int Lock();     // 0, 3, 4
@@ -82,7 +80,7 @@ private:
     HRESULT Escape(DWORD direction, const BYTE* cdb, BYTE cdbLength, BYTE* data,
                    DWORD dataLength, bool dataOutFlag, bool dataInFlag, DWORD& statusWord,
                    DWORD& returned);
-    void Carry(StiExecution& exec, DWORD direction, const std::function<void()>& onDeviceReached);
+    void Carry(StiExecution& exec, DWORD direction);
     bool RequestSense(StiExecution& exec);
     void ReleaseDevice();
 

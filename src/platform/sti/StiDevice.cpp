@@ -58,7 +58,6 @@ HRESULT StiDevice::Escape(DWORD EscapeFunction, LPVOID lpInData, DWORD cbInDataS
                           LPVOID pOutData, DWORD dwOutDataSize, LPDWORD pdwActualData) {
     std::lock_guard lock(m_mutex);
     if (pdwActualData) *pdwActualData = 0;
-    const DriverAnswers answers = m_target->Answers();
     switch (EscapeFunction) {
         case STI_ESCAPE_EXECUTE:
             // The WOW64 layout is the one with an output buffer.
@@ -70,10 +69,11 @@ HRESULT StiDevice::Escape(DWORD EscapeFunction, LPVOID lpInData, DWORD cbInDataS
             return EscapeRaw(EscapeFunction == STI_ESCAPE_RAW_WRITE, lpInData, cbInDataSize,
                              pOutData, dwOutDataSize, pdwActualData);
         case STI_ESCAPE_CONNECTION:
-            return EscapeAnswer(answers.connection, 4, lpInData, cbInDataSize, pOutData,
+            return EscapeAnswer(m_target->Answers().connection, 4, lpInData, cbInDataSize, pOutData,
                                 dwOutDataSize, pdwActualData);
         case STI_ESCAPE_SESSION_MODE:
         case STI_ESCAPE_OPTION_UNIT: {
+            const DriverAnswers answers = m_target->Answers();
             const DWORD value = EscapeFunction == STI_ESCAPE_SESSION_MODE
                                     ? DWORD{answers.sessionMode}
                                     : answers.optionUnitKind;
@@ -85,6 +85,7 @@ HRESULT StiDevice::Escape(DWORD EscapeFunction, LPVOID lpInData, DWORD cbInDataS
         case STI_ESCAPE_USB_SPEED:
         case STI_ESCAPE_REQUEST_MODE: {
             if (pOutData == nullptr || dwOutDataSize == 0) return E_INVALIDARG;
+            const DriverAnswers answers = m_target->Answers();
             *static_cast<BYTE*>(pOutData) = EscapeFunction == STI_ESCAPE_USB_SPEED
                                                 ? answers.usbSpeed
                                                 : answers.requestMode;

@@ -197,30 +197,46 @@ TEST_F(Connection, OfflineDeviceRefusesTheLockAsOffline) {
     EXPECT_EQ(Run6(0x00).SRB_Status, SS_ERR);
 }
 
-TEST_F(Connection, DeviceThatNeverAnswersEndsWithinTheLockTimeOut) {
-    DevSetLockTimeout(200);
-    scanner->Faults().Stall(std::chrono::minutes(5));
+// A command runs on the caller's thread: a scanner that stops answering
+// holds it until the driver gives up, then the command fails below the
+// target, nothing it did not deliver shows in the buffer, and the next
+// command works.
+TEST_F(Connection, ScannerThatStopsAnsweringFailsTheCommandWhenTheDriverGivesUp) {
+    scanner->Faults().Stall(std::chrono::milliseconds(50));
     BYTE data[36];
     std::memset(data, 0xAA, sizeof(data));
-    const auto started = std::chrono::steady_clock::now();
-    SRB_ExecSCSICmd srb = Run6(0x12, data, sizeof(data), SRB_DIR_IN);
+    DWORD transferred = 99;
+    SRB_ExecSCSICmd srb{};
+    srb.SRB_Flags = SRB_DIR_IN;
+    srb.SRB_CDBLen = 6;
+    srb.SRB_SenseLen = SENSE_LEN;
+    srb.CDBByte[0] = 0x12;
+    srb.CDBByte[4] = sizeof(data);
+    srb.SRB_BufLen = sizeof(data);
+    srb.SRB_BufPointer = data;
+    EXPECT_EQ(DevExecuteSrb(&srb, &transferred), 0);
     EXPECT_EQ(srb.SRB_Status, SS_ERR);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
-    // While the worker still waits for the device, requests fail in time too.
-    EXPECT_EQ(DevLock(), 4);
-    // The device comes back: the late answer is dropped, later commands work.
-    scanner->Faults().Clear();
-    DevSetLockTimeout(DEV_DEFAULT_LOCK_TIMEOUT_MS);
+    EXPECT_EQ(srb.SRB_TargStat, 0);  // no sense came: not a CHECK CONDITION
+    EXPECT_EQ(transferred, 0u);
+    for (BYTE b : data) ASSERT_EQ(b, 0);
     EXPECT_EQ(Run6(0x00).SRB_Status, SS_COMP);
-    for (BYTE b : data) ASSERT_EQ(b, 0xAA);
 }
 
-TEST_F(Connection, ShutdownWithAStuckDeviceReturnsAndANewStartWorks) {
-    DevSetLockTimeout(100);
-    scanner->Faults().Stall(std::chrono::minutes(5));
+// A driver that never returns from a lock keeps the worker: every request
+// after it gives up within its bound, commands included, the shutdown
+// leaves the worker behind, and a new start works.
+TEST_F(Connection, DriverThatNeverReturnsEndsEveryRequestWithinTheBound) {
+    DevSetLockTimeout(20);
+    WireLog::Get().SetLockHangs(true);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(DevLock(), 4);
     EXPECT_EQ(Run6(0x00).SRB_Status, SS_ERR);
     DevShutdown();
-    scanner->Faults().Clear();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_TRUE(WireLog::Get().Commands().empty());
+
+    // The driver comes back: the worker left behind finishes on its own.
+    WireLog::Get().SetLockHangs(false);
     int available = 0;
     DevInit(&available, DEV_INIT_STI);
     EXPECT_EQ(available, DEV_AVAILABLE_STI);
@@ -230,6 +246,7 @@ TEST_F(Connection, ShutdownWithAStuckDeviceReturnsAndANewStartWorks) {
     ASSERT_EQ(Enumerate(records), 1);
     ASSERT_EQ(DevOpen(&records[0]), 0);
     EXPECT_EQ(Run6(0x00).SRB_Status, SS_COMP);
+    EXPECT_EQ(DevLock(), 0);
 }
 
 TEST_F(Connection, RestartClearsTheCurrentDevice) {

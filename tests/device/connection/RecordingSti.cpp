@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -16,7 +17,10 @@ public:
         if (left == 0) delete this;
         return left;
     }
-    HRESULT LockDevice(DWORD timeout) override { return m_inner->LockDevice(timeout); }
+    HRESULT LockDevice(DWORD timeout) override {
+        WireLog::Get().WaitWhileLockHangs();
+        return m_inner->LockDevice(timeout);
+    }
     HRESULT UnLockDevice() override { return m_inner->UnLockDevice(); }
 
     HRESULT Escape(DWORD escape, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
@@ -139,11 +143,28 @@ WireLog& WireLog::Get() {
 }
 
 void WireLog::Clear() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_commands.clear();
-    m_escapes.clear();
-    m_tamper = nullptr;
-    m_unterminated = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_commands.clear();
+        m_escapes.clear();
+        m_tamper = nullptr;
+        m_unterminated = false;
+        m_lockHangs = false;
+    }
+    m_hangReleased.notify_all();
+}
+
+void WireLog::SetLockHangs(bool on) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lockHangs = on;
+    }
+    m_hangReleased.notify_all();
+}
+
+void WireLog::WaitWhileLockHangs() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_hangReleased.wait_for(lock, std::chrono::minutes(1), [this] { return !m_lockHangs; });
 }
 
 std::vector<WireCommand> WireLog::Commands() const {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "emulator/ProfileEmulator.h"
 #include "emulator/ScannerEmulator.h"
 #include "platform/sti/EmulatedDevices.h"
 #include "platform/sti/EmulatedProvider.h"
@@ -107,7 +108,10 @@ bool RegisterSection(const Section& s, const std::filesystem::path& folder,
         if (path.is_relative()) path = folder / path;
         stateFile = path.lexically_normal().string();
     }
-    auto scanner = std::make_shared<emu::ScannerEmulator>(*profile, stateFile);
+    // A configured scanner starts as a new scanner of its model: its
+    // capability page and, in a new state file, its identifier, counters and
+    // network pages.
+    auto scanner = emu::MakeProfileEmulator(*profile, stateFile);
     if (!scanner->StateLoadError().empty()) Problem(problems, where + ": " + scanner->StateLoadError());
     RegisterEmulatedDevice(std::move(scanner), options);
     return true;

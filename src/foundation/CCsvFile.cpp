@@ -294,7 +294,7 @@ bool CCsvFile::TakeLine(CFile& file, size_t want, size_t& begin, size_t& end) {
 }
 
 template <class Store>
-int CCsvFile::TakePlainRows(CFile& file, int columns, int row, int rows, Store& store) {
+int CCsvFile::TakePlainRows(CFile& file, int columns, int row, int rows, Store store) {
     m_line = {};
     m_lineInBlock = false;
     m_hasLine = false;
@@ -605,7 +605,7 @@ void CCsvFile::ReadColumn(T* values, int count) {
 template <class T, class Store>
 void CCsvFile::ReadRows(int columns, int rows, bool shortRowEndsRead, bool (CCsvFile::*take)(UINT&), Store store) {
     ReadAhead([&] {
-        auto put = [&store](int row, int col, UINT v) { store(row, col, static_cast<T>(v)); };
+        auto put = [store](int row, int col, UINT v) { store(row, col, static_cast<T>(v)); };
         bool lineDone = false;  // the current line's row is complete
         int row = 0;
         while (row < rows) {

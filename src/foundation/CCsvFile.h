@@ -128,7 +128,7 @@ private:
     // full rules (values of it may have been stored, which those store
     // again). The current line is cleared.
     template <class Store>
-    int TakePlainRows(CFile& file, int columns, int row, int rows, Store& store);
+    int TakePlainRows(CFile& file, int columns, int row, int rows, Store store);
     // Runs a row reader: the file is put back after the last line taken on
     // every path, and failures are recorded as LoadLine records them.
     template <class Body>

@@ -1,30 +1,12 @@
 #include "device/connection/DeviceWorker.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <system_error>
 
 #include "device/connection/StiTransport.h"
-
-namespace {
-// A command to the scanner usually completes within microseconds: both sides
-// look for the other's signal a little while before they sleep, which saves
-// the two wake-ups per command. Bounded, and yielding the processor.
-constexpr std::chrono::microseconds kSpin{200};
-
-template <class Ready>
-bool SpinFor(Ready ready) {
-    const auto until = std::chrono::steady_clock::now() + kSpin;
-    for (;;) {
-        if (ready()) return true;
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::yield();
-    }
-}
-}  // namespace
 
 struct DeviceWorker::Shared {
     std::mutex mutex;
@@ -36,9 +18,6 @@ struct DeviceWorker::Shared {
     bool wow64 = false;
     unsigned long long posted = 0;
     unsigned long long finished = 0;
-    // Mirrors for the short spins, which look without taking the mutex.
-    std::atomic<unsigned long long> postedSignal{0};
-    std::atomic<unsigned long long> finishedSignal{0};
 
     BYTE opcode = 0;
     DeviceRequestArgs args;
@@ -84,12 +63,6 @@ void WorkerLoop(std::shared_ptr<DeviceWorker::Shared> shared) {
     DeviceWorker::Shared& s = *shared;
     std::unique_lock<std::mutex> lock(s.mutex);
     for (;;) {
-        if (s.state != WORKER_POSTED && !s.detached) {
-            const unsigned long long seen = s.finished;
-            lock.unlock();
-            SpinFor([&s, seen] { return s.postedSignal.load(std::memory_order_acquire) > seen; });
-            lock.lock();
-        }
         s.wake.wait(lock, [&s] {
             return s.state == WORKER_POSTED || s.state == WORKER_QUIT || s.detached;
         });
@@ -102,7 +75,6 @@ void WorkerLoop(std::shared_ptr<DeviceWorker::Shared> shared) {
         lock.lock();
         s.abandoned = false;
         ++s.finished;
-        s.finishedSignal.store(s.finished, std::memory_order_release);
         if (opcode == DEV_OP_SHUTDOWN) break;
         s.state = WORKER_IDLE;
         s.changed.notify_all();
@@ -171,7 +143,6 @@ bool DeviceWorker::Call(BYTE opcode, const DeviceRequestArgs& args, DeviceReques
     s.results = DeviceRequestResults{};
     const unsigned long long mine = ++s.posted;
     s.state = WORKER_POSTED;
-    s.postedSignal.store(mine, std::memory_order_release);
     s.wake.notify_one();
     if (!WaitFor(lock, s.changed, bound, [&s, mine] { return s.finished >= mine; })) {
         s.abandoned = true;

@@ -27,6 +27,7 @@ constexpr size_t kMiB = 1024 * 1024;
 constexpr size_t kMaxBlock = 10240;  // the piece read at once for a single line
 constexpr size_t kMinBlock = 64;
 constexpr size_t kRowBlock = 128 * 1024;  // the piece the row readers read at once
+constexpr size_t kMaxKeptBlock = 4 * kRowBlock;  // a larger block is let go after use
 constexpr size_t kPadding = 64;           // zero bytes after the block's data
 constexpr size_t kWriteBatch = 256 * 1024;  // rows written together
 constexpr size_t kMaxErrorText = 255;
@@ -203,6 +204,11 @@ void CCsvFile::Settle(CFile& file) {
     const size_t ahead = m_blockEnd - m_blockBegin;
     m_blockBegin = m_blockEnd = 0;
     m_atEnd = false;
+    if (m_blockCapacity > kMaxKeptBlock) {
+        // Grown for one long line: not kept for the lines to come.
+        m_block.reset();
+        m_blockCapacity = 0;
+    }
     if (ahead > 0) file.Seek(-static_cast<LONGLONG>(ahead), CFile::current);
 }
 

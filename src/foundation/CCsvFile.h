@@ -8,6 +8,11 @@
 // quotes with inner quotes doubled, and such a quoted line break is read back
 // as part of its field.
 //
+// The readers read ahead in large pieces and the row writers hand the file
+// many lines at once, but every call leaves the file where reading or writing
+// one line at a time leaves it: right after the last line taken, or with
+// every line written.
+//
 // Failures are raised: a CUserException when ReadLine finds no further line
 // (the row readers raise it after their last row, with every value stored:
 // callers catch it), a CMemoryException when a buffer cannot grow, and the

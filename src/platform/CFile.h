@@ -11,8 +11,6 @@
 #include "platform/CException.h"
 #include "platform/WinTypes.h"
 
-using LONGLONG = long long;
-using ULONGLONG = unsigned long long;
 
 class CFile {
 public:

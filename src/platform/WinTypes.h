@@ -17,6 +17,8 @@ using LPCSTR = const char*;
 using LPVOID = void*;
 using LPBYTE = BYTE*;
 using LANGID = WORD;
+using LONGLONG = std::int64_t;
+using ULONGLONG = std::uint64_t;
 
 #ifndef TRUE
 #define TRUE 1

@@ -13,11 +13,9 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/WaitCursor.h"
 #include "resources/StringIds.h"
-#include "resources/StringTable.h"
+#include "resources/CResIni.h"
 
 namespace {
-
-constexpr size_t kMaxStringBytes = 260;
 
 // The USB identifier as a file name: blanks at both ends stripped, and
 // characters that would leave the chosen folder or break the name replaced.
@@ -47,6 +45,8 @@ private:
 
 }  // namespace
 
+std::string ScannerInfoReport::Text(UINT id) const { return m_loadString ? m_loadString(id) : AppIni().LoadStringEX(id); }
+
 BOOL ScannerInfoReport::AskScannerReportPath(std::string& path) {
     std::string name = "Scanner.txt";
     if (m_bExtended && m_bServiceMode && m_scanners.readUsbId) {
@@ -63,8 +63,7 @@ BOOL ScannerInfoReport::AskScannerReportPath(std::string& path) {
     std::string folder;
     if (GetWorkFolder(folder, "ScanInfo")) request.initialFolder = folder;
     request.fileName = name;
-    request.filter = m_loadString ? m_loadString(IDS_SAVEFILE_FILTER)
-                                  : LoadResourceString(nullptr, IDS_SAVEFILE_FILTER, kMaxStringBytes);
+    request.filter = Text(IDS_SAVEFILE_FILTER);
     request.defaultExtension = "txt";
     request.overwritePrompt = true;
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "diagnostics/PcFacts.h"
+#include "device/model/StringLoader.h"
 #include "diagnostics/ReportFile.h"
 #include "platform/WinTypes.h"
 
@@ -42,8 +43,9 @@ using ScannerPartWriter = std::function<BOOL(ScannerInfoReport& report, ReportFi
 // What the report needs of the connected scanners: the walk over them with
 // their sections (enumeration, opening, identification into a temporary
 // scanner-information object, the sections by model code) and two questions
-// to the main window's scanner. The device layer installs them; a report
-// without them has no scanner enumeration to run.
+// to the main window's scanner. A new record has the device layer's own
+// (DeviceScannerPart); tests put theirs in its place. A report whose part
+// was emptied has no scanner enumeration to run (result 3).
 struct ReportScannerPart {
     // Puts the main window's identified scanner into maintenance mode.
     std::function<void(ScannerInfoReport& report)> enterMaintenanceMode;
@@ -53,6 +55,10 @@ struct ReportScannerPart {
     ScannerPartWriter writeScannerSections;       // the full report's scanners
     ScannerPartWriter writeShortScannerSections;  // the short report's one scanner
 };
+
+// The device layer's part: the walks of ScannerWalk.cpp over the connection
+// library's scanners, and the main window's scanner's own commands.
+ReportScannerPart DeviceScannerPart();
 
 struct ScannerInfoReport {
     // The main window's scanner-information object (may describe none).
@@ -72,7 +78,7 @@ struct ScannerInfoReport {
     DateSectionWriter m_writeDate;
     // Language texts; empty: the built-in English ones.
     ReportStringLoader m_loadString;
-    ReportScannerPart m_scanners;
+    ReportScannerPart m_scanners = DeviceScannerPart();
 
     // ---- Entry points
     // The full report. With an empty path it asks for the file first
@@ -91,6 +97,26 @@ struct ScannerInfoReport {
     BOOL WriteScannerSections(ReportFile& file, int* result);
     BOOL WriteShortScannerSections(ReportFile& file, int* result);
 
+    // ---- Sections of one scanner (the described scanner is a temporary
+    // object the walk identified). Each returns TRUE when written or left
+    // out by its own conditions; FALSE with *result set: 4 a write failed,
+    // 3 the scanner could not be read.
+    // Identity, versions, options, destination setting and network blocks.
+    BOOL WriteScannerSection(ReportFile& file, CScannerInfo& scanner, int* result);
+    // Identity and the firmware version (the unattended report).
+    BOOL WriteShortScannerSection(ReportFile& file, CScannerInfo& scanner, int* result);
+    // Counters and rollers, then the hopper, operation-noise and LCD blocks.
+    BOOL WriteCounterSection(ReportFile& file, CScannerInfo& scanner, int* result);
+    // Counters and rollers only (the unattended report).
+    BOOL WriteShortCounterSection(ReportFile& file, CScannerInfo& scanner, int* result);
+    BOOL WriteLcdFontSection(ReportFile& file, CScannerInfo& scanner, int* result);
+    BOOL WriteFirmwareRebootSection(ReportFile& file, CScannerInfo& scanner, int* result);
+    // The SPD images of the scanner's memory modules (128 bytes each; the
+    // back one only for the two-module models). Without a front image there
+    // is nothing read to show and the section is left out.
+    BOOL WriteSdramSpdSection(ReportFile& file, const CScannerInfo& scanner, const BYTE* frontSpd,
+                              const BYTE* backSpd, int* result);
+
     // ---- PC sections, in the report's order after the date block
     BOOL WriteDateSection(ReportFile& file);
     BOOL WriteCpuSection(ReportFile& file);
@@ -102,4 +128,18 @@ struct ScannerInfoReport {
     // file has one (its version string, 1); every other file gives the text
     // " does not exist" (with its leading blank) and 0.
     static int GetFileVersionString(const std::string& path, std::string& version);
+
+    // A language text by string id: m_loadString, else the language file.
+    std::string Text(UINT id) const;
 };
+
+// The scanner's internal error log (only the main window's own scanner gets
+// it): a title and one line per record, read page by page under a device
+// session. `flag` is passed as 1 and changes nothing. FALSE with result 3
+// only when the scanner cannot be reserved; a scanner that does not answer
+// the log's probe gets no section.
+BOOL WriteInternalErrorLogSection(ReportFile& file, CScannerInfo& scanner, BOOL flag, int* result,
+                                  const StringLoader& load);
+
+// One record line of the internal error log (32 bytes), without its line end.
+std::string FormatErrorLogRecord(const CScannerInfo& scanner, const BYTE* record);

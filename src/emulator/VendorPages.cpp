@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "emulator/CommandPages.h"
+#include "emulator/ErrorLogPages.h"
 #include "emulator/FlashArea.h"
 #include "emulator/IdentityPages.h"
 #include "emulator/SettingsPages.h"
@@ -173,6 +174,8 @@ const VendorPage kVendorPages[] = {
     {DataDirection::In, 0xC6, &ReadSensorPage},
     {DataDirection::In, 0xC8, &ReadSensorPage},
     {DataDirection::In, 0xD0, &ReadSensorPage},
+    // the internal error log, page by page (ErrorLogPages.h)
+    {DataDirection::In, 0xD1, &ReadErrorLogPage},
     // operations, test controls and restart (SettingsPages.h)
     {DataDirection::Out, 0x40, &WriteExecuteOperationPage},
     {DataDirection::Out, 0x32, &WriteLampTestPage},   // lamp test (read 0x32: sensor status)

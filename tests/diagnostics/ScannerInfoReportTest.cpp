@@ -35,6 +35,8 @@ struct ReportFixture {
     ReportFixture() {
         report.m_pcSources = MakeFixtureSources(dir);
         report.m_writeDate = FixedDate;
+        // The scanner part is the test's own, not the device layer's.
+        report.m_scanners = ReportScannerPart{};
         report.m_scanners.enterMaintenanceMode = [this](ScannerInfoReport&) { ++maintenanceCalls; };
     }
     void ScannerPart(std::string scannerText, BOOL answer, int code) {

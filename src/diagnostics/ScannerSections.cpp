@@ -1,0 +1,274 @@
+// The Scanner section of one scanner: identity, firmware and board
+// versions, options, the destination special setting and the network blocks;
+// and its short form for the unattended report.
+#include <cstring>
+#include <string>
+
+#include "device/commands/CmdExecute.h"
+#include "device/commands/CommandBuilders.h"
+#include "device/commands/VendorReadCommands.h"
+#include "device/model/CScannerInfo.h"
+#include "device/model/ModelCodeSet.h"
+#include "diagnostics/ScannerInfoReport.h"
+#include "diagnostics/SectionWriter.h"
+
+namespace {
+
+constexpr int kModelWithColourOption = 34;
+constexpr BYTE kConnectionStiScsi = 2;
+constexpr BYTE kWirelessChannelPage = 0xC9;
+constexpr DWORD kWirelessChannelLength = 8;
+
+constexpr ModelCodeSet kPreImprinterModels{3, 4, 5, 9, 10, 12, 13, 14, {16, 23}, {25, 29}, 32, 45, 46, 55, 56, 84, 85};
+constexpr ModelCodeSet kPostImprinterModels{14, {16, 21}, 33, 34, 54};
+constexpr ModelCodeSet kPaperDetectModels{12, 14, 16, 25, 26, 27, 32};
+constexpr ModelCodeSet kBuzzerModels{13, {17, 23}, 28, 29, 45, 46, 55, 56, 84, 85};
+constexpr ModelCodeSet kCompatibleModels{12, 14, 16, 33, 34};
+
+const char* YesNo(int flag) { return flag ? "Yes" : "No"; }
+const char* EnableDisable(int flag) { return flag ? "Enable" : "Disable"; }
+const char* OnOff(int flag) { return flag ? "ON" : "OFF"; }
+
+bool Is57to61(const CScannerInfo& s) { return s.IsModelCode57or59or60() || s.IsModelCode58or61(); }
+
+// Steps common to both forms: the title, interface, vendor and product and
+// the USB identifier read anew. FALSE with the result set.
+BOOL WriteIdentity(SectionWriter& out, CScannerInfo& s, const StringLoader& load, int* result) {
+    if (!out.Printf("<< Scanner >>\nInterface, %s\n", s.FormatInterface(TRUE, load).c_str())) return FALSE;
+    std::string product = std::string("Vendor, ") + s.vendorId + "\nProduct, " + s.productName;
+    if (s.modelCode == kModelWithColourOption && s.colourOption) product += " +Color Option";
+    if (!out.Printf("%s\n", product.c_str())) return FALSE;
+    char usbId[17] = {};
+    if (!s.ReadUsbId(usbId, FALSE)) {
+        *result = REPORT_SCANNER_FAILED;
+        return FALSE;
+    }
+    usbId[16] = '\0';
+    return out.Printf("USB ID #, %s\n", usbId) ? TRUE : FALSE;
+}
+
+bool WriteVersions(SectionWriter& out, const CScannerInfo& s) {
+    const int m = s.modelCode;
+    const char* fw = s.firmwareVersion;
+    const char* sfx = s.firmwareSuffix;
+    if (ModelCodeSet{12, 14, 16, 25, 26, 27, 32}.Contains(m))
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nGA1 version, %d\nGA2 version, "
+                          "%d\nGA3 version, %d\n",
+                          fw, sfx, s.controlBoardVersion, s.ga1Version, s.ga2Version, s.ga3Version) &&
+               out.Printf("IF board version, %d\nDrive board version, %d\nMemory, %d MB\n", s.ifBoardVersion,
+                          s.driveBoardVersion, s.memoryMb);
+    if (ModelCodeSet{{17, 21}}.Contains(m))
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nDrive board version, %d\nGA1 "
+                          "version, %d-%d\nGA2 version, %d-%d\nGA3 version, %d\n",
+                          fw, sfx, s.controlBoardVersion, s.driveBoardVersion, s.ga1Version, s.ga1Minor,
+                          s.ga2Version, s.ga2Minor, s.ga3Version) &&
+               out.Printf("Front Memory, %d MB\nBack Memory, %d MB\n", s.memoryMb, s.memoryMbBack);
+    if (ModelCodeSet{22, 23, 45, 46}.Contains(m))
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nCCD (F) Board Version, %d\nCCD "
+                          "(B) Board Version, %d\nDrive board version, %d\nGA1 version, %d-%d\nGA2 version, "
+                          "%d-%d\nGA3 version, %d\n",
+                          fw, sfx, s.controlBoardVersion, s.frontRelayBoardVersion, s.backRelayBoardVersion,
+                          s.driveBoardVersion, s.ga1Version, s.ga1Minor, s.ga2Version, s.ga2Minor, s.ga3Version) &&
+               out.Printf("Front Memory, %d MB\nBack Memory, %d MB\n", s.memoryMb, s.memoryMbBack);
+    if (ModelCodeSet{54, 55, 56}.Contains(m))
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nGA Version, %d\n", fw, sfx,
+                          s.controlBoardVersion, s.ga1Version);
+    if (Is57to61(s))
+        return out.Printf("Firm version, %s\nSuffix, %s\nLCD panel version, %s\nLCD panel suffix, %s\nCONTROL "
+                          "board version, %d\nCIS (F) relay board version, %s\nCIS (B) relay board version, "
+                          "%s\nDrive board version, %s\nLCD board version, %s\n",
+                          fw, sfx, s.panelFirmwareVersion, s.panelFirmwareSuffix, s.controlBoardVersion,
+                          s.FormatRelayBoardVersion(TRUE).c_str(), s.FormatRelayBoardVersion(FALSE).c_str(),
+                          s.FormatDriveBoardVersion().c_str(), s.FormatLcdBoardVersion().c_str());
+    if (s.IsModelCode62to66())
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nGA version, %d\nDrive board "
+                          "version, %d\nPanel Board Type, %d\n",
+                          fw, sfx, s.controlBoardVersion, s.ga1Version, s.controlBoardType, s.panelBoardType);
+    if (s.IsModelCode79to83())
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nGA version, %d\nCONTROL Board "
+                          "Type, %d\nPanel Board Type, %d\n",
+                          fw, sfx, s.controlBoardVersion, s.ga1Version, s.controlBoardType, s.panelBoardType);
+    if (ModelCodeSet{84, 85}.Contains(m))
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nDrive board version, "
+                          "%d\nCIS(F) relay board version, %d\nCIS(B) relay board version, %d\nGA(F) version, "
+                          "%d\nGA(B) version, %d\nCONTROL Board Type, %d\nPanel Board Type, %d\n",
+                          fw, sfx, s.controlBoardVersion, s.driveBoardVersion, s.frontRelayBoardVersion,
+                          s.backRelayBoardVersion, s.ga1Version, s.ga2Version, s.controlBoardType,
+                          s.panelBoardType);
+    if (s.IsModelCode71to73() || s.IsModelCode74())
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nGA version, %d\nCONTROL board "
+                          "ID, %d\n",
+                          fw, sfx, s.controlBoardVersion, s.ga1Version, s.controlBoardType);
+    if (s.IsModelCode67to70())
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nGA version, %d\nCONTROL board "
+                          "ID, %d\nPanel Board Type, %d\n",
+                          fw, sfx, s.controlBoardVersion, s.ga1Version, s.controlBoardType, s.panelBoardType);
+    if (s.IsModelCode75to78())
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nGA version, %d\nPanel Firm "
+                          "version, %s\nPanel Firm Suffix, %s\nCONTROL board ID, %d\nPanel Board Type, %d\n",
+                          fw, sfx, s.controlBoardVersion, s.ga1Version, s.panelFirmwareVersion,
+                          s.panelFirmwareSuffix, s.controlBoardType, s.panelBoardType);
+    if (ModelCodeSet{13, 28, 29}.Contains(m))
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nCenter board version, "
+                          "%d\nDrive board version, %d\nGA1 version, %d-%d\nGA2 version, %d-%d\n",
+                          fw, sfx, s.controlBoardVersion, s.ifBoardVersion, s.driveBoardVersion, s.ga1Version,
+                          s.ga1Minor, s.ga2Version, s.ga2Minor) &&
+               out.Printf("Front Memory, %d MB\nBack Memory, %d MB\n", s.memoryMb, s.memoryMbBack);
+    if (ModelCodeSet{33, 34}.Contains(m)) {
+        if (!out.Printf("IF Firm version, %s\nSuffix, %s\nIF Boot Firm version, %s\nSuffix, %s\nMecha Conrol Firm "
+                        "version, %s\nSuffix, %s\n",
+                        fw, sfx, s.ifBootFirmwareVersion, s.ifBootFirmwareSuffix, s.mechaFirmwareVersion,
+                        s.mechaFirmwareSuffix) ||
+            !out.Printf("Memory, %d MB\n", s.memoryMb))
+            return false;
+        if (s.PostImprinter)
+            return out.Printf("Post Imprinter Firm version, %s\n", s.postImprinterFirmwareVersion);
+        return true;
+    }
+    if (ModelCodeSet{42, 43}.Contains(m) || s.IsModelCode47to53())
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nSoC Version, %d\nCONTROL Board "
+                          "Type, %d\nPanel Board Type, %d\n",
+                          fw, sfx, s.controlBoardVersion, s.socVersion, s.controlBoardType, s.panelBoardType);
+    return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nGA version, %d\n", fw, sfx,
+                      s.controlBoardVersion, s.ga1Version);
+}
+
+bool WriteOptions(SectionWriter& out, const CScannerInfo& s, const StringLoader& load) {
+    const int m = s.modelCode;
+    if (s.connectionKind == kConnectionStiScsi &&
+        !out.Printf("Terminator, %s\n", s.FormatTerminatorForReport().c_str()))
+        return false;
+    if ((kPreImprinterModels.Contains(m) || Is57to61(s)) &&
+        !out.Printf("Pre Imprinter, %s\n", s.FormatImprinterForReport(FALSE).c_str()))
+        return false;
+    if ((kPostImprinterModels.Contains(m) || Is57to61(s)) &&
+        !out.Printf("Post Imprinter, %s\n", s.FormatImprinterForReport(TRUE).c_str()))
+        return false;
+    if (kPaperDetectModels.Contains(m)) {
+        if (!out.Printf("Paper detect size, %s\nBuzzer, %s\n", s.FormatPaperDetectSize().c_str(),
+                        s.FormatBuzzer().c_str()))
+            return false;
+    } else if ((kBuzzerModels.Contains(m) || Is57to61(s)) && !out.Printf("Buzzer, %s\n", s.FormatBuzzer().c_str())) {
+        return false;
+    }
+    if (kCompatibleModels.Contains(m) && !out.Printf("Compatible, %s\n", s.FormatCompatibleMode(load).c_str()))
+        return false;
+    if (s.IsFlatbedOptionSupported() && !out.Printf("Flatbed, %s\n", s.FormatFlatbedStateForReport().c_str()))
+        return false;
+    return out.Put("\n");
+}
+
+bool WriteDestination(SectionWriter& out, const CScannerInfo& s) {
+    if (!out.Put("<< Destination Special Setting >>\n")) return false;
+    BYTE flags = 0;
+    if (GetDestinationSetting(s.hostAdapterId, s.targetId, &flags, 1)) {
+        if (!out.Printf("Delay, %s\nReplace Roller Wraning Def., %s\n", OnOff(flags & 0x01),
+                        (flags & 0x02) ? "OFF" : "ON"))
+            return false;
+    } else if (!out.Put("Delay, -\nReplace Roller Wraning Def., -\n")) {
+        return false;
+    }
+    return out.Put("\n");
+}
+
+// The wireless channel settings: both values only when the page came whole,
+// "-" for what the scanner did not give.
+bool WriteWirelessDestination(SectionWriter& out, const CScannerInfo& s) {
+    if (!out.Put("<< Network: Wireless LAN Destination Setting >>\n")) return false;
+    BYTE page[kWirelessChannelLength] = {};
+    const DWORD status = CmdVendorRead(kWirelessChannelPage, s.hostAdapterId, s.targetId, page, sizeof page, 0);
+    if ((status & 0xFFFF) == CMD_STATUS_GOOD && CmdGetTransferredLength() >= 2)
+        return out.Printf("Wireless LAN Channel Range, %d\nWireless LAN Adaptivity, %d\n\n",
+                          static_cast<signed char>(page[0]), static_cast<signed char>(page[1]));
+    return out.Put("Wireless LAN Channel Range, -\nWireless LAN Adaptivity, -\n\n");
+}
+
+bool WriteNetwork(SectionWriter& out, const CScannerInfo& s, const StringLoader& load) {
+    if (!out.Put("<< Network Basic Infomation >>\n") ||
+        !out.Printf("Current LAN connection setting, %s\nConfirm Wired LAN IF, %s\nConfirm Wireless LAN IF, "
+                    "%s\nConfirm Wireless(Simple AP Mode) LAN IF, %s\nConfirm Wired-LAN 802.1X, %s\nChangeable "
+                    "to Wired LAN, %s\nChangeable to Wireless LAN, %s\nChangeable to Wireless(AP Mode) LAN, %s\n",
+                    s.FormatLanConnection(TRUE, load).c_str(), YesNo(s.confirmWiredIf),
+                    YesNo(s.confirmWirelessIf), YesNo(s.confirmApIf), YesNo(s.confirmWired8021x),
+                    EnableDisable(s.changeableToWired), EnableDisable(s.changeableToWireless),
+                    EnableDisable(s.changeableToAp)) ||
+        !out.Printf("MAC Address, %s\nWireless LAN, %s\n\n", s.FormatMacAddress().c_str(),
+                    s.FormatWirelessMode(TRUE, load).c_str()))
+        return false;
+
+    if (!out.Put("<< Network: Wired LAN >>\n") ||
+        !out.Printf("DHCP, %s\nAUTO IP, %s\nIP Filter, %s\nIP Address, %s\nSubnet Mask Address, %s\nDefault "
+                    "Gateway Address, %s\nDNS Server1 Address, %s\nDNS Server2 Address, %s\nWINS Server1 "
+                    "Address, %s\nWINS Server2 Address, %s\nHost Name, %s\nNetwork Status, %s\n\n",
+                    OnOff(s.dhcp), OnOff(s.autoIp), OnOff(s.ipFilter), s.FormatIpAddress(TRUE).c_str(),
+                    s.FormatSubnetMask().c_str(), s.FormatDefaultGateway().c_str(), s.FormatDnsServer1().c_str(),
+                    s.FormatDnsServer2().c_str(), s.FormatWinsServer1().c_str(), s.FormatWinsServer2().c_str(),
+                    s.hostName, s.FormatNetworkStatus(TRUE).c_str()))
+        return false;
+
+    if (s.confirmWired8021x &&
+        (!out.Put("<< Network: Wired LAN (Auth 802.1X) >>\n") ||
+         !out.Printf("Authentication Method, %s\nUser ID, %s\nEnforce certificate verification, %s\n\n",
+                     s.FormatAuthMethod(TRUE).c_str(), s.wired8021xUserId,
+                     EnableDisable(s.wired8021xVerifyCertificate))))
+        return false;
+
+    if (!out.Printf("<< Network: Wired LAN Prohibited Setting >>\nProhibited, %s\n\n", OnOff(s.wiredProhibited)))
+        return false;
+    if (!s.HasWirelessLan()) return true;
+
+    if (!out.Printf("<< Network: Wireless LAN Prohibited Setting >>\nProhibited, %s\n\n",
+                    OnOff(s.wirelessProhibited)))
+        return false;
+
+    if (!out.Put("<< Network: Wireless LAN (Station Mode) >>\n") ||
+        !out.Printf("SSID, %s\nIntensity, %d\nInfrastructure, %s\nAdhoc, %s\nCommunication Mode, %d\nChannel, %d\n",
+                    s.stationSsid, s.intensity, EnableDisable(s.infrastructure), EnableDisable(s.adhoc),
+                    s.communicationMode, s.stationChannel) ||
+        !out.Printf("Authentication Method(Open), %s\nAuthentication Method(Share), %s\nAuthentication "
+                    "Method(WPA PSK), %s\nAuthentication Method(WPA2 PSK), %s\nAuthentication Method(WPA EAP), "
+                    "%s\nAuthentication Method(WPA2 EAP), %s\n",
+                    EnableDisable(s.authOpen), EnableDisable(s.authShare), EnableDisable(s.authWpaPsk),
+                    EnableDisable(s.authWpa2Psk), EnableDisable(s.authWpaEap), EnableDisable(s.authWpa2Eap)) ||
+        !out.Printf("Encryption(None), %s\nEncryption(WEP64), %s\nEncryption(WEP128), %s\nEncryption(TKIP), "
+                    "%s\nEncryption(AES), %s\nEncryption(AES TKIP), %s\n",
+                    EnableDisable(s.encNone), EnableDisable(s.encWep64), EnableDisable(s.encWep128),
+                    EnableDisable(s.encTkip), EnableDisable(s.encAes), EnableDisable(s.encAesTkip)) ||
+        !out.Printf("Enforce enterprise certificate verification, %s\nEnterprise Authentication Method, %s\n",
+                    EnableDisable(s.enterpriseVerifyCertificate), s.FormatAuthMethod(FALSE).c_str()) ||
+        !out.Printf("Currrent AuthenticationMethod, %d\nCurrrent Nencryption, %d\nCommunication Speed, %d\n",
+                    s.currentAuthMethod, s.currentEncryption, static_cast<int>(s.communicationSpeed)) ||
+        !out.Printf("User ID, %s\nAnonyous ID, %s\n\n", s.stationUserId, s.anonymousId))
+        return false;
+
+    if (!out.Put("<< Network: Wireless LAN (Simple AP Mode) >>\n") ||
+        !out.Printf("Channel, %d\nMax Channel, %d\nSSID, %s\nIP Address, %s\nSubnet Mask Address, %s\nDefault "
+                    "Gateway Address, %s\n",
+                    s.apChannel, s.apMaxChannel, s.apSsid, s.FormatApIpAddress().c_str(),
+                    s.FormatApSubnetMask().c_str(), s.FormatApGateway().c_str()) ||
+        !out.Printf("Leasable Addresses (Start), %s\nLeasable Addresses (End), %s\nLease Period, %s\n\n",
+                    s.FormatLeaseStart().c_str(), s.FormatLeaseEnd().c_str(), s.FormatLeasePeriod().c_str()))
+        return false;
+
+    return WriteWirelessDestination(out, s);
+}
+
+}  // namespace
+
+BOOL ScannerInfoReport::WriteScannerSection(ReportFile& file, CScannerInfo& scanner, int* result) {
+    const StringLoader load = [this](UINT id) { return Text(id); };
+    SectionWriter out(file, result);
+    if (!WriteIdentity(out, scanner, load, result)) return FALSE;
+    if (!WriteVersions(out, scanner) || !WriteOptions(out, scanner, load) || !WriteDestination(out, scanner))
+        return FALSE;
+    if (!scanner.HasLanInterface()) return TRUE;
+    return WriteNetwork(out, scanner, load) ? TRUE : FALSE;
+}
+
+BOOL ScannerInfoReport::WriteShortScannerSection(ReportFile& file, CScannerInfo& scanner, int* result) {
+    const StringLoader load = [this](UINT id) { return Text(id); };
+    SectionWriter out(file, result);
+    if (!WriteIdentity(out, scanner, load, result)) return FALSE;
+    return out.Printf("Firm version, %s\nSuffix, %s\n\n", scanner.firmwareVersion, scanner.firmwareSuffix) ? TRUE
+                                                                                                           : FALSE;
+}

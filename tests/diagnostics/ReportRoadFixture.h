@@ -1,0 +1,108 @@
+#pragma once
+// The report over the whole road to emulated scanners: the main window's
+// scanner opened as the program opens it, a report record with the made-up
+// PC and a fixed clock, and helpers to read what the report wrote.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ModelRoadFixture.h"
+#include "device/model/CScannerInfo.h"
+#include "diagnostics/PcFixture.h"
+#include "diagnostics/ScannerInfoReport.h"
+#include "emulator/EmulatorState.h"
+#include "emulator/ErrorLogPages.h"
+#include "emulator/ProfileEmulator.h"
+
+inline BOOL FixedReportDate(FILE* stream) {
+    return std::fputs("<< Date >>\nMon Mar  4 14:05:09 2024\n\n", stream) >= 0 ? TRUE : FALSE;
+}
+
+class ReportRoad : public ModelRoad {
+protected:
+    void SetUp() override {
+        ModelRoad::SetUp();
+        report.m_pScanner = &main;
+        report.m_pcSources = MakeFixtureSources(Dir());
+        report.m_writeDate = FixedReportDate;
+    }
+    void TearDown() override {
+        for (auto& scanner : m_scanners) scanner->Faults().Clear();
+        WireLog::Get().SetTamper(nullptr);
+        m_devices.clear();
+        m_scanners.clear();
+        ModelRoad::TearDown();
+    }
+
+    // Attaches a new scanner of a profile; with `errorLog`, its internal
+    // error log holds these records (else the emulator's few).
+    std::shared_ptr<emu::ScannerEmulator> Attach(int modelCode,
+                                                 const std::vector<emu::ErrorLogRecord>* errorLog = nullptr) {
+        const emu::ModelProfile* profile = emu::ModelProfile::FindByModelCode(modelCode);
+        if (!profile) return nullptr;
+        const std::string state = (Dir().path() / ("report" + std::to_string(m_devices.size() + 1) + ".state")).string();
+        emu::PresetProfileState(*profile, state);
+        if (errorLog) emu::EmulatorState(state).Set("errorlog", emu::EncodeErrorLog(*errorLog));
+        auto scanner = emu::MakeProfileEmulator(*profile, state);
+        m_devices.push_back(std::make_unique<sti::ScopedEmulatedDevice>(scanner));
+        m_scanners.push_back(scanner);
+        return scanner;
+    }
+    void DetachAll() {
+        m_devices.clear();
+        sti::ClearEmulatedDevices();
+    }
+    // Opens the main window's scanner as the program does (the saved choice,
+    // no dialog, the maker's brand with the special devices).
+    bool OpenMain() {
+        main.Open(1, 0, 1, 0, 0, 1);
+        WireLog::Get().Clear();
+        return main.valid == 1;
+    }
+
+    std::string Path(const std::string& name) const { return (Dir().path() / name).string(); }
+    // The full report with its owner's failures recorded.
+    BOOL FullReport(const std::string& path) {
+        return report.WriteScannerReport([this](int code, const std::string& p) { errors.emplace_back(code, p); },
+                                         path);
+    }
+    // What the report wrote about the scanners: from the first scanner
+    // title to the end, with the file's CR LF line ends as "\n".
+    static std::string ScannerPart(const std::string& fileBytes) {
+        const std::string text = WithoutCr(fileBytes);
+        const size_t at = text.find("<< Scanner >>");
+        return at == std::string::npos ? std::string() : text.substr(at);
+    }
+    static std::string WithoutCr(const std::string& bytes) {
+        std::string text;
+        for (char c : bytes)
+            if (c != '\r') text += c;
+        return text;
+    }
+    // The data-type codes of the vendor reads that reached the driver.
+    static std::vector<BYTE> VendorReads() {
+        std::vector<BYTE> codes;
+        for (const WireCommand& c : WireLog::Get().Commands())
+            if (c.cdb.size() > 2 && c.cdb[0] == 0xE0) codes.push_back(c.cdb[2]);
+        return codes;
+    }
+    // From the first vendor read of `code` on (that read still answered),
+    // every vendor read ends with CHECK CONDITION: the scanner fails in the
+    // middle of the report.
+    void FailVendorReadsAfter(BYTE code, const std::shared_ptr<emu::ScannerEmulator>& scanner) {
+        WireLog::Get().SetTamper([code, scanner](WireReply& reply) {
+            const WireCommand& c = reply.command;
+            if (c.cdb.size() > 2 && c.cdb[0] == 0xE0 && c.cdb[2] == code)
+                scanner->Faults().CheckConditionOn(0xE0, emu::SenseData{.key = 0x4, .asc = 0x44});
+        });
+    }
+
+    CScannerInfo main;
+    ScannerInfoReport report;
+    std::vector<std::pair<int, std::string>> errors;
+
+private:
+    std::vector<std::unique_ptr<sti::ScopedEmulatedDevice>> m_devices;
+    std::vector<std::shared_ptr<emu::ScannerEmulator>> m_scanners;
+};

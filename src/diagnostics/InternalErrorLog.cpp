@@ -21,9 +21,9 @@ constexpr BYTE kErrorLogPage = 0xD1;
 constexpr DWORD kPageLength = 3204;
 constexpr DWORD kRecordLength = 32;
 constexpr DWORD kMaxRecordsPerPage = 100;
-// A scanner that keeps sending pages is not read forever: 1000 pages hold
-// far more records than any scanner keeps.
-constexpr int kMaxPages = 1000;
+// A scanner that keeps sending pages is not read forever: 100 pages hold
+// 10,000 records, far more than a scanner keeps.
+constexpr int kMaxPages = 100;
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {

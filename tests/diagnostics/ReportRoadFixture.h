@@ -3,6 +3,7 @@
 // scanner opened as the program opens it, a report record with the made-up
 // PC and a fixed clock, and helpers to read what the report wrote.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,13 +38,16 @@ protected:
 
     // Attaches a new scanner of a profile; with `errorLog`, its internal
     // error log holds these records (else the emulator's few).
+    // `blocks` replace stored blocks of the new scanner.
     std::shared_ptr<emu::ScannerEmulator> Attach(int modelCode,
-                                                 const std::vector<emu::ErrorLogRecord>* errorLog = nullptr) {
+                                                 const std::vector<emu::ErrorLogRecord>* errorLog = nullptr,
+                                                 std::vector<emu::PresetBlock> blocks = {}) {
         const emu::ModelProfile* profile = emu::ModelProfile::FindByModelCode(modelCode);
         if (!profile) return nullptr;
         const std::string state = (Dir().path() / ("report" + std::to_string(m_devices.size() + 1) + ".state")).string();
         emu::PresetProfileState(*profile, state);
-        if (errorLog) emu::EmulatorState(state).Set("errorlog", emu::EncodeErrorLog(*errorLog));
+        if (errorLog) blocks.emplace_back("errorlog", emu::EncodeErrorLog(*errorLog));
+        if (!blocks.empty()) emu::EmulatorState(state).Set(std::move(blocks));
         auto scanner = emu::MakeProfileEmulator(*profile, state);
         m_devices.push_back(std::make_unique<sti::ScopedEmulatedDevice>(scanner));
         m_scanners.push_back(scanner);
@@ -87,15 +91,28 @@ protected:
             if (c.cdb.size() > 2 && c.cdb[0] == 0xE0) codes.push_back(c.cdb[2]);
         return codes;
     }
-    // From the first vendor read of `code` on (that read still answered),
-    // every vendor read ends with CHECK CONDITION: the scanner fails in the
-    // middle of the report.
-    void FailVendorReadsAfter(BYTE code, const std::shared_ptr<emu::ScannerEmulator>& scanner) {
-        WireLog::Get().SetTamper([code, scanner](WireReply& reply) {
+    // After the `occurrence`-th vendor read of `code` (which is still
+    // answered), every vendor read ends with CHECK CONDITION: the scanner
+    // fails in the middle of the report.
+    void FailVendorReadsAfter(BYTE code, int occurrence, const std::shared_ptr<emu::ScannerEmulator>& scanner) {
+        auto seen = std::make_shared<int>(0);
+        WireLog::Get().SetTamper([code, occurrence, scanner, seen](WireReply& reply) {
             const WireCommand& c = reply.command;
-            if (c.cdb.size() > 2 && c.cdb[0] == 0xE0 && c.cdb[2] == code)
+            if (c.cdb.size() > 2 && c.cdb[0] == 0xE0 && c.cdb[2] == code && ++*seen == occurrence)
                 scanner->Faults().CheckConditionOn(0xE0, emu::SenseData{.key = 0x4, .asc = 0x44});
         });
+    }
+    // A report file of the test's own for a section writer called alone.
+    std::string WriteAlone(const std::function<BOOL(ReportFile&, int*)>& writer, BOOL* answer = nullptr,
+                           int* result = nullptr) {
+        ReportFile file;
+        EXPECT_TRUE(file.Open(Path("section.txt")));
+        int code = REPORT_WRITTEN;
+        const BOOL written = writer(file, &code);
+        file.Close();
+        if (answer) *answer = written;
+        if (result) *result = code;
+        return WithoutCr(ReadBytes(Path("section.txt")));
     }
 
     CScannerInfo main;

@@ -44,7 +44,7 @@ protected:
                                                  std::vector<emu::PresetBlock> blocks = {}) {
         const emu::ModelProfile* profile = emu::ModelProfile::FindByModelCode(modelCode);
         if (!profile) return nullptr;
-        const std::string state = (Dir().path() / ("report" + std::to_string(m_devices.size() + 1) + ".state")).string();
+        const std::string state = (Dir().path() / ("report" + std::to_string(++m_attached) + ".state")).string();
         emu::PresetProfileState(*profile, state);
         if (errorLog) blocks.emplace_back("errorlog", emu::EncodeErrorLog(*errorLog));
         if (!blocks.empty()) emu::EmulatorState(state).Set(std::move(blocks));
@@ -122,4 +122,5 @@ protected:
 private:
     std::vector<std::unique_ptr<sti::ScopedEmulatedDevice>> m_devices;
     std::vector<std::shared_ptr<emu::ScannerEmulator>> m_scanners;
+    int m_attached = 0;  // every scanner gets a state file of its own
 };

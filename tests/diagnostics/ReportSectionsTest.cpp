@@ -1,0 +1,259 @@
+// The section writers' own rules: texts of the counter section's settings,
+// the error-log record lines, the SPD dump, the firmware reboot count, the
+// product line of the colour option and the Scanner section's reads that
+// may fail without failing the section.
+#include <gtest/gtest.h>
+
+#include "ReportRoadFixture.h"
+
+namespace {
+
+// A 32-byte error-log record.
+std::vector<BYTE> Record(BYTE kind, std::vector<BYTE> data = {}, std::int32_t v1 = 0, std::int32_t v2 = 0,
+                         std::int32_t v3 = 0) {
+    std::vector<BYTE> r(32, 0);
+    r[0] = kind;
+    r[1] = 125;  // 2025
+    r[2] = 7;
+    r[3] = 4;
+    r[4] = 9;
+    r[5] = 5;
+    const std::int32_t values[] = {v1, v2, v3};
+    for (int i = 0; i < 3; ++i) {
+        const auto u = static_cast<std::uint32_t>(values[i]);
+        r[8 + 4 * i] = static_cast<BYTE>(u >> 24);
+        r[9 + 4 * i] = static_cast<BYTE>(u >> 16);
+        r[10 + 4 * i] = static_cast<BYTE>(u >> 8);
+        r[11 + 4 * i] = static_cast<BYTE>(u);
+    }
+    std::copy(data.begin(), data.end(), r.begin() + 20);
+    return r;
+}
+
+}  // namespace
+
+TEST(ErrorLogRecordLine, EveryKind) {
+    CScannerInfo scanner;
+    scanner.valid = 1;
+    scanner.modelCode = 62;
+    struct Case {
+        std::vector<BYTE> record;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {Record(1, {0x1C, 0x00, 0xAB, 0x01}, 1, -2, 2147483647), "2025/07/04,09:05,0x1c00ab01,U23,1,-2,2147483647"},
+        {Record(1, {0x09}), "2025/07/04,09:05,0x09000000,F,0,0,0"},  // no row: the table's end row
+        {Record(2, {1, 0}), "2025/07/04,09:05,Clear Clean Roller Counter: Roller cleaning notice( ON ), Roller "
+                            "replacement notice( OFF ),-,0,0,0"},
+        {Record(3, {0, 7}), "2025/07/04,09:05,Clear Replcae Roller Counter: Roller cleaning notice( OFF ), Roller "
+                            "replacement notice( ON ),-,0,0,0"},
+        {Record(4, {'2', '.', '1', '0', 'B'}), "2025/07/04,09:05,Verup Firmware:2.10-B,-,0,0,0"},
+        {Record(4, {'2', '.', 0, '0', 'B'}), "2025/07/04,09:05,Verup Firmware:2.,-,0,0,0"},
+        {Record(4, {'2', '.', '1', '0', 0}), "2025/07/04,09:05,Verup Firmware:2.10-,-,0,0,0"},
+        {Record(5), "2025/07/04,09:05,Warning Clean Roller,-,0,0,0"},
+        {Record(6), "2025/07/04,09:05,Warning Replace Roller,-,0,0,0"},
+        {Record(7), "2025/07/04,09:05,Warning Clean ImageSensor ( Front ),-,0,0,0"},
+        {Record(8), "2025/07/04,09:05,Warning Clean ImageSensor ( Back ),-,0,0,0"},
+        {Record(9, {0x11}), "2025/07/04,09:05,Unknown ErrKind=9,-,0,0,0"},
+        {Record(0), "2025/07/04,09:05,Unknown ErrKind=0,-,0,0,0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatErrorLogRecord(scanner, c.record.data()), c.expected);
+}
+
+TEST_F(ReportRoad, CounterSectionSettingTexts) {
+    struct Case {
+        const char* name;
+        int model;
+        std::vector<emu::PresetBlock> blocks;
+        std::string expectedTail;  // the section ends with
+    };
+    const std::vector<Case> cases = {
+        {"hopper 5 is Low", 47, {{"hopper", {5, 0}}}, "<< Hopper >>\nHopper Position, Low\n\n"},
+        {"hopper 1 is Middle", 47, {{"hopper", {1, 0}}}, "<< Hopper >>\nHopper Position, Middle\n\n"},
+        {"hopper 2 is High", 47, {{"hopper", {2, 0}}}, "<< Hopper >>\nHopper Position, High\n\n"},
+        {"LCD contrast 7 and brightness 4", 57, {{"lcd", {7, 4}}}, "<< LCD >>\nLCD Contrast, 2, LCD Brightness, 5\n\n"},
+        {"LCD contrast 0 and brightness 3", 57, {{"lcd", {0, 3}}}, "<< LCD >>\nLCD Contrast, 1, LCD Brightness, 4\n\n"},
+        {"raw LCD values of the 75 family", 75, {{"lcd", {7, 12}}}, "<< LCD >>\nLCD Contrast,  7, LCD Brightness, 12\n\n"},
+        {"feed assist on", 57, {{"feedassist", {1, 0}}, {"lcd", {1, 1}}},
+         "<< Operation Noise >>\nFeed Assist Mode, ON\n\n<< LCD >>\nLCD Contrast, 2, LCD Brightness, 2\n\n"},
+        {"reduced operation noise", 62, {{"sound", {1, 0}}},
+         "<< Operation Noise >>\nReduce Operation Noise When Feeding Documents, ON\n\n"},
+        {"notifications switched off", 62, {{"rollers", {0, 1, 0x86, 0xA0, 0, 3, 0x0D, 0x40, 0, 4, 0x93, 0xE0, 0x03, 0x01}}},
+         "Roller Cleaning Notification, OFF\nRoller Replacement Notification, OFF\nScanning Glass Notification, OFF\n\n"
+         "<< Operation Noise >>\nReduce Operation Noise When Feeding Documents, OFF\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DetachAll();
+        Attach(c.model, nullptr, c.blocks);
+        ASSERT_TRUE(OpenMain());
+        BOOL answer = FALSE;
+        const std::string text =
+            WriteAlone([&](ReportFile& f, int* r) { return report.WriteCounterSection(f, main, r); }, &answer);
+        EXPECT_TRUE(answer);
+        EXPECT_TRUE(text.ends_with(c.expectedTail)) << text;
+    }
+}
+
+TEST_F(ReportRoad, ScannerSectionReadsThatMayFail) {
+    // The destination and the wireless channel settings show "-" for what
+    // the scanner did not give; the section still succeeds.
+    struct Case {
+        const char* name;
+        BYTE failAfter;
+        int occurrence;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"the destination setting", 0x92, 1, {"Delay, -\nReplace Roller Wraning Def., -\n\n",
+                                              "Wireless LAN Channel Range, -\nWireless LAN Adaptivity, -\n\n"}},
+        {"the wireless channels", 0x7C, 1, {"Delay, OFF\nReplace Roller Wraning Def., ON\n\n",
+                                            "Wireless LAN Channel Range, -\nWireless LAN Adaptivity, -\n\n"}},
+        {"nothing", 0x01, 1, {"Wireless LAN Channel Range, 12\nWireless LAN Adaptivity, -3\n\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DetachAll();
+        auto scanner = Attach(74, nullptr, {{"wlanchannel", {12, 0xFD, 0, 0, 0, 0, 0, 0}}});
+        ASSERT_TRUE(OpenMain());
+        FailVendorReadsAfter(c.failAfter, c.occurrence, scanner);
+        BOOL answer = FALSE;
+        int result = -1;
+        const std::string text = WriteAlone(
+            [&](ReportFile& f, int* r) { return report.WriteScannerSection(f, main, r); }, &answer, &result);
+        EXPECT_TRUE(answer);
+        EXPECT_EQ(result, REPORT_WRITTEN);
+        for (const std::string& part : c.expected) EXPECT_NE(text.find(part), std::string::npos) << part << text;
+        WireLog::Get().SetTamper(nullptr);
+        scanner->Faults().Clear();
+    }
+}
+
+TEST_F(ReportRoad, ProductLineWithTheColourOption) {
+    Attach(33);
+    ASSERT_TRUE(OpenMain());
+    main.modelCode = 34;
+    for (const int colour : {1, 0}) {
+        main.colourOption = colour;
+        const std::string text =
+            WriteAlone([&](ReportFile& f, int* r) { return report.WriteShortScannerSection(f, main, r); });
+        EXPECT_NE(text.find(colour ? "Product, QV-3970          +Color Option\n" : "Product, QV-3970         \n"),
+                  std::string::npos)
+            << text;
+    }
+}
+
+TEST_F(ReportRoad, FirmwareRebootSection) {
+    struct Case {
+        const char* name;
+        int brandKind;  // of the main window's scanner
+        bool readFails;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"maker's brand", 0, false, "<< Firmware Reboot Infomation >>\nOccuerrence Number, 0x12ab\n\n"},
+        {"brand kind 3", 3, false, ""},
+        {"brand kind 6", 6, false, ""},
+        {"brand kind 2", 2, false, "<< Firmware Reboot Infomation >>\nOccuerrence Number, 0x12ab\n\n"},
+        {"the count is not given", 0, true, ""},
+    };
+    auto scanner = Attach(62);
+    ASSERT_TRUE(OpenMain());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main.brandKind = c.brandKind;
+        WireLog::Get().SetTamper([&c, scanner](WireReply& reply) {
+            const WireCommand& w = reply.command;
+            if (w.cdb.size() > 2 && w.cdb[0] == 0x00 && c.readFails)
+                scanner->Faults().CheckConditionOn(0xE0, emu::SenseData{.key = 0x4, .asc = 0x44}, 1);
+            if (w.cdb.size() > 2 && w.cdb[0] == 0xE0 && w.cdb[2] == 0xF1 && reply.dataIn) {
+                reply.dataIn[0] = 0x12;
+                reply.dataIn[1] = 0xAB;
+            }
+        });
+        BOOL answer = FALSE;
+        const std::string text = WriteAlone(
+            [&](ReportFile& f, int* r) { return report.WriteFirmwareRebootSection(f, main, r); }, &answer);
+        EXPECT_TRUE(answer);
+        EXPECT_EQ(text, c.expected);
+        WireLog::Get().SetTamper(nullptr);
+        scanner->Faults().Clear();
+    }
+}
+
+TEST_F(ReportRoad, LcdFontSection) {
+    struct Case {
+        std::vector<BYTE> info;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{0x03, 11, 0, 0}, "<< LCD Font Setting Infomation >>\nFont existence, Yes\nLinguistic information, Yes\n"
+                           "Language, Japanese\n\n"},
+        {{0x00, 16, 0, 0}, "<< LCD Font Setting Infomation >>\nFont existence, No\nLinguistic information, No\n"
+                           "Language, English\n\n"},
+        {{0x02, 17, 0, 0}, "<< LCD Font Setting Infomation >>\nFont existence, No\nLinguistic information, Yes\n"
+                           "Language, Unknown\n\n"},
+    };
+    Attach(62);
+    ASSERT_TRUE(OpenMain());
+    for (const Case& c : cases) {
+        WireLog::Get().SetTamper([&c](WireReply& reply) {
+            const WireCommand& w = reply.command;
+            if (w.cdb.size() > 2 && w.cdb[0] == 0xE0 && w.cdb[2] == 0xA9 && reply.dataIn)
+                std::copy(c.info.begin(), c.info.end(), reply.dataIn);
+        });
+        EXPECT_EQ(WriteAlone([&](ReportFile& f, int* r) { return report.WriteLcdFontSection(f, main, r); }),
+                  c.expected);
+    }
+    WireLog::Get().SetTamper(nullptr);
+    CScannerInfo none;
+    EXPECT_EQ(WriteAlone([&](ReportFile& f, int* r) { return report.WriteLcdFontSection(f, none, r); }), "");
+}
+
+TEST(SdramSpdSection, DumpsByModel) {
+    BYTE front[128];
+    BYTE back[128];
+    for (int i = 0; i < 128; ++i) {
+        front[i] = static_cast<BYTE>(i);
+        back[i] = static_cast<BYTE>(0xFF - i);
+    }
+    const auto dump = [](const BYTE* image) {
+        std::string text;
+        char value[4];
+        for (int i = 0; i < 128; ++i) {
+            if (i % 16 == 0) text += '\n';
+            std::snprintf(value, sizeof value, "%02X ", image[i]);
+            text += value;
+        }
+        return text;
+    };
+    ASSERT_EQ(dump(front).substr(0, 50), "\n00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F \n");
+    struct Case {
+        int model;
+        bool withImages;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {62, true, "<< PC SDRAM SPD >>\n" + dump(front) + "\n\n"},
+        {13, true, "<< PC SDRAM SPD (Front)>>\n" + dump(front) + "\n\n<< PC SDRAM SPD (Back)>>\n" + dump(back) + "\n\n"},
+        {5, true, ""},
+        {40, true, ""},
+        {62, false, ""},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        CScannerInfo scanner;
+        scanner.valid = 1;
+        scanner.modelCode = static_cast<BYTE>(c.model);
+        ScannerInfoReport report;
+        ReportFile file;
+        const std::string path = (dir.path() / "spd.txt").string();
+        ASSERT_TRUE(file.Open(path));
+        int result = 0;
+        EXPECT_TRUE(report.WriteSdramSpdSection(file, scanner, c.withImages ? front : nullptr,
+                                                c.withImages ? back : nullptr, &result));
+        file.Close();
+        EXPECT_EQ(ReadBytes(path), WithCrLf(c.expected));
+    }
+}

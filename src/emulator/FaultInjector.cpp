@@ -1,5 +1,8 @@
 #include "emulator/FaultInjector.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace emu {
 
 namespace {
@@ -103,8 +106,10 @@ FaultInjector::Decision FaultInjector::Next(std::uint8_t opcode) {
         const auto bound = *m_stall;
         m_stall.reset();
         const auto generation = m_generation;
+        const auto timeout = TimeoutOfThisThread();
         ++m_stalling;
-        m_stallWake.wait_for(lock, bound, [&] { return m_generation != generation; });
+        m_stallWake.wait_for(lock, timeout ? std::min(bound, *timeout) : bound,
+                             [&] { return m_generation != generation; });
         --m_stalling;
         decision.transport = Transport::Offline;
         return decision;
@@ -122,6 +127,30 @@ FaultInjector::Decision FaultInjector::Next(std::uint8_t opcode) {
         decision.checkCondition = m_opcodeSense;
     }
     return decision;
+}
+
+FaultInjector::CommandTimeout::CommandTimeout(FaultInjector& faults, std::chrono::milliseconds timeout)
+    : m_faults(faults) {
+    std::lock_guard lock(m_faults.m_mutex);
+    m_faults.m_timeouts.push_back({std::this_thread::get_id(), timeout});
+}
+
+FaultInjector::CommandTimeout::~CommandTimeout() {
+    std::lock_guard lock(m_faults.m_mutex);
+    auto& timeouts = m_faults.m_timeouts;
+    // The innermost of this thread's time-outs is the last one it set.
+    for (auto it = timeouts.rbegin(); it != timeouts.rend(); ++it) {
+        if (it->thread == std::this_thread::get_id()) {
+            timeouts.erase(std::next(it).base());
+            return;
+        }
+    }
+}
+
+std::optional<std::chrono::milliseconds> FaultInjector::TimeoutOfThisThread() const {
+    for (auto it = m_timeouts.rbegin(); it != m_timeouts.rend(); ++it)
+        if (it->thread == std::this_thread::get_id()) return it->timeout;
+    return std::nullopt;
 }
 
 std::optional<std::size_t> FaultInjector::TakeTransferLimit() {

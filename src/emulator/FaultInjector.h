@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "emulator/ScsiTypes.h"
 
@@ -40,7 +42,8 @@ public:
     // lock fails. Only Clear() brings it back.
     void VanishAfter(int commands);
     // The next command does not answer: it waits until `bound` has passed or
-    // Clear() is called, then fails in the transport.
+    // Clear() is called, then fails in the transport. A driver's command
+    // time-out (CommandTimeout) ends the wait sooner.
     void Stall(std::chrono::milliseconds bound);
     // Removes every fault; a stalled command returns at once.
     void Clear();
@@ -49,6 +52,22 @@ public:
     bool IsOffline() const;
     // A command is waiting in a stall now.
     bool IsStalling() const;
+
+    // A driver's command time-out, for as long as the object lives: a
+    // command that the constructing thread carries to this scanner and that
+    // does not answer fails in the transport once `timeout` has passed (or
+    // at the stall's own bound, when that comes first). The emulated driver
+    // sets one around every command it carries with a bound.
+    class CommandTimeout {
+    public:
+        CommandTimeout(FaultInjector& faults, std::chrono::milliseconds timeout);
+        ~CommandTimeout();
+        CommandTimeout(const CommandTimeout&) = delete;
+        CommandTimeout& operator=(const CommandTimeout&) = delete;
+
+    private:
+        FaultInjector& m_faults;
+    };
 
     // Used by the emulator for each command (not REQUEST SENSE unless noted).
     struct Decision {
@@ -64,7 +83,15 @@ public:
     void Answered();
 
 private:
+    struct Timeout {
+        std::thread::id thread;
+        std::chrono::milliseconds timeout;
+    };
+    // The command time-out of the calling thread's command, if its driver set one.
+    std::optional<std::chrono::milliseconds> TimeoutOfThisThread() const;
+
     mutable std::mutex m_mutex;
+    std::vector<Timeout> m_timeouts;  // one per thread carrying a command with a time-out
     std::condition_variable m_stallWake;
     std::uint64_t m_generation = 0;  // bumped by Clear() to end stalls
     int m_stalling = 0;

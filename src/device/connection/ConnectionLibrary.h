@@ -1,9 +1,10 @@
 #pragma once
 // The connection library: plain functions over one global state that find
 // the attached scanners, make one of them the current device, take and
-// release its lock and execute request blocks on it. Every request to the
-// STI transport is carried out by one worker thread; the functions post it
-// and, except for DevExecuteSrb, wait (bounded) for its code.
+// release its lock and execute request blocks on it. Requests to the STI
+// transport are carried out one at a time in the turn of one worker thread
+// (DeviceWorker.h); each function returns once its request is done, every
+// wait bounded by the lock time-out.
 //
 // Codes: 0 success; 1 a filter list longer than 128 rows, or nothing to do;
 // 2 no device, or the device object was not created; 3 the driver refused
@@ -52,11 +53,11 @@ int DevOpen(const DeviceRecord* record);
 // commands, and blocks that never reached the device, give 0.
 //
 // The command runs on the caller's thread once the worker is idle (see
-// DeviceWorker.h). The wait for the worker and the driver's wait for the
-// device lock are bounded by the lock time-out; the escape itself lasts as
-// long as the driver takes to answer or give up: a device that stops
-// answering ends the command with SS_ERR when its driver gives up on it
-// (the SCSI generic driver's command time-out).
+// DeviceWorker.h). Each of its waits is bounded by the lock time-out in
+// force: the wait for the worker, the driver's wait for the device lock,
+// and the device's answer. A device that does not answer within the lock
+// time-out ends the command with SS_ERR and no sense (the command status
+// 0x104), and the next command finds the device as usual.
 int DevExecuteSrb(SRB_ExecSCSICmd* srb, DWORD* transferred = nullptr);
 
 // The block's status. DevExecuteSrb completes every block before it

@@ -14,41 +14,43 @@ struct DeviceWorker::Shared {
     std::condition_variable changed;  // state changes, for the waiting caller
     int state = WORKER_IDLE;
     bool detached = false;            // the library let go: leave after the current request
-    bool abandoned = false;           // the caller stopped waiting for the current request
+    bool callerTurn = false;          // a caller holds the turn (state running)
+    bool callerReleases = false;      // the worker left during a caller's turn: the caller ends it
     bool wow64 = false;
     unsigned long long posted = 0;
     unsigned long long finished = 0;
 
+    // A posted request. Kept here, not on the caller's stack, so that a
+    // request the caller gave up on leaves nothing the worker could still
+    // write to.
     BYTE opcode = 0;
     DeviceRequestArgs args;
     DeviceRequestResults results;
 
-    // Touched by whoever holds the worker's turn: the worker thread while a
-    // request runs (state posted or running), or a caller executing a block
-    // (state running); the turn changes hands under the mutex.
+    // Touched only by whoever holds the worker's turn: the worker thread
+    // while a posted request runs, or a caller (state running); the turn
+    // changes hands under the mutex.
     StiTransport transport;
 };
 
 namespace {
 
-void Carry(DeviceWorker::Shared& s, BYTE opcode) {
-    StiTransport& t = s.transport;
-    DeviceRequestResults& r = s.results;
+void Carry(StiTransport& t, BYTE opcode, const DeviceRequestArgs& args, DeviceRequestResults& r) {
     switch (opcode) {
         case DEV_OP_START: r.code = t.Start(); break;
         case DEV_OP_SHUTDOWN: t.Shutdown(); break;
-        case DEV_OP_ENUMERATE: r.code = t.Enumerate(s.args.stiRows, s.args.scsiRows, r.records); break;
-        case DEV_OP_OPEN: r.code = t.Open(s.args.record); break;
+        case DEV_OP_ENUMERATE: r.code = t.Enumerate(args.stiRows, args.scsiRows, r.records); break;
+        case DEV_OP_OPEN: r.code = t.Open(args.record); break;
         case DEV_OP_EXECUTE:
-            // Request blocks are carried out by their caller in the worker's
-            // turn (DeviceWorker::Execute); none travels through a post.
+            // Request blocks go through DeviceWorker::Execute, with their
+            // own completion.
             r.code = 4;
             break;
-        case DEV_OP_SET_LOCK_TIMEOUT: t.SetLockTimeout(s.args.lockTimeoutMs); break;
+        case DEV_OP_SET_LOCK_TIMEOUT: t.SetLockTimeout(args.lockTimeoutMs); break;
         case DEV_OP_LOCK: r.code = t.Lock(); break;
         case DEV_OP_UNLOCK: t.Unlock(); break;
         case DEV_OP_STOP_EVENT_THREAD: t.StopEventThread(); break;
-        case DEV_OP_START_EVENT_THREAD: r.code = t.RestartEventThread(s.args.record); break;
+        case DEV_OP_START_EVENT_THREAD: r.code = t.RestartEventThread(args.record); break;
         case DEV_OP_OPTION_UNIT: r.value = 0; r.code = t.QueryOptionUnit(&r.value); break;
         case DEV_OP_LAST_BUTTON: r.code = 0; break;  // the service delivers no notifications
         default:
@@ -58,6 +60,9 @@ void Carry(DeviceWorker::Shared& s, BYTE opcode) {
             break;
     }
 }
+
+// Opcodes the worker thread itself carries out: its start and its end.
+bool IsPosted(BYTE opcode) { return opcode == DEV_OP_START || opcode == DEV_OP_SHUTDOWN; }
 
 void WorkerLoop(std::shared_ptr<DeviceWorker::Shared> shared) {
     DeviceWorker::Shared& s = *shared;
@@ -71,28 +76,30 @@ void WorkerLoop(std::shared_ptr<DeviceWorker::Shared> shared) {
         const BYTE opcode = s.opcode;
         s.transport.SetWow64(s.wow64);
         lock.unlock();
-        Carry(s, opcode);
+        Carry(s.transport, opcode, s.args, s.results);
         lock.lock();
-        s.abandoned = false;
         ++s.finished;
         if (opcode == DEV_OP_SHUTDOWN) break;
         s.state = WORKER_IDLE;
         s.changed.notify_all();
         if (s.detached) break;
     }
-    const bool release = s.detached;
-    lock.unlock();
-    // Left alone by the library: nobody else will release the STI objects.
-    if (release) s.transport.Shutdown();
-    lock.lock();
+    if (s.detached && s.callerTurn) {
+        // A caller is carrying out a request right now: it releases the STI
+        // objects when it gives the turn back.
+        s.callerReleases = true;
+        return;
+    }
+    if (s.detached) {
+        // Left alone by the library: nobody else will release the STI
+        // objects. Nobody may take the turn meanwhile.
+        s.state = WORKER_RUNNING;
+        lock.unlock();
+        s.transport.Shutdown();
+        lock.lock();
+    }
     s.state = WORKER_ENDED;
     s.changed.notify_all();
-}
-
-template <class Pred>
-bool WaitFor(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-             std::chrono::milliseconds bound, Pred pred) {
-    return cv.wait_for(lock, bound, pred);
 }
 
 }  // namespace
@@ -132,23 +139,77 @@ bool DeviceWorker::EnsureThread() {
     return true;
 }
 
-bool DeviceWorker::Call(BYTE opcode, const DeviceRequestArgs& args, DeviceRequestResults& results,
+std::shared_ptr<DeviceWorker::Shared> DeviceWorker::TakeTurn(std::chrono::milliseconds bound) {
+    // Held for the whole turn: a shutdown that gives up on the worker
+    // meanwhile lets go of its own reference.
+    std::shared_ptr<Shared> shared = m_thread.joinable() ? m_shared : nullptr;
+    std::unique_lock<std::mutex> lock;
+    if (shared) {
+        lock = std::unique_lock<std::mutex>(shared->mutex);
+        if (shared->state == WORKER_ENDED) {
+            lock.unlock();
+            shared.reset();
+        }
+    }
+    if (!shared) {
+        // No worker, or it has ended: a request starts a new one.
+        if (!EnsureThread()) return nullptr;
+        shared = m_shared;
+        lock = std::unique_lock<std::mutex>(shared->mutex);
+    }
+    Shared& s = *shared;
+    if (!s.changed.wait_for(lock, bound, [&s] { return s.state == WORKER_IDLE || s.detached; }) ||
+        s.detached)
+        return nullptr;
+    // The worker sleeps until the next post, and every post waits until the
+    // turn is given back.
+    s.state = WORKER_RUNNING;
+    s.callerTurn = true;
+    s.transport.SetWow64(s.wow64);
+    return shared;
+}
+
+void DeviceWorker::GiveBackTurn(Shared& s) {
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.callerTurn = false;
+    if (s.callerReleases) {
+        // The worker has left meanwhile: release what it would have.
+        lock.unlock();
+        s.transport.Shutdown();
+        lock.lock();
+        s.state = WORKER_ENDED;
+    } else {
+        s.state = WORKER_IDLE;
+    }
+    lock.unlock();
+    s.changed.notify_all();
+}
+
+bool DeviceWorker::Post(BYTE opcode, const DeviceRequestArgs& args, DeviceRequestResults& results,
                         std::chrono::milliseconds bound) {
     if (!EnsureThread()) return false;
     Shared& s = *m_shared;
     std::unique_lock<std::mutex> lock(s.mutex);
-    if (!WaitFor(lock, s.changed, bound, [&s] { return s.state == WORKER_IDLE; })) return false;
+    if (!s.changed.wait_for(lock, bound, [&s] { return s.state == WORKER_IDLE; })) return false;
     s.opcode = opcode;
     s.args = args;
     s.results = DeviceRequestResults{};
     const unsigned long long mine = ++s.posted;
     s.state = WORKER_POSTED;
     s.wake.notify_one();
-    if (!WaitFor(lock, s.changed, bound, [&s, mine] { return s.finished >= mine; })) {
-        s.abandoned = true;
-        return false;
-    }
+    if (!s.changed.wait_for(lock, bound, [&s, mine] { return s.finished >= mine; })) return false;
     results = std::move(s.results);
+    return true;
+}
+
+bool DeviceWorker::Call(BYTE opcode, const DeviceRequestArgs& args, DeviceRequestResults& results,
+                        std::chrono::milliseconds bound) {
+    if (IsPosted(opcode)) return Post(opcode, args, results, bound);
+    const std::shared_ptr<Shared> turn = TakeTurn(bound);
+    if (!turn) return false;
+    results = DeviceRequestResults{};
+    Carry(turn->transport, opcode, args, results);
+    GiveBackTurn(*turn);
     return true;
 }
 
@@ -172,35 +233,11 @@ void DeviceWorker::Execute(SRB_ExecSCSICmd* srb, DWORD* transferred,
         complete(SS_ERR, 0, nullptr, 0);
         return;
     }
-    // Take the worker's turn: it sleeps until the next post, and every post
-    // waits until the turn is given back.
-    Shared* s = m_shared.get();
-    std::unique_lock<std::mutex> lock;
-    if (s != nullptr) {
-        lock = std::unique_lock<std::mutex>(s->mutex);
-        if (s->state == WORKER_ENDED) {
-            lock.unlock();
-            s = nullptr;
-        }
-    }
-    if (s == nullptr) {
-        if (!EnsureThread()) {
-            complete(SS_ERR, 0, nullptr, 0);
-            return;
-        }
-        s = m_shared.get();
-        lock = std::unique_lock<std::mutex>(s->mutex);
-    }
-    if (s->state != WORKER_IDLE &&
-        !WaitFor(lock, s->changed, idleBound, [s] { return s->state == WORKER_IDLE; })) {
-        lock.unlock();
+    const std::shared_ptr<Shared> turn = TakeTurn(idleBound);
+    if (!turn) {
         complete(SS_ERR, 0, nullptr, 0);
         return;
     }
-    s->state = WORKER_RUNNING;
-    s->transport.SetWow64(s->wow64);
-    lock.unlock();
-
     StiExecution e;
     e.flags = srb->SRB_Flags & (SRB_DIR_IN | SRB_DIR_OUT);
     std::memcpy(e.cdb, srb->CDBByte, srb->SRB_CDBLen);
@@ -208,19 +245,15 @@ void DeviceWorker::Execute(SRB_ExecSCSICmd* srb, DWORD* transferred,
     e.dataLength = srb->SRB_BufLen;
     e.data = srb->SRB_BufPointer;
     e.senseLength = static_cast<BYTE>(std::min<size_t>(srb->SRB_SenseLen, sizeof(e.sense)));
-    s->transport.Execute(e);
-
-    lock.lock();
-    s->state = WORKER_IDLE;
-    lock.unlock();
-    s->changed.notify_all();
+    turn->transport.Execute(e);
+    GiveBackTurn(*turn);
     complete(e.status, e.targetStatus, e.sense, e.transferred);
 }
 
 void DeviceWorker::Shutdown(std::chrono::milliseconds bound) {
     if (!m_thread.joinable()) return;
     DeviceRequestResults ignored;
-    if (Call(DEV_OP_SHUTDOWN, DeviceRequestArgs{}, ignored, bound)) {
+    if (Post(DEV_OP_SHUTDOWN, DeviceRequestArgs{}, ignored, bound)) {
         std::unique_lock<std::mutex> lock(m_shared->mutex);
         m_shared->changed.wait_for(lock, bound, [this] { return m_shared->state == WORKER_ENDED; });
         const bool ended = m_shared->state == WORKER_ENDED;

@@ -1,24 +1,24 @@
 #pragma once
 // The device worker thread and its request block. All calls into the STI
-// objects happen one request at a time: the caller (the UI thread) waits
-// until the worker is idle, posts a request and waits for its result; waits
-// are on condition variables and every one has a bound.
+// objects happen one request at a time, in the worker's turn: the caller
+// (the UI thread) waits until the worker is idle, and every wait has a bound.
 //
-// A request block (opcode 4) is the one exception to the hand-off: once the
-// worker is idle, the caller takes its turn and carries out the block on its
-// own thread, in the worker's order of events (device lock, escape, unlock,
-// then the block's completion). Commands are the program's bulk traffic and
-// two thread switches per command would cost far more than the command; the
-// worker stays asleep meanwhile and every other request still waits for the
-// block to finish. The price: an escape that the driver never returns from
-// holds the caller until the driver gives up (its own command time-out),
-// where a posted request would have been abandoned after the lock time-out.
+// Once the worker is idle, the caller takes the turn and carries out its
+// request on its own thread, in the worker's order of events (a request
+// block: device lock, escape, unlock, then the block's completion); the
+// worker stays asleep meanwhile and every other request waits until the
+// turn is given back. Requests are the program's bulk traffic (commands,
+// and the opening with its enumeration, open and button-event start), and
+// two thread switches each would cost far more than the request. Only the
+// worker's own start (opcode 0) and end (opcode 1) are posted to it.
 //
-// A request's arguments and results live in the shared block, never on the
-// caller's stack: a caller that gives up waiting (a driver that never
-// answers a query) leaves nothing the worker could still write to. The
-// worker drops the abandoned request's results when it returns, and later
-// posts wait for it to become idle (bounded) or fail.
+// Nothing here waits for a device without a bound: the lock calls take the
+// lock time-out, and the driver is told to give up on a device that does not
+// answer a command within it (IStiDevice::SetCommandTimeout). A posted
+// request that the worker does not finish within its bound is abandoned: its
+// arguments and results live in the shared block, never on the caller's
+// stack, the worker drops the results when it returns, and later requests
+// wait for it to become idle (bounded) or fail.
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -77,9 +77,11 @@ public:
     DeviceWorker(const DeviceWorker&) = delete;
     DeviceWorker& operator=(const DeviceWorker&) = delete;
 
-    // Posts a request (starting the worker when none runs) and waits for its
-    // result. False when the worker could not be started, stayed busy, or
-    // did not finish within `bound` (the request is then abandoned).
+    // Carries out a request (starting the worker when none runs) and
+    // returns its result: opcodes 0 and 1 are posted to the worker, every
+    // other one runs on the caller's thread in the worker's turn. False when
+    // the worker could not be started, stayed busy past `bound`, or did not
+    // finish a posted request within `bound` (the request is then abandoned).
     bool Call(BYTE opcode, const DeviceRequestArgs& args, DeviceRequestResults& results,
               std::chrono::milliseconds bound);
 
@@ -107,6 +109,12 @@ public:
 
 private:
     bool EnsureThread();
+    // The worker's turn for the caller: the shared block, with the turn
+    // held, or null when the worker could not be started or stayed busy.
+    std::shared_ptr<Shared> TakeTurn(std::chrono::milliseconds bound);
+    static void GiveBackTurn(Shared& s);
+    bool Post(BYTE opcode, const DeviceRequestArgs& args, DeviceRequestResults& results,
+              std::chrono::milliseconds bound);
 
     std::shared_ptr<Shared> m_shared;
     std::thread m_thread;

@@ -63,7 +63,7 @@ int StiTransport::Start() {
 }
 
 void StiTransport::Shutdown() {
-    m_buttons.Stop();
+    m_buttons.End();
     Unlock();
     ReleaseDevice();
     m_sessionLocked = false;
@@ -78,6 +78,16 @@ void StiTransport::ReleaseDevice() {
         m_device->Release();
         m_device = nullptr;
     }
+}
+
+void StiTransport::SetLockTimeout(DWORD milliseconds) {
+    m_lockTimeoutMs = milliseconds;
+    if (m_device != nullptr) BoundCommands(m_device);
+}
+
+void StiTransport::BoundCommands(IStiDevice* device) const {
+    // A driver that cannot take a bound keeps its own.
+    device->SetCommandTimeout(m_lockTimeoutMs);
 }
 
 HRESULT StiTransport::Escape(DWORD direction, const BYTE* cdb, BYTE cdbLength, BYTE* data,
@@ -279,6 +289,7 @@ int StiTransport::Open(const DeviceRecord& record) {
         device == nullptr)
         return 2;
     m_device = device;
+    BoundCommands(m_device);
     m_requestMode = STI_REQUEST_MODE_PACKED;
     const int code = QueryRequestMode();
     if (code != 0) return code;
@@ -350,6 +361,7 @@ int StiTransport::Enumerate(const std::vector<StiFilterRow>& stiRows,
                 device == nullptr)
                 continue;
             m_device = device;
+            BoundCommands(m_device);
             m_requestMode = STI_REQUEST_MODE_PACKED;
 
             DeviceRecord record{};

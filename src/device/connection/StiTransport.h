@@ -51,7 +51,10 @@ public:
                   std::vector<DeviceRecord>& records);
     int Open(const DeviceRecord& record);  // 0, 2, 4 (or the request-mode query's code)
     void Execute(StiExecution& exec);
-    void SetLockTimeout(DWORD milliseconds) { m_lockTimeoutMs = milliseconds; }
+    // The lock time-out also bounds every command: the open device's driver
+    // (and each device the enumeration tries) is told to give up on a
+    // device that does not answer within it.
+    void SetLockTimeout(DWORD milliseconds);
     DWORD LockTimeout() const { return m_lockTimeoutMs; }
     int Lock();     // 0, 3, 4
     void Unlock();
@@ -83,6 +86,7 @@ private:
     void Carry(StiExecution& exec, DWORD direction);
     bool RequestSense(StiExecution& exec);
     void ReleaseDevice();
+    void BoundCommands(IStiDevice* device) const;
 
     IStillImage* m_sti = nullptr;
     IStiDevice* m_device = nullptr;

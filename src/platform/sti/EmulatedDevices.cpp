@@ -1,7 +1,9 @@
 #include "platform/sti/EmulatedDevices.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <optional>
 
 #include "emulator/ScannerEmulator.h"
 #include "platform/sti/DriverDescriptions.h"
@@ -67,11 +69,16 @@ public:
         m_scanner->Disconnect(m_initiator);
     }
 
-    TargetResult Execute(std::span<const BYTE> cdb, Direction direction,
-                         std::span<BYTE> data) override {
+    TargetResult Execute(std::span<const BYTE> cdb, Direction direction, std::span<BYTE> data,
+                         DWORD timeoutMs) override {
         const emu::DataDirection dir = direction == Direction::In    ? emu::DataDirection::In
                                        : direction == Direction::Out ? emu::DataDirection::Out
                                                                      : emu::DataDirection::None;
+        // A scanner that does not answer (a stall) is given up at the
+        // caller's bound, as a host adapter aborts a command that times out.
+        std::optional<emu::FaultInjector::CommandTimeout> bound;
+        if (timeoutMs != STI_DEFAULT_COMMAND_TIMEOUT)
+            bound.emplace(m_scanner->Faults(), std::chrono::milliseconds(timeoutMs));
         const emu::CommandOutcome outcome = m_scanner->Execute(m_initiator, cdb, dir, data);
         TargetResult result;
         if (outcome.transport != emu::Transport::Completed) return result;

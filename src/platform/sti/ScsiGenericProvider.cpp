@@ -22,8 +22,9 @@ namespace sti::scsi_generic {
 namespace {
 
 constexpr unsigned kInquiryTimeoutMs = 5000;
-// Long enough for a flash write; a device that exceeds it is reset by the
-// SCSI layer and the command fails.
+// A command's bound when its caller gave none: long enough for a flash
+// write. A device that exceeds its bound has the command aborted by the
+// SCSI layer, and the command fails in the transport.
 constexpr unsigned kCommandTimeoutMs = 120000;
 constexpr auto kLockRetry = std::chrono::milliseconds(10);
 constexpr BYTE kPeripheralScanner = 6;
@@ -81,8 +82,9 @@ SgResult SgExecute(int fd, std::span<const BYTE> cdb, Direction direction, std::
     hdr.sbp = result.sense;
     hdr.timeout = timeoutMs;
     if (::ioctl(fd, SG_IO, &hdr) < 0) return result;
-    // A host adapter or driver failure (timeout, reset, device gone) is a
-    // transport failure, whatever the status byte says.
+    // A host adapter or driver failure (a command that ran out of its time,
+    // a reset, the device gone) is a transport failure, whatever the status
+    // byte says.
     if (hdr.host_status != 0 || (hdr.driver_status & 0x07) != 0) return result;
     result.answered = true;
     result.status = static_cast<BYTE>(hdr.status & 0xFE);
@@ -101,8 +103,8 @@ class SgTarget final : public ScsiTarget {
 public:
     explicit SgTarget(std::string path) : m_path(std::move(path)) {}
 
-    TargetResult Execute(std::span<const BYTE> cdb, Direction direction,
-                         std::span<BYTE> data) override {
+    TargetResult Execute(std::span<const BYTE> cdb, Direction direction, std::span<BYTE> data,
+                         DWORD timeoutMs) override {
         TargetResult result;
         Fd temporary;
         int fd = m_exclusive.get();
@@ -118,7 +120,9 @@ public:
             }
             fd = temporary.get();
         }
-        const SgResult sg = SgExecute(fd, cdb, direction, data, kCommandTimeoutMs);
+        const SgResult sg = SgExecute(fd, cdb, direction, data,
+                                      timeoutMs == STI_DEFAULT_COMMAND_TIMEOUT ? kCommandTimeoutMs
+                                                                               : std::max<DWORD>(timeoutMs, 1));
         result.answered = sg.answered;
         result.status = sg.status;
         result.transferred = sg.transferred;

@@ -33,8 +33,10 @@ class ScsiTarget {
 public:
     virtual ~ScsiTarget() = default;
 
+    // `timeoutMs`: the device must answer within it, else the command ends
+    // unanswered; STI_DEFAULT_COMMAND_TIMEOUT: the target's own bound.
     virtual TargetResult Execute(std::span<const BYTE> cdb, Direction direction,
-                                 std::span<BYTE> data) = 0;
+                                 std::span<BYTE> data, DWORD timeoutMs) = 0;
     // S_OK, STIERR_DEVICE_LOCKED after the time-out, STIERR_DEVICE_OFFLINE.
     virtual HRESULT Lock(DWORD timeoutMs) = 0;
     virtual void Unlock() = 0;

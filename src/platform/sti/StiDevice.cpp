@@ -54,6 +54,12 @@ HRESULT StiDevice::UnLockDevice() {
     return S_OK;
 }
 
+HRESULT StiDevice::SetCommandTimeout(DWORD dwTimeOut) {
+    std::lock_guard lock(m_mutex);
+    m_commandTimeoutMs = dwTimeOut == STI_DEFAULT_COMMAND_TIMEOUT ? dwTimeOut : std::max<DWORD>(dwTimeOut, 1);
+    return S_OK;
+}
+
 HRESULT StiDevice::Escape(DWORD EscapeFunction, LPVOID lpInData, DWORD cbInDataSize,
                           LPVOID pOutData, DWORD dwOutDataSize, LPDWORD pdwActualData) {
     std::lock_guard lock(m_mutex);
@@ -233,7 +239,7 @@ StiDevice::Completion StiDevice::Execute(const BYTE* cdb, std::size_t cdbLength,
     m_noSenseFailure = false;
 
     const TargetResult result = m_target->Execute(std::span<const BYTE>(cdb, cdbLength),
-                                                  direction, buffer);
+                                                  direction, buffer, m_commandTimeoutMs);
     done.transferred = std::min(result.transferred, buffer.size());
     if (!result.answered) {
         done.hr = E_FAIL;

@@ -21,6 +21,7 @@ public:
     HRESULT UnLockDevice() override;
     HRESULT Escape(DWORD EscapeFunction, LPVOID lpInData, DWORD cbInDataSize, LPVOID pOutData,
                    DWORD dwOutDataSize, LPDWORD pdwActualData) override;
+    HRESULT SetCommandTimeout(DWORD dwTimeOut) override;
 
 private:
     ~StiDevice() override;
@@ -43,6 +44,7 @@ private:
     std::mutex m_mutex;  // one escape or lock call at a time
     std::unique_ptr<ScsiTarget> m_target;
     bool m_locked = false;
+    DWORD m_commandTimeoutMs = STI_DEFAULT_COMMAND_TIMEOUT;
     // Sense bytes the target returned with the last CHECK CONDITION; the
     // REQUEST SENSE that follows is answered from here, since the device has
     // already handed them over.

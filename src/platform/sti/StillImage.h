@@ -41,6 +41,9 @@ inline bool FAILED(HRESULT hr) { return hr < 0; }
 
 constexpr DWORD STI_VERSION = 2;
 
+// IStiDevice::SetCommandTimeout: no bound of the caller's, the driver's own.
+constexpr DWORD STI_DEFAULT_COMMAND_TIMEOUT = 0xFFFFFFFF;
+
 // Device types of a list entry.
 constexpr DWORD StiDeviceTypeDefault = 0;  // GetDeviceList: every type
 constexpr DWORD StiDeviceTypeScanner = 1;
@@ -101,6 +104,20 @@ public:
     // given, and a read never reports more bytes than it was given room for.
     virtual HRESULT Escape(DWORD EscapeFunction, LPVOID lpInData, DWORD cbInDataSize,
                            LPVOID pOutData, DWORD dwOutDataSize, LPDWORD pdwActualData) = 0;
+
+    // Bounds every later request escape (1, 0x1001, 0x1002) of this object:
+    // a device that does not answer within dwTimeOut ms (at least 1) ends
+    // the request as a transport failure (E_FAIL, status word
+    // STI_STATUS_ERROR, and the REQUEST SENSE that follows fails too).
+    // STI_DEFAULT_COMMAND_TIMEOUT, the initial value, leaves the bound to
+    // the driver (the SCSI generic driver's own command time-out; an
+    // emulated device's fault bound). Not part of the Windows interface:
+    // there the driver knows its own bound; E_NOTIMPL from a driver that
+    // cannot take one.
+    virtual HRESULT SetCommandTimeout(DWORD dwTimeOut) {
+        (void)dwTimeOut;
+        return E_NOTIMPL;
+    }
 
 protected:
     virtual ~IStiDevice() = default;

@@ -197,47 +197,119 @@ TEST_F(Connection, OfflineDeviceRefusesTheLockAsOffline) {
     EXPECT_EQ(Run6(0x00).SRB_Status, SS_ERR);
 }
 
-// A command runs on the caller's thread: a scanner that stops answering
-// holds it until the driver gives up, then the command fails below the
-// target, nothing it did not deliver shows in the buffer, and the next
-// command works.
-TEST_F(Connection, ScannerThatStopsAnsweringFailsTheCommandWhenTheDriverGivesUp) {
-    scanner->Faults().Stall(std::chrono::milliseconds(50));
-    BYTE data[36];
-    std::memset(data, 0xAA, sizeof(data));
-    DWORD transferred = 99;
+SRB_ExecSCSICmd Inquiry(BYTE* data, BYTE length) {
     SRB_ExecSCSICmd srb{};
+    srb.SRB_Cmd = SC_EXEC_SCSI_CMD;
     srb.SRB_Flags = SRB_DIR_IN;
     srb.SRB_CDBLen = 6;
     srb.SRB_SenseLen = SENSE_LEN;
     srb.CDBByte[0] = 0x12;
-    srb.CDBByte[4] = sizeof(data);
-    srb.SRB_BufLen = sizeof(data);
+    srb.CDBByte[4] = length;
+    srb.SRB_BufLen = length;
     srb.SRB_BufPointer = data;
-    EXPECT_EQ(DevExecuteSrb(&srb, &transferred), 0);
-    EXPECT_EQ(srb.SRB_Status, SS_ERR);
-    EXPECT_EQ(srb.SRB_TargStat, 0);  // no sense came: not a CHECK CONDITION
-    EXPECT_EQ(transferred, 0u);
-    for (BYTE b : data) ASSERT_EQ(b, 0);
-    EXPECT_EQ(Run6(0x00).SRB_Status, SS_COMP);
+    return srb;
 }
 
-// A driver that never returns from a lock keeps the worker: every request
-// after it gives up within its bound, commands included, the shutdown
-// leaves the worker behind, and a new start works.
-TEST_F(Connection, DriverThatNeverReturnsEndsEveryRequestWithinTheBound) {
-    DevSetLockTimeout(20);
-    WireLog::Get().SetLockHangs(true);
+// A scanner that stops answering, in every request layout and lock mode:
+// the command ends within the lock time-out in force as a failure below the
+// target (no sense: the command status 0x104), nothing it did not deliver
+// shows in the buffer, and the next command works. The stall's own bound
+// is far beyond anything the test waits for.
+TEST_F(Connection, CommandToAScannerThatStopsAnsweringEndsWithinTheLockTimeOut) {
+    const struct {
+        const char* name;
+        BYTE requestMode;
+        BYTE sessionMode;
+        bool wow64;
+        bool inSession;
+    } cases[] = {
+        {"packed", STI_REQUEST_MODE_PACKED, STI_SESSION_MODE_SESSION, false, false},
+        {"packed in a session", STI_REQUEST_MODE_PACKED, STI_SESSION_MODE_SESSION, false, true},
+        {"raw", STI_REQUEST_MODE_RAW, STI_SESSION_MODE_SESSION, false, false},
+        {"WOW64", STI_REQUEST_MODE_PACKED, STI_SESSION_MODE_SESSION, true, false},
+        {"lock per command", STI_REQUEST_MODE_PACKED, STI_SESSION_MODE_PER_COMMAND, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DevUseWow64Layout(c.wow64);
+        sti::EmulatedDeviceOptions options;
+        options.requestMode = c.requestMode;
+        options.sessionMode = c.sessionMode;
+        ASSERT_EQ(Attach(62, options), 0);
+        // Set after the opening: the open device takes the new bound.
+        DevSetLockTimeout(200);
+        if (c.inSession) {
+            ASSERT_EQ(DevLock(), 0);
+        }
+        scanner->Faults().Stall(std::chrono::minutes(2));
+
+        BYTE data[36];
+        std::memset(data, 0xAA, sizeof(data));
+        DWORD transferred = 99;
+        SRB_ExecSCSICmd srb = Inquiry(data, sizeof(data));
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_EQ(DevExecuteSrb(&srb, &transferred), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+        EXPECT_FALSE(scanner->Faults().IsStalling());
+        EXPECT_EQ(srb.SRB_Status, SS_ERR);
+        EXPECT_EQ(srb.SRB_TargStat, 0);
+        EXPECT_EQ(transferred, 0u);
+        for (BYTE b : data) ASSERT_EQ(b, 0);
+
+        EXPECT_EQ(Run6(0x00).SRB_Status, SS_COMP);
+        DevUnlock();
+        DevSetLockTimeout(DEV_DEFAULT_LOCK_TIMEOUT_MS);
+    }
+}
+
+// A command that waits for a scanner that does not answer holds the
+// worker's turn: the shutdown waits for it (bounded), the command ends with
+// a failure, and a new start finds the scanner again.
+TEST_F(Connection, ShutdownAndRestartWhileACommandIsStalled) {
+    DevSetLockTimeout(500);
+    scanner->Faults().Stall(std::chrono::minutes(2));
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(DevLock(), 4);
-    EXPECT_EQ(Run6(0x00).SRB_Status, SS_ERR);
+    SRB_ExecSCSICmd stalled{};
+    std::jthread caller([&stalled] { stalled = Run6(0x00); });
+    // Bounded: the stall takes the command at once.
+    while (!scanner->Faults().IsStalling() &&
+           std::chrono::steady_clock::now() - started < std::chrono::seconds(30))
+        std::this_thread::yield();
+    ASSERT_TRUE(scanner->Faults().IsStalling());
+    DevShutdown();
+    caller.join();
+    EXPECT_EQ(stalled.SRB_Status, SS_ERR);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+
+    int available = 0;
+    DevInit(&available, DEV_INIT_STI);
+    ASSERT_EQ(available, DEV_AVAILABLE_STI);
+    SetMakerFilters();
+    DeviceRecord records[MAX_DEVICES];
+    ASSERT_EQ(Enumerate(records), 1);
+    ASSERT_EQ(DevOpen(&records[0]), 0);
+    EXPECT_EQ(Run6(0x00).SRB_Status, SS_COMP);
+    EXPECT_EQ(DevLock(), 0);
+}
+
+// The worker's own start and end are posted to it: a service that never
+// returns from its start keeps the worker, the start gives up within its
+// bound, a request that needs the worker's turn meanwhile fails within the
+// bound, the shutdown leaves the worker behind, and a new start works.
+TEST_F(Connection, ServiceThatNeverReturnsEndsEveryRequestWithinTheBound) {
+    DevSetLockTimeout(20);
+    DevShutdown();
+    WireLog::Get().SetStartHangs(true);
+    const auto started = std::chrono::steady_clock::now();
+    int available = -1;
+    DevInit(&available, DEV_INIT_STI);
+    EXPECT_EQ(available, DEV_AVAILABLE_NONE);
+    EXPECT_EQ(DevSetLockTimeout(20), 4);
     DevShutdown();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
-    EXPECT_TRUE(WireLog::Get().Commands().empty());
 
-    // The driver comes back: the worker left behind finishes on its own.
-    WireLog::Get().SetLockHangs(false);
-    int available = 0;
+    // The service comes back: the worker left behind finishes on its own.
+    WireLog::Get().SetStartHangs(false);
     DevInit(&available, DEV_INIT_STI);
     EXPECT_EQ(available, DEV_AVAILABLE_STI);
     DevSetLockTimeout(DEV_DEFAULT_LOCK_TIMEOUT_MS);

@@ -17,11 +17,9 @@ public:
         if (left == 0) delete this;
         return left;
     }
-    HRESULT LockDevice(DWORD timeout) override {
-        WireLog::Get().WaitWhileLockHangs();
-        return m_inner->LockDevice(timeout);
-    }
+    HRESULT LockDevice(DWORD timeout) override { return m_inner->LockDevice(timeout); }
     HRESULT UnLockDevice() override { return m_inner->UnLockDevice(); }
+    HRESULT SetCommandTimeout(DWORD timeout) override { return m_inner->SetCommandTimeout(timeout); }
 
     HRESULT Escape(DWORD escape, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
                    LPDWORD actual) override {
@@ -149,22 +147,22 @@ void WireLog::Clear() {
         m_escapes.clear();
         m_tamper = nullptr;
         m_unterminated = false;
-        m_lockHangs = false;
+        m_startHangs = false;
     }
     m_hangReleased.notify_all();
 }
 
-void WireLog::SetLockHangs(bool on) {
+void WireLog::SetStartHangs(bool on) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_lockHangs = on;
+        m_startHangs = on;
     }
     m_hangReleased.notify_all();
 }
 
-void WireLog::WaitWhileLockHangs() {
+void WireLog::WaitWhileStartHangs() {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_hangReleased.wait_for(lock, std::chrono::minutes(1), [this] { return !m_lockHangs; });
+    m_hangReleased.wait_for(lock, std::chrono::minutes(1), [this] { return !m_startHangs; });
 }
 
 std::vector<WireCommand> WireLog::Commands() const {
@@ -213,6 +211,7 @@ void WireLog::Tamper(WireReply& reply) {
 }
 
 HRESULT RecordingStiCreateInstance(HINSTANCE hinst, DWORD version, IStillImage** sti, void* outer) {
+    WireLog::Get().WaitWhileStartHangs();
     IStillImage* inner = nullptr;
     const HRESULT hr = StiCreateInstance(hinst, version, &inner, outer);
     if (FAILED(hr)) return hr;

@@ -2,7 +2,8 @@
 // A still-image service between the connection library and the real one
 // (installed with DevSetStiFactory) that records every request reaching the
 // driver, as the driver sees it, and can misbehave on purpose: a test can
-// rewrite what the driver hands back and hide the device list's terminators.
+// rewrite what the driver hands back, hide the device list's terminators and
+// make the service hang.
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -42,10 +43,10 @@ public:
     void SetTamper(std::function<void(WireReply&)> tamper);
     // The device list's text fields are filled to their end without terminator.
     void SetUnterminatedList(bool on);
-    // A driver that hangs: LockDevice does not return, whatever its time-out,
-    // until this is switched off again (or Clear; at most a minute).
-    void SetLockHangs(bool on);
-    void WaitWhileLockHangs();
+    // A service that hangs: creating an instance does not return until this
+    // is switched off again (or Clear; at most a minute).
+    void SetStartHangs(bool on);
+    void WaitWhileStartHangs();
 
     void Record(DWORD escape, const WireCommand* command);
     void Tamper(WireReply& reply);
@@ -55,7 +56,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_hangReleased;
-    bool m_lockHangs = false;
+    bool m_startHangs = false;
     std::vector<WireCommand> m_commands;
     std::vector<DWORD> m_escapes;
     std::function<void(WireReply&)> m_tamper;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -155,6 +156,28 @@ TEST_P(EscapeTest, BusyOfflineAndVanishedDevice) {
         scanner->Faults().Clear();
         EXPECT_EQ(Run(*a, kTur).hr, S_OK);
     }
+}
+
+// A scanner that does not answer: the driver gives the command up at the
+// bound its caller set, as a transport failure (the REQUEST SENSE after it
+// fails too, so it is no CHECK CONDITION), and the next command works.
+TEST_P(EscapeTest, CommandThatGetsNoAnswerEndsAtTheCallersBound) {
+    ASSERT_EQ(a->SetCommandTimeout(100), S_OK);
+    scanner->Faults().Stall(std::chrono::minutes(1));
+    const auto started = std::chrono::steady_clock::now();
+    Bytes inquiry(96, 0xEE);
+    const Sent failed = Run(*a, kInquiry, STI_DIRECTION_IN, inquiry);
+    // Loosely: long before the stall's own minute.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    EXPECT_EQ(failed.hr, E_FAIL);
+    if (layout != Layout::Raw) {
+        EXPECT_EQ(failed.statusWord, STI_STATUS_ERROR);
+    }
+    EXPECT_EQ(failed.transferred, layout == Layout::Wow64 ? 68u : 0u);
+    EXPECT_FALSE(scanner->Faults().IsStalling());
+    Bytes sense(14);
+    EXPECT_EQ(Run(*a, RequestSense(14), STI_DIRECTION_IN, sense).hr, E_FAIL);
+    EXPECT_EQ(Run(*a, kTur).hr, S_OK);
 }
 
 TEST_P(EscapeTest, ShortTransferIsReported) {

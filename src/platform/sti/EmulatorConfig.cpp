@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 
 #include "emulator/ProfileEmulator.h"
 #include "emulator/ScannerEmulator.h"
@@ -53,7 +54,7 @@ bool ParseSmallNumber(const std::string& text, int& value) {
 struct Section {
     std::string name;
     int line = 0;
-    std::string model, stateFile, interface, requestMode, sessionMode, internalName;
+    std::string model, stateFile, interface, requestMode, sessionMode, internalName, failOpcode;
 };
 
 void Problem(std::vector<std::string>* problems, const std::string& text) {
@@ -113,6 +114,22 @@ bool RegisterSection(const Section& s, const std::filesystem::path& folder,
     // network pages.
     auto scanner = emu::MakeProfileEmulator(*profile, stateFile);
     if (!scanner->StateLoadError().empty()) Problem(problems, where + ": " + scanner->StateLoadError());
+    if (!s.failOpcode.empty()) {
+        // A scanner that fails: every command of this operation code ends
+        // with CHECK CONDITION, HARDWARE ERROR.
+        std::size_t used = 0;
+        unsigned long opcode = 256;
+        try {
+            opcode = std::stoul(s.failOpcode, &used, 16);
+        } catch (const std::exception&) {
+        }
+        if (used != s.failOpcode.size() || opcode > 0xFF) {
+            Problem(problems, where + ": FailOpcode must be an operation code in hexadecimal (00-FF)");
+            return false;
+        }
+        scanner->Faults().CheckConditionOn(static_cast<std::uint8_t>(opcode),
+                                           emu::SenseData{.key = 0x4, .asc = 0x44});
+    }
     RegisterEmulatedDevice(std::move(scanner), options);
     return true;
 }
@@ -168,6 +185,7 @@ int LoadEmulatedDevicesFromFile(const std::string& path, std::vector<std::string
         else if (key == "requestmode") s.requestMode = value;
         else if (key == "sessionmode") s.sessionMode = value;
         else if (key == "name") s.internalName = value;
+        else if (key == "failopcode") s.failOpcode = value;
         else Problem(problems, "line " + std::to_string(lineNumber) + ": unknown key \"" + key + "\"");
     }
     int registered = 0;

@@ -1,0 +1,103 @@
+// The unattended report of the real program: "harrowfeld INF <path>" with
+// emulated scanners listed in an Emulator.ini named by HARROWFELD_EMULATOR,
+// its exit code and what it leaves on disk. Each run must end by itself:
+// no window, no message box, nothing that waits for a person.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ProgramRun.h"
+#include "diagnostics/PcFixture.h"
+#include "platform/sti/EmulatedDevices.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class UnattendedReport : public testing::Test {
+protected:
+    // Runs "harrowfeld INF <path>" (or the given parameters) against the
+    // emulated scanners of `ini` (none when empty: the file is deleted).
+    ProgramRun Run(const std::string& ini, const std::vector<std::string>& args) {
+        const std::string config = (dir.path() / "Emulator.ini").string();
+        if (ini.empty())
+            std::filesystem::remove(config);
+        else
+            dir.Write("Emulator.ini", ini);
+        return RunProgram(args, {{"HARROWFELD_EMULATOR", config}, {"QT_QPA_PLATFORM", "offscreen"}},
+                          {"DISPLAY", "WAYLAND_DISPLAY"});
+    }
+    std::string Report() const { return (dir.path() / "report.txt").string(); }
+
+    TempDir dir;
+};
+
+const char* const kScanner62 = "[Scanner1]\nModel=62\nStateFile=scanner1.state\n";
+
+}  // namespace
+
+TEST_F(UnattendedReport, ExitCodesAndWhatStaysOnDisk) {
+    struct Case {
+        const char* name;
+        std::string ini;
+        std::vector<std::string> args;  // "@": the report's path; "@missing": one in a missing folder
+        int exitCode;
+        bool fileStays;
+        std::string expected;  // the file's text (CR LF as "\n"), when it stays
+    };
+    const std::string identity = "<< Scanner >>\nInterface, USB (3.0)\nVendor, QORVANTE\nProduct, QV-8150         \n";
+    const std::vector<Case> cases = {
+        {"an emulated scanner", kScanner62, {"INF", "@"}, 0, true, Golden("62_short.txt")},
+        {"no path", kScanner62, {"INF"}, 1, false, ""},
+        {"a relative path", kScanner62, {"INF", "report.txt"}, 1, false, ""},
+        {"no scanner", "", {"INF", "@"}, 2, false, ""},
+        {"only the flatbed option unit", "[Option]\nModel=44\n", {"INF", "@"}, 2, false, ""},
+        {"a scanner whose reads fail", std::string(kScanner62) + "FailOpcode=E0\n", {"INF", "@"}, 3, true, identity},
+        {"a file that cannot be written", kScanner62, {"INF", "@missing"}, 4, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Report());
+        std::vector<std::string> args;
+        for (const std::string& a : c.args)
+            args.push_back(a == "@" ? Report() : a == "@missing" ? (dir.path() / "missing/report.txt").string() : a);
+        const ProgramRun run = Run(c.ini, args);
+        ASSERT_TRUE(run.started);
+        ASSERT_TRUE(run.exitCode.has_value()) << "the program did not end by itself";
+        EXPECT_EQ(*run.exitCode, c.exitCode);
+        ASSERT_EQ(std::filesystem::exists(Report()), c.fileStays);
+        if (c.fileStays) {
+            const std::string bytes = ReadBytes(Report());
+            EXPECT_EQ(bytes, WithCrLf(c.expected));
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
+}
+
+TEST_F(UnattendedReport, SeveralScannersGiveTheReportOfTheFirst) {
+    const ProgramRun run = Run("[A]\nModel=84\nStateFile=a.state\n[B]\nModel=62\nStateFile=b.state\n", {"INF", Report()});
+    ASSERT_TRUE(run.exitCode.has_value());
+    EXPECT_EQ(*run.exitCode, 0);
+    EXPECT_EQ(ReadBytes(Report()), WithCrLf(Golden("84_short.txt")));
+}
+
+TEST(EmulatorConfiguration, FailOpcodeMakesTheScannerFailThoseCommands) {
+    TempDir dir;
+    struct Case {
+        const char* value;
+        int registered;
+        bool problem;
+    };
+    const std::vector<Case> cases = {
+        {"E0", 1, false}, {"0xe0", 1, false}, {"1FF", 0, true}, {"read", 0, true}, {"", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        sti::ClearEmulatedDevices();
+        const std::string path =
+            dir.Write("Emulator.ini", std::string("[S]\nModel=62\nFailOpcode=") + c.value + "\n").string();
+        std::vector<std::string> problems;
+        EXPECT_EQ(sti::LoadEmulatedDevicesFromFile(path, &problems), c.registered);
+        EXPECT_EQ(!problems.empty(), c.problem);
+    }
+    sti::ClearEmulatedDevices();
+}

@@ -1,6 +1,7 @@
 #pragma once
-// Runs the built program as a child process with a few environment
-// variables of its own, and waits for it to end by itself within a bound.
+// Runs a program (the built harrowfeld) as a child process with a few
+// environment variables of its own, and waits for it to end by itself
+// within a bound.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,8 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "support/TempDir.h"
-
 extern char** environ;
 
 struct ProgramRun {
@@ -23,10 +22,9 @@ struct ProgramRun {
 };
 
 // `set` replaces or adds variables; `unset` removes them.
-inline ProgramRun RunProgram(const std::vector<std::string>& args, const std::map<std::string, std::string>& set,
-                             const std::vector<std::string>& unset = {},
+inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                             const std::map<std::string, std::string>& set, const std::vector<std::string>& unset = {},
                              std::chrono::seconds bound = std::chrono::seconds(60)) {
-    const std::string program = (BuiltProgramDir() / "harrowfeld").string();
     std::vector<std::string> argStrings{program};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;

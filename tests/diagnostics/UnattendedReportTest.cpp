@@ -23,7 +23,7 @@ protected:
             std::filesystem::remove(config);
         else
             dir.Write("Emulator.ini", ini);
-        return RunProgram(args, {{"HARROWFELD_EMULATOR", config}, {"QT_QPA_PLATFORM", "offscreen"}},
+        return RunProgram((BuiltProgramDir() / "harrowfeld").string(), args, {{"HARROWFELD_EMULATOR", config}, {"QT_QPA_PLATFORM", "offscreen"}},
                           {"DISPLAY", "WAYLAND_DISPLAY"});
     }
     std::string Report() const { return (dir.path() / "report.txt").string(); }

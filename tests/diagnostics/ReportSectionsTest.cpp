@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ReportRoadFixture.h"
+#include "platform/BigEndian.h"
 
 namespace {
 
@@ -256,4 +257,32 @@ TEST(SdramSpdSection, DumpsByModel) {
         file.Close();
         EXPECT_EQ(ReadBytes(path), WithCrLf(c.expected));
     }
+}
+
+TEST(EmulatedErrorLog, PagesThenAPageOfNoneThenFromTheStart) {
+    TempDir dir;
+    const std::string state = (dir.path() / "s.state").string();
+    std::vector<emu::ErrorLogRecord> log(230);
+    for (size_t i = 0; i < log.size(); ++i) log[i].values[0] = static_cast<std::int32_t>(i);
+    ASSERT_TRUE(emu::EmulatorState(state).Set("errorlog", emu::EncodeErrorLog(log)));
+    emu::ScannerEmulator scanner(*emu::ModelProfile::FindByModelCode(62), state);
+    const auto initiator = scanner.Connect();
+    // Each read: the page's record count and its first record's value 1.
+    const auto read = [&](std::uint32_t length) {
+        std::vector<std::uint8_t> page(3204, 0xEE);
+        const std::uint8_t cdb[10] = {0xE0, 0, 0xD1, 0, 0, 0, static_cast<std::uint8_t>(length >> 16),
+                                      static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 0};
+        const emu::CommandOutcome outcome = scanner.Execute(initiator, cdb, emu::DataDirection::In, page);
+        EXPECT_EQ(outcome.status, emu::kStatusGood);
+        EXPECT_EQ(outcome.transferred, length);
+        return std::pair{be::Get32(page.data()), static_cast<std::int32_t>(be::Get32(page.data() + 12))};
+    };
+    using P = std::pair<std::uint32_t, std::int32_t>;
+    EXPECT_EQ(read(3204), (P{100, 0}));
+    EXPECT_EQ(read(3204), (P{100, 100}));
+    EXPECT_EQ(read(3204), (P{30, 200}));
+    EXPECT_EQ(read(3204), (P{0, 0}));
+    EXPECT_EQ(read(3204), (P{100, 0})) << "after the page of none the log starts over";
+    read(0);  // the probe starts it over too
+    EXPECT_EQ(read(3204), (P{100, 0}));
 }

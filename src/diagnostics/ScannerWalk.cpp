@@ -78,11 +78,14 @@ BOOL WriteSection(ScannerInfoReport& report, ScannerSection section, ReportFile&
 BOOL WalkScanners(ScannerInfoReport& report, ReportFile& file, int* result) {
     Enumeration e;
     Enumerate(report, e);
-    if (e.code != 0) {
-        *result = REPORT_SCANNER_FAILED;
-        return FALSE;
-    }
-    if (e.count == 0) {
+    // The enumeration opens the devices it looks at: whatever the outcome,
+    // the main window's scanner is made current again.
+    if (e.code != 0 || e.count == 0) {
+        ReopenMainScanner(report);
+        if (e.code != 0) {
+            *result = REPORT_SCANNER_FAILED;
+            return FALSE;
+        }
         if (file.Write("<< Scanner >>\nNot Connected.\n\n")) return TRUE;
         *result = REPORT_FILE_FAILED;
         return FALSE;

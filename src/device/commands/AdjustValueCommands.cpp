@@ -1,5 +1,6 @@
 #include "device/commands/AdjustValueCommands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +56,14 @@ struct PageMap {
     bool callerQualifier = false;
     std::vector<ValueAt> values;
     std::vector<OptionAt> options;
+
+    // The bytes up to the last one the map names: what a read decodes.
+    DWORD Extent() const {
+        int last = -1;
+        for (const ValueAt& at : values) last = std::max(last, at.byte);
+        for (const OptionAt& at : options) last = std::max(last, at.byte);
+        return static_cast<DWORD>(last + 1);
+    }
 };
 
 PageMap MapOf(BYTE modelCode, bool paperEnd, bool writing) {
@@ -140,7 +149,7 @@ int GetAdjustValues(BYTE host, BYTE target, BYTE modelCode, int paperEnd, ADJUST
     BYTE page[24] = {};
     const DWORD status = CmdVendorRead(0x30, host, target, page, map.length,
                                        map.callerQualifier ? qualifier : 0);
-    if (!CommandSucceeded(status, FailureStyle::Reported)) return 0;
+    if (!ReadSucceeded(status, map.Extent(), FailureStyle::Reported)) return 0;
     if (values == nullptr) return 1;
     for (const ValueAt& at : map.values)
         values->values[at.value] = static_cast<signed char>(page[at.byte]) * 0.1;

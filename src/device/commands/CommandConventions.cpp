@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "device/commands/CmdExecute.h"
 #include "device/commands/CommandBuilders.h"
 #include "device/commands/DeviceSession.h"
 #include "device/commands/OperationMode.h"
@@ -39,6 +40,32 @@ int CommandSucceeded(DWORD status, FailureStyle style, int quiet) {
             return Failed(status) ? 0 : 1;
         case FailureStyle::Silent:
             return Failed(status) ? 0 : 1;
+        case FailureStyle::Unchecked:
+            return 1;
+    }
+    return 0;
+}
+
+bool ReplyComplete(DWORD needed) { return CmdGetTransferredLength() >= needed; }
+
+int ReadSucceeded(DWORD status, DWORD needed, FailureStyle style, int quiet) {
+    if (style == FailureStyle::Unchecked) return ReplyComplete(needed) ? 1 : 0;
+    if (!CommandSucceeded(status, style, quiet)) return 0;
+    if (ReplyComplete(needed)) return 1;
+    return RefuseShortReply(style, quiet);
+}
+
+int RefuseShortReply(FailureStyle style, int quiet) {
+    switch (style) {
+        case FailureStyle::Reported:
+            ReportCommandResult(CMD_STATUS_FAILED);
+            return 0;
+        case FailureStyle::Quiet:
+        case FailureStyle::QuietStrict:
+            if (!quiet) ReportCommandResult(CMD_STATUS_FAILED);
+            return 0;
+        case FailureStyle::Silent:
+            return 0;
         case FailureStyle::Unchecked:
             return 1;
     }

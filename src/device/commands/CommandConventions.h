@@ -18,6 +18,33 @@ enum class FailureStyle {
 // The verdict of a command status: 1 good, 0 failed.
 int CommandSucceeded(DWORD status, FailureStyle style, int quiet = 0);
 
+// ---- Replies shorter than a read decodes ----
+// A read that decodes its reply needs the bytes it decodes to have come
+// (CmdGetTransferredLength); the zeros of its cleared buffer are never taken
+// for data. A short reply is refused the way the function's style refuses a
+// failed command, as a transport failure (status 0x104):
+//   Reported, and Quiet/QuietStrict without the quiet flag: through
+//     ReportCommandResult, so the scanner is released and the communication
+//     error shown (no box in the unattended report); the result is 0 even
+//     while the main window polls, when the report passes every status;
+//   Quiet/QuietStrict with the quiet flag, and Silent: 0 without a message;
+//   Unchecked: the function still returns 1, but delivers what "nothing
+//     came" gives (zeros), never a part of its page.
+// The outputs are left as for a failed command. In simulation every reply
+// counts as whole.
+
+// At least `needed` bytes came with the last command.
+bool ReplyComplete(DWORD needed);
+
+// The verdict of a read: its status as CommandSucceeded judges it, then its
+// length against `needed`. 1: decode the reply. 0: return the failure (the
+// message, if any, has been shown). For Unchecked, 0 means "deliver zeros".
+int ReadSucceeded(DWORD status, DWORD needed, FailureStyle style, int quiet = 0);
+
+// Refuses a reply found short after its status passed; 0, or 1 for
+// Unchecked (whose function returns 1 in any case).
+int RefuseShortReply(FailureStyle style, int quiet = 0);
+
 // The verdict of a write that changes a stored setting and must not leave
 // the device lock held: with `endSession`, a non-zero status ends the device
 // session before it is reported.

@@ -20,9 +20,13 @@ int ReadFirmwareReply(BYTE host, BYTE target, BYTE* buffer, DWORD* length) {
     const DWORD requested = *length;
     std::memset(buffer, 0, requested);
     const DWORD status = CmdVendorRead(0x80, host, target, buffer, requested, 0);
-    if (!CommandSucceeded(status, FailureStyle::Reported)) return 0;
+    if (!ReadSucceeded(status, CONSOLE_REPLY_HEADER_LEN, FailureStyle::Reported)) return 0;
     const DWORD claimed = be::Get32(buffer);
-    if (claimed > requested) return 0;
+    // A length beyond the request, or one that cannot hold its own field:
+    // the reply is not whole, and the caller must not walk it by that length.
+    if (claimed > requested || claimed < CONSOLE_REPLY_HEADER_LEN) return 0;
+    // Fewer bytes came than the reply says it has: a short reply.
+    if (!ReplyComplete(claimed)) return RefuseShortReply(FailureStyle::Reported);
     *length = claimed;
     return 1;
 }

@@ -1,20 +1,16 @@
 #include "device/commands/FeedSettingReads.h"
 
 #include "device/commands/CommandBuilders.h"
-#include "device/commands/ReportCommandResult.h"
+#include "device/commands/CommandConventions.h"
 
 namespace {
 
 int ReadSettingByte(DWORD (*read)(BYTE, BYTE, BYTE*, DWORD), BYTE host, BYTE target, BYTE* value,
                     int quiet) {
-    CmdTestUnitReady(host, target);
+    TestUnitReadyFirst(host, target);
     BYTE reply[2] = {};
     const DWORD status = read(host, target, reply, sizeof(reply));
-    if (quiet) {
-        if ((status & 0xFFFF) != 0) return 0;
-    } else if (!ReportCommandResult(status)) {
-        return 0;
-    }
+    if (!ReadSucceeded(status, 1, FailureStyle::Quiet, quiet)) return 0;
     if (value != nullptr) *value = reply[0];
     return 1;
 }

@@ -31,7 +31,7 @@ int ReadFlashData(BYTE host, BYTE target, DWORD address, DWORD length, BYTE* buf
     const DWORD status = Fits(address24, length, kSpace24)
                              ? CmdReadFlash(host, target, address24, buffer, length)
                              : CMD_STATUS_FAILED;
-    return CommandSucceeded(status, FailureStyle::Reported);
+    return ReadSucceeded(status, length, FailureStyle::Reported);
 }
 
 int WriteFlashData(BYTE host, BYTE target, DWORD address, DWORD length, const BYTE* buffer) {
@@ -48,7 +48,11 @@ int ReadFlashData32(BYTE host, BYTE target, DWORD address, DWORD length, BYTE* b
     const DWORD status = Fits(address, length, kSpace32)
                              ? CmdReadFlash32(host, target, buffer, address, length)
                              : CMD_STATUS_FAILED;
-    return ReportedEndingSession(status);
+    if (!ReportedEndingSession(status)) return 0;
+    if (ReplyComplete(length)) return 1;
+    // A short block is a failed transfer: the session ends as for one.
+    EndDeviceSession();
+    return RefuseShortReply(FailureStyle::Reported);
 }
 
 int WriteFlashData32(BYTE host, BYTE target, DWORD address, DWORD length, const BYTE* buffer) {
@@ -65,6 +69,6 @@ int ReadShadingPlane(BYTE host, BYTE target, BYTE* buffer, BYTE resolution, BYTE
     // 1 must not spill into each other's bit or out of the field.
     const WORD argument = static_cast<WORD>(((resolution != 0 ? 2 : 0) | (side != 0 ? 1 : 0)) << 14);
     const DWORD length = resolution != 0 ? SHADING_PLANE_LENGTH_600 : SHADING_PLANE_LENGTH_300;
-    return CommandSucceeded(CmdReadShadingPlane(0xBE, host, target, buffer, length, argument),
-                            FailureStyle::Reported);
+    return ReadSucceeded(CmdReadShadingPlane(0xBE, host, target, buffer, length, argument), length,
+                         FailureStyle::Reported);
 }

@@ -15,6 +15,10 @@
 namespace {
 
 constexpr DWORD kCapabilityPageLength = 32;
+// GET DATA BUFFER STATUS answers 12 bytes, the filled-data count in the last three.
+constexpr DWORD kBufferStatusLength = 12;
+// READ(10) of the pixel size: three 32-bit values.
+constexpr DWORD kPixelSizeDecoded = 12;
 
 void RealPause(DWORD milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
@@ -120,7 +124,8 @@ int ScanAndWaitForDataWith(BYTE host, BYTE target, const std::function<int()>& r
                 *retry = 0;
                 return 0;
             }
-        } else if (buffer.FilledData != 0) {
+        } else if (buffer.FilledData != 0 && ReplyComplete(kBufferStatusLength)) {
+            // A reply cut before its count ends reads as no data yet.
             return 1;
         }
         if (!budget.PollsLeft()) {
@@ -151,7 +156,7 @@ int ScanAndWaitForDataNoPump(BYTE host, BYTE target) {
             DATA_BUFFER_STATUS buffer{};
             const DWORD pollStatus = CmdGetDataBufferStatus(host, target, &buffer);
             if (!Failed(pollStatus)) {
-                if (buffer.FilledData != 0) return 1;
+                if (buffer.FilledData != 0 && ReplyComplete(kBufferStatusLength)) return 1;
             } else {
                 answer = 0;
                 if (!ReportCommandResult(pollStatus, &answer)) {
@@ -168,17 +173,29 @@ int ScanAndWaitForDataNoPump(BYTE host, BYTE target) {
 }
 
 int ReadImageBlock(BYTE host, BYTE target, DWORD length, BYTE* buffer, BYTE byte4, BYTE byte5) {
-    return CommandSucceeded(CmdReadImage(host, target, length, buffer, byte4, byte5),
-                            FailureStyle::Reported);
+    const DWORD status = CmdReadImage(host, target, length, buffer, byte4, byte5);
+    if (!CommandSucceeded(status, FailureStyle::Reported)) return 0;
+    // The end of a page comes as CHECK CONDITION (EOM or ILI) with fewer
+    // bytes and the rest in the sense information; a GOOD read that brought
+    // less than it asked for lost data on the way.
+    if (!Failed(status) && !ReplyComplete(length))
+        return RefuseShortReply(FailureStyle::Reported);
+    return 1;
 }
 
 int ReadPixelSize(BYTE host, BYTE target, PIXEL_SIZE* size, BYTE qualifier) {
-    return CommandSucceeded(CmdReadPixelSize(host, target, size, qualifier), FailureStyle::Reported);
+    // Decoded into a copy, so that a short reply leaves the caller's record.
+    PIXEL_SIZE read{};
+    if (size != nullptr) read = *size;
+    const DWORD status = CmdReadPixelSize(host, target, size != nullptr ? &read : nullptr, qualifier);
+    if (!ReadSucceeded(status, kPixelSizeDecoded, FailureStyle::Reported)) return 0;
+    if (size != nullptr) *size = read;
+    return 1;
 }
 
 int GetPlateState(BYTE host, BYTE target, int* front, int* back) {
     BYTE page[kCapabilityPageLength] = {};
-    if (!CommandSucceeded(CmdReadConfigPage(host, target, page), FailureStyle::Reported)) return 0;
+    if (!ReadSucceeded(CmdReadConfigPage(host, target, page), 1, FailureStyle::Reported)) return 0;
     StoreOutput(front, (page[0] >> 7) & 1);
     StoreOutput(back, (page[0] >> 6) & 1);
     if (SimulationMode == 1) {
@@ -189,6 +206,6 @@ int GetPlateState(BYTE host, BYTE target, int* front, int* back) {
 }
 
 int ReadDeskewInfo(BYTE host, BYTE target, DWORD length, BYTE* buffer, BYTE byte4) {
-    return CommandSucceeded(CmdReadDeskewInfo(host, target, length, buffer, byte4),
-                            FailureStyle::Reported);
+    return ReadSucceeded(CmdReadDeskewInfo(host, target, length, buffer, byte4), length,
+                         FailureStyle::Reported);
 }

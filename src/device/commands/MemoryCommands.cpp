@@ -18,7 +18,7 @@ int ReadScannerMemory(BYTE host, BYTE target, DWORD address, BYTE* buffer, DWORD
     const DWORD status = WrapsAddressSpace(address, length)
                              ? CMD_STATUS_FAILED
                              : CmdReadMemory(host, target, address, buffer, length, bank);
-    return CommandSucceeded(status, FailureStyle::Reported);
+    return ReadSucceeded(status, length, FailureStyle::Reported);
 }
 
 int WriteScannerMemory(BYTE host, BYTE target, DWORD address, const BYTE* buffer, DWORD length,

@@ -33,15 +33,28 @@ void DropMessage(const CException& e) {
     e.GetErrorMessage(text, sizeof(text));
 }
 
-// A read inside the guard: an exception counts as a good status and the
-// prepared reply stands.
-DWORD GuardedRead(BYTE code, BYTE host, BYTE target, BYTE* reply, DWORD length) {
+// A read inside the guard and the verdict of its status and length
+// (`needed`: the bytes the function decodes). An exception counts as a
+// good status and the prepared reply (zeros or the preset default) stands
+// whole: no length is checked then.
+int GuardedRead(BYTE code, BYTE host, BYTE target, BYTE* reply, DWORD length, DWORD needed,
+                FailureStyle style, int quiet = 0, DWORD* statusOut = nullptr) {
+    DWORD status = CMD_STATUS_GOOD;
+    bool thrown = false;
     try {
-        return CmdOptionRead(code, host, target, reply, length, 0);
+        status = CmdOptionRead(code, host, target, reply, length, 0);
     } catch (const CException& e) {
         DropMessage(e);
-        return CMD_STATUS_GOOD;
+        thrown = true;
     }
+    if (statusOut != nullptr) {
+        // A good status with a short reply is stored as the transport
+        // failure it is refused as.
+        const bool shortGood = !thrown && (status & 0xFFFF) == 0 && !ReplyComplete(needed);
+        *statusOut = shortGood ? CMD_STATUS_FAILED : status;
+    }
+    if (thrown) return CommandSucceeded(status, style, quiet);
+    return ReadSucceeded(status, needed, style, quiet);
 }
 
 // A write inside the guard: an exception means the unit may not have taken
@@ -66,9 +79,11 @@ int GetOptionUnitStatus(BYTE host, BYTE target, BYTE errors[4], BYTE* state, DWO
                         int quiet) {
     TestUnitReadyFirst(host, target);
     BYTE reply[12] = {};
-    const DWORD status = GuardedRead(kReadStatus, host, target, reply, sizeof(reply));
+    DWORD status = 0;
+    const int read = GuardedRead(kReadStatus, host, target, reply, sizeof(reply), 8,
+                                 FailureStyle::Quiet, quiet, &status);
     StoreOutput(statusWord, status);
-    if (!CommandSucceeded(status, FailureStyle::Quiet, quiet)) return 0;
+    if (!read) return 0;
     StoreOutput(state, reply[0]);
     if (errors != nullptr) {
         std::memcpy(errors, reply + 4, 4);
@@ -86,8 +101,8 @@ int GetOptionUnitStatus(BYTE host, BYTE target, BYTE errors[4], BYTE* state, DWO
 int GetOptionUnitSleepTime(BYTE host, BYTE target, BYTE* minutes) {
     TestUnitReadyFirst(host, target);
     BYTE reply[2] = {0, kDefaultSleepMinutes};
-    const DWORD status = GuardedRead(kReadSleepTime, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Reported)) return 0;
+    if (!GuardedRead(kReadSleepTime, host, target, reply, sizeof(reply), 2, FailureStyle::Reported))
+        return 0;
     StoreOutput(minutes, reply[1]);
     return 1;
 }
@@ -95,16 +110,16 @@ int GetOptionUnitSleepTime(BYTE host, BYTE target, BYTE* minutes) {
 int GetOptionUnitConnected(BYTE host, BYTE target) {
     TestUnitReadyFirst(host, target);
     BYTE reply[8] = {};
-    const DWORD status = GuardedRead(kReadConnected, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Silent)) return 0;
+    if (!GuardedRead(kReadConnected, host, target, reply, sizeof(reply), 1, FailureStyle::Silent))
+        return 0;
     return (reply[0] & 0x01) != 0 ? 1 : 0;
 }
 
 int GetOptionUnitButton(BYTE host, BYTE target, int* pressed) {
     TestUnitReadyFirst(host, target);
     BYTE reply[8] = {};
-    const DWORD status = GuardedRead(kReadButton, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Reported)) return 0;
+    if (!GuardedRead(kReadButton, host, target, reply, sizeof(reply), 1, FailureStyle::Reported))
+        return 0;
     StoreOutput(pressed, reply[0] & 0x01);
     return 1;
 }
@@ -112,8 +127,8 @@ int GetOptionUnitButton(BYTE host, BYTE target, int* pressed) {
 int GetOptionUnitLedState(BYTE host, BYTE target, BYTE* state) {
     TestUnitReadyFirst(host, target);
     BYTE reply[8] = {};
-    const DWORD status = GuardedRead(kReadLed, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Reported)) return 0;
+    if (!GuardedRead(kReadLed, host, target, reply, sizeof(reply), 1, FailureStyle::Reported))
+        return 0;
     StoreOutput(state, reply[0]);
     return 1;
 }
@@ -122,8 +137,9 @@ int GetOptionUnitPowerOffTime(BYTE host, BYTE target, BYTE* minutes) {
     StoreOutput(minutes, kDefaultPowerOffMinutes);
     TestUnitReadyFirst(host, target);
     BYTE reply[2] = {0, kDefaultPowerOffMinutes};
-    const DWORD status = GuardedRead(kReadPowerOffTime, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Reported)) return 0;
+    if (!GuardedRead(kReadPowerOffTime, host, target, reply, sizeof(reply), 2,
+                     FailureStyle::Reported))
+        return 0;
     StoreOutput(minutes, reply[1]);
     return 1;
 }

@@ -10,7 +10,8 @@
 #include "platform/WinTypes.h"
 
 // Code 0, 12 bytes; quiet flag (Q). The command status is stored into
-// `statusWord` whether or not the command succeeded. state = byte 0
+// `statusWord` whether or not the command succeeded (0x104 for a GOOD
+// status whose reply came short of byte 7). state = byte 0
 // (optional output), errors[0..3] = bytes 4-7. In simulation a non-zero
 // [Debug] DummyQQ517Sts<n> replaces error byte n where that byte is 0.
 int GetOptionUnitStatus(BYTE host, BYTE target, BYTE errors[4], BYTE* state, DWORD* statusWord,

@@ -12,14 +12,15 @@ namespace {
 
 enum class Prefix { None, TestUnitReady, Maintenance };
 
-// The prefix, a zeroed buffer, the read and the verdict of its status.
+// The prefix, a zeroed buffer, the read and the verdict of its status and
+// of its length: `needed` is the extent of the bytes the caller decodes.
 int ReadPage(BYTE code, BYTE host, BYTE target, Prefix prefix, FailureStyle style, int quiet,
-             BYTE* reply, DWORD length, BYTE qualifier = 0) {
+             BYTE* reply, DWORD length, DWORD needed, BYTE qualifier = 0) {
     if (prefix == Prefix::TestUnitReady) TestUnitReadyFirst(host, target);
     if (prefix == Prefix::Maintenance) MaintenanceModeFirst(host, target);
     std::memset(reply, 0, length);
     const DWORD status = CmdVendorRead(code, host, target, reply, length, qualifier);
-    return CommandSucceeded(status, style, quiet);
+    return ReadSucceeded(status, needed, style, quiet);
 }
 
 // Slots taken from reply bytes at base + offsets, widened to 16 bits.
@@ -37,8 +38,8 @@ bool IsModel13or28or29(BYTE modelCode) {
 
 int GetSensorStatus(BYTE host, BYTE target, BYTE* status4, int quiet) {
     BYTE reply[4];
-    if (!ReadPage(0x32, host, target, Prefix::TestUnitReady, FailureStyle::QuietStrict, quiet, reply,
-                  sizeof(reply)))
+    if (!ReadPage(0x32, host, target, Prefix::TestUnitReady, FailureStyle::QuietStrict, quiet,
+                  reply, sizeof(reply), 4))
         return 0;
     if (status4 != nullptr) std::memcpy(status4, reply, 4);
     return 1;
@@ -47,7 +48,7 @@ int GetSensorStatus(BYTE host, BYTE target, BYTE* status4, int quiet) {
 int GetSensorStatusMaint(BYTE host, BYTE target, BYTE* status5, int quiet) {
     BYTE reply[6];
     if (!ReadPage(0x32, host, target, Prefix::Maintenance, FailureStyle::QuietStrict, quiet, reply,
-                  sizeof(reply)))
+                  sizeof(reply), 5))
         return 0;
     if (status5 != nullptr) std::memcpy(status5, reply, 5);
     return 1;
@@ -56,7 +57,7 @@ int GetSensorStatusMaint(BYTE host, BYTE target, BYTE* status5, int quiet) {
 int GetSensorStatusEx(BYTE host, BYTE target, BYTE* status6, int quiet) {
     BYTE reply[6];
     if (!ReadPage(0x32, host, target, Prefix::None, FailureStyle::QuietStrict, quiet, reply,
-                  sizeof(reply)))
+                  sizeof(reply), 6))
         return 0;
     if (status6 != nullptr) std::memcpy(status6, reply, 6);
     return 1;
@@ -64,8 +65,8 @@ int GetSensorStatusEx(BYTE host, BYTE target, BYTE* status6, int quiet) {
 
 int GetExtraSensorStatus(BYTE host, BYTE target, BYTE* status, int quiet) {
     BYTE reply[2];
-    if (!ReadPage(0x51, host, target, Prefix::TestUnitReady, FailureStyle::QuietStrict, quiet, reply,
-                  sizeof(reply)))
+    if (!ReadPage(0x51, host, target, Prefix::TestUnitReady, FailureStyle::QuietStrict, quiet,
+                  reply, sizeof(reply), 1))
         return 0;
     StoreOutput(status, reply[0]);
     return 1;
@@ -75,7 +76,8 @@ int GetExtraSensorStatus(BYTE host, BYTE target, BYTE* status, int quiet) {
 
 int GetSensorLevels18(BYTE host, BYTE target, WORD* levels6) {
     BYTE reply[18];
-    if (!ReadPage(0x33, host, target, Prefix::None, FailureStyle::Reported, 0, reply, sizeof(reply)))
+    if (!ReadPage(0x33, host, target, Prefix::None, FailureStyle::Reported, 0, reply,
+                  sizeof(reply), 12))
         return 0;
     if (levels6 != nullptr)
         for (int i = 0; i < 6; ++i) levels6[i] = be::Get16(reply + 2 * i);
@@ -85,7 +87,7 @@ int GetSensorLevels18(BYTE host, BYTE target, WORD* levels6) {
 int GetSensorLevels10(BYTE host, BYTE target, WORD* slots4) {
     BYTE reply[10];
     if (!ReadPage(0x33, host, target, Prefix::TestUnitReady, FailureStyle::Reported, 0, reply,
-                  sizeof(reply)))
+                  sizeof(reply), 9))
         return 0;
     if (slots4 != nullptr) {
         slots4[0] = reply[0] & 0x01;
@@ -99,7 +101,7 @@ int GetSensorLevels10(BYTE host, BYTE target, WORD* slots4) {
 int GetSensorLevels50(BYTE host, BYTE target, WORD* slots4) {
     BYTE reply[50];
     if (!ReadPage(0x33, host, target, Prefix::TestUnitReady, FailureStyle::Reported, 0, reply,
-                  sizeof(reply)))
+                  sizeof(reply), 39))
         return 0;
     if (slots4 != nullptr) TakeBytes(slots4, reply, 0, {34, 36, 37, 38});
     return 1;
@@ -117,7 +119,7 @@ void TakeGroupOfEight(WORD*& slot, const BYTE* reply, DWORD base) {
 int GetSensorLevels54(BYTE host, BYTE target, WORD* slots24) {
     BYTE reply[54];
     if (!ReadPage(0x33, host, target, Prefix::TestUnitReady, FailureStyle::Reported, 0, reply,
-                  sizeof(reply)))
+                  sizeof(reply), 44))
         return 0;
     if (slots24 != nullptr)
         for (DWORD base : {0u, 18u, 36u}) TakeGroupOfEight(slots24, reply, base);
@@ -126,7 +128,8 @@ int GetSensorLevels54(BYTE host, BYTE target, WORD* slots24) {
 
 int GetSensorLevels44(BYTE host, BYTE target, WORD* slots24) {
     BYTE reply[44];
-    if (!ReadPage(0x33, host, target, Prefix::None, FailureStyle::Reported, 0, reply, sizeof(reply)))
+    if (!ReadPage(0x33, host, target, Prefix::None, FailureStyle::Reported, 0, reply,
+                  sizeof(reply), 41))
         return 0;
     if (slots24 != nullptr)
         for (DWORD base : {12u, 22u, 32u, 2u}) TakeBytes(slots24, reply, base, {0, 2, 1, 6, 5, 8});
@@ -136,7 +139,7 @@ int GetSensorLevels44(BYTE host, BYTE target, WORD* slots24) {
 int GetSensorLevels36(BYTE host, BYTE target, WORD* slots16) {
     BYTE reply[36];
     if (!ReadPage(0x33, host, target, Prefix::TestUnitReady, FailureStyle::Reported, 0, reply,
-                  sizeof(reply)))
+                  sizeof(reply), 26))
         return 0;
     if (slots16 != nullptr)
         for (DWORD base : {0u, 18u}) TakeGroupOfEight(slots16, reply, base);
@@ -146,7 +149,7 @@ int GetSensorLevels36(BYTE host, BYTE target, WORD* slots16) {
 int GetSensorLevels50B(BYTE host, BYTE target, WORD* slots6) {
     BYTE reply[50];
     if (!ReadPage(0x33, host, target, Prefix::TestUnitReady, FailureStyle::Reported, 0, reply,
-                  sizeof(reply)))
+                  sizeof(reply), 23))
         return 0;
     if (slots6 != nullptr) TakeBytes(slots6, reply, 0, {0, 2, 4, 18, 20, 22});
     return 1;
@@ -155,7 +158,7 @@ int GetSensorLevels50B(BYTE host, BYTE target, WORD* slots6) {
 int GetSensorLevels36B(BYTE host, BYTE target, WORD* slots19) {
     BYTE reply[36];
     if (!ReadPage(0x33, host, target, Prefix::TestUnitReady, FailureStyle::Reported, 0, reply,
-                  sizeof(reply)))
+                  sizeof(reply), 21))
         return 0;
     if (slots19 != nullptr) {
         slots19[0] = reply[0] & 0x01;
@@ -170,7 +173,7 @@ int GetSensorLevels36B(BYTE host, BYTE target, WORD* slots19) {
 int GetGainLevels(BYTE host, BYTE target, BYTE* gains6) {
     BYTE reply[12];
     if (!ReadPage(0x43, host, target, Prefix::TestUnitReady, FailureStyle::Reported, 0, reply,
-                  sizeof(reply)))
+                  sizeof(reply), 6))
         return 0;
     if (gains6 != nullptr) {
         const int order[6] = {1, 0, 5, 4, 3, 2};
@@ -182,7 +185,7 @@ int GetGainLevels(BYTE host, BYTE target, BYTE* gains6) {
 int GetGainPair(BYTE host, BYTE target, BYTE* gain1, BYTE* gain2) {
     BYTE reply[12];
     if (!ReadPage(0x43, host, target, Prefix::TestUnitReady, FailureStyle::Reported, 0, reply,
-                  sizeof(reply)))
+                  sizeof(reply), 5))
         return 0;
     StoreOutput(gain1, reply[4]);
     StoreOutput(gain2, reply[0]);
@@ -194,7 +197,7 @@ int GetGainPairShort(BYTE host, BYTE target, BYTE* gain1, BYTE* gain2) {
     // whatever the stack held.
     BYTE reply[8];
     if (!ReadPage(0x43, host, target, Prefix::TestUnitReady, FailureStyle::Reported, 0, reply,
-                  sizeof(reply)))
+                  sizeof(reply), 5))
         return 0;
     StoreOutput(gain1, reply[4]);
     StoreOutput(gain2, reply[0]);
@@ -204,7 +207,7 @@ int GetGainPairShort(BYTE host, BYTE target, BYTE* gain1, BYTE* gain2) {
 int ReadGainLevels(BYTE host, BYTE target, BYTE* block12) {
     BYTE reply[12];
     if (!ReadPage(0x43, host, target, Prefix::TestUnitReady, FailureStyle::Reported, 0, reply,
-                  sizeof(reply)))
+                  sizeof(reply), sizeof(reply)))
         return 0;
     if (block12 != nullptr) std::memcpy(block12, reply, sizeof(reply));
     return 1;
@@ -214,7 +217,7 @@ int GetLedLevels(BYTE host, BYTE target, BYTE modelCode, BYTE* leds8) {
     const bool pairs = modelCode == 45 || modelCode == 46;
     BYTE reply[12];
     if (!ReadPage(0x43, host, target, Prefix::Maintenance, FailureStyle::Reported, 0, reply,
-                  pairs ? 12 : 8))
+                  pairs ? 12 : 8, pairs ? 5 : 8))
         return 0;
     if (leds8 != nullptr) {
         for (int i = 0; i < 8; ++i) leds8[i] = pairs ? reply[(i % 2) * 4] : reply[i];
@@ -225,7 +228,7 @@ int GetLedLevels(BYTE host, BYTE target, BYTE modelCode, BYTE* leds8) {
 int GetGainPeaks(BYTE host, BYTE target, WORD* peaks6) {
     BYTE reply[16];
     if (!ReadPage(0x46, host, target, Prefix::Maintenance, FailureStyle::Reported, 0, reply,
-                  sizeof(reply)))
+                  sizeof(reply), 12))
         return 0;
     if (peaks6 != nullptr) {
         const int at[6] = {6, 0, 8, 2, 10, 4};
@@ -236,8 +239,10 @@ int GetGainPeaks(BYTE host, BYTE target, WORD* peaks6) {
 
 int GetLedPeaks(BYTE host, BYTE target, WORD* peaks8) {
     BYTE reply[16];
-    ReadPage(0x46, host, target, Prefix::Maintenance, FailureStyle::Unchecked, 0, reply,
-             sizeof(reply));
+    // Unchecked: a part of the page reads as nothing came.
+    if (!ReadPage(0x46, host, target, Prefix::Maintenance, FailureStyle::Unchecked, 0, reply,
+                  sizeof(reply), sizeof(reply)))
+        std::memset(reply, 0, sizeof(reply));
     if (peaks8 != nullptr) {
         const int at[8] = {0, 4, 2, 6, 8, 12, 10, 14};
         for (int i = 0; i < 8; ++i) peaks8[i] = be::Get16(reply + at[i]);
@@ -250,7 +255,7 @@ int GetLedPeaks(BYTE host, BYTE target, WORD* peaks8) {
 int GetDoubleFeedSettings3(BYTE host, BYTE target, BYTE* settings3, BYTE* flag) {
     BYTE reply[4];
     if (!ReadPage(0x47, host, target, Prefix::Maintenance, FailureStyle::Reported, 0, reply,
-                  sizeof(reply)))
+                  sizeof(reply), 3))
         return 0;
     if (settings3 != nullptr) std::memcpy(settings3, reply, 3);
     StoreOutput(flag, 0);
@@ -261,7 +266,7 @@ int GetDoubleFeedSettings3Ex(BYTE host, BYTE target, BYTE modelCode, BYTE qualif
                              BYTE* settings3, BYTE* flag) {
     BYTE reply[6];
     if (!ReadPage(0x47, host, target, Prefix::Maintenance, FailureStyle::Reported, 0, reply,
-                  sizeof(reply), qualifier))
+                  sizeof(reply), IsModel13or28or29(modelCode) ? 4u : 3u, qualifier))
         return 0;
     if (settings3 != nullptr) std::memcpy(settings3, reply, 3);
     StoreOutput(flag, IsModel13or28or29(modelCode) ? reply[3] : 0);
@@ -270,7 +275,8 @@ int GetDoubleFeedSettings3Ex(BYTE host, BYTE target, BYTE modelCode, BYTE qualif
 
 int GetDoubleFeedSettings5(BYTE host, BYTE target, BYTE* settings5) {
     BYTE reply[6];
-    if (!ReadPage(0x47, host, target, Prefix::None, FailureStyle::Reported, 0, reply, sizeof(reply)))
+    if (!ReadPage(0x47, host, target, Prefix::None, FailureStyle::Reported, 0, reply,
+                  sizeof(reply), 5))
         return 0;
     if (settings5 != nullptr) std::memcpy(settings5, reply, 5);
     return 1;
@@ -279,7 +285,7 @@ int GetDoubleFeedSettings5(BYTE host, BYTE target, BYTE* settings5) {
 int GetDoubleFeedSetting1(BYTE host, BYTE target, BYTE* setting, BYTE* flag) {
     BYTE reply[2];
     if (!ReadPage(0x47, host, target, Prefix::Maintenance, FailureStyle::Reported, 0, reply,
-                  sizeof(reply)))
+                  sizeof(reply), 2))
         return 0;
     StoreOutput(setting, reply[0]);
     StoreOutput(flag, reply[1]);
@@ -289,7 +295,7 @@ int GetDoubleFeedSetting1(BYTE host, BYTE target, BYTE* setting, BYTE* flag) {
 int GetDoubleFeedLevels3(BYTE host, BYTE target, WORD* level1, WORD* level2, WORD* level3) {
     BYTE reply[6];
     if (!ReadPage(0x49, host, target, Prefix::Maintenance, FailureStyle::Reported, 0, reply,
-                  sizeof(reply)))
+                  sizeof(reply), 6))
         return 0;
     StoreOutput(level1, be::Get16(reply + 2));
     StoreOutput(level2, be::Get16(reply));
@@ -300,7 +306,8 @@ int GetDoubleFeedLevels3(BYTE host, BYTE target, WORD* level1, WORD* level2, WOR
 int GetDoubleFeedLevels5(BYTE host, BYTE target, WORD* level1, WORD* level2, WORD* level3,
                          WORD* level4, WORD* level5) {
     BYTE reply[10];
-    if (!ReadPage(0x49, host, target, Prefix::None, FailureStyle::Reported, 0, reply, sizeof(reply)))
+    if (!ReadPage(0x49, host, target, Prefix::None, FailureStyle::Reported, 0, reply,
+                  sizeof(reply), 10))
         return 0;
     StoreOutput(level1, be::Get16(reply + 2));
     StoreOutput(level2, be::Get16(reply));
@@ -313,7 +320,7 @@ int GetDoubleFeedLevels5(BYTE host, BYTE target, WORD* level1, WORD* level2, WOR
 int GetDoubleFeedLevel(BYTE host, BYTE target, WORD* level) {
     BYTE reply[2];
     if (!ReadPage(0x49, host, target, Prefix::Maintenance, FailureStyle::Reported, 0, reply,
-                  sizeof(reply)))
+                  sizeof(reply), 2))
         return 0;
     StoreOutput(level, be::Get16(reply));
     return 1;
@@ -324,7 +331,7 @@ int GetDoubleFeedLevel(BYTE host, BYTE target, WORD* level) {
 int GetSlipDetectCounters(BYTE host, BYTE target, BYTE* counter1, BYTE* counter2) {
     BYTE reply[6];
     if (!ReadPage(0x4A, host, target, Prefix::TestUnitReady, FailureStyle::Reported, 0, reply,
-                  sizeof(reply)))
+                  sizeof(reply), 2))
         return 0;
     StoreOutput(counter1, reply[0]);
     StoreOutput(counter2, reply[1]);
@@ -334,7 +341,7 @@ int GetSlipDetectCounters(BYTE host, BYTE target, BYTE* counter1, BYTE* counter2
 int GetRollerPressureLevel(BYTE host, BYTE target, WORD* level) {
     BYTE reply[4];
     if (!ReadPage(0x4B, host, target, Prefix::TestUnitReady, FailureStyle::Reported, 0, reply,
-                  sizeof(reply)))
+                  sizeof(reply), 2))
         return 0;
     StoreOutput(level, be::Get16(reply));
     return 1;
@@ -344,7 +351,7 @@ int GetBentPaperSensorLevels(BYTE host, BYTE target, BYTE* out1, BYTE* out2, BYT
                              BYTE* out4, BYTE* out5, BYTE* out6) {
     BYTE reply[8];
     if (!ReadPage(0x4C, host, target, Prefix::TestUnitReady, FailureStyle::Reported, 0, reply,
-                  sizeof(reply)))
+                  sizeof(reply), 6))
         return 0;
     if (SimulationMode == 1) {
         reply[1] = 0x9A;
@@ -363,7 +370,8 @@ int GetBentPaperSensorLevels(BYTE host, BYTE target, BYTE* out1, BYTE* out2, BYT
 
 int GetReadLength(BYTE host, BYTE target, WORD* length) {
     BYTE reply[2];
-    if (!ReadPage(0x9B, host, target, Prefix::None, FailureStyle::Reported, 0, reply, sizeof(reply)))
+    if (!ReadPage(0x9B, host, target, Prefix::None, FailureStyle::Reported, 0, reply,
+                  sizeof(reply), 2))
         return 0;
     StoreOutput(length, be::Get16(reply));
     return 1;
@@ -373,7 +381,7 @@ int GetReadOffsets(BYTE host, BYTE target, WORD* offset1, WORD* offset2, WORD* o
                    int quiet) {
     BYTE reply[12];
     if (!ReadPage(0xAF, host, target, Prefix::TestUnitReady, FailureStyle::Quiet, quiet, reply,
-                  sizeof(reply)))
+                  sizeof(reply), 6))
         return 0;
     StoreOutput(offset1, be::Get16(reply));
     StoreOutput(offset2, be::Get16(reply + 2));
@@ -385,7 +393,8 @@ int GetPlatenPositions(BYTE host, BYTE target, BYTE* positions2) {
     TestUnitReadyFirst(host, target);
     if (positions2 == nullptr) return 0;
     BYTE reply[4];
-    if (!ReadPage(0xBC, host, target, Prefix::None, FailureStyle::Reported, 0, reply, sizeof(reply)))
+    if (!ReadPage(0xBC, host, target, Prefix::None, FailureStyle::Reported, 0, reply,
+                  sizeof(reply), 2))
         return 0;
     positions2[0] = reply[0];
     positions2[1] = reply[1];
@@ -396,7 +405,8 @@ int GetShadingDataPresent(BYTE host, BYTE target, int* present) {
     TestUnitReadyFirst(host, target);
     if (present == nullptr) return 0;
     BYTE reply[2];
-    if (!ReadPage(0xBD, host, target, Prefix::None, FailureStyle::Reported, 0, reply, sizeof(reply)))
+    if (!ReadPage(0xBD, host, target, Prefix::None, FailureStyle::Reported, 0, reply,
+                  sizeof(reply), 1))
         return 0;
     *present = reply[0];
     return 1;
@@ -405,7 +415,7 @@ int GetShadingDataPresent(BYTE host, BYTE target, int* present) {
 int GetShadingResolution(BYTE host, BYTE target, BYTE* resolution) {
     BYTE reply[2];
     if (!ReadPage(0xBF, host, target, Prefix::TestUnitReady, FailureStyle::Reported, 0, reply,
-                  sizeof(reply)))
+                  sizeof(reply), 1))
         return 0;
     StoreOutput(resolution, SimulationMode == 1 ? 0 : reply[0]);
     return 1;
@@ -415,7 +425,7 @@ int GetBuiltInClock(BYTE host, BYTE target, BYTE* clock10, int code84) {
     BYTE reply[10] = {};
     const DWORD status = code84 ? CmdRead7D(host, target, reply, sizeof(reply))
                                 : CmdRead85(host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Reported)) return 0;
+    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Reported)) return 0;
     if (clock10 != nullptr) std::memcpy(clock10, reply, sizeof(reply));
     return 1;
 }
@@ -429,7 +439,7 @@ int ReadLineProfile(BYTE host, BYTE target, WORD* samples10000, BYTE colour, BYT
     const DWORD length = wide ? 2 * PROFILE_SAMPLES : PROFILE_SAMPLES;
     std::vector<BYTE> reply(length, 0);
     const DWORD status = CmdVendorReadQ4(code, host, target, reply.data(), argument, length);
-    if (!CommandSucceeded(status, FailureStyle::Reported)) return 0;
+    if (!ReadSucceeded(status, length, FailureStyle::Reported)) return 0;
     if (samples10000 == nullptr) return 1;
     for (DWORD i = 0; i < PROFILE_SAMPLES; ++i)
         samples10000[i] = wide ? be::Get16(reply.data() + 2 * i) : reply[i];
@@ -448,7 +458,7 @@ int ReadFocus(BYTE host, BYTE target, BYTE* profile10000, int front, bool withAr
     const DWORD status =
         withArgument ? CmdVendorReadQ4(code, host, target, reply.data(), 0xC0, PROFILE_SAMPLES)
                      : CmdVendorRead(code, host, target, reply.data(), PROFILE_SAMPLES, 0);
-    if (!CommandSucceeded(status, FailureStyle::Reported)) return 0;
+    if (!ReadSucceeded(status, PROFILE_SAMPLES, FailureStyle::Reported)) return 0;
     if (profile10000 != nullptr) std::memcpy(profile10000, reply.data(), PROFILE_SAMPLES);
     return 1;
 }

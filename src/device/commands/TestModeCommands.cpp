@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr ModelCodeSet kLongPage{{12, 14}, {16, 23}, {25, 29}, 32, {37, 43}, {45, 85}};
 // Long-page models that convert paper sizes with the nine-entry list (P1);
 // the other long-page models use the eleven-entry list (P2).
 constexpr ModelCodeSet kPaperListP1 = ModelCodeSet{{37, 43}, 54} | ModelFamily::Codes47to53 |
@@ -76,7 +75,7 @@ int Read(BYTE host, BYTE target, CTestModeSettings* settings, bool longPage) {
     BYTE page[TEST_MODE_PAGE_LONG_LEN] = {};
     const DWORD length = longPage ? TEST_MODE_PAGE_LONG_LEN : TEST_MODE_PAGE_SHORT_LEN;
     const DWORD status = CmdVendorRead(0x41, host, target, page, length, 0);
-    if (!CommandSucceeded(status, FailureStyle::Reported)) return 0;
+    if (!ReadSucceeded(status, length, FailureStyle::Reported)) return 0;
 
     if (SimulationMode == 1) {
         if (longPage) {
@@ -192,8 +191,6 @@ int Write(BYTE host, BYTE target, const CTestModeSettings* settings, int start, 
 }
 
 }  // namespace
-
-bool UsesLongTestModePage(BYTE modelCode) { return kLongPage.Contains(modelCode); }
 
 int GetTestModeSettingsShort(BYTE host, BYTE target, CTestModeSettings* settings) {
     return Read(host, target, settings, false);

@@ -2,16 +2,14 @@
 // The test-mode settings page (read 0x41, write 0x42) of the feed test and
 // aging run: 18 bytes on the models of the long variant, 16 on the others,
 // with the code conversions for image type, paper size and multi-stream
-// resolution. The model code comes from the record's scanner information.
+// resolution. The model code comes from the record's scanner information;
+// which variant a model uses is CTestModeSettings::UsesLongPage.
 #include "platform/WinTypes.h"
 
 class CTestModeSettings;
 
 constexpr DWORD TEST_MODE_PAGE_SHORT_LEN = 16;
 constexpr DWORD TEST_MODE_PAGE_LONG_LEN = 18;
-
-// The model reads and writes the long (18-byte) page.
-bool UsesLongTestModePage(BYTE modelCode);
 
 // [Y, R] Read into the record; a failed read leaves it unchanged. 0 without
 // a command when the record or its scanner information is missing.

@@ -28,6 +28,12 @@ void CopyRaw(BYTE* out, const BYTE* reply, DWORD length) {
     if (out != nullptr) std::memcpy(out, reply, length);
 }
 
+// An unchecked read delivers its page only when all of it came; a part of
+// a page reads as nothing came (zeros), which its callers take as absent.
+void KeepOnlyWhole(BYTE* reply, DWORD length, DWORD needed) {
+    if (!ReadSucceeded(0, needed, FailureStyle::Unchecked)) std::memset(reply, 0, length);
+}
+
 }  // namespace
 
 // ---- Status, identity, capability and network pages ----
@@ -36,8 +42,11 @@ int GetScannerStatusPage(BYTE host, BYTE target, BYTE* byte1, BYTE* byte2, BYTE*
                          DWORD* statusWord, BYTE* state, WORD* commandStatus, int quiet) {
     BYTE reply[12];
     const DWORD status = Read(0x01, host, target, reply, sizeof(reply));
-    StoreOutput(commandStatus, status & 0xFFFF);
-    if (!CommandSucceeded(status, FailureStyle::Quiet, quiet)) return 0;
+    // A good status with a short page is stored as the transport failure the
+    // read is refused as, so the word never says good for a failed read.
+    const bool shortGood = (status & 0xFFFF) == 0 && !ReplyComplete(sizeof(reply));
+    StoreOutput(commandStatus, shortGood ? CMD_STATUS_FAILED : status & 0xFFFF);
+    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Quiet, quiet)) return 0;
     StoreOutput(byte1, reply[1]);
     StoreOutput(byte2, reply[2]);
     CopyRaw(errorBytes4, reply + 4, 4);
@@ -49,7 +58,7 @@ int GetScannerStatusPage(BYTE host, BYTE target, BYTE* byte1, BYTE* byte2, BYTE*
 int GetSleepRangeKind(int* kind) {
     BYTE reply[32];
     const DWORD status = Read(0x7E, 0, 0, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Silent)) return 0;
+    if (!ReadSucceeded(status, 1, FailureStyle::Silent)) return 0;
     if (kind == nullptr) return 0;
     *kind = reply[0] == 1 ? 3 : 1;
     return 1;
@@ -58,7 +67,7 @@ int GetSleepRangeKind(int* kind) {
 int GetDocumentSensorAdjust(BYTE host, BYTE target, BYTE* page4) {
     BYTE reply[4];
     const DWORD status = Read(0x8E, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Silent)) return 0;
+    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Silent)) return 0;
     CopyRaw(page4, reply, sizeof(reply));
     return 1;
 }
@@ -68,7 +77,7 @@ int GetCautionStatus(BYTE host, BYTE target, BYTE* cleanRoller, BYTE* replaceRol
                      BYTE* cleanBackPlate, BYTE* further, int quiet) {
     BYTE reply[12];
     const DWORD status = Read(0x90, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Quiet, quiet)) return 0;
+    if (!ReadSucceeded(status, 7, FailureStyle::Quiet, quiet)) return 0;
     if (SimulationMode == 1) {
         // Each key that is set raises its caution; the others keep the reply's.
         if (ReadDebugInt("DummyCleanRollerCaution", 0) != 0) reply[0] = 100;
@@ -92,7 +101,7 @@ int GetUsbId(BYTE host, BYTE target, char* usbId17, int quiet) {
     TestUnitReadyFirst(host, target);
     BYTE reply[16];
     const DWORD status = Read(0x92, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Quiet, quiet)) return 0;
+    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Quiet, quiet)) return 0;
     if (usbId17 != nullptr) {
         std::memcpy(usbId17, reply, sizeof(reply));
         usbId17[16] = '\0';
@@ -104,7 +113,7 @@ int GetMemoryLayout(BYTE host, BYTE target, BYTE* page64, int quiet) {
     TestUnitReadyFirst(host, target);
     BYTE reply[64];
     const DWORD status = ReadWith(&CmdRead97, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Quiet, quiet)) return 0;
+    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Quiet, quiet)) return 0;
     CopyRaw(page64, reply, sizeof(reply));
     return 1;
 }
@@ -113,7 +122,7 @@ int GetCompatibleMode(BYTE host, BYTE target, BYTE* deviceClass, BYTE* compatibl
     TestUnitReadyFirst(host, target);
     BYTE reply[2];
     const DWORD status = Read(0xA2, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Reported)) return 0;
+    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Reported)) return 0;
     StoreOutput(deviceClass, reply[0]);
     StoreOutput(compatibleModel, reply[1]);
     return 1;
@@ -124,7 +133,7 @@ int GetCapabilities(BYTE host, BYTE target, BYTE* page130, int flag) {
     BYTE reply[CAPABILITIES_LEN] = {};
     const BYTE qualifier = flag == 0 ? 0x80 : 0x00;
     const DWORD status = CmdVendorReadQ3(0xA3, host, target, reply, qualifier, 0, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Reported)) return 0;
+    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Reported)) return 0;
     CopyRaw(page130, reply, sizeof(reply));
     return 1;
 }
@@ -133,7 +142,7 @@ int GetLcdFontInfo(BYTE host, BYTE target, BYTE* page4) {
     TestUnitReadyFirst(host, target);
     BYTE reply[4];
     const DWORD status = ReadWith(&CmdReadA9, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Silent)) return 0;
+    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Silent)) return 0;
     CopyRaw(page4, reply, sizeof(reply));
     return 1;
 }
@@ -141,7 +150,7 @@ int GetLcdFontInfo(BYTE host, BYTE target, BYTE* page4) {
 int GetLatestErrorCodes(BYTE host, BYTE target, BYTE* code0, BYTE* code1, BYTE* code2) {
     BYTE reply[4];
     const DWORD status = Read(0xBA, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Reported)) return 0;
+    if (!ReadSucceeded(status, 3, FailureStyle::Reported)) return 0;
     StoreOutput(code0, reply[0]);
     StoreOutput(code1, reply[1]);
     StoreOutput(code2, reply[2]);
@@ -151,6 +160,7 @@ int GetLatestErrorCodes(BYTE host, BYTE target, BYTE* code0, BYTE* code1, BYTE* 
 int GetMacAddress(BYTE host, BYTE target, BYTE* page8) {
     BYTE reply[8];
     ReadWith(&CmdReadC0, host, target, reply, sizeof(reply));
+    KeepOnlyWhole(reply, sizeof(reply), sizeof(reply));
     CopyRaw(page8, reply, sizeof(reply));
     return 1;
 }
@@ -158,6 +168,7 @@ int GetMacAddress(BYTE host, BYTE target, BYTE* page8) {
 int GetNetworkCapabilities(BYTE host, BYTE target, BYTE* page4) {
     BYTE reply[4];
     ReadWith(&CmdReadC1, host, target, reply, sizeof(reply));
+    KeepOnlyWhole(reply, sizeof(reply), sizeof(reply));
     CopyRaw(page4, reply, sizeof(reply));
     return 1;
 }
@@ -167,6 +178,7 @@ namespace {
 int ReadNetworkConfig(BYTE host, BYTE target, BYTE qualifier, BYTE* page236) {
     BYTE reply[NETWORK_CONFIG_LEN] = {};
     CmdReadC4(host, target, qualifier, reply, sizeof(reply));
+    KeepOnlyWhole(reply, sizeof(reply), sizeof(reply));
     CopyRaw(page236, reply, sizeof(reply));
     return 1;
 }
@@ -184,6 +196,7 @@ int GetNetworkConfig0(BYTE host, BYTE target, BYTE* page236) {
 int GetNetworkSettings(BYTE host, BYTE target, BYTE* page128) {
     BYTE reply[NETWORK_SETTINGS_LEN];
     ReadWith(&CmdReadC5, host, target, reply, sizeof(reply));
+    KeepOnlyWhole(reply, sizeof(reply), sizeof(reply));
     CopyRaw(page128, reply, sizeof(reply));
     return 1;
 }
@@ -194,6 +207,8 @@ int GetNetworkSettingsExtra(BYTE host, BYTE target, BYTE* page122, DWORD length)
     if (length > NETWORK_SETTINGS_EXTRA_LEN) return 0;
     BYTE reply[NETWORK_SETTINGS_EXTRA_LEN] = {};
     CmdReadC6(host, target, reply, length);
+    // The caller asks for its model's length; that much must come.
+    KeepOnlyWhole(reply, sizeof(reply), length);
     CopyRaw(page122, reply, sizeof(reply));
     return 1;
 }
@@ -201,7 +216,7 @@ int GetNetworkSettingsExtra(BYTE host, BYTE target, BYTE* page122, DWORD length)
 int GetWirelessTestResult(BYTE host, BYTE target, BYTE* byte16, BYTE* byte17, DWORD* value8) {
     BYTE reply[20];
     const DWORD status = ReadWith(&CmdReadC8, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Reported)) return 0;
+    if (!ReadSucceeded(status, 18, FailureStyle::Reported)) return 0;
     StoreOutput(byte16, reply[16]);
     StoreOutput(byte17, reply[17]);
     StoreOutput(value8, be::Get32(reply + 8));
@@ -211,6 +226,7 @@ int GetWirelessTestResult(BYTE host, BYTE target, BYTE* byte16, BYTE* byte17, DW
 int GetWirelessLanChannel(BYTE host, BYTE target, BYTE* channelRange, BYTE* adaptivity) {
     BYTE reply[8];
     ReadWith(&CmdReadC9, host, target, reply, sizeof(reply));
+    KeepOnlyWhole(reply, sizeof(reply), 2);
     StoreOutput(channelRange, reply[0]);
     StoreOutput(adaptivity, reply[1]);
     return 1;
@@ -220,7 +236,7 @@ int GetAdditionalSupportFlags(BYTE host, BYTE target, BYTE* page4, int quiet) {
     TestUnitReadyFirst(host, target);
     BYTE reply[4];
     const DWORD status = Read(0xD0, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Quiet, quiet)) return 0;
+    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Quiet, quiet)) return 0;
     CopyRaw(page4, reply, sizeof(reply));
     return 1;
 }
@@ -229,6 +245,7 @@ void GetFirmwareRebootCount(BYTE host, BYTE target, WORD* count) {
     TestUnitReadyFirst(host, target);
     BYTE reply[2];
     Read(0xF1, host, target, reply, sizeof(reply));
+    KeepOnlyWhole(reply, sizeof(reply), sizeof(reply));
     StoreOutput(count, SimulationMode == 1 ? 0 : be::Get16(reply));
 }
 
@@ -236,26 +253,28 @@ void GetFirmwareRebootCount(BYTE host, BYTE target, WORD* count) {
 
 namespace {
 
-// A two-byte settings page: the reply into `reply`, 1 when the style passes it.
+// A two-byte settings page: the reply into `reply`, 1 when the style passes
+// it and its first `needed` bytes came.
 int ReadSettingsPage(BYTE code, BYTE host, BYTE target, bool testUnitReady, FailureStyle style,
-                     int quiet, BYTE (&reply)[2]) {
+                     int quiet, DWORD needed, BYTE (&reply)[2]) {
     if (testUnitReady) TestUnitReadyFirst(host, target);
     const DWORD status = Read(code, host, target, reply, sizeof(reply));
-    return CommandSucceeded(status, style, quiet);
+    return ReadSucceeded(status, needed, style, quiet);
 }
 
 }  // namespace
 
 int GetDestinationSetting(BYTE host, BYTE target, BYTE* flags, int quiet) {
     BYTE reply[2];
-    if (!ReadSettingsPage(0x7C, host, target, false, FailureStyle::Quiet, quiet, reply)) return 0;
+    if (!ReadSettingsPage(0x7C, host, target, false, FailureStyle::Quiet, quiet, 1, reply))
+        return 0;
     StoreOutput(flags, reply[0]);
     return 1;
 }
 
 int GetDetectPaperSize(BYTE host, BYTE target, BYTE* paperSize) {
     BYTE reply[2];
-    if (!ReadSettingsPage(0x8A, host, target, true, FailureStyle::Reported, 0, reply)) return 0;
+    if (!ReadSettingsPage(0x8A, host, target, true, FailureStyle::Reported, 0, 1, reply)) return 0;
     StoreOutput(paperSize, reply[0]);
     return 1;
 }
@@ -264,7 +283,7 @@ int GetOperatingSoundSetting(BYTE host, BYTE target, BYTE* reduceSound, int quie
     TestUnitReadyFirst(host, target);
     BYTE reply[2];
     const DWORD status = ReadWith(&CmdRead95, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Quiet, quiet)) return 0;
+    if (!ReadSucceeded(status, 1, FailureStyle::Quiet, quiet)) return 0;
     StoreOutput(reduceSound, reply[0] & 0x01);
     return 1;
 }
@@ -283,7 +302,7 @@ void DecodeSleepTimer(BYTE minutes, int* enabled, BYTE* outMinutes) {
 
 int GetSleepTimer(BYTE host, BYTE target, int* enabled, BYTE* minutes) {
     BYTE reply[2];
-    if (!ReadSettingsPage(0x9E, host, target, true, FailureStyle::Reported, 0, reply)) return 0;
+    if (!ReadSettingsPage(0x9E, host, target, true, FailureStyle::Reported, 0, 2, reply)) return 0;
     DecodeSleepTimer(reply[1], enabled, minutes);
     if (SimulationMode == 1) {
         StoreOutput(enabled, 1);
@@ -297,7 +316,7 @@ int GetSleepTimers(BYTE host, BYTE target, int* sleepEnabled, BYTE* sleepMinutes
     TestUnitReadyFirst(host, target);
     BYTE reply[4];
     const DWORD status = Read(0x9E, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Reported)) return 0;
+    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Reported)) return 0;
     DecodeSleepTimer(reply[1], sleepEnabled, sleepMinutes);
     const WORD powerOff = be::Get16(reply + 2);
     StoreOutput(powerOffEnabled, powerOff != 0 ? 1 : 0);
@@ -307,14 +326,14 @@ int GetSleepTimers(BYTE host, BYTE target, int* sleepEnabled, BYTE* sleepMinutes
 
 int GetBuzzerSetting(BYTE host, BYTE target, BYTE* buzzer) {
     BYTE reply[2];
-    if (!ReadSettingsPage(0xA1, host, target, true, FailureStyle::Reported, 0, reply)) return 0;
+    if (!ReadSettingsPage(0xA1, host, target, true, FailureStyle::Reported, 0, 1, reply)) return 0;
     StoreOutput(buzzer, reply[0]);
     return 1;
 }
 
 int GetShadingSource(BYTE host, BYTE target, BYTE* source, int quiet) {
     BYTE reply[2];
-    if (!ReadSettingsPage(0xA4, host, target, true, FailureStyle::Quiet, quiet, reply)) return 0;
+    if (!ReadSettingsPage(0xA4, host, target, true, FailureStyle::Quiet, quiet, 1, reply)) return 0;
     StoreOutput(source, SimulationMode == 1 ? ReadDebugInt("DummyShadingSource", 0) : reply[0]);
     return 1;
 }
@@ -323,7 +342,7 @@ int GetFeedSpeed(BYTE host, BYTE target, WORD* speed, int quiet) {
     TestUnitReadyFirst(host, target);
     BYTE reply[8];
     const DWORD status = Read(0xA7, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Quiet, quiet)) {
+    if (!ReadSucceeded(status, 2, FailureStyle::Quiet, quiet)) {
         if (quiet) StoreOutput(speed, 0);
         return 0;
     }
@@ -335,14 +354,14 @@ int GetPlatenCleaningInfo(BYTE host, BYTE target, BYTE* page8) {
     TestUnitReadyFirst(host, target);
     BYTE reply[8];
     const DWORD status = Read(0xA7, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Silent)) return 0;
+    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Silent)) return 0;
     CopyRaw(page8, reply, sizeof(reply));
     return 1;
 }
 
 int GetSpecialSettings(BYTE host, BYTE target, BYTE* flags2, int quiet) {
     BYTE reply[2];
-    if (!ReadSettingsPage(0xAA, host, target, true, FailureStyle::Quiet, quiet, reply)) return 0;
+    if (!ReadSettingsPage(0xAA, host, target, true, FailureStyle::Quiet, quiet, 2, reply)) return 0;
     CopyRaw(flags2, reply, sizeof(reply));
     return 1;
 }
@@ -351,14 +370,14 @@ int GetSpecialSettingsEx(BYTE host, BYTE target, BYTE* flags4, int quiet) {
     TestUnitReadyFirst(host, target);
     BYTE reply[4];
     const DWORD status = Read(0xAA, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Quiet, quiet)) return 0;
+    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Quiet, quiet)) return 0;
     CopyRaw(flags4, reply, sizeof(reply));
     return 1;
 }
 
 int GetDoubleFeedLength(BYTE host, BYTE target, WORD* length) {
     BYTE reply[2];
-    if (!ReadSettingsPage(0xAA, host, target, true, FailureStyle::Reported, 0, reply)) return 0;
+    if (!ReadSettingsPage(0xAA, host, target, true, FailureStyle::Reported, 0, 1, reply)) return 0;
     StoreOutput(length, reply[0]);
     return 1;
 }
@@ -367,7 +386,7 @@ int GetLcdSettings(BYTE host, BYTE target, BYTE* contrast, BYTE* brightness, int
     TestUnitReadyFirst(host, target);
     BYTE reply[2];
     const DWORD status = ReadWith(&CmdReadB3, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Quiet, quiet)) return 0;
+    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Quiet, quiet)) return 0;
     StoreOutput(contrast, reply[0]);
     StoreOutput(brightness, reply[1]);
     return 1;
@@ -397,7 +416,7 @@ int ReadRollerPage(BYTE host, BYTE target, ROLLER_COUNTERS* counters, int quiet,
     TestUnitReadyFirst(host, target);
     if (counters == nullptr) return 0;
     const DWORD status = Read(0x9C, host, target, reply, length);
-    if (!CommandSucceeded(status, FailureStyle::Quiet, quiet)) return 0;
+    if (!ReadSucceeded(status, length, FailureStyle::Quiet, quiet)) return 0;
     counters->cleanCount = be::Get32(reply);
     counters->replaceCount = be::Get32(reply + 4);
     counters->cleaningCycle = be::Get32(reply + 8);
@@ -411,7 +430,7 @@ int GetCounters(BYTE host, BYTE target, DWORD* systemCounter, DWORD* flatbedCoun
     TestUnitReadyFirst(host, target);
     BYTE reply[20];
     const DWORD status = Read(0x86, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Quiet, quiet)) return 0;
+    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Quiet, quiet)) return 0;
     StoreOutput(systemCounter, be::Get32(reply));
     StoreOutput(flatbedCounter, be::Get32(reply + 16));
     if (SimulationMode == 1) SimulatedCounters(systemCounter, flatbedCounter);
@@ -422,7 +441,7 @@ int GetSystemCounter(BYTE host, BYTE target, DWORD* systemCounter, int quiet) {
     TestUnitReadyFirst(host, target);
     BYTE reply[14];
     const DWORD status = Read(0x86, host, target, reply, sizeof(reply));
-    if (!CommandSucceeded(status, FailureStyle::Quiet, quiet)) return 0;
+    if (!ReadSucceeded(status, 4, FailureStyle::Quiet, quiet)) return 0;
     StoreOutput(systemCounter, be::Get32(reply));
     if (SimulationMode == 1) SimulatedCounters(systemCounter, nullptr);
     return 1;

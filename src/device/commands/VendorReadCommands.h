@@ -3,7 +3,10 @@
 // settings and counter pages. Each function reads one page into a zeroed
 // buffer of the page's length and unpacks the big-endian reply into its
 // outputs. Result 1 = done, outputs filled; 0 = failed, outputs untouched
-// (unless stated). Outputs marked optional may be null.
+// (unless stated). Outputs marked optional may be null. A reply that brings
+// fewer bytes than a function decodes is refused as its style refuses a
+// failed command; an unchecked (U) function then delivers zeros, as when
+// nothing came, never a part of its page (CommandConventions.h).
 //
 // Failure styles (CommandConventions.h) and TEST UNIT READY (TUR) per
 // function are given as [TUR, style]; "M" = maintenance mode first.
@@ -15,7 +18,8 @@
 
 // 0x01, 12 bytes [-, Q]: byte 1, byte 2, bytes 4-7, BE32(8) (optional),
 // byte 0 (optional). The command status is stored into `commandStatus`
-// (optional) also when the read fails.
+// (optional) also when the read fails; a GOOD status whose page came short
+// is stored as 0x104, the failure the read is refused as.
 int GetScannerStatusPage(BYTE host, BYTE target, BYTE* byte1, BYTE* byte2, BYTE* errorBytes4,
                          DWORD* statusWord, BYTE* state, WORD* commandStatus, int quiet);
 
@@ -54,7 +58,8 @@ int GetLcdFontInfo(BYTE host, BYTE target, BYTE* page4);
 // 0xBA, 4 bytes [-, R]: bytes 0, 1 and 2 (optional).
 int GetLatestErrorCodes(BYTE host, BYTE target, BYTE* code0, BYTE* code1, BYTE* code2);
 
-// Network pages [-, U], raw; 1 whatever the status (zeros when nothing came).
+// Network pages [-, U], raw; 1 whatever the status (zeros when nothing, or
+// not the whole page, came).
 int GetMacAddress(BYTE host, BYTE target, BYTE* page8);               // 0xC0, 8 bytes
 int GetNetworkCapabilities(BYTE host, BYTE target, BYTE* page4);      // 0xC1, 4 bytes
 constexpr DWORD NETWORK_CONFIG_LEN = 236;

@@ -1,6 +1,6 @@
 #include "device/model/CScannerCounters.h"
 
-#include "device/commands/CmdExecute.h"
+#include "device/commands/CommandConventions.h"
 #include "device/commands/DeviceSession.h"
 #include "device/commands/VendorReadCommands.h"
 #include "device/commands/VendorWriteCommands.h"
@@ -32,7 +32,7 @@ std::string Number(DWORD value) { return std::to_string(value); }
 
 // The page the last read asked for came whole (the read is the command
 // function's last command).
-bool PageCame(size_t length) { return CmdGetTransferredLength() >= length; }
+bool PageCame(size_t length) { return ReplyComplete(static_cast<DWORD>(length)); }
 
 // The user confirms an operation that cannot be undone: only OK goes on.
 bool Confirmed(UINT promptId) {

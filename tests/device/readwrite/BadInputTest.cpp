@@ -26,26 +26,6 @@ bool AnyWrite() {
     return false;
 }
 
-// A reply cut short reads as zeros behind what came: never as what the
-// buffer or the outputs held before.
-TEST_F(RwBadInput, ShortRepliesLeaveZerosNotStaleBytes) {
-    ScriptedMessages none;
-    ASSERT_EQ(SetCounters(0, 0, 0x11111111, 0x22222222, 0x33333333, 0x44444444, 0), 1);
-    scanner->Faults().ShortTransfer(4);
-    DWORD system = 0xDEADBEEF, flatbed = 0xDEADBEEF;
-    ASSERT_EQ(GetCounters(0, 0, &system, &flatbed, 0), 1);
-    EXPECT_EQ(system, 0x11111111u);
-    EXPECT_EQ(flatbed, 0u);
-
-    ASSERT_EQ(SetUsbId(0, 0, "ABCDEFGHIJKLMNOP"), 1);
-    scanner->Faults().ShortTransfer(10);
-    char id[17];
-    std::memset(id, 'x', sizeof(id));
-    ASSERT_EQ(GetUsbId(0, 0, id, 0), 1);
-    EXPECT_EQ(std::string(id, 10), "ABCDEFGHIJ");
-    EXPECT_EQ(Bytes(id + 10, id + 17), Bytes(7, 0));
-}
-
 TEST_F(RwBadInput, ConsoleReplyClaimingMoreThanItsBufferIsRefused) {
     ScriptedMessages none;
     // The scanner's answer is longer than the buffer asked for.

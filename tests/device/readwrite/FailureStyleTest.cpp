@@ -70,29 +70,40 @@ TEST_F(RwFailureStyles, QuietFailsWithoutAMessageOnlyWhenAsked) {
     EXPECT_TRUE(Released());
 }
 
-// While the main window polls every status counts as good: a reported read
-// then delivers the zeros of its buffer, a strict one still fails.
+// While the main window polls every status counts as good: a strict read
+// still fails, and so does a reported one, whose failed command brought
+// nothing to decode (no message, nothing released, outputs untouched).
 TEST_F(RwFailureStyles, StrictFailsEvenWhenTheReportPassesTheStatus) {
-    ScriptedMessages none;
     Reserve();
-    PollingInProgress = 1;
-    BYTE sensors[4] = {9, 9, 9, 9};
-    FailNext(kRead, kHopperError);
-    EXPECT_EQ(GetSensorStatus(0, 0, sensors, 0), 0);
-    EXPECT_EQ(Bytes(sensors, sensors + 4), (Bytes{9, 9, 9, 9}));
-    BYTE deviceClass = 0x77, compatible = 0x77;
-    FailNext(kRead, kHopperError);
-    EXPECT_EQ(GetCompatibleMode(0, 0, &deviceClass, &compatible), 1);
-    EXPECT_EQ(deviceClass, 0);
-    EXPECT_EQ(compatible, 0);
-    PollingInProgress = 0;
+    {
+        ScriptedMessages none;
+        PollingInProgress = 1;
+        BYTE sensors[4] = {9, 9, 9, 9};
+        FailNext(kRead, kHopperError);
+        EXPECT_EQ(GetSensorStatus(0, 0, sensors, 0), 0);
+        EXPECT_EQ(Bytes(sensors, sensors + 4), (Bytes{9, 9, 9, 9}));
+        BYTE deviceClass = 0x77, compatible = 0x77;
+        FailNext(kRead, kHopperError);
+        EXPECT_EQ(GetCompatibleMode(0, 0, &deviceClass, &compatible), 0);
+        EXPECT_EQ(deviceClass, 0x77);
+        EXPECT_EQ(compatible, 0x77);
+        PollingInProgress = 0;
 
-    // Sense key 0: reported as success, still a failure to the strict read.
+        // Sense key 0: reported as success, still a failure to the strict read.
+        FailNext(kRead, kNoSense);
+        EXPECT_EQ(GetExtraSensorStatus(0, 0, sensors, 0), 0);
+        EXPECT_TRUE(StillHeld());
+    }
+    // The reported read passes the sense-key-0 status, but no page came with
+    // it: refused as a communication failure.
+    ScriptedMessages messages;
+    messages.Expect("unexpected communication error");
+    BYTE deviceClass = 0x77, compatible = 0x77;
     FailNext(kRead, kNoSense);
-    EXPECT_EQ(GetExtraSensorStatus(0, 0, sensors, 0), 0);
-    FailNext(kRead, kNoSense);
-    EXPECT_EQ(GetCompatibleMode(0, 0, &deviceClass, &compatible), 1);
-    EXPECT_TRUE(StillHeld());
+    EXPECT_EQ(GetCompatibleMode(0, 0, &deviceClass, &compatible), 0);
+    EXPECT_EQ(messages.pending(), 0u);
+    EXPECT_EQ(deviceClass, 0x77);
+    EXPECT_TRUE(Released());
 }
 
 TEST_F(RwFailureStyles, SilentFailsWithoutAMessageAndKeepsTheSession) {

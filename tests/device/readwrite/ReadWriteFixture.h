@@ -12,8 +12,10 @@
 #include "CommandLayerFixture.h"
 #include "device/commands/CommandConventions.h"
 #include "emulator/ModelProfile.h"
+#include "emulator/ProfileEmulator.h"
 #include "emulator/ScannerEmulator.h"
 #include "platform/sti/EmulatedDevices.h"
+#include "support/TempDir.h"
 
 using Bytes = std::vector<BYTE>;
 
@@ -32,15 +34,27 @@ protected:
         CommandLayer::TearDown();
     }
 
-    // Replaces the attached scanner with one of `modelCode`; true when opened.
-    bool AttachModel(int modelCode) {
+    // Replaces the attached scanner with one of `modelCode` (starting with
+    // `presets` in place of its own blocks of the same names); true when opened.
+    bool AttachModel(int modelCode, const std::vector<emu::PresetBlock>& presets = {}) {
         if (scanner) scanner->Faults().Clear();
         sti::ClearEmulatedDevices();
         m_devices.clear();
         emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(62);
         if (const emu::ModelProfile* own = emu::ModelProfile::FindByModelCode(modelCode)) profile = *own;
         profile.modelCode = modelCode;
-        scanner = std::make_shared<emu::ScannerEmulator>(profile);
+        for (const emu::PresetBlock& preset : presets) {
+            std::erase_if(profile.presetBlocks,
+                          [&preset](const emu::PresetBlock& own) { return own.first == preset.first; });
+            profile.presetBlocks.push_back(preset);
+        }
+        if (presets.empty()) {
+            scanner = std::make_shared<emu::ScannerEmulator>(profile);
+        } else {
+            // Preset blocks are laid into a new state file.
+            m_stateDir = std::make_unique<TempDir>();
+            scanner = emu::MakeProfileEmulator(profile, (m_stateDir->path() / "state").string());
+        }
         m_devices.push_back(std::make_unique<sti::ScopedEmulatedDevice>(scanner));
         DeviceRecord records[MAX_DEVICES];
         if (Enumerate(records) != 1) return false;
@@ -74,4 +88,5 @@ protected:
 
 private:
     std::vector<std::unique_ptr<sti::ScopedEmulatedDevice>> m_devices;
+    std::unique_ptr<TempDir> m_stateDir;
 };

@@ -76,15 +76,9 @@ void FaultInjector::Clear() {
     m_stallWake.notify_all();
 }
 
-bool FaultInjector::IsVanished() const {
-    std::lock_guard lock(m_mutex);
-    return m_vanished;
-}
+bool FaultInjector::IsVanished() const { return m_vanished.load(); }
 
-bool FaultInjector::IsOffline() const {
-    std::lock_guard lock(m_mutex);
-    return m_offline;
-}
+bool FaultInjector::IsOffline() const { return m_offline.load(); }
 
 bool FaultInjector::IsStalling() const {
     std::lock_guard lock(m_mutex);

@@ -6,6 +6,7 @@
 // transfer applies to the next data-in commands that complete GOOD.
 // REQUEST SENSE is never failed by the CHECK CONDITION faults (it returns the
 // sense they left), and it counts toward none of their counts.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -95,9 +96,11 @@ private:
     std::condition_variable m_stallWake;
     std::uint64_t m_generation = 0;  // bumped by Clear() to end stalls
     int m_stalling = 0;
-    bool m_vanished = false;
+    // Changed under the mutex; read without it by IsVanished and IsOffline,
+    // which the driver asks before every lock.
+    std::atomic<bool> m_vanished{false};
     int m_vanishAfter = -1;
-    bool m_offline = false;
+    std::atomic<bool> m_offline{false};
     std::optional<std::chrono::milliseconds> m_stall;
     int m_busy = 0;
     int m_nextCount = 0;

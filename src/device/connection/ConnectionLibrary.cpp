@@ -87,21 +87,26 @@ int DevInit(int* availability, int flags) {
     return 0;
 }
 
-int DevSetStiFilter(int count, const StiFilterRow* const* rows) {
+namespace {
+
+// Copies the rows into the list in force (a missing row reads as an empty
+// one, which matches everything).
+template <class Row>
+int SetFilter(std::vector<Row>& list, int count, const Row* const* rows) {
     if (count > MAX_FILTER_ROWS) return 1;
-    std::vector<StiFilterRow> list;
-    for (int i = 0; i < count; ++i) list.push_back(rows[i] != nullptr ? *rows[i] : StiFilterRow{});
-    State().stiFilter = std::move(list);
+    list.resize(static_cast<size_t>(std::max(count, 0)));
+    for (size_t i = 0; i < list.size(); ++i) list[i] = rows[i] != nullptr ? *rows[i] : Row{};
     return 0;
 }
 
+}  // namespace
+
+int DevSetStiFilter(int count, const StiFilterRow* const* rows) {
+    return SetFilter(State().stiFilter, count, rows);
+}
+
 int DevSetInquiryFilter(int count, const InquiryFilterRow* const* rows) {
-    if (count > MAX_FILTER_ROWS) return 1;
-    std::vector<InquiryFilterRow> list;
-    for (int i = 0; i < count; ++i)
-        list.push_back(rows[i] != nullptr ? *rows[i] : InquiryFilterRow{});
-    State().scsiFilter = std::move(list);
-    return 0;
+    return SetFilter(State().scsiFilter, count, rows);
 }
 
 int DevEnumerate(int* count, DeviceRecord* records) {
@@ -112,7 +117,8 @@ int DevEnumerate(int* count, DeviceRecord* records) {
         args.stiRows = s.stiFilter;
         args.scsiRows = s.scsiFilter;
         DeviceRequestResults results;
-        if (s.worker.Call(DEV_OP_ENUMERATE, args, results, EnumerationBound())) found = results.records;
+        if (s.worker.Call(DEV_OP_ENUMERATE, args, results, EnumerationBound()))
+            found = std::move(results.records);
         if (found.size() > static_cast<size_t>(MAX_DEVICES_PER_TRANSPORT))
             found.resize(MAX_DEVICES_PER_TRANSPORT);
     }

@@ -25,6 +25,8 @@ struct DeviceWorker::Shared {
     // write to.
     BYTE opcode = 0;
     DeviceRequestArgs args;
+    std::vector<StiFilterRow> stiRows;  // what args' lists point at
+    std::vector<InquiryFilterRow> scsiRows;
     DeviceRequestResults results;
 
     // Touched only by whoever holds the worker's turn: the worker thread
@@ -158,9 +160,11 @@ std::shared_ptr<DeviceWorker::Shared> DeviceWorker::TakeTurn(std::chrono::millis
         lock = std::unique_lock<std::mutex>(shared->mutex);
     }
     Shared& s = *shared;
-    if (!s.changed.wait_for(lock, bound, [&s] { return s.state == WORKER_IDLE || s.detached; }) ||
-        s.detached)
-        return nullptr;
+    // Looked at before waiting: an idle worker, the usual case, costs no
+    // look at the clock.
+    const auto ready = [&s] { return s.state == WORKER_IDLE || s.detached; };
+    if (!ready() && !s.changed.wait_for(lock, bound, ready)) return nullptr;
+    if (s.detached) return nullptr;
     // The worker sleeps until the next post, and every post waits until the
     // turn is given back.
     s.state = WORKER_RUNNING;
@@ -190,9 +194,14 @@ bool DeviceWorker::Post(BYTE opcode, const DeviceRequestArgs& args, DeviceReques
     if (!EnsureThread()) return false;
     Shared& s = *m_shared;
     std::unique_lock<std::mutex> lock(s.mutex);
-    if (!s.changed.wait_for(lock, bound, [&s] { return s.state == WORKER_IDLE; })) return false;
+    const auto idle = [&s] { return s.state == WORKER_IDLE; };
+    if (!idle() && !s.changed.wait_for(lock, bound, idle)) return false;
     s.opcode = opcode;
     s.args = args;
+    s.stiRows.assign(args.stiRows.begin(), args.stiRows.end());
+    s.scsiRows.assign(args.scsiRows.begin(), args.scsiRows.end());
+    s.args.stiRows = s.stiRows;
+    s.args.scsiRows = s.scsiRows;
     s.results = DeviceRequestResults{};
     const unsigned long long mine = ++s.posted;
     s.state = WORKER_POSTED;

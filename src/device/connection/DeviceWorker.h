@@ -21,6 +21,7 @@
 // wait for it to become idle (bounded) or fail.
 #include <chrono>
 #include <memory>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -60,8 +61,10 @@ constexpr int WORKER_ENDED = 4;
 struct DeviceRequestArgs {
     DWORD lockTimeoutMs = 0;               // DEV_OP_SET_LOCK_TIMEOUT
     DeviceRecord record{};                 // DEV_OP_OPEN, DEV_OP_START_EVENT_THREAD
-    std::vector<StiFilterRow> stiRows;     // DEV_OP_ENUMERATE
-    std::vector<InquiryFilterRow> scsiRows;
+    // DEV_OP_ENUMERATE: the caller's filter lists, read while the request
+    // runs (a posted request reads a copy of its own).
+    std::span<const StiFilterRow> stiRows;
+    std::span<const InquiryFilterRow> scsiRows;
 };
 
 struct DeviceRequestResults {

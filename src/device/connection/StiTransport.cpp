@@ -324,8 +324,8 @@ int StiTransport::RestartEventThread(const DeviceRecord& record) {
     return m_buttons.Start(record.InternalName) ? 0 : 4;
 }
 
-int StiTransport::Enumerate(const std::vector<StiFilterRow>& stiRows,
-                            const std::vector<InquiryFilterRow>& scsiRows,
+int StiTransport::Enumerate(std::span<const StiFilterRow> stiRows,
+                            std::span<const InquiryFilterRow> scsiRows,
                             std::vector<DeviceRecord>& records) {
     records.clear();
     if (m_sti == nullptr) return 0;

@@ -5,6 +5,7 @@
 // device worker, or a caller that executes a request block while the worker
 // is idle (DeviceWorker hands the transport over under its mutex), so the
 // lock state and the escape of one command never interleave.
+#include <span>
 #include <vector>
 
 #include "device/connection/ButtonEventThread.h"
@@ -46,9 +47,8 @@ public:
     bool Started() const { return m_sti != nullptr; }
 
     // Up to MAX_DEVICES_PER_TRANSPORT records; 1, or 0 without the service.
-    int Enumerate(const std::vector<StiFilterRow>& stiRows,
-                  const std::vector<InquiryFilterRow>& scsiRows,
-                  std::vector<DeviceRecord>& records);
+    int Enumerate(std::span<const StiFilterRow> stiRows,
+                  std::span<const InquiryFilterRow> scsiRows, std::vector<DeviceRecord>& records);
     int Open(const DeviceRecord& record);  // 0, 2, 4 (or the request-mode query's code)
     void Execute(StiExecution& exec);
     // The lock time-out also bounds every command: the open device's driver

@@ -1,8 +1,11 @@
 #include "platform/sti/ScsiGenericProvider.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <scsi/sg.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +14,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -99,6 +104,78 @@ bool IsSgName(const std::string& name) {
     return std::all_of(name.begin() + 2, name.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
+// One sg<N> node of the folder: its number and path.
+using SgNode = std::pair<unsigned long, std::string>;
+
+std::vector<SgNode> ReadSgNodes(const std::string& folder) {
+    std::vector<SgNode> nodes;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return nodes;
+    const std::string prefix = folder.ends_with('/') ? folder : folder + "/";
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() < 10 && IsSgName(std::string(name)))
+            nodes.emplace_back(std::stoul(std::string(name.substr(2))), prefix + std::string(name));
+    }
+    ::closedir(dir);
+    std::sort(nodes.begin(), nodes.end());
+    return nodes;
+}
+
+// What tells whether a folder's entries may have changed: a node added,
+// removed or renamed changes the folder's modification time, change time
+// and (on the file systems that hold device nodes) its size.
+struct FolderStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    bool operator==(const FolderStamp& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// The sg<N> nodes of a folder in number order. Reading a folder of device
+// nodes (a hundred entries and more) costs far more than the rest of an
+// enumeration, while nodes come and go only when a device is attached or
+// removed: the names are read again only when the folder's stamp changed
+// since they were read. A stamp of the last two seconds is not trusted:
+// file times advance in coarse steps, and a change within the step of the
+// last reading would leave the stamp as it was.
+std::vector<SgNode> SgNodes(const std::string& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return {};
+    FolderStamp stamp;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.modified = st.st_mtim;
+    stamp.changed = st.st_ctim;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const bool settled = now.tv_sec - std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec) >= 2;
+
+    struct Listing {
+        std::mutex mutex;
+        std::string folder;
+        FolderStamp stamp;
+        std::vector<SgNode> nodes;
+        bool valid = false;
+    };
+    static Listing listing;
+    std::lock_guard lock(listing.mutex);
+    if (listing.valid && settled && listing.folder == folder && listing.stamp == stamp)
+        return listing.nodes;
+    listing.nodes = ReadSgNodes(folder);
+    listing.folder = folder;
+    listing.stamp = stamp;
+    listing.valid = true;
+    return listing.nodes;
+}
+
 class SgTarget final : public ScsiTarget {
 public:
     explicit SgTarget(std::string path) : m_path(std::move(path)) {}
@@ -170,15 +247,7 @@ bool IsDeviceName(const std::string& internalName, const std::string& folder) {
 }
 
 void AppendListEntries(std::vector<STI_DEVICE_INFORMATION>& entries, const std::string& folder) {
-    namespace fs = std::filesystem;
-    std::vector<std::pair<unsigned long, fs::path>> candidates;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (IsSgName(name) && name.size() < 10)
-            candidates.emplace_back(std::stoul(name.substr(2)), it->path());
-    }
-    std::sort(candidates.begin(), candidates.end());
+    const std::vector<SgNode> candidates = SgNodes(folder);
     for (const auto& [number, path] : candidates) {
         Fd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK));
         if (!fd.valid()) continue;
@@ -192,8 +261,7 @@ void AppendListEntries(std::vector<STI_DEVICE_INFORMATION>& entries, const std::
         STI_DEVICE_INFORMATION info{};
         info.dwSize = sizeof(info);
         info.DeviceType = StiDeviceTypeScanner;
-        CopyToField(info.szDeviceInternalName, STI_MAX_INTERNAL_NAME_LENGTH,
-                    Utf8ToUtf16(path.string()));
+        CopyToField(info.szDeviceInternalName, STI_MAX_INTERNAL_NAME_LENGTH, Utf8ToUtf16(path));
         info.dwHardwareConfiguration = STI_HW_CONFIG_SCSI;
         CopyToField(info.szVendorDescription, STI_MAX_DESCRIPTION_LENGTH, Utf8ToUtf16(d.vendor));
         CopyToField(info.szDeviceDescription, STI_MAX_DESCRIPTION_LENGTH, Utf8ToUtf16(d.device));

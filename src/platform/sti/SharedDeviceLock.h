@@ -12,10 +12,9 @@ public:
     // True when `owner` holds the lock (now or already).
     bool Lock(const void* owner, std::chrono::milliseconds timeout) {
         std::unique_lock lock(m_mutex);
-        const bool free = m_released.wait_for(lock, timeout, [&] {
-            return m_owner == nullptr || m_owner == owner;
-        });
-        if (!free) return false;
+        const auto free = [&] { return m_owner == nullptr || m_owner == owner; };
+        // A free lock, the usual case, is taken without a look at the clock.
+        if (!free() && !m_released.wait_for(lock, timeout, free)) return false;
         m_owner = owner;
         return true;
     }

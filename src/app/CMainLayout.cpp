@@ -661,8 +661,8 @@ void CMainLayout::PlaceBottomButtons() {
     const CLayoutControls controls(m_dialog);
     CRect margin(0, 0, 7, 7);
     m_dialog.MapDialogRect(margin);
-    // Neighbouring buttons of the row stand 4 dialog units apart.
-    CRect gap(0, 0, 4, 0);
+    // Neighbouring buttons of the row stand 2 dialog units apart.
+    CRect gap(0, 0, 2, 0);
     m_dialog.MapDialogRect(gap);
     const int mx = margin.right;
     const int my = margin.bottom;

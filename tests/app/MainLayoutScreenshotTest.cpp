@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "EmulatedScannerFixture.h"
+#include "LayoutTestDialog.h"
+#include "app/AppResource.h"
+#include "app/CInfoPanel.h"
+#include "app/CMainLayout.h"
+#include "emulator/ModelProfile.h"
+#include "emulator/ProfileEmulator.h"
+#include "platform/ui/DialogTester.h"
+
+namespace {
+
+// The window as a technician sees it with an emulated scanner of each
+// family: identified through the emulator, laid out as the main window does
+// (fill in the initialisation, bottom row, fill again once it is shown).
+class MainLayoutScreens : public EmulatedScannerFixture, public AppEnvironment {
+protected:
+    void TearDown() override {
+        EXPECT_TRUE(DialogTester::TakeProblems().empty());
+        EmulatedScannerFixture::TearDown();
+    }
+};
+
+bool IsGroupBox(UINT id) {
+    for (const DialogControl& c : MainLayoutTemplate().controls) {
+        if (c.id == id) return c.kind == DlgCtl::GroupBox;
+    }
+    return false;
+}
+
+TEST_F(MainLayoutScreens, OnePerFamilyWithoutOverlaps) {
+    for (const emu::ModelProfile& profile : emu::ModelProfile::All()) {
+        const int code = profile.modelCode;
+        SCOPED_TRACE("model code " + std::to_string(code));
+        // A new scanner of the model with the counters and settings it starts with.
+        const std::string stateFile = (program.path() / ("scanner" + std::to_string(code) + ".state")).string();
+        ASSERT_EQ(Attach(emu::MakeProfileEmulator(profile, stateFile)), 0);
+        MainWindowState state;
+        ASSERT_TRUE(state.scanner.Identify(record, FALSE));
+        ASSERT_EQ(state.scanner.modelCode, code);
+        state.scanner.includeSpecial = 1;  // as the main window opens it
+        state.counter.Attach(&state.scanner, 1);
+
+        LayoutTestDialog dialog;
+        dialog.onInit = [&] {
+            CInfoPanel(dialog, state.Context(dialog)).FillScannerInfoPanel(0);
+            CMainLayout(dialog, state.Context(dialog)).PlaceBottomButtons();
+        };
+        DialogTester::RunModal(dialog, [&](DialogTester& t) {
+            CInfoPanel(dialog, state.Context(dialog)).FillScannerInfoPanel(0);
+
+            // Every shown control inside the window, none on top of another
+            // (group boxes frame others and are left out).
+            const CRect client = t.ClientRect();
+            std::vector<std::pair<UINT, CRect>> shown;
+            for (const DialogControl& c : MainLayoutTemplate().controls) {
+                if (!t.Visible(c.id) || IsGroupBox(c.id)) continue;
+                const CRect r = t.Rect(c.id);
+                EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+                    << c.id << " outside the window";
+                for (const auto& [other, o] : shown) {
+                    const bool overlap = r.left < o.right && o.left < r.right && r.top < o.bottom && o.top < r.bottom;
+                    EXPECT_FALSE(overlap) << c.id << " overlaps " << other;
+                }
+                shown.emplace_back(c.id, r);
+            }
+            // The information rows end inside their box.
+            const CRect infoBox = t.Rect(IDC_STATIC_SCANNER_INF);
+            for (const auto& [id, r] : shown) {
+                if (r.left >= infoBox.left && r.right <= infoBox.right && r.top >= infoBox.top &&
+                    r.top < infoBox.bottom) {
+                    EXPECT_LE(r.bottom, infoBox.bottom) << id;
+                }
+            }
+            t.SaveScreenshot((TestOutputDir() / ("main_layout_" + std::to_string(code) + ".png")).string());
+            dialog.EndDialog(IDCANCEL);
+        });
+    }
+}
+
+}  // namespace

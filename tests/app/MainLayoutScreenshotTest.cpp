@@ -18,7 +18,7 @@ namespace {
 // The window as a technician sees it with an emulated scanner of each
 // family: identified through the emulator, laid out as the main window does
 // (fill in the initialisation, bottom row, fill again once it is shown).
-class MainLayoutScreens : public EmulatedScannerFixture, public AppEnvironment {
+class MainLayoutOnEmulator : public EmulatedScannerFixture, public AppEnvironment {
 protected:
     void TearDown() override {
         EXPECT_TRUE(DialogTester::TakeProblems().empty());
@@ -33,7 +33,7 @@ bool IsGroupBox(UINT id) {
     return false;
 }
 
-TEST_F(MainLayoutScreens, OnePerFamilyWithoutOverlaps) {
+TEST_F(MainLayoutOnEmulator, OnePerFamilyWithoutOverlaps) {
     for (const emu::ModelProfile& profile : emu::ModelProfile::All()) {
         const int code = profile.modelCode;
         SCOPED_TRACE("model code " + std::to_string(code));
@@ -78,6 +78,25 @@ TEST_F(MainLayoutScreens, OnePerFamilyWithoutOverlaps) {
                 }
             }
             t.SaveScreenshot((TestOutputDir() / ("main_layout_" + std::to_string(code) + ".png")).string());
+            dialog.EndDialog(IDCANCEL);
+        });
+    }
+}
+
+// The marker of an option-unit error names the unit the driver reports.
+TEST_F(MainLayoutOnEmulator, OptionUnitMarkerNamesTheUnit) {
+    struct Case {
+        int code;
+        std::string designation;
+    };
+    for (const Case& c : {Case{44, "QQ518"}, Case{62, "QQ517"}}) {
+        ASSERT_EQ(Attach(c.code), 0);
+        LayoutTestDialog dialog;
+        MainWindowState state;
+        DialogTester::RunModal(dialog, [&](DialogTester& t) {
+            CMainLayout(dialog, state.Context(dialog)).ShowOptionUnitErrorMarker(TRUE);
+            EXPECT_EQ(t.Text(IDC_EDIT_ERR_QQ517), c.designation) << c.code;
+            EXPECT_TRUE(t.Visible(IDC_EDIT_ERR_QQ517));
             dialog.EndDialog(IDCANCEL);
         });
     }

@@ -525,6 +525,27 @@ TEST_F(MainLayout, AfterRollerCountersAndTheThirdCounter) {
     });
 }
 
+// A caption a family changed is given back from the language file when the
+// next scanner's family does not change it.
+TEST_F(MainLayout, CaptionsComeBackFromTheLanguageFile) {
+    UseLanguage(
+        "[IDD_HARROWFELD_DIALOG]\n"
+        "IDC_BUTTON_WARNCNT=&Warnschwellen..., 271, 178, 126, 14\n"
+        "IDC_BUTTON_SNSLEVTEST=Se&nsorpegel..., 422, 35, 78, 14\n");
+    Run([&](DialogTester& t) {
+        state.Connect(57);
+        Fill();
+        EXPECT_EQ(t.Text(IDC_BUTTON_WARNCNT), "Maintenan&ce Setting...");
+        EXPECT_EQ(Caption(state.test, IDC_BUTTON_SNSLEVTEST), "Stacker motor (&N)...");
+        state.Connect(12);
+        Fill();
+        EXPECT_EQ(t.Text(IDC_BUTTON_WARNCNT), "&Warnschwellen...");
+        EXPECT_EQ(Caption(state.test, IDC_BUTTON_SNSLEVTEST), "Se&nsorpegel...");
+        // The layout moves nothing the language file places.
+        EXPECT_EQ(t.Rect(IDC_BUTTON_WARNCNT).left, t.Rect(IDC_BUTTON_SETSLEEP).left);
+    });
+}
+
 TEST_F(MainLayout, CleanImprinterNeedsAnImprinter) {
     Run([&](DialogTester& t) {
         state.Connect(12);

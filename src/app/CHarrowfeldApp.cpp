@@ -1,0 +1,77 @@
+#include "app/CHarrowfeldApp.h"
+
+#include "app/CHarrowfeldDlg.h"
+#include "device/connection/ConnectionLibrary.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/WindowActivation.h"
+#include "resources/CResIni.h"
+#include "resources/StringIds.h"
+#include "resources/StringTable.h"
+
+int CHarrowfeldApp::Run(int argc, const char* const* argv) {
+    int exitCode = 0;
+    InitInstance(argc, argv, &exitCode);
+    if (exitCode != 0) return exitCode;  // ends before anything was started
+    ExitInstance();
+    return 0;
+}
+
+BOOL CHarrowfeldApp::InitInstance(int argc, const char* const* argv, int* exitCode) {
+    AppIni().SetIniFile(MessageTable.data(), MESSAGE_TABLE_COUNT, "Lang\\Harrowfeld_");
+
+    m_cmdInfo.ParseCommandLine(argc, argv);
+    // Parameters without a keyword, or a report without a valid path: no
+    // window, no message.
+    if (const int code = m_cmdInfo.StartUpExitCode(); code != 0) {
+        if (exitCode) *exitCode = code;
+        return FALSE;
+    }
+    // The unattended report runs also beside a running copy.
+    if (!m_cmdInfo.m_bInf && !CheckSingleInstance()) return FALSE;
+
+    int availability = DEV_AVAILABLE_NONE;
+    DevInit(&availability, DEV_INIT_STI);
+
+    m_bIndicator = m_cmdInfo.m_bIndicator;
+    SetAppTitle(AppIni().LoadStringEX(IDS_APP_NAME));
+
+    CHarrowfeldDlg dlg;
+    dlg.m_bFactorySwitch = m_cmdInfo.m_bFactorySwitch;
+    dlg.m_bInspection = m_cmdInfo.m_bInspection;
+    dlg.m_strInspection = m_cmdInfo.m_strInspection;
+    dlg.m_nCaution = m_cmdInfo.m_nCaution;
+    dlg.m_bCautionPost = m_cmdInfo.m_bCautionPost;
+    dlg.m_nInterface = m_cmdInfo.m_nInterface;
+    dlg.m_bInf = m_cmdInfo.m_bInf;
+    dlg.m_strInf = m_cmdInfo.m_strInf;
+    dlg.m_bIndicator = m_bIndicator;
+    dlg.m_bServiceMode = 1;
+    if (m_beforeMainWindow) m_beforeMainWindow(dlg);
+    dlg.DoModal();
+    return FALSE;
+}
+
+int CHarrowfeldApp::ExitInstance() {
+    DevShutdown();
+    m_hMultiCheckMutex.Release();
+    return 0;
+}
+
+int CHarrowfeldApp::CheckSingleInstance() {
+    switch (m_hMultiCheckMutex.Claim(kMultiCheckMutexName, kMainWindowProperty)) {
+    case SingleInstance::Result::First: return 1;
+    case SingleInstance::Result::Failed: return 0;
+    case SingleInstance::Result::Other:
+        // The running copy brings its window forward; this one ends quietly
+        // whether it answered or not.
+        m_hMultiCheckMutex.ActivateRunning();
+        return 0;
+    }
+    return 0;
+}
+
+void CHarrowfeldApp::ReinitDeviceLayer() {
+    DevShutdown();
+    int availability = DEV_AVAILABLE_NONE;
+    DevInit(&availability, DEV_INIT_STI);
+}

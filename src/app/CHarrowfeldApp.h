@@ -1,0 +1,50 @@
+#pragma once
+// The application object: it loads the language file, reads the command
+// line, makes sure that only one copy of the program runs, starts the
+// scanner connection library and runs the main window, and shuts the
+// library down when the window has closed.
+#include <functional>
+
+#include "app/CUCommandLineInfo.h"
+#include "platform/WinTypes.h"
+#include "platform/ui/SingleInstance.h"
+
+class CHarrowfeldDlg;
+
+// The mutex the running copy holds.
+constexpr char kMultiCheckMutexName[] = "TavrSUtilityMultiCheckMutex";
+
+class CHarrowfeldApp {
+public:
+    CHarrowfeldApp() = default;
+    virtual ~CHarrowfeldApp() = default;
+    CHarrowfeldApp(const CHarrowfeldApp&) = delete;
+    CHarrowfeldApp& operator=(const CHarrowfeldApp&) = delete;
+
+    SingleInstance m_hMultiCheckMutex;  // held while the program runs
+    int m_bIndicator = 0;               // the "Indicator" keyword, copied at start-up
+    CUCommandLineInfo m_cmdInfo;
+
+    // The whole run: InitInstance, then ExitInstance. Returns the process's
+    // exit code: 1 for a command line the program refuses, else 0. The
+    // unattended report ends the process itself with its own code.
+    int Run(int argc, const char* const* argv);
+
+    // Start-up up to the end of the main window; 0 always (the program has
+    // no message loop of its own). Sets `exitCode` when start-up must end
+    // the process at once.
+    BOOL InitInstance(int argc, const char* const* argv, int* exitCode);
+    int ExitInstance();
+
+    // 1 when this is the only copy (the mutex is now held); 0 when another
+    // copy runs (asked to bring its window forward) or the mutex cannot be
+    // made.
+    int CheckSingleInstance();
+
+    // Shuts the connection library down and starts it again for the STI
+    // transport alone.
+    static void ReinitDeviceLayer();
+
+    // Called with the main window before it runs (tests script it).
+    std::function<void(CHarrowfeldDlg&)> m_beforeMainWindow;
+};

@@ -1,0 +1,193 @@
+#pragma once
+// The main window: a modal dialog that owns the session's scanner, its
+// counters and the settings record, connects to the scanner under the
+// device-lock mutex, and keeps the status box, the two error-code fields
+// and the information and counter panels current through a poll timer.
+// The function buttons stop the poll, run their function and restart it
+// through the operations below.
+#include <functional>
+#include <string>
+
+#include "app/CErrorLog.h"
+#include "app/CUEditStatus.h"
+#include "app/MenuButtons.h"
+#include "app/PowerEvents.h"
+#include "device/model/CScannerCounters.h"
+#include "device/model/CScannerInfo.h"
+#include "foundation/DebugSettings.h"
+#include "platform/NamedMutex.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Font.h"
+#include "resources/CResIni.h"
+
+struct MainLayoutContext;
+
+// The mutex other programs of the family hold while they use the scanner.
+constexpr char kDeviceLockMutexName[] = "TavrUtilityDeviceLockMutex";
+// The property that marks the running main window for a second start.
+constexpr char kMainWindowProperty[] = "TavrSUtilityWindowClass";
+// The poll timer, and its interval unless [Debug] SetPollingTime says otherwise.
+constexpr UINT_PTR kPollTimerId = 1;
+constexpr UINT kPollIntervalMs = 5000;
+// The pause after a resume before the window reconnects.
+constexpr UINT_PTR kResumeTimerId = 2;
+constexpr UINT kResumePauseMs = 2000;
+// The private message that fills the information panel once more after
+// the window has appeared.
+constexpr UINT WM_REFILL_INFO_PANEL = 0x504;
+// The system menu's About item.
+constexpr UINT IDM_ABOUTBOX = 0x10;
+
+class CHarrowfeldDlg : public CDialog, public IPowerEventSink {
+public:
+    explicit CHarrowfeldDlg(CWnd* parent = nullptr);
+    ~CHarrowfeldDlg() override;
+
+    // ---- Members (the status area, the scanner, the flags) -------------------
+    CUEditStatus m_editStatus;      // status box 1160; m_nStatus 1 shows the text in red
+    std::string m_strErrNo;         // 1034: the code text of the current error's row
+    std::string m_strStatus;        // 1160: the status lines, joined by CR LF
+    std::string m_strErrNo2;        // 1040: the error code as eight hexadecimal digits
+    int m_bFirstPaint = 1;
+    CScannerInfo m_scanner;         // its valid flag is what "connected" means
+    CScannerCounters m_counter;     // bound to m_scanner
+    DebugSettings m_settings{};     // read once by the constructor
+    int m_bFactorySwitch = 0;       // "WQJ"
+    int m_bServiceMode = 0;         // set to 1 by start-up before the dialog runs
+    int m_nOemMode = 0;             // the [Debug] OEM value, handed to the scanner's opening
+    int m_nTimerId = 0;             // the running poll timer (1), 0 while stopped
+    int m_bInitDone = 0;
+    int m_bInspection = 0;          // "INSPECTION" or "RESET"
+    std::string m_strInspection;
+    int m_nReconnect = 0;           // pending connection attempts: above 0, the next tick connects
+    NamedMutex m_hDeviceMutex;      // the device-lock mutex while a connection attempt runs
+    int m_bMutexBusy = 0;           // the device-lock mutex existed at the last attempt
+    int m_bUsedByOther = 0;         // the last status read: another program uses the scanner
+    int m_nPollMisses = 0;          // ticks without a scanner since the last connection request
+    int m_bExecStateHeld = 0;       // the system has been asked to stay awake
+    int m_bVista = 0;               // the stay-awake request reaches the system
+    int m_bSuspended = 0;           // a suspend stopped the poll
+    int m_nErrLogCountdown = kErrorLogTickInterval;
+    int m_bTestMenuOpen = 0;
+    int m_bAdjustMenuOpen = 0;
+    CDialog* m_pTestMenu = nullptr;
+    CDialog* m_pAdjustMenu = nullptr;
+    TEST_MENU_BUTTONS m_testButtons{};
+    ADJUST_MENU_BUTTONS m_adjustButtons{};
+    CRect m_rcCounterGroup;         // box 1153 as the template made it, in client coordinates
+    int m_nCaution = 0;             // "W10" 1, "W20" 3
+    int m_bCautionPost = 0;         // "W21" or "W22"
+    int m_bInf = 0;                 // "INF"
+    std::string m_strInf;           // the report's path
+    int m_bReserved = 0;            // a handler holds the scanner reserved
+    int m_nInterface = 0;           // "NW" 2, "USB" 1, else 0
+    CDialog* m_pLoadWriteDlg = nullptr;  // the factory reset's modeless wait box, owned
+    HICON m_hIcon = nullptr;
+    CFont m_font;                   // the language file's font: lives as long as the dialog
+    // The application's "Indicator" keyword, copied in by start-up: the
+    // information panel then stays as the template made it.
+    int m_bIndicator = 0;
+
+    // ---- Operations every handler uses ---------------------------------------
+    void KillPollTimer(int id);
+    // The platform's timer id; callers store it in m_nTimerId.
+    int SetPollTimer(int id, UINT milliseconds, TIMERPROC callback = nullptr);
+    // Error texts empty, the status a single blank, the option-unit marker
+    // hidden, the controls updated from the members.
+    void ClearStatusDisplay();
+    // The string becomes the whole status (replace) or is appended after a
+    // CR LF; the blank string 5114 is never appended.
+    void SetStatusText(UINT stringId, int replace);
+    void SetStatusText(const std::string& text, int replace);
+    // 1 when it opened a scanner or the connection changed, else 0.
+    int ConnectScanner();
+    // The status box, the error-code fields and the alert colour from the
+    // scanner's status page, its cautions and counters. A non-zero flag
+    // re-reads the counters first and refills the information panel last.
+    void RefreshScannerStatus(int reread);
+    // With [Debug] Shipment or "WQJ": the USB identifier and power-off time
+    // read again and shown.
+    void ShowUsbIdAndPowerOff();
+
+    // ---- The information panel and the layout (their own classes) ------------
+    void FillScannerInfoPanel(int save);
+    void EnableFunctionButtons();
+    void PlaceBottomButtons();
+    void ShowOptionUnitErrorMarker(BOOL show);
+
+    // ---- Called from other subsystems ------------------------------------------
+    // Restarts a scanner of model codes 67-85 and waits (at most 60 tries a
+    // second apart, the window kept alive) until it can be opened again:
+    // 1 reopened (or another model: nothing to do), 0 not.
+    int WaitForScannerRestart(int brandKind, int includeSpecial, int interfaceFilter, BYTE restartArgument);
+    void DeleteLoadWriteDlg();
+    void ShowFileErrorMessage(int kind, const std::string& fileName);
+
+    // ---- Power and device changes (IPowerEventSink) -------------------------
+    LRESULT OnPowerBroadcast(UINT event, LPARAM data) override;
+    LRESULT OnDeviceChange(UINT event, LPARAM data) override;
+    // The platform call, limited to the systems that need it.
+    DWORD SetExecutionStateOnVista(DWORD flags);
+    void SuspendCleanup();
+    int ResumeReconnect();
+
+    // ---- Function buttons whose functions are built here ---------------------
+    void OnButtonSave();   // "INF": the unattended short report, then the process ends
+    void OnButtonAbout();
+
+    // How the process ends for "INF" (default: at once, with the code and
+    // nothing else run). Tests put their own in.
+    std::function<void(int exitCode)> m_exitProcess;
+    // The pause between the restart polls of WaitForScannerRestart (default:
+    // the given time with the window's messages handled meanwhile).
+    std::function<void(DWORD ms)> m_pause;
+
+    static const DialogTemplate kTemplate;
+    static const _res_def kTexts[];
+    static const int kTextCount;
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnOK() override {}
+    void OnCancel() override;
+    void OnTimer(UINT_PTR id) override;
+    void OnDestroy() override;
+    void OnPaint() override;
+    void OnSysCommand(UINT id, LPARAM lParam) override;
+    const MessageMapBase* GetMessageMap() const override;
+
+private:
+    static const MessageMap<CHarrowfeldDlg> kMessages;
+
+    LRESULT OnRefillInfoPanel(WPARAM, LPARAM);
+    LRESULT OnPowerBroadcastMessage(WPARAM event, LPARAM data);
+    LRESULT OnDeviceChangeMessage(WPARAM event, LPARAM data);
+    void OnEditUpdate();
+    void OnStaticScannerInf();
+    void OnStaticCounter();
+    void OnButtonFirmDownloader() {}
+
+    void OnPollTick();
+    void OnResumePause();
+    // The stay-awake request of a tick.
+    void HoldExecutionState();
+    void ReleaseExecutionState();
+    UINT PollInterval() const;
+    void RestartPollTimer();
+    // Tries the device-lock mutex; true when this attempt may connect.
+    bool TakeDeviceLock();
+    MainLayoutContext LayoutContext();
+    // The panel's text for the message box of a group: the group's caption
+    // and each visible label with its value.
+    std::string PanelText(UINT groupId, const UINT (*rows)[2], int rowCount, UINT twoTabLabel);
+    void EnableErrorFields(BOOL errNo, BOOL errNo2);
+    void FlashIfInBackground();
+    std::string Text(UINT id) const;
+
+    CErrorLog m_errorLog;
+    int m_nStatusHoldMs = 0;      // a network-error test code holds the display this much longer
+    int m_nNetworkTestIndex = 0;  // the next [Debug] CErrorCheck test code
+    bool m_bUpdating = false;     // the controls are being updated from the members
+    bool m_bSubscribed = false;   // to the power and device-change events
+};

@@ -1,0 +1,607 @@
+// The main window against emulated scanners: start-up, the poll with its
+// reconnection, the device-lock mutex, the status and error-code refresh,
+// the error log's tick, suspend and resume, and scanners that misbehave.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+
+#include "MainWindowFixture.h"
+#include "app/CErrorLog.h"
+#include "device/commands/CommandConventions.h"
+#include "emulator/VendorPages.h"
+#include "platform/NamedMutex.h"
+#include "resources/StringIds.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+
+// A status page with an error code in its first status byte.
+emu::StatusPage ErrorPage(BYTE code, BYTE second = 0) {
+    emu::StatusPage page;
+    page.errorCode[0] = code;
+    page.errorCode[1] = second;
+    return page;
+}
+
+// Another process that holds a named mutex until it is told to let go.
+class MutexHolder {
+public:
+    explicit MutexHolder(const std::string& name) {
+        int toChild[2];
+        int fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+        posix_spawn_file_actions_addclose(&actions, toChild[1]);
+        posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+        std::string program = HF_MUTEX_HOLDER;
+        char* argv[] = {program.data(), const_cast<char*>(name.c_str()), nullptr};
+        if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(toChild[0]);
+        close(fromChild[1]);
+        m_control = toChild[1];
+        char answer = 0;
+        m_held = read(fromChild[0], &answer, 1) == 1 && answer == 'H';
+        close(fromChild[0]);
+    }
+    ~MutexHolder() { Release(); }
+    bool Held() const { return m_held; }
+    void Release() {
+        if (m_control >= 0) close(m_control);  // the holder ends when its input ends
+        m_control = -1;
+        if (m_pid > 0) waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+        m_held = false;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_control = -1;
+    bool m_held = false;
+};
+
+}  // namespace
+
+TEST_F(MainWindow, StartUpConnectsShowsTheStatusAndStartsThePoll) {
+    AddProfile(62);
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        EXPECT_EQ(dlg.m_scanner.valid, 1);
+        EXPECT_EQ(dlg.m_scanner.modelCode, 62);
+        EXPECT_EQ(t.Title().rfind("Harrowfeld - Version ", 0), 0u) << t.Title();
+        EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(IDS_ERR_NONE));
+        EXPECT_EQ(t.TextColor(IDC_MAIN_EDIT_STATUS), kBlack);
+        EXPECT_FALSE(t.Enabled(IDC_EDIT_ERRNO));
+        EXPECT_FALSE(t.Enabled(IDC_EDIT_ERRNO2));
+        EXPECT_TRUE(t.IsTimerSet(kPollTimerId));
+        EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollIntervalMs);
+        EXPECT_EQ(dlg.m_nTimerId, static_cast<int>(kPollTimerId));
+        EXPECT_NE(dlg.GetProp(kMainWindowProperty), nullptr);
+        EXPECT_EQ(dlg.m_bInitDone, 1);
+        // The counters are bound and read.
+        EXPECT_EQ(dlg.m_counter.m_pInfo, &dlg.m_scanner);
+        Close(t);
+    });
+}
+
+TEST_F(MainWindow, WithoutAScannerThePollAsksForAConnectionEverySecondTick) {
+    struct Case {
+        const char* name;
+        std::string dorvik;
+        bool engineering;
+        std::vector<int> reconnectAfterTick;  // m_nReconnect after ticks 1, 2, 3
+    };
+    const std::vector<Case> cases = {
+        {"service mode", "", false, {0, 1, 0}},
+        {"engineering keyword", "", true, {1, 1, 1}},
+        {"Shipment", "[Debug]\nShipment=1\n", false, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDorvik(c.dorvik);
+        Run(
+            [&](CHarrowfeldDlg& dlg, DialogTester& t) {
+                EXPECT_EQ(dlg.m_scanner.valid, 0);
+                EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(IDS_ERR_NOTCONNECT));
+                EXPECT_EQ(t.TextColor(IDC_MAIN_EDIT_STATUS), kRed);
+                EXPECT_FALSE(t.Enabled(IDC_EDIT_ERRNO));
+                for (size_t tick = 0; tick < c.reconnectAfterTick.size(); ++tick) {
+                    ASSERT_TRUE(t.FireTimer(kPollTimerId));
+                    EXPECT_EQ(dlg.m_nReconnect, c.reconnectAfterTick[tick]) << "tick " << tick + 1;
+                    EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollIntervalMs);
+                }
+                Close(t);
+            },
+            [&](CHarrowfeldDlg& dlg) { dlg.m_bFactorySwitch = c.engineering ? 1 : 0; });
+    }
+}
+
+TEST_F(MainWindow, TheTickRefreshesTheErrorCodeAndShowsItsTextAndRemedyInRed) {
+    auto scanner = AddProfile(62);
+    messages->Expect(Text(IDS_ERR_USBID));  // none of the emulated scanners' identifiers is set on close
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        ASSERT_EQ(dlg.m_scanner.valid, 1);
+        scanner->SetStatus(ErrorPage(0x20));  // the door is open: U30
+        ASSERT_TRUE(t.FireTimer(kPollTimerId));
+        EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Lines({5021, 5004}));
+        EXPECT_EQ(t.TextColor(IDC_MAIN_EDIT_STATUS), kRed);
+        EXPECT_EQ(t.Text(IDC_EDIT_ERRNO), "U30");
+        EXPECT_EQ(t.Text(IDC_EDIT_ERRNO2), "20000000");
+        EXPECT_TRUE(t.Enabled(IDC_EDIT_ERRNO));
+        EXPECT_TRUE(t.Enabled(IDC_EDIT_ERRNO2));
+
+        // Closed again: the good status in the normal colour.
+        scanner->SetStatus(emu::StatusPage{});
+        ASSERT_TRUE(t.FireTimer(kPollTimerId));
+        EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(IDS_ERR_NONE));
+        EXPECT_EQ(t.TextColor(IDC_MAIN_EDIT_STATUS), kBlack);
+        EXPECT_EQ(t.Text(IDC_EDIT_ERRNO), "");
+        EXPECT_FALSE(t.Enabled(IDC_EDIT_ERRNO2));
+
+        // The first byte 0x10 is no error to show; becoming ready has its text.
+        scanner->SetStatus(ErrorPage(0x10, 0x05));
+        ASSERT_TRUE(t.FireTimer(kPollTimerId));
+        EXPECT_EQ(t.Text(IDC_EDIT_ERRNO2), "");
+        EXPECT_EQ(t.TextColor(IDC_MAIN_EDIT_STATUS), kBlack);
+        emu::StatusPage ready;
+        ready.scannerState = 3;
+        scanner->SetStatus(ready);
+        ASSERT_TRUE(t.FireTimer(kPollTimerId));
+        EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(IDS_ERR_BecomeReady));
+        scanner->SetStatus(emu::StatusPage{});
+        (void)dlg;
+        // The scanner's identifier is blanked so that closing asks for one.
+        dlg.m_scanner.WriteUsbId("0000000000000000");
+        Close(t);
+    });
+}
+
+TEST_F(MainWindow, AVanishedScannerCountsAMissAndIsReconnectedWhenItReturns) {
+    auto scanner = AddProfile(62);
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        ASSERT_EQ(dlg.m_scanner.valid, 1);
+        scanner->Faults().VanishAfter(0);
+        ASSERT_TRUE(t.FireTimer(kPollTimerId));  // the status read fails: not connected
+        EXPECT_EQ(dlg.m_scanner.valid, 0);
+        EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(IDS_ERR_NOTCONNECT));
+        EXPECT_EQ(t.TextColor(IDC_MAIN_EDIT_STATUS), kRed);
+        ASSERT_TRUE(t.FireTimer(kPollTimerId));  // a miss
+        EXPECT_EQ(dlg.m_nPollMisses, 1);
+        EXPECT_EQ(dlg.m_nReconnect, 0);
+        ASSERT_TRUE(t.FireTimer(kPollTimerId));  // the connection is asked for
+        EXPECT_EQ(dlg.m_nReconnect, 1);
+        ASSERT_TRUE(t.FireTimer(kPollTimerId));  // still gone: the attempt finds nothing
+        EXPECT_EQ(dlg.m_scanner.valid, 0);
+
+        scanner->Faults().Clear();  // back in the device list
+        for (int tick = 0; tick < 3 && !dlg.m_scanner.valid; ++tick) ASSERT_TRUE(t.FireTimer(kPollTimerId));
+        EXPECT_EQ(dlg.m_scanner.valid, 1);
+        EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(IDS_ERR_NONE));
+        EXPECT_EQ(t.TextColor(IDC_MAIN_EDIT_STATUS), kBlack);
+        EXPECT_TRUE(t.IsTimerSet(kPollTimerId));
+        Close(t);
+    });
+}
+
+TEST_F(MainWindow, TheDeviceLockHeldByAnotherProgramKeepsTheWindowFromConnecting) {
+    AddProfile(62);
+    MutexHolder other(kDeviceLockMutexName);
+    ASSERT_TRUE(other.Held());
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        EXPECT_EQ(dlg.m_scanner.valid, 0);
+        EXPECT_EQ(dlg.m_bMutexBusy, 1);
+        EXPECT_EQ(dlg.m_nReconnect, 2);
+        // While the lock is busy the status text is left as it was.
+        EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), "");
+        for (int tick = 0; tick < 3; ++tick) {
+            ASSERT_TRUE(t.FireTimer(kPollTimerId));
+            EXPECT_EQ(dlg.m_scanner.valid, 0);
+            EXPECT_GE(dlg.m_nReconnect, 1);  // the attempt stays pending
+        }
+        other.Release();
+        ASSERT_TRUE(t.FireTimer(kPollTimerId));
+        EXPECT_EQ(dlg.m_bMutexBusy, 0);
+        EXPECT_EQ(dlg.m_scanner.valid, 1);
+        EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(IDS_ERR_NONE));
+        // The attempt took the lock only for its own length.
+        EXPECT_FALSE(NamedMutex::Exists(kDeviceLockMutexName));
+        Close(t);
+    });
+}
+
+TEST_F(MainWindow, ABusyScannerShowsItIsInUseAndIsNotReconnected) {
+    auto scanner = AddProfile(62);
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        scanner->Faults().Busy();
+        for (int tick = 0; tick < 4; ++tick) {
+            ASSERT_TRUE(t.FireTimer(kPollTimerId));
+            EXPECT_EQ(dlg.m_strStatus, Text(IDS_ERR_ScanUsed));
+            EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS).rfind("The scanner is being used by another program.", 0), 0u);
+            EXPECT_EQ(t.TextColor(IDC_MAIN_EDIT_STATUS), kBlack);
+            EXPECT_EQ(dlg.m_bUsedByOther, 1);
+            EXPECT_FALSE(t.Enabled(IDC_EDIT_ERRNO));
+            EXPECT_TRUE(t.IsTimerSet(kPollTimerId));
+        }
+        scanner->Faults().Clear();
+        ASSERT_TRUE(t.FireTimer(kPollTimerId));
+        EXPECT_EQ(dlg.m_bUsedByOther, 0);
+        EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(IDS_ERR_NONE));
+        Close(t);
+    });
+}
+
+TEST_F(MainWindow, GarbageAndShortStatusPagesKeepTheWindowRunning) {
+    auto scanner = AddProfile(62);
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        // Every byte of the status page set: an unknown error code.
+        WireLog::Get().SetTamper([](WireReply& reply) {
+            const WireCommand& c = reply.command;
+            if (c.cdb.size() >= 3 && c.cdb[0] == 0xE0 && c.cdb[2] == 0x01 && reply.dataIn)
+                for (DWORD i = 0; i < c.dataLength; ++i) reply.dataIn[i] = 0xEE;
+        });
+        ASSERT_TRUE(t.FireTimer(kPollTimerId));
+        WireLog::Get().SetTamper(nullptr);
+        EXPECT_EQ(t.Text(IDC_EDIT_ERRNO2), "eeeeeeee");
+        EXPECT_FALSE(t.Text(IDC_MAIN_EDIT_STATUS).empty());
+        EXPECT_TRUE(t.IsTimerSet(kPollTimerId));
+
+        // A status page cut short.
+        scanner->Faults().ShortTransfer(3, 4);
+        ASSERT_TRUE(t.FireTimer(kPollTimerId));
+        EXPECT_TRUE(t.IsTimerSet(kPollTimerId));
+        scanner->Faults().Clear();
+        for (int tick = 0; tick < 4 && !dlg.m_scanner.valid; ++tick) ASSERT_TRUE(t.FireTimer(kPollTimerId));
+        ASSERT_TRUE(t.FireTimer(kPollTimerId));
+        EXPECT_EQ(dlg.m_scanner.valid, 1);
+        EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(IDS_ERR_NONE));
+        Close(t);
+    });
+}
+
+TEST_F(MainWindow, SuspendStopsThePollAndResumeReconnects) {
+    auto scanner = AddProfile(62);
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        ASSERT_EQ(dlg.m_scanner.valid, 1);
+        EXPECT_EQ(GetPowerEvents().RaisePowerBroadcast(PBT_APMQUERYSUSPEND), 1);
+        GetPowerEvents().RaisePowerBroadcast(PBT_APMSUSPEND);
+        EXPECT_EQ(dlg.m_bSuspended, 1);
+        EXPECT_FALSE(t.IsTimerSet(kPollTimerId));
+        EXPECT_EQ(dlg.m_nTimerId, 0);
+        EXPECT_EQ(dlg.GetProp(kMainWindowProperty), reinterpret_cast<LPVOID>(1));  // still findable
+
+        GetPowerEvents().RaisePowerBroadcast(PBT_APMRESUMESUSPEND);
+        EXPECT_EQ(dlg.m_nReconnect, 2);
+        // The pause after the resume runs on a timer: the window stays alive.
+        ASSERT_TRUE(t.IsTimerSet(kResumeTimerId));
+        EXPECT_EQ(t.TimerInterval(kResumeTimerId), kResumePauseMs);
+        WireLog::Get().Clear();
+        ASSERT_TRUE(t.FireTimer(kResumeTimerId));
+        EXPECT_FALSE(t.IsTimerSet(kResumeTimerId));
+        EXPECT_EQ(dlg.m_bSuspended, 0);
+        EXPECT_EQ(dlg.m_scanner.valid, 1);
+        EXPECT_FALSE(WireLog::Get().Commands().empty());  // reopened on the restarted library
+        EXPECT_EQ(t.TimerInterval(kPollTimerId), 100u);
+        ASSERT_TRUE(t.FireTimer(kPollTimerId));
+        EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollIntervalMs);
+        EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(IDS_ERR_NONE));
+        Close(t);
+    });
+}
+
+TEST_F(MainWindow, ASuspendWhileAFunctionStoppedThePollReleasesNothing) {
+    AddProfile(62);
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        dlg.KillPollTimer(dlg.m_nTimerId);  // as a function's handler does
+        GetPowerEvents().RaisePowerBroadcast(PBT_APMSUSPEND);
+        EXPECT_EQ(dlg.m_bSuspended, 0);
+        GetPowerEvents().RaisePowerBroadcast(PBT_APMRESUMESUSPEND);
+        ASSERT_TRUE(t.FireTimer(kResumeTimerId));
+        EXPECT_EQ(dlg.m_nReconnect, 2);
+        EXPECT_FALSE(t.IsTimerSet(kPollTimerId));  // its handler restarts it
+        Close(t);
+    });
+}
+
+TEST_F(MainWindow, ADeviceChangeAsksForAConnectionOnlyWhenNoneOrUsb) {
+    struct Case {
+        const char* name;
+        int valid;
+        BYTE kind;
+        int reconnect;
+    };
+    const std::vector<Case> cases = {
+        {"none connected", 0, 0, 1},  {"USB 2.0", 1, 3, 1}, {"USB 1.1", 1, 4, 1},
+        {"USB 3.0", 1, 5, 1},         {"network", 1, 6, 0}, {"SCSI", 1, 2, 0},
+    };
+    AddProfile(62);
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const int valid = dlg.m_scanner.valid;
+            const BYTE kind = dlg.m_scanner.connectionKind;
+            dlg.m_scanner.valid = c.valid;
+            dlg.m_scanner.connectionKind = c.kind;
+            dlg.m_nReconnect = 0;
+            GetPowerEvents().RaiseDeviceChange(DBT_DEVNODES_CHANGED);
+            EXPECT_EQ(dlg.m_nReconnect, c.reconnect);
+            dlg.m_nReconnect = 0;
+            GetPowerEvents().RaiseDeviceChange(0x8000);  // arrival: not looked at
+            EXPECT_EQ(dlg.m_nReconnect, 0);
+            dlg.m_scanner.valid = valid;
+            dlg.m_scanner.connectionKind = kind;
+        }
+        Close(t);
+    });
+}
+
+TEST_F(MainWindow, TheErrorLogGetsItsLineEveryThirtiethTickWhenACountIsNotZero) {
+    const std::string logFolder = (dir.path() / "logs").string();
+    std::filesystem::create_directories(logFolder);
+    dir.Write("program/ErrLogFolder.ini", "[Setup]\nerrLogFolder=" + logFolder + "\n");
+    const std::string log = logFolder + "/" + kErrorLogName;
+    AddProfile(84);  // reports DfLogFreq
+    int reads = 0;
+    WireLog::Get().SetTamper([&reads](WireReply& reply) {
+        const WireCommand& c = reply.command;
+        if (c.cdb.size() >= 3 && c.cdb[0] == 0xE0 && c.cdb[2] == 0xBA && reply.dataIn && c.dataLength >= 3) {
+            ++reads;
+            reply.dataIn[0] = reads == 1 ? 0 : 2;  // nothing at the first line's tick
+            reply.dataIn[1] = reads == 1 ? 0 : 1;
+        }
+    });
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        ASSERT_EQ(dlg.m_scanner.valid, 1);
+        ASSERT_EQ(dlg.m_scanner.DfLogFreq, 1);
+        for (int tick = 1; tick <= 29; ++tick) ASSERT_TRUE(t.FireTimer(kPollTimerId));
+        EXPECT_EQ(reads, 0);
+        ASSERT_TRUE(t.FireTimer(kPollTimerId));  // the 30th: all counts 0, no line
+        EXPECT_EQ(reads, 1);
+        EXPECT_FALSE(std::filesystem::exists(log));
+        EXPECT_EQ(dlg.m_nErrLogCountdown, kErrorLogTickInterval);
+        for (int tick = 1; tick <= 30; ++tick) ASSERT_TRUE(t.FireTimer(kPollTimerId));
+        EXPECT_EQ(reads, 2);
+        ASSERT_TRUE(std::filesystem::exists(log));
+        std::ifstream in(log);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_NE(line.find("\"Double Feed Skip Detected.\"(2)"), std::string::npos) << line;
+        EXPECT_FALSE(std::getline(in, line));
+        dlg.m_scanner.WriteUsbId("SERIAL0000000001");
+        Close(t);
+    });
+    WireLog::Get().SetTamper(nullptr);
+}
+
+TEST_F(MainWindow, TypingIntoTheStatusFieldsChangesNothing) {
+    AddProfile(62);
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        const std::string status = t.Text(IDC_MAIN_EDIT_STATUS);
+        t.Type(IDC_MAIN_EDIT_STATUS, "typed");
+        EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), status);
+        EXPECT_EQ(dlg.m_strStatus, status);
+        Close(t);
+    });
+}
+
+TEST_F(MainWindow, ClosingAsksForAnUnsetUsbIdentifierExceptOnTheModelsWithoutOne) {
+    struct Case {
+        const char* name;
+        std::string usbId;
+        BYTE modelCode;  // what the window believes it has
+        bool asks;
+    };
+    const std::vector<Case> cases = {
+        {"unset", "0000000000000000", 62, true},
+        {"set", "SERIAL0000000001", 62, false},
+        {"model 3", "0000000000000000", 3, false},
+        {"model 44", "0000000000000000", 44, false},
+    };
+    AddProfile(62);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asks) messages->Expect(Text(IDS_ERR_USBID));
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_EQ(dlg.m_scanner.valid, 1);
+            ASSERT_TRUE(dlg.m_scanner.WriteUsbId(c.usbId.c_str()));
+            dlg.m_scanner.modelCode = c.modelCode;
+            Close(t);
+        });
+        EXPECT_EQ(messages->pending(), 0u);
+    }
+}
+
+TEST_F(MainWindow, TheReportOfTheCommandLineEndsTheProcessBeforeTheWindowShows) {
+    AddProfile(62);
+    const std::string path = (dir.path() / "short.txt").string();
+    int exitCode = -1;
+    CHarrowfeldDlg dlg;
+    dlg.m_bServiceMode = 1;
+    dlg.m_bInf = 1;
+    dlg.m_strInf = path;
+    dlg.m_exitProcess = [&](int code) { exitCode = code; };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);  // no script: the window never ran
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// The window a technician sees, for a scanner of several families: every
+// visible control lies inside the window, no two visible controls overlap
+// (a group box only holds others), and a picture is kept for people.
+TEST_F(MainWindow, TheConnectedWindowIsLaidOutWithoutOverlapsOrClipping) {
+    for (int model : {62, 84, 13, 45, 1, 57, 37, 33, 44, 77}) {
+        SCOPED_TRACE(model);
+        RemoveScanners();
+        AddProfile(model);
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_EQ(dlg.m_scanner.valid, 1);
+            t.Pump();  // the panel's second fill after the window appeared
+            // Every model, the option unit itself too, says how it is.
+            EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(IDS_ERR_NONE));
+            const CRect client = t.ClientRect();
+            std::vector<std::pair<UINT, CRect>> shown;
+            for (const DialogControl& c : CHarrowfeldDlg::kTemplate.controls) {
+                if (!t.Visible(static_cast<int>(c.id))) continue;
+                const CRect r = t.Rect(static_cast<int>(c.id));
+                EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom)
+                    << "control " << c.id << " outside the window";
+                if (c.kind != DlgCtl::GroupBox) shown.push_back({c.id, r});
+            }
+            for (size_t i = 0; i < shown.size(); ++i)
+                for (size_t j = i + 1; j < shown.size(); ++j) {
+                    const CRect& a = shown[i].second;
+                    const CRect& b = shown[j].second;
+                    const bool overlap = a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+                    EXPECT_FALSE(overlap) << "controls " << shown[i].first << " and " << shown[j].first;
+                }
+            t.SaveScreenshot((TestOutputDir() / ("app_main_window_" + std::to_string(model) + ".png")).string());
+            Close(t);
+        });
+    }
+}
+
+TEST_F(MainWindow, ARestartWaitsForTheScannerOfTheNetworkFamiliesOnly) {
+    SetCommandPauseForTest([](DWORD) {});
+    auto scanner = AddProfile(84);
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        ASSERT_EQ(dlg.m_scanner.valid, 1);
+        const auto reboots = [&] { return scanner->StoredBlock("rebootcount").value_or(std::vector<std::uint8_t>{0, 0}); };
+        const auto before = reboots();
+        std::vector<DWORD> pauses;
+        dlg.m_pause = [&pauses](DWORD ms) { pauses.push_back(ms); };
+        WireLog::Get().Clear();
+        EXPECT_EQ(dlg.WaitForScannerRestart(0, 1, 0, 1), 1);
+        EXPECT_EQ(pauses, std::vector<DWORD>{1000});  // back at the first look
+        EXPECT_EQ(dlg.m_scanner.valid, 1);
+        EXPECT_NE(reboots(), before) << "the restart command went out";
+        dlg.EndWaitCursor();
+
+        // Another family: nothing to wait for, nothing sent.
+        dlg.m_scanner.modelCode = 62;
+        WireLog::Get().Clear();
+        pauses.clear();
+        EXPECT_EQ(dlg.WaitForScannerRestart(0, 1, 0, 1), 1);
+        EXPECT_TRUE(WireLog::Get().Commands().empty());
+        EXPECT_TRUE(pauses.empty());
+        dlg.m_scanner.modelCode = 84;
+        Close(t);
+    });
+    SetCommandPauseForTest(nullptr);
+}
+
+TEST_F(MainWindow, TheGroupBoxesCopyTheirPanelIntoAMessage) {
+    AddProfile(62);
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        messages->Expect("Scanner Counter\r\nSystem:\t" + t.Text(IDC_SYS_COUNT) + "\r\n");
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STATIC_COUNTER, BN_CLICKED));
+        messages->Expect("Scanner Information\r\nModel:\t" + t.Text(IDC_MODEL) + "\r\n");
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STATIC_SCANNER_INF, BN_CLICKED));
+        ASSERT_EQ(messages->shown().size(), 2u);
+        // Hidden rows are left out.
+        EXPECT_EQ(messages->shown()[0].text.find("After Clean Roller"), std::string::npos);
+        Close(t);
+    });
+}
+
+TEST_F(MainWindow, TheSystemMenuOpensTheAboutBox) {
+    AddProfile(62);
+    Run([&](CHarrowfeldDlg&, DialogTester& t) {
+        bool opened = false;
+        DialogTester::OnNextModal([&](DialogTester& about) {
+            opened = true;
+            EXPECT_EQ(about.Title(), "Harrowfeld");
+            about.Click(IDOK);
+        });
+        EXPECT_TRUE(t.SystemCommand(IDM_ABOUTBOX));
+        EXPECT_TRUE(opened);
+        Close(t);
+    });
+}
+
+TEST_F(MainWindow, WithIndicatorOrDispOnlyThePanelStaysAsTheTemplateMadeIt) {
+    AddProfile(62);
+    struct Case {
+        const char* name;
+        std::string dorvik;
+        int indicator;
+    };
+    for (const Case& c : std::vector<Case>{{"Indicator", "", 1}, {"DispOnly", "[Setup]\nDispOnly=1\n", 0}}) {
+        SCOPED_TRACE(c.name);
+        WriteDorvik(c.dorvik);
+        Run(
+            [&](CHarrowfeldDlg& dlg, DialogTester& t) {
+                EXPECT_EQ(dlg.m_scanner.valid, 1);
+                EXPECT_EQ(t.Text(IDC_MODEL), "");
+                EXPECT_TRUE(t.Visible(IDC_BUTTON_LEDTEST));  // the Test group is not folded away
+                EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(IDS_ERR_NONE));
+                Close(t);
+            },
+            [&](CHarrowfeldDlg& dlg) { dlg.m_bIndicator = c.indicator; });
+    }
+}
+
+TEST_F(MainWindow, AScannerThatVanishesInTheMiddleOfATickIsShownGone) {
+    // After the status page, before the caution page: the tick still ends.
+    auto scanner = AddProfile(62);
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        ASSERT_EQ(dlg.m_scanner.valid, 1);
+        scanner->Faults().VanishAfter(1);
+        ASSERT_TRUE(t.FireTimer(kPollTimerId));
+        EXPECT_TRUE(t.IsTimerSet(kPollTimerId));
+        ASSERT_TRUE(t.FireTimer(kPollTimerId));  // the next status read finds it gone
+        EXPECT_EQ(dlg.m_scanner.valid, 0);
+        EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(IDS_ERR_NOTCONNECT));
+        scanner->Faults().Clear();
+        for (int tick = 0; tick < 4 && !dlg.m_scanner.valid; ++tick) ASSERT_TRUE(t.FireTimer(kPollTimerId));
+        EXPECT_EQ(dlg.m_scanner.valid, 1);
+        Close(t);
+    });
+}
+
+TEST_F(MainWindow, ThePollIntervalComesFromTheDebugSettings) {
+    struct Case {
+        std::string dorvik;
+        UINT interval;
+    };
+    const std::vector<Case> cases = {
+        {"[Debug]\nSetPollingTime=1\nQXPollingTimeValue=1500\n", 1500},
+        {"[Debug]\nSetPollingTime=0\nQXPollingTimeValue=1500\n", kPollIntervalMs},
+        {"[Debug]\nSetPollingTime=1\n", kPollIntervalMs},  // its default: 5000
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dorvik);
+        WriteDorvik(c.dorvik);
+        Run([&](CHarrowfeldDlg&, DialogTester& t) {
+            EXPECT_EQ(t.TimerInterval(kPollTimerId), c.interval);
+            ASSERT_TRUE(t.FireTimer(kPollTimerId));
+            EXPECT_EQ(t.TimerInterval(kPollTimerId), c.interval);
+            Close(t);
+        });
+    }
+}
+
+TEST_F(MainWindow, TheNetworkErrorTestCodesAreEachHeldForTenSecondsWithoutBlocking) {
+    WriteDorvik("[Debug]\nCErrorCheck=1\n");
+    AddProfile(84);  // a LAN model
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        ASSERT_EQ(dlg.m_scanner.valid, 1);
+        std::vector<std::string> codes;
+        for (int tick = 0; tick < 3; ++tick) {
+            ASSERT_TRUE(t.FireTimer(kPollTimerId));
+            EXPECT_EQ(t.TextColor(IDC_MAIN_EDIT_STATUS), kRed);
+            // The hold delays the next tick instead of stopping the window.
+            EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollIntervalMs + 10000);
+            codes.push_back(dlg.m_strStatus);
+        }
+        EXPECT_NE(codes[1], codes[2]);  // 8, then 9: different network errors
+        Close(t);
+    });
+}

@@ -1,0 +1,82 @@
+// One running copy: the mutex, and a later start bringing the first copy's
+// main window to the front.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "AppFixture.h"
+#include "app/CHarrowfeldApp.h"
+#include "app/CHarrowfeldDlg.h"
+#include "platform/ui/DialogTester.h"
+#include "platform/ui/SingleInstance.h"
+#include "platform/ui/WindowActivation.h"
+
+namespace {
+
+class CMarkedDlg : public CDialog {
+public:
+    CMarkedDlg() : CDialog(kTemplate) {}
+
+private:
+    static const DialogTemplate kTemplate;
+};
+const DialogTemplate CMarkedDlg::kTemplate = {
+    "IDD_TEST_MARKED", 901, 120, 40, "First copy", {"MS Shell Dlg", 8},
+    {{IDCANCEL, DlgCtl::PushButton, "Close", 63, 20, 50, 14}}};
+
+class SingleCopy : public testing::Test, public AppEnvironment {
+protected:
+    void TearDown() override { EXPECT_TRUE(DialogTester::TakeProblems().empty()); }
+};
+
+TEST_F(SingleCopy, TheFirstHoldsTheMutexUntilItEnds) {
+    SingleInstance first;
+    EXPECT_EQ(first.Claim(kMultiCheckMutexName, kMainWindowProperty), SingleInstance::Result::First);
+    EXPECT_TRUE(first.IsFirst());
+    EXPECT_TRUE(std::filesystem::exists(SingleInstance::SocketPath(kMultiCheckMutexName)));
+    {
+        SingleInstance second;
+        EXPECT_EQ(second.Claim(kMultiCheckMutexName, kMainWindowProperty), SingleInstance::Result::Other);
+        EXPECT_FALSE(second.IsFirst());
+    }
+    first.Release();
+    SingleInstance again;
+    EXPECT_EQ(again.Claim(kMultiCheckMutexName, kMainWindowProperty), SingleInstance::Result::First);
+    // No one listens any more on a released copy's name.
+    again.Release();
+    SingleInstance late;
+    EXPECT_EQ(late.Claim("SomeOtherMutex", kMainWindowProperty), SingleInstance::Result::First);
+}
+
+TEST_F(SingleCopy, ASecondStartRestoresAndRaisesTheMarkedWindow) {
+    SingleInstance first;
+    ASSERT_EQ(first.Claim(kMultiCheckMutexName, kMainWindowProperty), SingleInstance::Result::First);
+    CMarkedDlg window;
+    DialogTester::RunModal(window, [&](DialogTester& t) {
+        EXPECT_EQ(FindWindowWithProp(kMainWindowProperty), nullptr);  // not marked yet
+        window.SetProp(kMainWindowProperty, reinterpret_cast<LPVOID>(1));
+        EXPECT_EQ(FindWindowWithProp(kMainWindowProperty), &window);
+        window.ShowWindow(SW_MINIMIZE);
+        ASSERT_TRUE(window.IsIconic());
+
+        CHarrowfeldApp second;
+        EXPECT_EQ(second.CheckSingleInstance(), 0);  // asks the first copy and ends
+        for (int i = 0; i < 20 && window.IsIconic(); ++i) t.Pump();
+        EXPECT_FALSE(window.IsIconic());
+        t.Click(IDCANCEL);
+    });
+}
+
+TEST_F(SingleCopy, WithoutARunningCopyThereIsNoOneToAsk) {
+    SingleInstance lonely;
+    EXPECT_FALSE(lonely.ActivateRunning(100));  // never claimed: no name
+    SingleInstance other;
+    {
+        SingleInstance first;
+        ASSERT_EQ(first.Claim(kMultiCheckMutexName, kMainWindowProperty), SingleInstance::Result::First);
+        ASSERT_EQ(other.Claim(kMultiCheckMutexName, kMainWindowProperty), SingleInstance::Result::Other);
+    }
+    EXPECT_FALSE(other.ActivateRunning(100));  // the first copy has gone
+}
+
+}  // namespace

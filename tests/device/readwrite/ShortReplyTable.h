@@ -5,7 +5,8 @@
 // scanner, a quiet read (with its flag) and a silent one fail without a
 // message, all with the caller's outputs untouched; an unchecked read
 // returns 1 with zeros, as when nothing came. Just long enough, every read
-// decodes.
+// decodes. (Bulk transfers into the caller's own buffer are refused the
+// same way, but what arrived stays in that buffer.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,6 +66,9 @@ struct ShortCase {
     ShortStyle style;
     DWORD needed;  // the extent of the bytes the read decodes
     std::function<int(Outputs&, int quiet)> call;
+    // The transfer lands straight in the caller's buffer: a refused one
+    // leaves there what did arrive, and only the result tells.
+    bool intoCallerBuffer = false;
 };
 
 // The text a short reply is reported with: the communication failure.
@@ -107,7 +111,9 @@ inline void CheckShortReplies(emu::ScannerEmulator& scanner, const std::vector<S
                 EXPECT_TRUE(outputs.AllZero());
             } else {
                 EXPECT_EQ(result, 0);
-                EXPECT_TRUE(outputs.Untouched());
+                if (!c.intoCallerBuffer) {
+                    EXPECT_TRUE(outputs.Untouched());
+                }
             }
             EXPECT_EQ(ScannerReserved, run.reported ? 0 : 1);
             ReleaseScanner(0, 0);

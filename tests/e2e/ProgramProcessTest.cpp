@@ -1,0 +1,127 @@
+// The built harrowfeld as a process of its own: the exit codes of a
+// refused command line, and a second start while the first runs against
+// an emulated scanner of an Emulator.ini.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <functional>
+#include <vector>
+
+#include "app/CHarrowfeldApp.h"
+#include "platform/NamedMutex.h"
+#include "platform/ui/SingleInstance.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// One started harrowfeld; killed when the object goes, if still running.
+class Program {
+public:
+    Program(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+        std::vector<std::string> argStrings{(BuiltProgramDir() / "harrowfeld").string()};
+        argStrings.insert(argStrings.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : argStrings) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> envStrings;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry(*e);
+            const std::string name = entry.substr(0, entry.find('='));
+            if (!env.count(name) && name != "DISPLAY" && name != "WAYLAND_DISPLAY") envStrings.push_back(entry);
+        }
+        for (const auto& [name, value] : env) envStrings.push_back(name + "=" + value);
+        envStrings.push_back("QT_QPA_PLATFORM=offscreen");
+        std::vector<char*> envp;
+        for (std::string& e : envStrings) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
+    }
+    ~Program() {
+        if (m_pid > 0 && !m_exit) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Started() const { return m_pid > 0; }
+    // The exit code once it ended by itself within the bound; empty while it runs.
+    std::optional<int> WaitExit(std::chrono::milliseconds bound) {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (!m_exit && m_pid > 0) {
+            int status = 0;
+            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                break;
+            }
+            if (std::chrono::steady_clock::now() > deadline) break;
+            std::this_thread::sleep_for(5ms);
+        }
+        return m_exit;
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::optional<int> m_exit;
+};
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+class ProgramProcess : public testing::Test {
+protected:
+    std::map<std::string, std::string> Environment() {
+        return {{"HARROWFELD_EMULATOR", (dir.path() / "Emulator.ini").string()},
+                {"XDG_RUNTIME_DIR", (dir.path() / "run").string()},
+                {"XDG_CONFIG_HOME", (dir.path() / "config").string()}};
+    }
+    void SetUp() override {
+        std::filesystem::create_directories(dir.path() / "run");
+        dir.Write("Emulator.ini", "[Scanner1]\nModel=62\nStateFile=scanner1.state\n");
+    }
+    TempDir dir;
+};
+
+TEST_F(ProgramProcess, ARefusedCommandLineEndsWithCodeOne) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"hello"}, {"/hello", "-world"}, {"INF"}, {"INF", "relative/report.txt"}}) {
+        Program program(args, Environment());
+        ASSERT_TRUE(program.Started());
+        EXPECT_EQ(program.WaitExit(30s), std::optional<int>(1)) << args[0];
+    }
+}
+
+TEST_F(ProgramProcess, ASecondStartEndsAndLeavesTheFirstRunning) {
+    const auto env = Environment();
+    Program first({}, env);
+    ASSERT_TRUE(first.Started());
+    // The first copy listens once it holds the mutex.
+    const std::string socket = (dir.path() / "run").string() + "/" + kMultiCheckMutexName + ".lock.socket";
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(socket); }, 30s));
+
+    Program second({}, env);
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(second.WaitExit(30s), std::optional<int>(0));
+    // The first one still runs with its window.
+    EXPECT_FALSE(first.WaitExit(200ms).has_value());
+}
+
+}  // namespace

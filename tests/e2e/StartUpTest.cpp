@@ -1,0 +1,151 @@
+// The whole program in this process: the application object's start-up
+// with its command line, the language, the single-instance mutex and the
+// connection library, the main window against an emulated scanner driven
+// by its poll timer, and the shut-down.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/AppResource.h"
+#include "app/CHarrowfeldApp.h"
+#include "app/CHarrowfeldDlg.h"
+#include "emulator/ModelProfile.h"
+#include "emulator/ProfileEmulator.h"
+#include "platform/NamedMutex.h"
+#include "platform/ProgramFolder.h"
+#include "platform/sti/EmulatedDevices.h"
+#include "platform/ui/DialogTester.h"
+#include "resources/CResIni.h"
+#include "resources/StringIds.h"
+#include "support/ScriptedMessages.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class WholeProgram : public testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(dir.path() / "program");
+        SetProgramFolderForTesting((dir.path() / "program").string());
+        // No configured scanners: only those this test attaches.
+        setenv("HARROWFELD_EMULATOR", (dir.path() / "none.ini").c_str(), 1);
+        sti::ClearEmulatedDevices();
+    }
+    void TearDown() override {
+        EXPECT_EQ(messages.pending(), 0u);
+        EXPECT_TRUE(DialogTester::TakeProblems().empty());
+        m_device.reset();
+        sti::ClearEmulatedDevices();
+        AppIni() = CResIni();
+        SetProgramFolderForTesting("");
+    }
+    std::shared_ptr<emu::ScannerEmulator> Attach(int modelCode) {
+        const emu::ModelProfile* profile = emu::ModelProfile::FindByModelCode(modelCode);
+        auto emulator = emu::MakeProfileEmulator(*profile, (dir.path() / "scanner.state").string());
+        m_device = std::make_unique<sti::ScopedEmulatedDevice>(emulator);
+        return emulator;
+    }
+    // Runs the program with the arguments, the script driving its main
+    // window; the program's exit code.
+    int Run(std::vector<const char*> args, std::function<void(CHarrowfeldDlg&, DialogTester&)> script) {
+        args.insert(args.begin(), "harrowfeld");
+        CHarrowfeldApp app;
+        app.m_beforeMainWindow = [&](CHarrowfeldDlg& dlg) {
+            DialogTester::OnNextModal([&dlg, script](DialogTester& t) { script(dlg, t); });
+        };
+        return app.Run(static_cast<int>(args.size()), args.data());
+    }
+    static std::string Text(UINT id) { return AppIni().LoadStringEX(id); }
+
+    TempDir dir;
+    ScriptedMessages messages;
+
+private:
+    std::unique_ptr<sti::ScopedEmulatedDevice> m_device;
+};
+
+TEST_F(WholeProgram, StartsConnectedPollsAndShutsDownInOrder) {
+    auto scanner = Attach(62);
+    bool ran = false;
+    const int code = Run({"USB"}, [&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        ran = true;
+        // Start-up: one copy, service mode, the keywords handed over.
+        EXPECT_TRUE(NamedMutex::Exists(kMultiCheckMutexName));
+        EXPECT_EQ(dlg.m_bServiceMode, 1);
+        EXPECT_EQ(dlg.m_nInterface, 1);
+        EXPECT_EQ(GetAppTitle(), "Harrowfeld");
+        // Connected, the panel filled, the status shown, the poll running.
+        ASSERT_EQ(dlg.m_scanner.valid, 1);
+        EXPECT_EQ(t.Text(IDC_MODEL).rfind("QV-8150", 0), 0u) << t.Text(IDC_MODEL);
+        EXPECT_FALSE(t.Text(IDC_SYS_COUNT).empty());
+        EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(IDS_ERR_NONE));
+        EXPECT_TRUE(t.IsTimerSet(kPollTimerId));
+
+        // The poll follows the scanner: an error, gone, back.
+        emu::StatusPage jam;
+        jam.errorCode[0] = 0x11;
+        scanner->SetStatus(jam);
+        ASSERT_TRUE(t.FireTimer(kPollTimerId));
+        EXPECT_EQ(t.Text(IDC_EDIT_ERRNO), "U11");
+        EXPECT_EQ(t.TextColor(IDC_MAIN_EDIT_STATUS), RGB(255, 0, 0));
+        scanner->SetStatus(emu::StatusPage{});
+        scanner->Faults().VanishAfter(0);
+        ASSERT_TRUE(t.FireTimer(kPollTimerId));
+        EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(IDS_ERR_NOTCONNECT));
+        scanner->Faults().Clear();
+        for (int tick = 0; tick < 4 && !dlg.m_scanner.valid; ++tick) ASSERT_TRUE(t.FireTimer(kPollTimerId));
+        EXPECT_EQ(dlg.m_scanner.valid, 1);
+        EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(IDS_ERR_NONE));
+
+        // A second start while this one runs ends at once (its shut-down
+        // would be another process's: only its start-up check runs here).
+        CHarrowfeldApp second;
+        EXPECT_EQ(second.CheckSingleInstance(), 0);
+        EXPECT_TRUE(NamedMutex::Exists(kMultiCheckMutexName));
+        EXPECT_TRUE(t.IsOpen());
+
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(code, 0);
+    // Shut down: the single-instance mutex is free for the next start.
+    EXPECT_FALSE(NamedMutex::Exists(kMultiCheckMutexName));
+    EXPECT_FALSE(NamedMutex::Exists(kDeviceLockMutexName));
+}
+
+TEST_F(WholeProgram, StartsWithoutAScannerAndConnectsWhenOneIsAttached) {
+    const int code = Run({}, [&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        EXPECT_EQ(dlg.m_scanner.valid, 0);
+        EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(IDS_ERR_NOTCONNECT));
+        Attach(62);
+        for (int tick = 0; tick < 3 && !dlg.m_scanner.valid; ++tick) ASSERT_TRUE(t.FireTimer(kPollTimerId));
+        EXPECT_EQ(dlg.m_scanner.valid, 1);
+        EXPECT_EQ(t.Text(IDC_MODEL).rfind("QV-8150", 0), 0u) << t.Text(IDC_MODEL);
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(WholeProgram, ARefusedCommandLineStartsNothing) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> args;
+    };
+    const std::vector<Case> cases = {
+        {"no keyword", {"hello"}},
+        {"report without a path", {"INF"}},
+        {"report with a relative path", {"INF", "report.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ran = false;
+        EXPECT_EQ(Run(c.args, [&](CHarrowfeldDlg&, DialogTester&) { ran = true; }), 1);
+        EXPECT_FALSE(ran);
+        EXPECT_FALSE(NamedMutex::Exists(kMultiCheckMutexName));
+        EXPECT_EQ(DialogTester::PendingScripts(), 0);
+    }
+}
+
+}  // namespace

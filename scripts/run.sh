@@ -1,5 +1,12 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts harrowfeld. Without a display it runs offscreen.
+#
+# The scanner: an Emulator.ini beside the program or one named by
+# HARROWFELD_EMULATOR is used as it stands. Without either, and without a
+# real scanner on a SCSI generic device, a default Emulator.ini with one
+# emulated scanner of model 62 (QV-8150) is written beside the program, its
+# state kept in scanner1.state there, so that the main window opens
+# connected to it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -7,4 +14,28 @@ bash scripts/build.sh
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
 fi
-exec build/bin/harrowfeld "$@"
+
+# A real scanner: a SCSI generic device of peripheral type 6 (scanner) or
+# 3 (processor, as some document scanners report themselves).
+real_scanner_present() {
+  local type
+  for type in /sys/class/scsi_generic/sg*/device/type; do
+    [ -r "$type" ] || continue
+    case "$(cat "$type")" in 3|6) return 0 ;; esac
+  done
+  return 1
+}
+
+program_dir=build/bin
+if [ -z "${HARROWFELD_EMULATOR:-}" ] && [ ! -e "$program_dir/Emulator.ini" ] && ! real_scanner_present; then
+  cat > "$program_dir/Emulator.ini" <<'INI'
+; Written by scripts/run.sh: one emulated scanner, since no real one was found.
+; Edit it to try another model (README: "Attaching an emulated scanner"),
+; or delete it to let run.sh write it again.
+[Scanner1]
+Model=62
+StateFile=scanner1.state
+INI
+  echo "run.sh: no scanner found; emulating model 62 ($program_dir/Emulator.ini)" >&2
+fi
+exec "$program_dir/harrowfeld" "$@"

@@ -1,5 +1,7 @@
 #include "emulator/CommandPages.h"
 
+#include "emulator/TestModeDataPage.h"
+
 namespace emu {
 
 namespace {
@@ -18,6 +20,8 @@ const CommandPage kCommandPages[] = {
     // image memory
     {0xE2, &ReadMemoryCommand},
     {0xE3, &WriteMemoryCommand},
+    // test-mode data at the end of an imprinter test
+    {0xE4, &WriteTestModeDataCommand},
     // flatbed option unit
     {0xE8, &OptionUnitReadCommand},
     {0xE9, &OptionUnitWriteCommand},

@@ -7,6 +7,7 @@
 
 #include "ReadWriteFixture.h"
 #include "device/commands/AdjustValueCommands.h"
+#include "device/commands/CommandBuilders.h"
 #include "device/commands/ConsoleCommands.h"
 #include "device/commands/FeedSettingReads.h"
 #include "device/commands/OperationCommands.h"
@@ -483,6 +484,22 @@ TEST_F(RwRoundTrips, OperationsChangeWhatTheScannerReports) {
     BYTE buzzer = 0xFF;
     ASSERT_EQ(GetBuzzerSetting(0, 0, &buzzer), 1);
     EXPECT_EQ(buzzer, 1);  // the factory's
+}
+
+// The test-mode data of an imprinter test reaches the scanner, which keeps
+// it; it takes nine bytes and no other length.
+TEST_F(RwRoundTrips, TestModeDataArrivesAtTheScanner) {
+    ScriptedMessages none;
+    EXPECT_FALSE(scanner->StoredBlock("testmodedata").has_value());
+    ASSERT_EQ(SendTestModeData(0, 0), 1);
+    EXPECT_EQ(CmdSense.SenseKey, 0);  // no CHECK CONDITION behind the unchecked result
+    EXPECT_EQ(scanner->StoredBlock("testmodedata"), (Bytes{0, 0, 0, 0, 0, 0, 0, 0x1B, 0xFF}));
+
+    const Bytes eight(8, 0x11);
+    EXPECT_EQ(CmdWriteE4(0, 0, eight.data(), 8), 0x204u);
+    EXPECT_EQ(CmdSense.SenseKey, 5);
+    EXPECT_EQ(CmdSense.ASC, 0x1A);
+    EXPECT_EQ(scanner->StoredBlock("testmodedata"), (Bytes{0, 0, 0, 0, 0, 0, 0, 0x1B, 0xFF}));
 }
 
 }  // namespace

@@ -605,3 +605,28 @@ TEST_F(MainWindow, TheNetworkErrorTestCodesAreEachHeldForTenSecondsWithoutBlocki
         Close(t);
     });
 }
+
+TEST_F(MainWindow, TheUsbIdentifierAndPowerOffTimeAreShownAgainOnlyInTheShippingConfigurations) {
+    AddProfile(62);  // power-off and standby
+    for (const std::string dorvik : {"[Debug]\nShipment=1\n", ""}) {
+        SCOPED_TRACE(dorvik);
+        WriteDorvik(dorvik);
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_EQ(dlg.m_scanner.valid, 1);
+            dlg.SetDlgItemText(IDC_USBID, "old");
+            dlg.ShowUsbIdAndPowerOff();
+            if (dorvik.empty()) {
+                EXPECT_EQ(t.Text(IDC_USBID), "old");
+            } else {
+                EXPECT_EQ(t.Text(IDC_USBID), std::string(dlg.m_scanner.usbId));
+                const std::string expected =
+                    dlg.m_scanner.powerOffMinutes == 0
+                        ? Text(IDS_STRING_DISABLE)
+                        : std::to_string(dlg.m_scanner.powerOffMinutes) + "min.";
+                EXPECT_EQ(t.Text(IDC_POWER_OFF), expected);
+                EXPECT_EQ(t.Text(IDC_POWER_OFF_TITLE), Text(IDS_STANDBY2));
+            }
+            Close(t);
+        });
+    }
+}

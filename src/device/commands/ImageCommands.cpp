@@ -187,7 +187,8 @@ int ReadPixelSize(BYTE host, BYTE target, PIXEL_SIZE* size, BYTE qualifier) {
     // Decoded into a copy, so that a short reply leaves the caller's record.
     PIXEL_SIZE read{};
     if (size != nullptr) read = *size;
-    const DWORD status = CmdReadPixelSize(host, target, size != nullptr ? &read : nullptr, qualifier);
+    const DWORD status =
+        CmdReadPixelSize(host, target, size != nullptr ? &read : nullptr, qualifier);
     if (!ReadSucceeded(status, kPixelSizeDecoded, FailureStyle::Reported)) return 0;
     if (size != nullptr) *size = read;
     return 1;

@@ -16,7 +16,7 @@
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/Dialog.h"
 
-// The template of the main window's controls.
+// The template of the main window (its controls at their places).
 const DialogTemplate& MainLayoutTemplate();
 
 // A dialog of that template that counts its data exchanges and, as the main

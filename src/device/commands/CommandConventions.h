@@ -30,8 +30,11 @@ int CommandSucceeded(DWORD status, FailureStyle style, int quiet = 0);
 //   Quiet/QuietStrict with the quiet flag, and Silent: 0 without a message;
 //   Unchecked: the function still returns 1, but delivers what "nothing
 //     came" gives (zeros), never a part of its page.
-// The outputs are left as for a failed command. In simulation every reply
-// counts as whole.
+// `needed` is the extent of what the function decodes (its last decoded
+// byte + 1; the whole page for a raw copy), not the length it asked for.
+// The outputs are left as for a failed command; a bulk transfer straight
+// into the caller's buffer leaves there what did arrive, and only its
+// result tells. In simulation every reply counts as whole.
 
 // At least `needed` bytes came with the last command.
 bool ReplyComplete(DWORD needed);

@@ -1,8 +1,8 @@
 // The cost of identifying a scanner through the whole road (the opening's
 // enumeration and choice, the device's opening, identification with every
-// page it reads, down through the connection library, its worker and the
-// STI driver to the emulator), against the same number of TEST UNIT READY
-// commands on that road (the anchor). The program counts the commands of
+// page it reads, down through the connection library, in its worker's
+// turn, and the STI driver to the emulator), against the same number of
+// TEST UNIT READY commands on that road (the anchor). The program counts the commands of
 // one identification first, prints both timings and their ratio after the
 // table; the target is identification within 1.5x of its commands.
 #include <benchmark/benchmark.h>

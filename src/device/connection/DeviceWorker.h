@@ -97,9 +97,10 @@ public:
     // without reaching the driver.
     void Execute(SRB_ExecSCSICmd* srb, DWORD* transferred, std::chrono::milliseconds idleBound);
 
-    // Posts the shutdown and ends the thread; a worker that does not end in
-    // time is left to finish alone, releasing its STI objects when its
-    // device returns.
+    // Posts the shutdown (once a caller's turn is given back) and ends the
+    // thread; a worker that does not end in time is left to finish alone,
+    // releasing its STI objects when its driver returns (or leaving that to
+    // the caller whose turn it still is).
     void Shutdown(std::chrono::milliseconds bound);
 
     bool HasThread() const { return m_thread.joinable(); }

@@ -1,7 +1,9 @@
 #pragma once
 // The scanner's flash ROM and shading planes. Every function sends TEST
 // UNIT READY first (its status ignored) and reports a failure through
-// ReportCommandResult; 1 done, 0 failed. `buffer` holds `length` bytes.
+// ReportCommandResult; 1 done, 0 failed. `buffer` holds `length` bytes;
+// a read that brings fewer is a failed transfer (reported as 0x104; the
+// 32-bit read ends the device session first, as for any failure).
 //
 // Ranges are checked before anything is sent: a block that would run past
 // the end of the addressed space (16 MiB for the 24-bit commands, 4 GiB for

@@ -46,11 +46,15 @@ int ScanAndWaitForData(const ScannerInfo* info, int* retry, int* reserved) {
 int ScanAndWaitForDataNoPump(BYTE host, BYTE target);
 
 // READ(10) of image data (data type 0), CDB bytes 4 and 5 from the caller
-// (byte 5 = 0x80 for the back side); `buffer` holds `length` bytes.
+// (byte 5 = 0x80 for the back side); `buffer` holds `length` bytes. The
+// end of a page (CHECK CONDITION with sense key 0, EOM/ILI) may bring fewer
+// bytes, the rest in CmdSense.Information; a GOOD read that brings fewer is
+// refused as a failed transfer.
 int ReadImageBlock(BYTE host, BYTE target, DWORD length, BYTE* buffer, BYTE byte4, BYTE byte5);
 
 // READ(10) data type 0x80: pixels per line, lines and the page's pixel
-// count into `size` (untouched on failure).
+// count into `size` (untouched on failure, a reply short of its 12 decoded
+// bytes included).
 int ReadPixelSize(BYTE host, BYTE target, PIXEL_SIZE* size, BYTE qualifier);
 
 // READ(10) data type 0x93 (the capability page): front = bit 7 and back =
@@ -59,7 +63,8 @@ int ReadPixelSize(BYTE host, BYTE target, PIXEL_SIZE* size, BYTE qualifier);
 int GetPlateState(BYTE host, BYTE target, int* front, int* back);
 
 // READ(10) data type 0x98 with CDB byte 4 from the caller: the deskew
-// information of the feed test, raw; `buffer` holds `length` bytes.
+// information of the feed test, raw; `buffer` holds `length` bytes, all of
+// which must come (a shorter reply is a failed transfer).
 int ReadDeskewInfo(BYTE host, BYTE target, DWORD length, BYTE* buffer, BYTE byte4);
 
 // The pause between two polls of the scan wait: 11 to 20 ms.

@@ -3,10 +3,12 @@
 // destruction.
 #include "app/CHarrowfeldDlg.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <thread>
 
@@ -18,11 +20,17 @@
 #include "app/Environment.h"
 #include "app/FileErrorMessage.h"
 #include "app/MainLayoutContext.h"
+#include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
 #include "device/commands/OperationCommands.h"
 #include "device/commands/OptionUnitCommands.h"
 #include "device/commands/ReportCommandResult.h"
 #include "device/connection/ConnectionLibrary.h"
+#include "device/model/CUDlgSelectScanner.h"
+#include "device/model/DebugSimulation.h"
+#include "device/model/ModelTable.h"
+#include "device/model/ScannerOpening.h"
+#include "foundation/Persistence.h"
 #include "diagnostics/ScannerInfoReport.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataExchange.h"
@@ -76,6 +84,36 @@ void PumpedPause(DWORD ms) {
     }
 }
 
+// The record of the simulated scanner ([Debug] DummyModel): the model as
+// product identification, attached as DummyInterface says.
+DeviceRecord SimulatedScannerRecord(const char* model, int dummyInterface) {
+    DeviceRecord record{};
+    const size_t length = std::min(std::strlen(model), PRODUCT_ID_LEN);
+    std::memcpy(record.InquiryData + 16, model, length);
+    switch (dummyInterface) {
+    case 1:
+        record.Kind = DEVICE_KIND_STI_USB;
+        record.UsbSpeed = 2;
+        break;
+    case 2:
+        record.Kind = DEVICE_KIND_STI_SCSI;
+        break;
+    case 3:
+        record.Kind = DEVICE_KIND_ASPI;
+        record.HostAdapterId = 1;
+        record.TargetId = 2;
+        break;
+    case 4:
+        record.Kind = DEVICE_KIND_STI_NET;
+        break;
+    default:
+        record.Kind = DEVICE_KIND_STI_USB;
+        record.UsbSpeed = 1;
+        break;
+    }
+    return record;
+}
+
 }  // namespace
 
 const MessageMap<CHarrowfeldDlg> CHarrowfeldDlg::kMessages = {
@@ -88,6 +126,8 @@ const MessageMap<CHarrowfeldDlg> CHarrowfeldDlg::kMessages = {
     ON_BN_CLICKED(IDC_STATIC_SCANNER_INF, &CHarrowfeldDlg::OnStaticScannerInf),
     ON_BN_CLICKED(IDC_STATIC_COUNTER, &CHarrowfeldDlg::OnStaticCounter),
     ON_BN_CLICKED(IDC_BUTTON_SAVE, &CHarrowfeldDlg::OnButtonSave),
+    ON_BN_CLICKED(IDC_BUTTON_LOG_SAVE, &CHarrowfeldDlg::OnButtonLogSave),
+    ON_BN_CLICKED(IDC_BUTTON_SELECT_SCANNER, &CHarrowfeldDlg::OnButtonSelectScanner),
     ON_BN_CLICKED(IDC_BUTTON_ABOUT, &CHarrowfeldDlg::OnButtonAbout),
     ON_BN_CLICKED(IDC_BUTTON_FIRM_DOWNLOADER, &CHarrowfeldDlg::OnButtonFirmDownloader),
 };
@@ -477,14 +517,17 @@ void CHarrowfeldDlg::OnEditUpdate() {
 }
 
 void CHarrowfeldDlg::OnButtonSave() {
+    KillPollTimer(m_nTimerId);
+    ClearStatusDisplay();
+    const int wasValid = m_scanner.valid;
+
+    ScannerInfoReport report;
+    report.m_pScanner = &m_scanner;
+    report.m_bExtended = (m_settings.Shipment || m_bFactorySwitch) ? TRUE : FALSE;
+    report.m_bServiceMode = m_bServiceMode ? TRUE : FALSE;
+    report.m_loadString = [](UINT id) { return AppIni().LoadStringEX(id); };
+
     if (m_bInf && !m_strInf.empty()) {
-        KillPollTimer(m_nTimerId);
-        ClearStatusDisplay();
-        ScannerInfoReport report;
-        report.m_pScanner = &m_scanner;
-        report.m_bExtended = (m_settings.Shipment || m_bFactorySwitch) ? TRUE : FALSE;
-        report.m_bServiceMode = m_bServiceMode ? TRUE : FALSE;
-        report.m_loadString = [](UINT id) { return AppIni().LoadStringEX(id); };
         int result = REPORT_SCANNER_FAILED;
         report.WriteShortScannerReport(m_strInf, &result);
         m_exitProcess(result);
@@ -492,7 +535,103 @@ void CHarrowfeldDlg::OnButtonSave() {
         EndDialog(IDCANCEL);
         return;
     }
-    // The interactive report arrives with the report's own function.
+
+    // The report asks for its file itself (a cancel writes and shows
+    // nothing) and shows its own wait cursor and file errors.
+    report.WriteScannerReport([this](int code, const std::string& path) { ShowFileErrorMessage(code, path); },
+                              std::string());
+
+    // The command line's report is done with: a later click writes the full one.
+    m_strInf.clear();
+    m_bInf = 0;
+
+    // The report reopens the window's scanner; when that was lost the
+    // counters and the panel are read again.
+    RefreshScannerStatus(m_scanner.valid != wasValid ? 1 : 0);
+    m_nTimerId = SetPollTimer(static_cast<int>(kPollTimerId), kPollIntervalMs);
+}
+
+void CHarrowfeldDlg::OnButtonLogSave() {
+    KillPollTimer(m_nTimerId);
+    ClearStatusDisplay();
+    {
+        CWaitCursor wait;
+        // Asks for the target itself; its file errors are its own messages.
+        m_errorLog.ExportErrorLog(std::string());
+        RefreshScannerStatus(0);
+    }
+    m_nTimerId = SetPollTimer(static_cast<int>(kPollTimerId), kPollIntervalMs);
+}
+
+void CHarrowfeldDlg::OnButtonSelectScanner() {
+    KillPollTimer(m_nTimerId);
+    ClearStatusDisplay();
+    const std::string noTarget = Text(IDS_ERR_NoTarget);
+    int changed = 0;
+
+    DeviceRecord records[MAX_DEVICES] = {};
+    int count = 0;
+    int found;
+    bool simulated = false;
+    {
+        CWaitCursor wait;
+        found = EnumerateScanners(&count, records, m_nOemMode, m_bServiceMode, 0, 0);
+        if (found == 0 && count == 0) {
+            char model[DUMMY_MODEL_LEN + 1] = {};
+            if (LoadDummyModel(model)) {
+                records[0] = SimulatedScannerRecord(model, LoadDummyInterface());
+                count = 1;
+                simulated = true;
+                // From now on no command reaches a scanner until an opening
+                // of the scanner sets the mode afresh.
+                SimulationMode = 1;
+            }
+        }
+    }
+    if (found != 0 || count == 0) {
+        AfxMessageBox(noTarget, MB_OK);
+        RefreshScannerStatus(0);
+        // The next tick connects again at once.
+        m_nTimerId = SetPollTimer(static_cast<int>(kPollTimerId), 10);
+        return;
+    }
+    count = std::min(count, static_cast<int>(MAX_DEVICES));
+
+    // The cursor is the ordinary one while the user chooses.
+    CUDlgSelectScanner dialog(records, count, &m_scanner.deviceRecord, TRUE, &m_scanner, this);
+    const INT_PTR answer = dialog.DoModal();
+
+    CWaitCursor wait;
+    if (answer == IDOK && dialog.m_nIndex >= 0 && dialog.m_nIndex < count) {
+        const DeviceRecord chosen = records[dialog.m_nIndex];
+        if (simulated) {
+            // The simulated scanner has no device to open; like every
+            // opening of it, it is not kept as the saved choice.
+            m_scanner.Identify(chosen, 0);
+            changed = 1;
+            FillScannerInfoPanel(0);
+        } else if (DevOpen(&chosen) != 0) {
+            AfxMessageBox(noTarget, MB_OK);
+            wait.Restore();
+        } else {
+            DevStartEventThread();
+            if (!m_scanner.Identify(chosen, 1)) {
+                // The chosen scanner did not answer its identification.
+                AfxMessageBox(noTarget, MB_OK);
+                wait.Restore();
+            }
+            changed = 1;
+            FillScannerInfoPanel(0);
+            NotifyStatusIndicator();
+        }
+    }
+    // The window's scanner (the new one, or the previous one after a
+    // cancel or a failure) is the current device again.
+    const DeviceRecord current = m_scanner.deviceRecord;
+    if (!simulated && DevOpen(&current) == 0) DevStartEventThread();
+
+    RefreshScannerStatus(changed);
+    m_nTimerId = SetPollTimer(static_cast<int>(kPollTimerId), kPollIntervalMs);
 }
 
 void CHarrowfeldDlg::OnCancel() {

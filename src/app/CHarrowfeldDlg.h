@@ -132,7 +132,14 @@ public:
     int ResumeReconnect();
 
     // ---- Function buttons whose functions are built here ---------------------
-    void OnButtonSave();   // "INF": the unattended short report, then the process ends
+    // "System Log": the scanner-information report into a file the user
+    // chooses; with "INF" the unattended short report, then the process ends.
+    void OnButtonSave();
+    // "Error Log": the export of the error log into a file the user chooses.
+    void OnButtonLogSave();
+    // "Select Scanner": another of the connected scanners becomes the
+    // window's scanner (the choice is kept for the next start).
+    void OnButtonSelectScanner();
     void OnButtonAbout();
 
     // How the process ends for "INF" (default: at once, with the code and

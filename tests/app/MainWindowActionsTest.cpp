@@ -309,3 +309,33 @@ TEST_F(MainWindowActions, SelectScannerWithoutAScanner) {
         SimulationMode = 0;
     }
 }
+
+TEST_F(MainWindowActions, SelectScannerTakesTheSimulatedScannerWithoutKeepingIt) {
+    AddProfile(62);
+    CountingIndicator indicator;
+    messages->Expect(Text(IDS_ERR_USBID));  // the simulated identifier is zeros on close
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        ASSERT_EQ(dlg.m_scanner.valid, 1);
+        std::string model = dlg.m_scanner.productName;
+        model.erase(model.find_last_not_of(' ') + 1);  // the inquiry's padding
+        DeviceRecord saved{};
+        ASSERT_TRUE(LoadSelectedScanner(saved));
+        RemoveScanners();
+        // The settings are read at the click, as a technician edits them.
+        WriteDorvik("[Debug]\nDummyModel=" + model + "\nDummyInterface=3\n");
+        DialogTester::OnNextModal([&](DialogTester& s) { EXPECT_TRUE(s.Click(IDOK)); });
+        ASSERT_TRUE(t.Click(IDC_BUTTON_SELECT_SCANNER));
+        EXPECT_EQ(SimulationMode, 1);
+        EXPECT_EQ(dlg.m_scanner.valid, 1);
+        EXPECT_EQ(std::string(dlg.m_scanner.productName).rfind(model, 0), 0u) << dlg.m_scanner.productName;
+        EXPECT_EQ(dlg.m_scanner.deviceRecord.Kind, DEVICE_KIND_ASPI);
+        EXPECT_EQ(dlg.m_scanner.hostAdapterId, 1);
+        EXPECT_EQ(dlg.m_scanner.targetId, 2);
+        EXPECT_EQ(indicator.notices, 0);
+        DeviceRecord after{};
+        ASSERT_TRUE(LoadSelectedScanner(after));
+        EXPECT_TRUE(SameRecord(after, saved)) << "a simulated scanner is never the saved choice";
+        ExpectPollRestarted(dlg, t, kPollIntervalMs);
+        Close(t);
+    });
+}

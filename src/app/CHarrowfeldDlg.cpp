@@ -84,35 +84,6 @@ void PumpedPause(DWORD ms) {
     }
 }
 
-// The record of the simulated scanner ([Debug] DummyModel): the model as
-// product identification, attached as DummyInterface says.
-DeviceRecord SimulatedScannerRecord(const char* model, int dummyInterface) {
-    DeviceRecord record{};
-    const size_t length = std::min(std::strlen(model), PRODUCT_ID_LEN);
-    std::memcpy(record.InquiryData + 16, model, length);
-    switch (dummyInterface) {
-    case 1:
-        record.Kind = DEVICE_KIND_STI_USB;
-        record.UsbSpeed = 2;
-        break;
-    case 2:
-        record.Kind = DEVICE_KIND_STI_SCSI;
-        break;
-    case 3:
-        record.Kind = DEVICE_KIND_ASPI;
-        record.HostAdapterId = 1;
-        record.TargetId = 2;
-        break;
-    case 4:
-        record.Kind = DEVICE_KIND_STI_NET;
-        break;
-    default:
-        record.Kind = DEVICE_KIND_STI_USB;
-        record.UsbSpeed = 1;
-        break;
-    }
-    return record;
-}
 
 }  // namespace
 
@@ -579,7 +550,7 @@ void CHarrowfeldDlg::OnButtonSelectScanner() {
         if (found == 0 && count == 0) {
             char model[DUMMY_MODEL_LEN + 1] = {};
             if (LoadDummyModel(model)) {
-                records[0] = SimulatedScannerRecord(model, LoadDummyInterface());
+                records[0] = SimulatedScannerRecord(model);
                 count = 1;
                 simulated = true;
                 // From now on no command reaches a scanner until an opening

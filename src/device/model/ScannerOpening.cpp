@@ -44,9 +44,16 @@ bool AdmittedByDeviceClass(const DeviceRecord& record, int brandKind, int includ
     return false;
 }
 
-// The simulated scanner's record: the debug model as product
-// identification, attached as the debug interface says.
-DeviceRecord SimulatedRecord(const char* model) {
+
+int OpenAndIdentify(CScannerInfo* info, const DeviceRecord& record) {
+    if (DevOpen(&record) != 0) return 0;
+    DevStartEventThread();
+    return info->Identify(record, 1);
+}
+
+}  // namespace
+
+DeviceRecord SimulatedScannerRecord(const char* model) {
     DeviceRecord record{};
     const size_t length = std::min(std::strlen(model), PRODUCT_ID_LEN);
     std::memcpy(record.InquiryData + 16, model, length);
@@ -74,14 +81,6 @@ DeviceRecord SimulatedRecord(const char* model) {
     }
     return record;
 }
-
-int OpenAndIdentify(CScannerInfo* info, const DeviceRecord& record) {
-    if (DevOpen(&record) != 0) return 0;
-    DevStartEventThread();
-    return info->Identify(record, 1);
-}
-
-}  // namespace
 
 int EnumerateScanners(int* count, DeviceRecord* records, int brandKind, int includeSpecial, int noSave,
                       int interfaceFilter) {
@@ -141,7 +140,7 @@ int OpenScanner(CScannerInfo* info, BOOL useSaved, BOOL allowChoice) {
     if (count == 0) {
         char model[DUMMY_MODEL_LEN + 1] = {};
         if (!LoadDummyModel(model)) return 0;
-        const DeviceRecord record = SimulatedRecord(model);
+        const DeviceRecord record = SimulatedScannerRecord(model);
         SimulationMode = 1;
         // A simulated scanner is never stored as the user's choice.
         return info->Identify(record, 0);

@@ -25,6 +25,10 @@ int EnumerateScanners(int* count, DeviceRecord* records, int brandKind, int incl
 // (1) lets the user choose, else the first is taken.
 int OpenScanner(CScannerInfo* info, BOOL useSaved, BOOL allowChoice);
 
+// The simulated scanner's record ([Debug] DummyModel): the model as
+// product identification, attached as [Debug] DummyInterface says.
+DeviceRecord SimulatedScannerRecord(const char* model);
+
 // 1 when the flatbed option unit is attached (its record copied into
 // `record` when given), else 0. Uses the filter lists in force.
 int FindOptionUnitRecord(DeviceRecord* record);

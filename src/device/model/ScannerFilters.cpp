@@ -132,9 +132,7 @@ bool AnyPrefix(std::string_view productId, std::span<const std::string_view> nam
                        [&](std::string_view name) { return productId.starts_with(name); });
 }
 
-}  // namespace
-
-BrandFilterLists GetBrandFilterLists(int brandKind, int includeSpecial) {
+BrandFilterLists BuildBrandFilterLists(int brandKind, int includeSpecial) {
     BrandFilterLists lists;
     switch (brandKind) {
     case 0:
@@ -185,6 +183,41 @@ BrandFilterLists GetBrandFilterLists(int brandKind, int includeSpecial) {
         break;
     }
     return lists;
+}
+
+// The lists never change while the program runs: each brand kind's lists
+// are built once, at their first use, for every later opening.
+enum ListSet { kOwn, kBrand2, kBrand3, kBrand4, kBrand4Special, kBrand5, kBrand6, kEvery, kListSets };
+
+ListSet ListSetOf(int brandKind, int includeSpecial) {
+    switch (brandKind) {
+    case 0:
+    case 7: return kOwn;
+    case 2: return kBrand2;
+    case 3: return kBrand3;
+    case 4: return includeSpecial ? kBrand4Special : kBrand4;
+    case 5: return kBrand5;
+    case 6: return kBrand6;
+    default: return kEvery;
+    }
+}
+
+}  // namespace
+
+const BrandFilterLists& GetBrandFilterLists(int brandKind, int includeSpecial) {
+    static const std::array<BrandFilterLists, kListSets> lists = [] {
+        std::array<BrandFilterLists, kListSets> built;
+        built[kOwn] = BuildBrandFilterLists(0, 0);
+        built[kBrand2] = BuildBrandFilterLists(2, 0);
+        built[kBrand3] = BuildBrandFilterLists(3, 0);
+        built[kBrand4] = BuildBrandFilterLists(4, 0);
+        built[kBrand4Special] = BuildBrandFilterLists(4, 1);
+        built[kBrand5] = BuildBrandFilterLists(5, 0);
+        built[kBrand6] = BuildBrandFilterLists(6, 0);
+        built[kEvery] = BuildBrandFilterLists(1, 0);
+        return built;
+    }();
+    return lists[ListSetOf(brandKind, includeSpecial)];
 }
 
 ProductClass ClassifyProduct(std::string_view productId) {

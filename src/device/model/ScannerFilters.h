@@ -16,8 +16,9 @@ struct BrandFilterLists {
 
 // The lists of a brand kind: 0 and 7 the maker's own brand; 2-6 one OEM
 // partner each (4 with the third row only when `includeSpecial` is set);
-// 1 and any other value every row of all of them.
-BrandFilterLists GetBrandFilterLists(int brandKind, int includeSpecial);
+// 1 and any other value every row of all of them. Built once; the
+// reference stays valid for the program's life.
+const BrandFilterLists& GetBrandFilterLists(int brandKind, int includeSpecial);
 
 // How the enumeration treats a product identification (after the older
 // "TQ " identifications have been rewritten).

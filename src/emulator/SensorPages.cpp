@@ -4,7 +4,6 @@
 // a page with a block named "page.<code in hex>" of the page's length
 // ("page.c4.<qualifier>" for the two network configuration pages).
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 
 #include "emulator/SettingsPages.h"
@@ -95,9 +94,13 @@ const SensorPage kSensorPages[] = {
     {0xD0, [] { return Bytes(4, 0); }},
 };
 
+// "page.<code as two lower-case hex digits>"; built by hand, as every
+// sensor page read names its block.
 std::string PageBlockName(std::uint8_t code) {
-    char name[16];
-    std::snprintf(name, sizeof(name), "page.%02x", code);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string name = "page.xx";
+    name[5] = kHex[code >> 4];
+    name[6] = kHex[code & 0x0F];
     return name;
 }
 

@@ -191,6 +191,27 @@ const VendorPage kVendorPages[] = {
 }  // namespace
 
 VendorHandler FindVendorPage(DataDirection direction, std::uint8_t code) {
+    // Every vendor command looks its page up: index the table once by
+    // direction and code (the first row of a pair answers, as listed).
+    struct Index {
+        VendorHandler in[256] = {};
+        VendorHandler out[256] = {};
+        VendorHandler* Of(DataDirection d) {
+            if (d == DataDirection::In) return in;
+            if (d == DataDirection::Out) return out;
+            return nullptr;
+        }
+    };
+    static const Index index = [] {
+        Index built;
+        for (const auto& page : kVendorPages) {
+            VendorHandler* slots = built.Of(page.direction);
+            if (slots != nullptr && slots[page.code] == nullptr) slots[page.code] = page.handler;
+        }
+        return built;
+    }();
+    if (direction == DataDirection::In) return index.in[code];
+    if (direction == DataDirection::Out) return index.out[code];
     for (const auto& page : kVendorPages)
         if (page.direction == direction && page.code == code) return page.handler;
     return nullptr;

@@ -1,5 +1,9 @@
 #include "device/connection/DeviceFilter.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 bool AgreeOverShorter(const char* a, const char* b, size_t limit) {
     for (size_t i = 0; i < limit; ++i) {
         if (a[i] == '\0' || b[i] == '\0') return true;
@@ -20,12 +24,42 @@ namespace {
 
 // Each character of the row field up to its first zero must be 0xFF or equal
 // the reply's byte at the same position of the identification field.
-bool MatchField(const char* field, size_t fieldMax, const BYTE* reply) {
+bool MatchFieldBytes(const char* field, size_t fieldMax, const BYTE* reply) {
     for (size_t i = 0; i < fieldMax && field[i] != '\0'; ++i) {
         const auto c = static_cast<BYTE>(field[i]);
         if (c != 0xFF && c != reply[i]) return false;
     }
     return true;
+}
+
+constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+constexpr uint64_t kHigh = 0x8080808080808080ull;
+
+// The top bit of every byte of `v` that is zero, and only of those.
+constexpr uint64_t ZeroBytes(uint64_t v) { return ~((((v & kLow7) + kLow7) | v)) & kHigh; }
+
+// The same rule eight characters at a time (every enumeration matches each
+// reply against the whole list). `fieldMax` is a multiple of 8 and the
+// field holds one byte more (its terminator), so no load passes its end.
+bool MatchField(const char* field, size_t fieldMax, const BYTE* reply) {
+    if constexpr (std::endian::native != std::endian::little) {
+        return MatchFieldBytes(field, fieldMax, reply);
+    } else {
+        for (size_t at = 0; at < fieldMax; at += 8) {
+            uint64_t f = 0;
+            uint64_t r = 0;
+            std::memcpy(&f, field + at, 8);
+            std::memcpy(&r, reply + at, 8);
+            const uint64_t zeros = ZeroBytes(f);
+            // The bytes before the field's first zero, less its wildcards.
+            uint64_t live = zeros == 0 ? ~0ull : (uint64_t{1} << (std::countr_zero(zeros) & ~7)) - 1;
+            const uint64_t wild = ZeroBytes(~f);
+            live &= ~((wild >> 7) * 0xFF);
+            if (((f ^ r) & live) != 0) return false;
+            if (zeros != 0) return true;
+        }
+        return true;
+    }
 }
 
 }  // namespace

@@ -120,9 +120,17 @@ constexpr std::string_view kSecondDirectExtra[] = {"KT-5530", "KT-5750"};
 constexpr ModelCodeSet kSpecialCodes{33, 34};
 constexpr BYTE kOptionUnitCode = 44;
 
+// A prefix test that looks at the name's last character first: the names
+// share their leading characters, so most rows are told apart at once.
+bool StartsWith(std::string_view text, std::string_view name) {
+    if (name.size() > text.size()) return false;
+    if (!name.empty() && text[name.size() - 1] != name.back()) return false;
+    return text.starts_with(name);
+}
+
 bool RowOf(std::string_view productId, const ModelCodeSet& codes) {
     for (const ModelTableRow& row : GetModelTable()) {
-        if (codes.Contains(row.modelCode) && productId.starts_with(row.name)) return true;
+        if (codes.Contains(row.modelCode) && StartsWith(productId, row.name)) return true;
     }
     return false;
 }

@@ -120,12 +120,13 @@ constexpr std::string_view kSecondDirectExtra[] = {"KT-5530", "KT-5750"};
 constexpr ModelCodeSet kSpecialCodes{33, 34};
 constexpr BYTE kOptionUnitCode = 44;
 
-// A prefix test that looks at the name's last character first: the names
-// share their leading characters, so most rows are told apart at once.
+// A prefix test that compares from the name's end: the names share their
+// leading characters, so most rows are told apart at the first look.
 bool StartsWith(std::string_view text, std::string_view name) {
     if (name.size() > text.size()) return false;
-    if (!name.empty() && text[name.size() - 1] != name.back()) return false;
-    return text.starts_with(name);
+    for (size_t i = name.size(); i-- > 0;)
+        if (text[i] != name[i]) return false;
+    return true;
 }
 
 bool RowOf(std::string_view productId, const ModelCodeSet& codes) {

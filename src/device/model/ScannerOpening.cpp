@@ -22,10 +22,12 @@ constexpr BYTE kDeviceClassPage = 0xA2;
 bool SameRecord(const DeviceRecord& a, const DeviceRecord& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 int SetFilters(int brandKind, int includeSpecial) {
-    const BrandFilterLists lists = GetBrandFilterLists(brandKind, includeSpecial);
+    const BrandFilterLists& lists = GetBrandFilterLists(brandKind, includeSpecial);
     std::vector<const StiFilterRow*> sti;
+    sti.reserve(lists.sti.size());
     for (const StiFilterRow& row : lists.sti) sti.push_back(&row);
     std::vector<const InquiryFilterRow*> scsi;
+    scsi.reserve(lists.scsi.size());
     for (const InquiryFilterRow& row : lists.scsi) scsi.push_back(&row);
     if (const int code = DevSetStiFilter(static_cast<int>(sti.size()), sti.data())) return code;
     return DevSetInquiryFilter(static_cast<int>(scsi.size()), scsi.data());

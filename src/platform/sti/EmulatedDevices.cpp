@@ -20,7 +20,23 @@ struct Registered {
     std::shared_ptr<emu::ScannerEmulator> scanner;
     EmulatedDeviceOptions options;  // with every default filled in
     std::shared_ptr<SharedDeviceLock> lock;
+    // The device list entry, in the list's wide form: built once, as
+    // every enumeration lists the device.
+    STI_DEVICE_INFORMATION listEntry{};
 };
+
+STI_DEVICE_INFORMATION ListEntryOf(const std::string& name, const EmulatedDeviceOptions& options) {
+    STI_DEVICE_INFORMATION info{};
+    info.dwSize = sizeof(info);
+    info.DeviceType = StiDeviceTypeScanner;
+    CopyToField(info.szDeviceInternalName, STI_MAX_INTERNAL_NAME_LENGTH, Utf8ToUtf16(name));
+    info.dwHardwareConfiguration = options.hardwareConfiguration;
+    CopyToField(info.szVendorDescription, STI_MAX_DESCRIPTION_LENGTH,
+                Utf8ToUtf16(options.vendorDescription));
+    CopyToField(info.szDeviceDescription, STI_MAX_DESCRIPTION_LENGTH,
+                Utf8ToUtf16(options.deviceDescription));
+    return info;
+}
 
 struct Registry {
     std::mutex mutex;
@@ -136,6 +152,7 @@ std::string RegisterEmulatedDevice(std::shared_ptr<emu::ScannerEmulator> scanner
     entry.name = options.internalName.empty() ? "emulated:" + std::to_string(registry.counter)
                                               : options.internalName;
     entry.options.internalName = entry.name;
+    entry.listEntry = ListEntryOf(entry.name, entry.options);
     const std::string name = entry.name;
     entry.scanner = std::move(scanner);
     entry.lock = std::make_shared<SharedDeviceLock>();
@@ -179,17 +196,7 @@ void AppendListEntries(std::vector<STI_DEVICE_INFORMATION>& entries) {
     std::lock_guard lock(registry.mutex);
     for (const Registered& device : registry.devices) {
         if (device.scanner->IsVanished()) continue;
-        STI_DEVICE_INFORMATION info{};
-        info.dwSize = sizeof(info);
-        info.DeviceType = StiDeviceTypeScanner;
-        CopyToField(info.szDeviceInternalName, STI_MAX_INTERNAL_NAME_LENGTH,
-                    Utf8ToUtf16(device.name));
-        info.dwHardwareConfiguration = device.options.hardwareConfiguration;
-        CopyToField(info.szVendorDescription, STI_MAX_DESCRIPTION_LENGTH,
-                    Utf8ToUtf16(device.options.vendorDescription));
-        CopyToField(info.szDeviceDescription, STI_MAX_DESCRIPTION_LENGTH,
-                    Utf8ToUtf16(device.options.deviceDescription));
-        entries.push_back(info);
+        entries.push_back(device.listEntry);
     }
 }
 

@@ -48,11 +48,11 @@ public:
         if (punkOuter != nullptr) return E_INVALIDARG;
         const std::string name =
             sti::Utf16ToUtf8(sti::ReadBoundedWide(pwszDeviceName, STI_MAX_INTERNAL_NAME_LENGTH));
+        // An emulated device answers to its name; any other name may be a
+        // SCSI generic node (one look at the emulated list, not two).
         HRESULT hr = STIERR_INVALID_DEVICE_NAME;
-        std::unique_ptr<sti::ScsiTarget> target;
-        if (sti::emulated::IsRegistered(name))
-            target = sti::emulated::Open(name, hr);
-        else if (sti::scsi_generic::IsDeviceName(name))
+        std::unique_ptr<sti::ScsiTarget> target = sti::emulated::Open(name, hr);
+        if (!target && hr == STIERR_INVALID_DEVICE_NAME && sti::scsi_generic::IsDeviceName(name))
             target = sti::scsi_generic::Open(name, hr);
         if (!target) return hr;
         *ppDevice = new sti::StiDevice(std::move(target));

@@ -5,6 +5,8 @@
 // ("page.c4.<qualifier>" for the two network configuration pages).
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <span>
 
 #include "emulator/SettingsPages.h"
 #include "platform/BigEndian.h"
@@ -116,9 +118,20 @@ PageResult ReadSensorPage(VendorContext& context, const VendorRequest& request) 
         if (which > 1) return IllegalRequest(0x24);
         return ReplyWith(request, StoredOr(context.state, "page.c4." + std::to_string(which), Bytes(236, 0)));
     }
-    for (const SensorPage& page : kSensorPages) {
-        if (page.code == request.code)
-            return ReplyWith(request, StoredOr(context.state, PageBlockName(page.code), page.defaults()));
+    // The default pages never change: built once. A stored block of the
+    // page's length answers instead, read straight into the reply.
+    static const std::vector<Bytes> defaults = [] {
+        std::vector<Bytes> built;
+        for (const SensorPage& page : kSensorPages) built.push_back(page.defaults());
+        return built;
+    }();
+    for (std::size_t i = 0; i < std::size(kSensorPages); ++i) {
+        if (kSensorPages[i].code != request.code) continue;
+        const Bytes& page = defaults[i];
+        const std::span<std::uint8_t> reply = request.reply.first(std::min(page.size(), request.reply.size()));
+        if (!context.state.Read(PageBlockName(request.code), 0, reply, page.size()))
+            return ReplyWith(request, page);
+        return Took(reply.size());
     }
     return IllegalRequest(0x24);
 }

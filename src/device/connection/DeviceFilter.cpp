@@ -68,7 +68,8 @@ bool MatchInquiryFilterRow(const InquiryFilterRow& row, const BYTE* inquiry, siz
     // Vendor identification is bytes 8-15, product identification 16-31; a
     // reply too short to hold both matches nothing.
     if (inquiry == nullptr || inquiryLen < 32) return false;
-    return MatchField(row.Vendor, 8, inquiry + 8) && MatchField(row.Product, 16, inquiry + 16);
+    // The product first: the rows of one vendor differ only there.
+    return MatchField(row.Product, 16, inquiry + 16) && MatchField(row.Vendor, 8, inquiry + 8);
 }
 
 bool MatchAnyInquiryFilterRow(const InquiryFilterRow* rows, int count, const BYTE* inquiry,

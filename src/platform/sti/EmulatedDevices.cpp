@@ -77,7 +77,7 @@ public:
                    std::shared_ptr<SharedDeviceLock> lock, const EmulatedDeviceOptions& options)
         : m_scanner(std::move(scanner)),
           m_lock(std::move(lock)),
-          m_options(options),
+          m_answers{options.requestMode, options.sessionMode, options.usbSpeed, options.network},
           m_initiator(m_scanner->Connect()) {}
 
     ~EmulatedTarget() override {
@@ -123,11 +123,11 @@ public:
 
     DriverAnswers Answers() const override {
         DriverAnswers answers;
-        answers.requestMode = m_options.requestMode;
-        answers.sessionMode = m_options.sessionMode;
-        answers.connection[0] = m_options.network ? STI_CONNECTION_NETWORK : 0;
-        answers.connection[3] = m_options.network ? 0 : m_options.usbSpeed;
-        answers.usbSpeed = m_options.usbSpeed;
+        answers.requestMode = m_answers.requestMode;
+        answers.sessionMode = m_answers.sessionMode;
+        answers.connection[0] = m_answers.network ? STI_CONNECTION_NETWORK : 0;
+        answers.connection[3] = m_answers.network ? 0 : m_answers.usbSpeed;
+        answers.usbSpeed = m_answers.usbSpeed;
         answers.optionUnitKind = m_scanner->Profile().optionUnitKind;
         return answers;
     }
@@ -135,7 +135,15 @@ public:
 private:
     std::shared_ptr<emu::ScannerEmulator> m_scanner;
     std::shared_ptr<SharedDeviceLock> m_lock;
-    EmulatedDeviceOptions m_options;
+    // What the driver answers of the device's options: only these, so a
+    // device object costs no copies of the option texts.
+    struct OptionAnswers {
+        BYTE requestMode;
+        BYTE sessionMode;
+        BYTE usbSpeed;
+        bool network;
+    };
+    OptionAnswers m_answers;
     emu::ScannerEmulator::Initiator m_initiator;
 };
 

@@ -79,10 +79,10 @@ std::string Utf16ToUtf8(const std::u16string& text) {
 }
 
 std::u16string ReadBoundedWide(const WCHAR* text, std::size_t maxUnits) {
-    std::u16string out;
-    if (!text) return out;
-    for (std::size_t i = 0; i < maxUnits && text[i] != 0; ++i) out.push_back(text[i]);
-    return out;
+    if (!text) return {};
+    std::size_t length = 0;
+    while (length < maxUnits && text[length] != 0) ++length;
+    return std::u16string(text, text + length);
 }
 
 void CopyToField(WCHAR* field, std::size_t fieldUnits, const std::u16string& text) {

@@ -7,6 +7,7 @@
 // table; the target is identification within 1.5x of its commands.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,8 @@ namespace {
 
 // The LAN model with a flatbed option: the longest identification.
 constexpr int kModel = 84;
+// Each timing is taken this often; the ratios use the fastest.
+constexpr int kRepetitions = 3;
 
 // A scanner of the profile, started fresh in a folder of its own; the
 // program folder and the registry point there too, so nothing of the
@@ -168,9 +171,14 @@ void BM_TestUnitReadyIdentify(benchmark::State& state) { TestUnitReadies(state, 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.iterations > 0 && !run.error_occurred)
-                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+        // The least disturbed of the repetitions: the machine's other load
+        // only ever adds time.
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations <= 0 || run.error_occurred) continue;
+            const double time = run.GetAdjustedRealTime();
+            const auto [it, added] = milliseconds.emplace(run.run_name.function_name, time);
+            if (!added) it->second = std::min(it->second, time);
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> milliseconds;
@@ -187,16 +195,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("BM_Identify", BM_Identify)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-    benchmark::RegisterBenchmark("BM_TestUnitReady", BM_TestUnitReady)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+    benchmark::RegisterBenchmark("BM_Identify", BM_Identify)
+        ->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
+    benchmark::RegisterBenchmark("BM_TestUnitReady", BM_TestUnitReady)
+        ->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
     benchmark::RegisterBenchmark("BM_TestUnitReadyIdentify", BM_TestUnitReadyIdentify)
-        ->Unit(benchmark::kMillisecond)->MinTime(0.5);
+        ->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
     benchmark::RegisterBenchmark("BM_ReplayIdentifyCommands", BM_ReplayIdentifyCommands)
-        ->Unit(benchmark::kMillisecond)->MinTime(0.5);
+        ->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
     for (int piece = 0; piece < 4; ++piece) {
         static const char* names[] = {"BM_Enumerate", "BM_DevOpen", "BM_EventThread", "BM_IdentifyOpenDevice"};
         benchmark::RegisterBenchmark(names[piece], [piece](benchmark::State& s) { BM_Piece(s, piece); })
-            ->Unit(benchmark::kMillisecond)->MinTime(0.2);
+            ->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(kRepetitions);
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -213,7 +223,7 @@ int main(int argc, char** argv) {
         const auto timed = reporter.milliseconds.find(line.timed);
         const auto anchor = reporter.milliseconds.find(line.anchor);
         if (timed == reporter.milliseconds.end() || anchor == reporter.milliseconds.end()) continue;
-        std::printf("Model %d, %-24s: %3zu commands %8.3f ms; %3zu TEST UNIT READY %8.3f ms; "
+        std::printf("Model %d, %-24s: %3zu commands %8.4f ms; %3zu TEST UNIT READY %8.4f ms; "
                     "ratio %6.2f (target <= 1.5)\n",
                     kModel, line.what, line.commands, timed->second, line.commands, anchor->second,
                     timed->second / anchor->second);
@@ -221,7 +231,7 @@ int main(int argc, char** argv) {
     const auto identify = reporter.milliseconds.find("BM_IdentifyOpenDevice");
     const auto replay = reporter.milliseconds.find("BM_ReplayIdentifyCommands");
     if (identify != reporter.milliseconds.end() && replay != reporter.milliseconds.end()) {
-        std::printf("Model %d, %-24s: %3zu commands %8.3f ms; the same commands replayed %8.3f ms; "
+        std::printf("Model %d, %-24s: %3zu commands %8.4f ms; the same commands replayed %8.4f ms; "
                     "ratio %6.2f\n",
                     kModel, "identify the open device", g_identifyCommands, identify->second, replay->second,
                     identify->second / replay->second);

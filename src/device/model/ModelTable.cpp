@@ -1,6 +1,7 @@
 #include "device/model/ModelTable.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -51,6 +52,33 @@ constexpr ProductIdPair kProductIdNormalisation[] = {
 };
 static_assert(std::size(kProductIdNormalisation) == 14);
 
+// The first eight characters of a text as one number (missing ones zero) and
+// the mask of the characters a row name has there: identification tries the
+// rows in order, so each row is first tested with one compare instead of a
+// character loop, and only a row that passes is compared in full.
+struct RowKey {
+    uint64_t bytes;
+    uint64_t mask;
+};
+
+constexpr uint64_t LeadingBytes(std::string_view text) {
+    uint64_t bytes = 0;
+    for (size_t i = 0; i < std::min<size_t>(text.size(), 8); ++i)
+        bytes |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    return bytes;
+}
+
+constexpr auto kRowKeys = [] {
+    std::array<RowKey, std::size(kModelTable)> keys{};
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const std::string_view name = kModelTable[i].name;
+        keys[i].bytes = LeadingBytes(name);
+        for (size_t j = 0; j < std::min<size_t>(name.size(), 8); ++j)
+            keys[i].mask |= uint64_t{0xFF} << (8 * j);
+    }
+    return keys;
+}();
+
 }  // namespace
 
 const std::array<std::string_view, 3> OemNameListA = {"LQ-7700", "LQ-7800", "LQ-6750"};
@@ -90,8 +118,10 @@ std::string InquiryProductId(const BYTE* inquiry) {
 }
 
 const ModelTableRow* FindModelRow(std::string_view productName) {
-    for (const ModelTableRow& row : kModelTable) {
-        if (productName.starts_with(row.name)) return &row;
+    const uint64_t leading = LeadingBytes(productName);
+    for (size_t i = 0; i < kRowKeys.size(); ++i) {
+        if (((leading ^ kRowKeys[i].bytes) & kRowKeys[i].mask) != 0) continue;
+        if (productName.starts_with(kModelTable[i].name)) return &kModelTable[i];
     }
     return nullptr;
 }

@@ -51,8 +51,10 @@ bool MatchField(const char* field, size_t fieldMax, const BYTE* reply) {
             std::memcpy(&f, field + at, 8);
             std::memcpy(&r, reply + at, 8);
             const uint64_t zeros = ZeroBytes(f);
-            // The bytes before the field's first zero, less its wildcards.
-            uint64_t live = zeros == 0 ? ~0ull : (uint64_t{1} << (std::countr_zero(zeros) & ~7)) - 1;
+            // The bytes before the field's first zero (all when it has none:
+            // the lowest zero bit, moved to the bottom of its byte, less one),
+            // less its wildcards.
+            uint64_t live = ((zeros & (0 - zeros)) >> 7) - 1;
             const uint64_t wild = ZeroBytes(~f);
             live &= ~((wild >> 7) * 0xFF);
             if (((f ^ r) & live) != 0) return false;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <iterator>
 #include <span>
+#include <string>
 
 #include "emulator/SettingsPages.h"
 #include "platform/BigEndian.h"
@@ -106,17 +107,31 @@ std::string PageBlockName(std::uint8_t code) {
     return name;
 }
 
+// A stored block of the default's length answers, read straight into the
+// reply; otherwise the default does. No page copy either way.
+PageResult ReplyStoredOr(const EmulatorState& state, const std::string& name,
+                         const VendorRequest& request, std::span<const std::uint8_t> defaults) {
+    const std::span<std::uint8_t> reply =
+        request.reply.first(std::min(defaults.size(), request.reply.size()));
+    if (!state.Read(name, 0, reply, defaults.size())) return ReplyWith(request, defaults);
+    return Took(reply.size());
+}
+
 }  // namespace
 
 PageResult ReadSensorPage(VendorContext& context, const VendorRequest& request) {
     if (request.code == 0x4A) {
-        return ReplyWith(request, StoredOr(context.state, "slipcounters", {3, 5, 0, 0, 0, 0}));
+        static const std::string kName = "slipcounters";
+        static constexpr std::uint8_t kDefaults[] = {3, 5, 0, 0, 0, 0};
+        return ReplyStoredOr(context.state, kName, request, kDefaults);
     }
     if (request.code == 0xC4) {
         // Two configuration pages, told apart by CDB byte 5.
         const std::uint8_t which = request.cdb[5];
         if (which > 1) return IllegalRequest(0x24);
-        return ReplyWith(request, StoredOr(context.state, "page.c4." + std::to_string(which), Bytes(236, 0)));
+        static const std::string kNames[] = {"page.c4.0", "page.c4.1"};
+        static const Bytes kDefaults(236, 0);
+        return ReplyStoredOr(context.state, kNames[which], request, kDefaults);
     }
     // The default pages never change: built once. A stored block of the
     // page's length answers instead, read straight into the reply.
@@ -127,11 +142,7 @@ PageResult ReadSensorPage(VendorContext& context, const VendorRequest& request) 
     }();
     for (std::size_t i = 0; i < std::size(kSensorPages); ++i) {
         if (kSensorPages[i].code != request.code) continue;
-        const Bytes& page = defaults[i];
-        const std::span<std::uint8_t> reply = request.reply.first(std::min(page.size(), request.reply.size()));
-        if (!context.state.Read(PageBlockName(request.code), 0, reply, page.size()))
-            return ReplyWith(request, page);
-        return Took(reply.size());
+        return ReplyStoredOr(context.state, PageBlockName(request.code), request, defaults[i]);
     }
     return IllegalRequest(0x24);
 }

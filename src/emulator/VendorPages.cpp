@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,10 +38,16 @@ constexpr std::size_t kUsbIdLength = 16;
 
 // 0x92 read: the USB identifier (16 characters, blanks when never set).
 PageResult ReadUsbId(VendorContext& context, const VendorRequest& request) {
-    std::vector<std::uint8_t> id(kUsbIdLength, ' ');
-    if (auto stored = context.state.Get(kUsbIdBlock); stored && stored->size() == kUsbIdLength)
-        id = *stored;
-    return ReplyWith(request, id);
+    // A stored identifier of the right length is read straight into the
+    // reply; otherwise the identifier is blank.
+    static const std::string kName = kUsbIdBlock;
+    static const std::vector<std::uint8_t> kBlank(kUsbIdLength, ' ');
+    const std::span<std::uint8_t> reply =
+        request.reply.first(std::min(kUsbIdLength, request.reply.size()));
+    if (!context.state.Read(kName, 0, reply, kUsbIdLength)) return ReplyWith(request, kBlank);
+    PageResult result;
+    result.transferred = reply.size();
+    return result;
 }
 
 // 0x93 write: the USB identifier; exactly 16 bytes.

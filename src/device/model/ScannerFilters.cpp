@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "device/model/ModelCodeSet.h"
@@ -129,9 +130,43 @@ bool StartsWith(std::string_view text, std::string_view name) {
     return true;
 }
 
+// The first eight characters of a text as one number (missing ones zero).
+uint64_t LeadingBytes(std::string_view text) {
+    uint64_t bytes = 0;
+    for (size_t i = 0; i < std::min<size_t>(text.size(), 8); ++i)
+        bytes |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    return bytes;
+}
+
+// Each row's leading characters and their mask: a classification tests the
+// whole table up to four times, so a row is first tested with one compare
+// and only a row that passes is compared in full.
+struct RowKey {
+    uint64_t bytes;
+    uint64_t mask;
+};
+
+const std::vector<RowKey>& RowKeys() {
+    static const std::vector<RowKey> keys = [] {
+        std::vector<RowKey> built;
+        for (const ModelTableRow& row : GetModelTable()) {
+            RowKey key{LeadingBytes(row.name), 0};
+            for (size_t j = 0; j < std::min<size_t>(row.name.size(), 8); ++j)
+                key.mask |= uint64_t{0xFF} << (8 * j);
+            built.push_back(key);
+        }
+        return built;
+    }();
+    return keys;
+}
+
 bool RowOf(std::string_view productId, const ModelCodeSet& codes) {
-    for (const ModelTableRow& row : GetModelTable()) {
-        if (codes.Contains(row.modelCode) && StartsWith(productId, row.name)) return true;
+    const std::span<const ModelTableRow> table = GetModelTable();
+    const std::vector<RowKey>& keys = RowKeys();
+    const uint64_t leading = LeadingBytes(productId);
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (((leading ^ keys[i].bytes) & keys[i].mask) != 0) continue;
+        if (codes.Contains(table[i].modelCode) && StartsWith(productId, table[i].name)) return true;
     }
     return false;
 }

@@ -100,6 +100,51 @@ TEST_F(Connection, FiltersChooseTheScannersAndOversizedListsAreRefused) {
     EXPECT_EQ(Enumerate(records), 0);
 }
 
+TEST_F(Connection, SettingTheListInForceAgainKeepsItAndADifferentListTakesEffect) {
+    AddScanner(13);
+    DeviceRecord records[MAX_DEVICES];
+
+    InquiryFilterRow only13{};
+    std::strncpy(only13.Product, PaddedProduct(13).c_str(), 6);
+    InquiryFilterRow other{};
+    std::strcpy(other.Product, "ZZ");
+    const InquiryFilterRow* rows13[] = {&only13};
+    const InquiryFilterRow* rowsOther[] = {&other};
+    const InquiryFilterRow* rowsBoth[] = {&other, &only13};
+    const InquiryFilterRow* rowsMissing[] = {nullptr};
+    struct Step {
+        int count;
+        const InquiryFilterRow* const* rows;
+        int found;
+    };
+    const Step steps[] = {
+        {1, rows13, 1},     {1, rows13, 1},     // the same list twice
+        {1, rowsOther, 0},  {1, rowsOther, 0},  // same count, other row
+        {2, rowsBoth, 1},   {1, rowsOther, 0},  // longer, then a prefix of it
+        // a missing row matches every device, the fixture's own one too
+        {1, rowsMissing, 2}, {0, rowsMissing, 0}, {0, rowsMissing, 0},
+        {1, rowsOther, 0},  {1, rowsMissing, 2},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(DevSetInquiryFilter(steps[i].count, steps[i].rows), 0);
+        EXPECT_EQ(Enumerate(records), steps[i].found);
+    }
+
+    StiFilterRow zz{};
+    std::strcpy(zz.DeviceDescription, "ZZ");
+    const StiFilterRow* stiRows[] = {&zz};
+    const StiFilterRow* stiMissing[] = {nullptr};
+    ASSERT_EQ(DevSetInquiryFilter(1, rows13), 0);
+    ASSERT_EQ(DevSetStiFilter(1, stiRows), 0);
+    ASSERT_EQ(DevSetStiFilter(1, stiRows), 0);
+    EXPECT_EQ(Enumerate(records), 0);
+    ASSERT_EQ(DevSetStiFilter(1, stiMissing), 0);
+    EXPECT_EQ(Enumerate(records), 1);
+    ASSERT_EQ(DevSetStiFilter(1, stiMissing), 0);
+    EXPECT_EQ(Enumerate(records), 1);
+}
+
 TEST_F(Connection, UnterminatedDeviceListTextsAreReadWithinTheirFields) {
     WireLog::Get().SetUnterminatedList(true);
     DeviceRecord records[MAX_DEVICES];

@@ -89,24 +89,12 @@ int DevInit(int* availability, int flags) {
 
 namespace {
 
-// The row in force equals the one given (a missing row being an empty one).
-template <class Row>
-bool SameRow(const Row& row, const Row* given) {
-    const Row empty{};
-    return std::memcmp(&row, given != nullptr ? given : &empty, sizeof(Row)) == 0;
-}
-
 // Copies the rows into the list in force (a missing row reads as an empty
-// one, which matches everything). Every opening sets the lists again: a list
-// equal to the one in force is left as it is.
+// one, which matches everything). Copying the list is as cheap as
+// comparing it with the one in force, so it is always copied.
 template <class Row>
 int SetFilter(std::vector<Row>& list, int count, const Row* const* rows) {
     if (count > MAX_FILTER_ROWS) return 1;
-    if (list.size() == static_cast<size_t>(std::max(count, 0))) {
-        size_t i = 0;
-        while (i < list.size() && SameRow(list[i], rows[i])) ++i;
-        if (i == list.size()) return 0;
-    }
     list.resize(static_cast<size_t>(std::max(count, 0)));
     for (size_t i = 0; i < list.size(); ++i) list[i] = rows[i] != nullptr ? *rows[i] : Row{};
     return 0;

@@ -20,6 +20,7 @@ struct ConnectionState {
     DWORD lastError = 0;
     std::vector<StiFilterRow> stiFilter;
     std::vector<InquiryFilterRow> scsiFilter;
+    std::vector<CompiledInquiryFilterRow> scsiCompiled;  // scsiFilter, as matched
     bool aspiLoaded = false;
     bool stiStarted = false;
     DWORD lockTimeoutMs = DEV_DEFAULT_LOCK_TIMEOUT_MS;
@@ -62,6 +63,7 @@ void DefaultFilters(ConnectionState& s) {
     StiFilterRow sti{};
     std::strcpy(sti.DeviceDescription, "TQ");
     s.scsiFilter.assign(1, scsi);
+    s.scsiCompiled.assign(1, CompileInquiryFilterRow(scsi));
     s.stiFilter.assign(1, sti);
 }
 
@@ -90,11 +92,22 @@ int DevInit(int* availability, int flags) {
 namespace {
 
 // Copies the rows into the list in force (a missing row reads as an empty
-// one, which matches everything). Copying the list is as cheap as
-// comparing it with the one in force, so it is always copied.
+// one, which matches everything). A list equal to the one in force is left as
+// it is, `changed` false: every opening sets the lists again, and the
+// inquiry list is compiled only when it changes.
 template <class Row>
-int SetFilter(std::vector<Row>& list, int count, const Row* const* rows) {
+int SetFilter(std::vector<Row>& list, int count, const Row* const* rows, bool& changed) {
+    changed = false;
     if (count > MAX_FILTER_ROWS) return 1;
+    if (list.size() == static_cast<size_t>(std::max(count, 0))) {
+        static constexpr Row kEmpty{};
+        size_t i = 0;
+        while (i < list.size() &&
+               std::memcmp(&list[i], rows[i] != nullptr ? rows[i] : &kEmpty, sizeof(Row)) == 0)
+            ++i;
+        if (i == list.size()) return 0;
+    }
+    changed = true;
     list.resize(static_cast<size_t>(std::max(count, 0)));
     for (size_t i = 0; i < list.size(); ++i) list[i] = rows[i] != nullptr ? *rows[i] : Row{};
     return 0;
@@ -103,11 +116,18 @@ int SetFilter(std::vector<Row>& list, int count, const Row* const* rows) {
 }  // namespace
 
 int DevSetStiFilter(int count, const StiFilterRow* const* rows) {
-    return SetFilter(State().stiFilter, count, rows);
+    bool changed = false;
+    return SetFilter(State().stiFilter, count, rows, changed);
 }
 
 int DevSetInquiryFilter(int count, const InquiryFilterRow* const* rows) {
-    return SetFilter(State().scsiFilter, count, rows);
+    ConnectionState& s = State();
+    bool changed = false;
+    if (const int code = SetFilter(s.scsiFilter, count, rows, changed)) return code;
+    if (!changed) return 0;
+    s.scsiCompiled.resize(s.scsiFilter.size());
+    for (size_t i = 0; i < s.scsiFilter.size(); ++i) s.scsiCompiled[i] = CompileInquiryFilterRow(s.scsiFilter[i]);
+    return 0;
 }
 
 int DevEnumerate(int* count, DeviceRecord* records) {
@@ -116,7 +136,7 @@ int DevEnumerate(int* count, DeviceRecord* records) {
     if (s.stiStarted) {
         DeviceRequestArgs args;
         args.stiRows = s.stiFilter;
-        args.scsiRows = s.scsiFilter;
+        args.scsiRows = s.scsiCompiled;
         DeviceRequestResults results;
         if (s.worker.Call(DEV_OP_ENUMERATE, args, results, EnumerationBound()))
             found = std::move(results.records);

@@ -80,3 +80,37 @@ bool MatchAnyInquiryFilterRow(const InquiryFilterRow* rows, int count, const BYT
         if (MatchInquiryFilterRow(rows[i], inquiry, inquiryLen)) return true;
     return false;
 }
+
+CompiledInquiryFilterRow CompileInquiryFilterRow(const InquiryFilterRow& row) {
+    // Reply bytes 8-31 and the row's fields laid side by side.
+    BYTE value[24] = {};
+    BYTE care[24] = {};
+    const auto take = [&](const char* field, size_t fieldMax, size_t at) {
+        for (size_t i = 0; i < fieldMax && field[i] != '\0'; ++i) {
+            const auto c = static_cast<BYTE>(field[i]);
+            if (c == 0xFF) continue;
+            value[at + i] = c;
+            care[at + i] = 0xFF;
+        }
+    };
+    take(row.Vendor, 8, 0);
+    take(row.Product, 16, 8);
+    CompiledInquiryFilterRow compiled{};
+    std::memcpy(compiled.value, value, sizeof value);
+    std::memcpy(compiled.care, care, sizeof care);
+    return compiled;
+}
+
+bool MatchAnyCompiledInquiryFilterRow(std::span<const CompiledInquiryFilterRow> rows,
+                                      const BYTE* inquiry, size_t inquiryLen) {
+    if (inquiry == nullptr || inquiryLen < 32) return false;
+    uint64_t reply[3];
+    std::memcpy(reply, inquiry + 8, sizeof reply);
+    for (const CompiledInquiryFilterRow& row : rows) {
+        // The product's first half first: the rows of one vendor differ there.
+        if ((((reply[1] ^ row.value[1]) & row.care[1]) | ((reply[0] ^ row.value[0]) & row.care[0]) |
+             ((reply[2] ^ row.value[2]) & row.care[2])) == 0)
+            return true;
+    }
+    return false;
+}

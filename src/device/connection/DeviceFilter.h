@@ -3,6 +3,8 @@
 // against them: an STI device list entry by its vendor and device
 // descriptions, an INQUIRY reply by its vendor and product identification.
 #include <cstddef>
+#include <cstdint>
+#include <span>
 
 #include "platform/WinTypes.h"
 
@@ -35,6 +37,22 @@ bool MatchStiFilterRow(const StiFilterRow& row, const char* vendorDescription,
 
 // A 96-byte INQUIRY reply (at least 32 bytes) matches `row`.
 bool MatchInquiryFilterRow(const InquiryFilterRow& row, const BYTE* inquiry, size_t inquiryLen);
+
+// A row as the bytes the identification fields must hold and the mask of the
+// bytes that count (those before each field's first zero, less wildcards),
+// eight at a time in the order the reply lies in memory: vendor, then the
+// product's two halves. Every enumeration matches each reply against the
+// whole list, so the list in force is kept in this form.
+struct CompiledInquiryFilterRow {
+    uint64_t value[3];
+    uint64_t care[3];
+};
+CompiledInquiryFilterRow CompileInquiryFilterRow(const InquiryFilterRow& row);
+
+// The reply matches at least one of the compiled rows, by the same rule as
+// MatchInquiryFilterRow.
+bool MatchAnyCompiledInquiryFilterRow(std::span<const CompiledInquiryFilterRow> rows,
+                                      const BYTE* inquiry, size_t inquiryLen);
 
 // The reply matches at least one of the rows.
 bool MatchAnyInquiryFilterRow(const InquiryFilterRow* rows, int count, const BYTE* inquiry,

@@ -26,7 +26,7 @@ struct DeviceWorker::Shared {
     BYTE opcode = 0;
     DeviceRequestArgs args;
     std::vector<StiFilterRow> stiRows;  // what args' lists point at
-    std::vector<InquiryFilterRow> scsiRows;
+    std::vector<CompiledInquiryFilterRow> scsiRows;
     DeviceRequestResults results;
 
     // Touched only by whoever holds the worker's turn: the worker thread

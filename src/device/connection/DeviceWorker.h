@@ -64,7 +64,7 @@ struct DeviceRequestArgs {
     // DEV_OP_ENUMERATE: the caller's filter lists, read while the request
     // runs (a posted request reads a copy of its own).
     std::span<const StiFilterRow> stiRows;
-    std::span<const InquiryFilterRow> scsiRows;
+    std::span<const CompiledInquiryFilterRow> scsiRows;
 };
 
 struct DeviceRequestResults {

@@ -325,7 +325,7 @@ int StiTransport::RestartEventThread(const DeviceRecord& record) {
 }
 
 int StiTransport::Enumerate(std::span<const StiFilterRow> stiRows,
-                            std::span<const InquiryFilterRow> scsiRows,
+                            std::span<const CompiledInquiryFilterRow> scsiRows,
                             std::vector<DeviceRecord>& records) {
     records.clear();
     if (m_sti == nullptr) return 0;
@@ -395,8 +395,7 @@ int StiTransport::Enumerate(std::span<const StiFilterRow> stiRows,
                 keep = inquiry.status == SS_COMP;
             }
             if (keep)
-                keep = MatchAnyInquiryFilterRow(scsiRows.data(), static_cast<int>(scsiRows.size()),
-                                                record.InquiryData, DEVICE_INQUIRY_LEN);
+                keep = MatchAnyCompiledInquiryFilterRow(scsiRows, record.InquiryData, DEVICE_INQUIRY_LEN);
             if (keep) {
                 record.Kind = entry.dwHardwareConfiguration == STI_HW_CONFIG_SCSI
                                   ? DEVICE_KIND_STI_SCSI

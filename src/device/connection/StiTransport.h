@@ -48,7 +48,7 @@ public:
 
     // Up to MAX_DEVICES_PER_TRANSPORT records; 1, or 0 without the service.
     int Enumerate(std::span<const StiFilterRow> stiRows,
-                  std::span<const InquiryFilterRow> scsiRows, std::vector<DeviceRecord>& records);
+                  std::span<const CompiledInquiryFilterRow> scsiRows, std::vector<DeviceRecord>& records);
     int Open(const DeviceRecord& record);  // 0, 2, 4 (or the request-mode query's code)
     void Execute(StiExecution& exec);
     // The lock time-out also bounds every command: the open device's driver

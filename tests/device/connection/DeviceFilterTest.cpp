@@ -59,6 +59,11 @@ TEST(DeviceFilter, ShortInquiryReplyMatchesNothing) {
     Inquiry(inquiry, "QORVANTE", "TQ-7160");
     EXPECT_FALSE(MatchInquiryFilterRow(ScsiRow("", ""), inquiry, 31));
     EXPECT_FALSE(MatchInquiryFilterRow(ScsiRow("", ""), nullptr, 96));
+    const CompiledInquiryFilterRow any = CompileInquiryFilterRow(ScsiRow("", ""));
+    EXPECT_FALSE(MatchAnyCompiledInquiryFilterRow({&any, 1}, inquiry, 31));
+    EXPECT_FALSE(MatchAnyCompiledInquiryFilterRow({&any, 1}, nullptr, 96));
+    EXPECT_TRUE(MatchAnyCompiledInquiryFilterRow({&any, 1}, inquiry, 32));
+    EXPECT_FALSE(MatchAnyCompiledInquiryFilterRow({}, inquiry, 96));
 }
 
 // The rule the word-wise match must agree with, one byte at a time: every
@@ -184,6 +189,9 @@ TEST(DeviceFilter, WordWiseInquiryMatchAgreesWithTheByteRuleOnRandomRows) {
         (expected ? matches : misses)++;
         ASSERT_EQ(MatchInquiryFilterRow(row, inquiry, len), expected)
             << "row " << n << " length " << len;
+        const CompiledInquiryFilterRow compiled = CompileInquiryFilterRow(row);
+        ASSERT_EQ(MatchAnyCompiledInquiryFilterRow({&compiled, 1}, inquiry, len), expected)
+            << "compiled row " << n << " length " << len;
     }
     // Both outcomes must be well represented or the comparison proves little.
     EXPECT_GT(matches, 500);

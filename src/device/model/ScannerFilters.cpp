@@ -259,6 +259,10 @@ const BrandFilterLists& GetBrandFilterLists(int brandKind, int includeSpecial) {
         built[kBrand5] = BuildBrandFilterLists(5, 0);
         built[kBrand6] = BuildBrandFilterLists(6, 0);
         built[kEvery] = BuildBrandFilterLists(1, 0);
+        for (BrandFilterLists& set : built) {
+            for (const StiFilterRow& row : set.sti) set.stiRows.push_back(&row);
+            for (const InquiryFilterRow& row : set.scsi) set.scsiRows.push_back(&row);
+        }
         return built;
     }();
     return lists[ListSetOf(brandKind, includeSpecial)];

@@ -12,6 +12,10 @@
 struct BrandFilterLists {
     std::vector<StiFilterRow> sti;
     std::vector<InquiryFilterRow> scsi;
+    // The rows of `sti` and `scsi` in order, as the connection library
+    // takes them.
+    std::vector<const StiFilterRow*> stiRows;
+    std::vector<const InquiryFilterRow*> scsiRows;
 };
 
 // The lists of a brand kind: 0 and 7 the maker's own brand; 2-6 one OEM

@@ -23,14 +23,9 @@ bool SameRecord(const DeviceRecord& a, const DeviceRecord& b) { return std::memc
 
 int SetFilters(int brandKind, int includeSpecial) {
     const BrandFilterLists& lists = GetBrandFilterLists(brandKind, includeSpecial);
-    std::vector<const StiFilterRow*> sti;
-    sti.reserve(lists.sti.size());
-    for (const StiFilterRow& row : lists.sti) sti.push_back(&row);
-    std::vector<const InquiryFilterRow*> scsi;
-    scsi.reserve(lists.scsi.size());
-    for (const InquiryFilterRow& row : lists.scsi) scsi.push_back(&row);
-    if (const int code = DevSetStiFilter(static_cast<int>(sti.size()), sti.data())) return code;
-    return DevSetInquiryFilter(static_cast<int>(scsi.size()), scsi.data());
+    if (const int code = DevSetStiFilter(static_cast<int>(lists.stiRows.size()), lists.stiRows.data()))
+        return code;
+    return DevSetInquiryFilter(static_cast<int>(lists.scsiRows.size()), lists.scsiRows.data());
 }
 
 // A product the lists do not know: admitted by the device class it reports.

@@ -112,7 +112,7 @@ void ReadIndicatorSettings(IndicatorSettings& settings) {
     std::memset(&settings, 0, sizeof settings);
 
     std::string folder = StandardErrLogFolder();
-    if (folder.empty() || !MakeDirectoryPath(folder.c_str()) || !FolderExists(folder)) {
+    if (folder.empty() || !MakeDirectoryPath(folder.c_str())) {
         char exeDir[MAX_PATH] = {};
         GetExeDir(exeDir, sizeof exeDir, FALSE);
         folder = exeDir;

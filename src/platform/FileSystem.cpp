@@ -9,16 +9,20 @@
 
 namespace {
 
+// The variable's value when it is an absolute path, without trailing '/'
+// (the root stays "/"); else the empty text.
 std::string AbsoluteEnv(const char* name) {
     const char* value = std::getenv(name);
-    if (value && value[0] == '/') return value;
-    return {};
+    if (!value || value[0] != '/') return {};
+    std::string dir = value;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
 }
 
-std::string Home() {
-    std::string home = AbsoluteEnv("HOME");
-    while (home.size() > 1 && home.back() == '/') home.pop_back();
-    return home;
+// A folder below $HOME, or the empty text without a home.
+std::string BelowHome(const char* relative) {
+    const std::string home = AbsoluteEnv("HOME");
+    return home.empty() ? std::string() : home + relative;
 }
 
 }  // namespace
@@ -50,37 +54,24 @@ std::string GetCurrentFolder() {
 }
 
 std::string GetUserTempFolder() {
-    std::string dir = AbsoluteEnv("TMPDIR");
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    const std::string dir = AbsoluteEnv("TMPDIR");
     return dir.empty() ? "/tmp" : dir;
 }
 
 std::string GetUserDocumentsFolder() {
     std::string dir = AbsoluteEnv("XDG_DOCUMENTS_DIR");
-    if (dir.empty()) {
-        const std::string home = Home();
-        if (home.empty()) return {};
-        dir = home + "/Documents";
-    }
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    if (!FolderExists(dir)) CreateFolder(dir);
+    if (dir.empty()) dir = BelowHome("/Documents");
+    if (!dir.empty() && !FolderExists(dir)) CreateFolder(dir);
     return dir;
 }
 
 std::string GetSystemDataFolder() {
-    std::string dir = AbsoluteEnv("XDG_DATA_HOME");
-    if (dir.empty()) {
-        const std::string home = Home();
-        if (home.empty()) return {};
-        dir = home + "/.local/share";
-    }
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    return dir;
+    const std::string dir = AbsoluteEnv("XDG_DATA_HOME");
+    return dir.empty() ? BelowHome("/.local/share") : dir;
 }
 
 std::string GetRuntimeFolder() {
-    std::string dir = AbsoluteEnv("XDG_RUNTIME_DIR");
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    const std::string dir = AbsoluteEnv("XDG_RUNTIME_DIR");
     if (!dir.empty() && FolderExists(dir)) return dir;
     return "/tmp";
 }

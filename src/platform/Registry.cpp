@@ -305,16 +305,8 @@ constexpr std::string_view kProcessorKey = "HARDWARE\\DESCRIPTION\\System\\Centr
 // The processor's description from /proc/cpuinfo; nothing when it has none.
 std::optional<Key> ProcessorKey() {
     std::string info;
-    if (!ReadWholeFile("/proc/cpuinfo", info) || info.empty()) {
-        // /proc files report no size: read them as a stream.
-        FILE* f = std::fopen("/proc/cpuinfo", "r");
-        if (!f) return std::nullopt;
-        char chunk[4096];
-        size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && info.size() < (1u << 20))
-            info.append(chunk, n);
-        std::fclose(f);
-    }
+    // ReadWholeFile reads on past the size a file reports, which is none for /proc files.
+    if (!ReadWholeFile("/proc/cpuinfo", info, 1u << 20) || info.empty()) return std::nullopt;
     Key key{std::string(kProcessorKey), {}};
     size_t start = 0;
     bool haveName = false, haveClock = false;

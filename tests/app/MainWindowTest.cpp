@@ -11,6 +11,7 @@
 #include "MainWindowFixture.h"
 #include "app/CErrorLog.h"
 #include "device/commands/CommandConventions.h"
+#include "diagnostics/ScannerInfoReport.h"
 #include "emulator/VendorPages.h"
 #include "platform/NamedMutex.h"
 #include "resources/StringIds.h"
@@ -419,18 +420,43 @@ TEST_F(MainWindow, ClosingAsksForAnUnsetUsbIdentifierExceptOnTheModelsWithoutOne
     }
 }
 
+// Nobody watches the unattended report: whatever the scanner does, start-up
+// and the report show no box (the scripted service fails the test on one),
+// and the process ends with the report's code.
 TEST_F(MainWindow, TheReportOfTheCommandLineEndsTheProcessBeforeTheWindowShows) {
-    AddProfile(62);
-    const std::string path = (dir.path() / "short.txt").string();
-    int exitCode = -1;
-    CHarrowfeldDlg dlg;
-    dlg.m_bServiceMode = 1;
-    dlg.m_bInf = 1;
-    dlg.m_strInf = path;
-    dlg.m_exitProcess = [&](int code) { exitCode = code; };
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);  // no script: the window never ran
-    EXPECT_EQ(exitCode, 0);
-    EXPECT_TRUE(std::filesystem::exists(path));
+    struct Case {
+        const char* name;
+        std::function<void(emu::FaultInjector&)> fault;
+        int exitCode;
+        bool fileStays;
+    };
+    const std::vector<Case> cases = {
+        {"a working scanner", nullptr, REPORT_WRITTEN, true},
+        {"a scanner whose reads fail",
+         [](emu::FaultInjector& f) { f.CheckConditionOn(0xE0, emu::SenseData{.key = 0x4, .asc = 0x44}); },
+         REPORT_SCANNER_FAILED, true},
+        {"an offline scanner", [](emu::FaultInjector& f) { f.SetOffline(true); }, REPORT_NO_SCANNER, false},
+        // The enumeration cannot open a scanner another program uses.
+        {"a scanner in use by another program", [](emu::FaultInjector& f) { f.Busy(); }, REPORT_NO_SCANNER, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveScanners();
+        auto scanner = AddProfile(62);
+        if (c.fault) c.fault(scanner->Faults());
+        const std::string path = (dir.path() / "short.txt").string();
+        std::filesystem::remove(path);
+        int exitCode = -1;
+        CHarrowfeldDlg dlg;
+        dlg.m_bServiceMode = 1;
+        dlg.m_bInf = 1;
+        dlg.m_strInf = path;
+        dlg.m_exitProcess = [&](int code) { exitCode = code; };
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);  // no script: the window never ran
+        EXPECT_EQ(exitCode, c.exitCode);
+        EXPECT_EQ(std::filesystem::exists(path), c.fileStays);
+        EXPECT_TRUE(messages->shown().empty());
+    }
 }
 
 // The window a technician sees, for a scanner of several families: every

@@ -88,6 +88,8 @@ TEST_F(MainWindow, StartUpConnectsShowsTheStatusAndStartsThePoll) {
         EXPECT_EQ(dlg.m_nTimerId, static_cast<int>(kPollTimerId));
         EXPECT_NE(dlg.GetProp(kMainWindowProperty), nullptr);
         EXPECT_EQ(dlg.m_bInitDone, 1);
+        // The connection took the device lock only for its own length.
+        EXPECT_FALSE(NamedMutex::Exists(kDeviceLockMutexName));
         // The counters are bound and read.
         EXPECT_EQ(dlg.m_counter.m_pInfo, &dlg.m_scanner);
         Close(t);

@@ -1,76 +1,19 @@
 // Translated data exchange and validation: the framework's DDX/DDV routines
 // with their prompts from the message string table.
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <string_view>
-#include <type_traits>
 
+#include "platform/ui/DataExchangeText.h"
 #include "resources/CResIni.h"
 #include "resources/StringIds.h"
 
-namespace {
-
-// The control's window text, at most maxChars characters of it.
-std::string ControlText(HWND hWnd, int maxChars) {
-    std::string text;
-    if (CWnd* wnd = CWnd::FromHandle(hWnd)) wnd->GetWindowText(text);
-    if (maxChars >= 0 && text.size() > static_cast<size_t>(maxChars)) text.resize(static_cast<size_t>(maxChars));
-    return text;
-}
-
-// Scans an integer as "%d" / "%u" would, from the 63 characters an edit
-// gives the scan: leading white space, a sign, digits up to the first other
-// character. Unlike the C scan it refuses a value outside [minValue,
-// maxValue], and for unsigned fields any minus sign, instead of wrapping
-// it into a valid-looking number.
-template <class T>
-bool ScanInteger(const std::string& text, T& out) {
-    const char* p = text.c_str();
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
-    if constexpr (std::is_unsigned_v<T>) {
-        if (*p == '-') return false;
-        if (*p == '+') ++p;
-        if (*p < '0' || *p > '9') return false;
-        errno = 0;
-        char* end = nullptr;
-        const unsigned long long v = std::strtoull(p, &end, 10);
-        if (errno == ERANGE || v > std::numeric_limits<T>::max()) return false;
-        out = static_cast<T>(v);
-    } else {
-        const char* digits = p + ((*p == '+' || *p == '-') ? 1 : 0);
-        if (*digits < '0' || *digits > '9') return false;
-        errno = 0;
-        char* end = nullptr;
-        const long long v = std::strtoll(p, &end, 10);
-        if (errno == ERANGE || v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
-            return false;
-        out = static_cast<T>(v);
-    }
-    return true;
-}
-
-template <class T>
-std::string FormatInteger(T value) {
-    char buffer[64];
-    if constexpr (std::is_unsigned_v<T>)
-        std::snprintf(buffer, sizeof buffer, "%llu", static_cast<unsigned long long>(value));
-    else
-        std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(value));
-    return buffer;
-}
-
-std::string FormatReal(double value, int precision) {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
-    return buffer;
-}
-
-}  // namespace
+using ddx::ControlText;
+using ddx::FormatInteger;
+using ddx::FormatReal;
+using ddx::ScanInteger;
 
 // ---- Failures and prompts ---------------------------------------------------
 

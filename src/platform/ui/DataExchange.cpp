@@ -2,13 +2,13 @@
 
 #include <cerrno>
 #include <cfloat>
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/DataExchangeText.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/WndImpl.h"
@@ -115,27 +115,19 @@ namespace {
     dx->Fail();
 }
 
-std::string ControlText(HWND h, size_t maxChars) {
-    std::string text;
-    CWnd::FromHandle(h)->GetWindowText(text);
-    if (text.size() > maxChars) text.resize(maxChars);
-    return text;
-}
-
-// The framework's core of the numeric exchanges: one item scanned from at
-// most 63 characters when saving, the value printed when loading.
+// The framework's core of the integer exchanges: one number scanned from at
+// most 63 characters when saving, the value printed when loading. A number
+// outside the type's range, or a minus sign for an unsigned one, is refused
+// rather than wrapped into a valid-looking value.
 template <class T>
-void TextWithFormat(CDataExchange* dx, int id, const char* format, UINT promptId, T& value) {
+void TextInteger(CDataExchange* dx, int id, UINT promptId, T& value) {
     HWND h = dx->PrepareEditCtrl(id);
     if (dx->m_bSaveAndValidate) {
-        std::string text = ControlText(h, 63);
         T parsed{};
-        if (std::sscanf(text.c_str(), format, &parsed) != 1) FailParse(dx, promptId);
+        if (!ddx::ScanInteger(ddx::ControlText(h, 63), parsed)) FailParse(dx, promptId);
         value = parsed;
     } else {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, format, value);
-        AfxSetWindowText(h, buffer);
+        AfxSetWindowText(h, ddx::FormatInteger(value).c_str());
     }
 }
 
@@ -159,39 +151,28 @@ void TextFloatFormat(CDataExchange* dx, int id, T& value, int precision) {
     HWND h = dx->PrepareEditCtrl(id);
     if (dx->m_bSaveAndValidate) {
         double d = 0;
-        if (!SimpleFloatParse(ControlText(h, 399), d)) FailParse(dx, AFX_IDP_PARSE_REAL);
+        if (!SimpleFloatParse(ddx::ControlText(h, 399), d)) FailParse(dx, AFX_IDP_PARSE_REAL);
         value = static_cast<T>(d);
     } else {
-        char buffer[400];
-        std::snprintf(buffer, sizeof buffer, "%.*g", precision, static_cast<double>(value));
-        AfxSetWindowText(h, buffer);
+        AfxSetWindowText(h, ddx::FormatReal(static_cast<double>(value), precision).c_str());
     }
 }
 
 void FailMinMax(CDataExchange* dx, long long minVal, long long maxVal, bool isSigned) {
     if (!dx->m_bSaveAndValidate) return;  // initial data out of range is left alone
-    char low[64];
-    char high[64];
-    if (isSigned) {
-        std::snprintf(low, sizeof low, "%lld", minVal);
-        std::snprintf(high, sizeof high, "%lld", maxVal);
-    } else {
-        std::snprintf(low, sizeof low, "%llu", static_cast<unsigned long long>(minVal));
-        std::snprintf(high, sizeof high, "%llu", static_cast<unsigned long long>(maxVal));
-    }
+    const std::string low = isSigned ? ddx::FormatInteger(minVal) : ddx::FormatInteger(static_cast<ULONGLONG>(minVal));
+    const std::string high = isSigned ? ddx::FormatInteger(maxVal) : ddx::FormatInteger(static_cast<ULONGLONG>(maxVal));
     std::string text;
-    AfxFormatString2(text, AFX_IDP_PARSE_INT_RANGE, low, high);
+    AfxFormatString2(text, AFX_IDP_PARSE_INT_RANGE, low.c_str(), high.c_str());
     FailPrompt(dx, text, AFX_IDP_PARSE_INT_RANGE);
 }
 
 void FailMinMaxReal(CDataExchange* dx, double minVal, double maxVal, int precision) {
     if (!dx->m_bSaveAndValidate) return;
-    char low[32];
-    char high[32];
-    std::snprintf(low, sizeof low, "%.*g", precision, minVal);
-    std::snprintf(high, sizeof high, "%.*g", precision, maxVal);
+    const std::string low = ddx::FormatReal(minVal, precision);
+    const std::string high = ddx::FormatReal(maxVal, precision);
     std::string text;
-    AfxFormatString2(text, AFX_IDP_PARSE_REAL_RANGE, low, high);
+    AfxFormatString2(text, AFX_IDP_PARSE_REAL_RANGE, low.c_str(), high.c_str());
     FailPrompt(dx, text, AFX_IDP_PARSE_REAL_RANGE);
 }
 
@@ -204,25 +185,14 @@ T* ControlAs(HWND h) {
 
 // ---------------------------------------------------------------- DDX_Text
 
-void DDX_Text(CDataExchange* dx, int id, BYTE& value) {
-    int v = value;
-    HWND h = dx->PrepareEditCtrl(id);
-    if (dx->m_bSaveAndValidate) {
-        std::string text = ControlText(h, 63);
-        unsigned int parsed = 0;
-        if (std::sscanf(text.c_str(), "%u", &parsed) != 1 || parsed > 255) FailParse(dx, AFX_IDP_PARSE_BYTE);
-        value = static_cast<BYTE>(parsed);
-    } else {
-        TextWithFormat(dx, id, "%d", AFX_IDP_PARSE_BYTE, v);
-    }
-}
-void DDX_Text(CDataExchange* dx, int id, short& value) { TextWithFormat(dx, id, "%hd", AFX_IDP_PARSE_INT, value); }
-void DDX_Text(CDataExchange* dx, int id, int& value) { TextWithFormat(dx, id, "%d", AFX_IDP_PARSE_INT, value); }
-void DDX_Text(CDataExchange* dx, int id, UINT& value) { TextWithFormat(dx, id, "%u", AFX_IDP_PARSE_UINT, value); }
-void DDX_Text(CDataExchange* dx, int id, long& value) { TextWithFormat(dx, id, "%ld", AFX_IDP_PARSE_INT, value); }
-void DDX_Text(CDataExchange* dx, int id, unsigned long& value) { TextWithFormat(dx, id, "%lu", AFX_IDP_PARSE_UINT, value); }
-void DDX_Text(CDataExchange* dx, int id, long long& value) { TextWithFormat(dx, id, "%lld", AFX_IDP_PARSE_INT, value); }
-void DDX_Text(CDataExchange* dx, int id, unsigned long long& value) { TextWithFormat(dx, id, "%llu", AFX_IDP_PARSE_UINT, value); }
+void DDX_Text(CDataExchange* dx, int id, BYTE& value) { TextInteger(dx, id, AFX_IDP_PARSE_BYTE, value); }
+void DDX_Text(CDataExchange* dx, int id, short& value) { TextInteger(dx, id, AFX_IDP_PARSE_INT, value); }
+void DDX_Text(CDataExchange* dx, int id, int& value) { TextInteger(dx, id, AFX_IDP_PARSE_INT, value); }
+void DDX_Text(CDataExchange* dx, int id, UINT& value) { TextInteger(dx, id, AFX_IDP_PARSE_UINT, value); }
+void DDX_Text(CDataExchange* dx, int id, long& value) { TextInteger(dx, id, AFX_IDP_PARSE_INT, value); }
+void DDX_Text(CDataExchange* dx, int id, unsigned long& value) { TextInteger(dx, id, AFX_IDP_PARSE_UINT, value); }
+void DDX_Text(CDataExchange* dx, int id, long long& value) { TextInteger(dx, id, AFX_IDP_PARSE_INT, value); }
+void DDX_Text(CDataExchange* dx, int id, unsigned long long& value) { TextInteger(dx, id, AFX_IDP_PARSE_UINT, value); }
 void DDX_Text(CDataExchange* dx, int id, float& value) { TextFloatFormat(dx, id, value, FLT_DIG); }
 void DDX_Text(CDataExchange* dx, int id, double& value) { TextFloatFormat(dx, id, value, DBL_DIG); }
 
@@ -368,10 +338,8 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
 
 void DDV_MaxChars(CDataExchange* dx, const std::string& value, int maxChars) {
     if (dx->m_bSaveAndValidate && static_cast<long long>(value.size()) > maxChars) {
-        char number[32];
-        std::snprintf(number, sizeof number, "%d", maxChars);
         std::string text;
-        AfxFormatString1(text, AFX_IDP_PARSE_STRING_SIZE, number);
+        AfxFormatString1(text, AFX_IDP_PARSE_STRING_SIZE, ddx::FormatInteger(maxChars).c_str());
         FailPrompt(dx, text, AFX_IDP_PARSE_STRING_SIZE);
     }
     if (dx->m_hWndLastControl && dx->m_bEditLastControl) {

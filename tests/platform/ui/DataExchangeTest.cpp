@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SampleDialog.h"
+#include "platform/ui/DataExchangeText.h"
 #include "platform/ui/DialogTester.h"
 #include "support/ScriptedMessages.h"
 
@@ -19,6 +20,7 @@ TEST(DataExchangeTest, BadInputShowsThePromptAndKeepsTheDialogOpenOnThatEdit) {
         {IDC_EDIT_COUNT, "11", "Enter an integer between 1 and 10.", MB_ICONEXCLAMATION},
         {IDC_EDIT_COUNT, "0", "Enter an integer between 1 and 10.", MB_ICONEXCLAMATION},
         {IDC_EDIT_COUNT, "", "Enter an integer.", MB_OK},
+        {IDC_EDIT_COUNT, "99999999999", "Enter an integer.", MB_OK},  // no wrap into range
         {IDC_EDIT_RATIO, "abc", "Enter a number.", MB_OK},
         {IDC_EDIT_RATIO, "1.5x", "Enter a number.", MB_OK},
         {IDC_EDIT_RATIO, "3", "Enter a number between 0.5 and 2.25.", MB_ICONEXCLAMATION},
@@ -53,6 +55,29 @@ TEST(DataExchangeTest, DigitsFollowedByLettersSaveTheNumber) {
     });
     EXPECT_EQ(r, IDOK);
     EXPECT_EQ(dlg.m_nCount, 7);
+}
+
+TEST(DataExchangeTest, IntegerScanRefusesWhatWouldWrap) {
+    struct Case {
+        const char* text;
+        bool ok;
+        unsigned value;  // when ok
+    };
+    const Case unsignedCases[] = {{" +7x", true, 7},          {"-1", false, 0},        {"4294967295", true, 4294967295u},
+                                  {"4294967296", false, 0}, {"99999999999999999999", false, 0}, {"x1", false, 0}};
+    for (const Case& c : unsignedCases) {
+        SCOPED_TRACE(c.text);
+        unsigned value = 12345;
+        EXPECT_EQ(ddx::ScanInteger(c.text, value), c.ok);
+        EXPECT_EQ(value, c.ok ? c.value : 12345u);  // a refused text leaves the value alone
+    }
+    short s = 0;
+    EXPECT_TRUE(ddx::ScanInteger("-32768", s));
+    EXPECT_EQ(s, -32768);
+    EXPECT_FALSE(ddx::ScanInteger("32768", s));
+    BYTE b = 0;
+    EXPECT_FALSE(ddx::ScanInteger("256", b));
+    EXPECT_FALSE(ddx::ScanInteger("-", b));
 }
 
 TEST(DataExchangeTest, LoadingOutOfRangeValuesShowsThemWithoutComplaint) {

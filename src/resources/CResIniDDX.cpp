@@ -119,10 +119,9 @@ void CResIni::DDX_Text(CDataExchange* pDX, int nIDC, BYTE& value) {
     HWND hWnd = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate) {
         // A byte takes 0 to 255 only; a minus sign never wraps into range.
-        unsigned int scanned = 0;
-        if (!ScanInteger(ControlText(hWnd, kScanChars), scanned) || scanned > 255)
-            FailWithPrompt(pDX, AFX_IDP_PARSE_BYTE, MB_OK, 0);
-        value = static_cast<BYTE>(scanned);
+        BYTE scanned = 0;
+        if (!ScanInteger(ControlText(hWnd, kScanChars), scanned)) FailWithPrompt(pDX, AFX_IDP_PARSE_BYTE, MB_OK, 0);
+        value = scanned;
     } else {
         ::AfxSetWindowText(hWnd, FormatInteger(static_cast<unsigned>(value)).c_str());
     }

@@ -1,7 +1,7 @@
 #include "platform/ui/DataExchange.h"
 
-#include <cerrno>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -131,14 +131,16 @@ void TextInteger(CDataExchange* dx, int id, UINT promptId, T& value) {
     }
 }
 
-// Blanks, a number, blanks, and nothing else.
+// Blanks, a finite number, blanks, and nothing else. Infinity, "nan" and
+// numbers beyond the double range are no values a field can hold (a NaN
+// would pass every range check).
 bool SimpleFloatParse(const std::string& text, double& value) {
     const char* p = text.c_str();
     while (*p == ' ' || *p == '\t') ++p;
     if (!*p) return false;
     char* end = nullptr;
-    errno = 0;
     double d = std::strtod(p, &end);
+    if (!std::isfinite(d)) return false;
     if (end == p) return false;
     while (*end == ' ' || *end == '\t') ++end;
     if (*end) return false;
@@ -151,7 +153,8 @@ void TextFloatFormat(CDataExchange* dx, int id, T& value, int precision) {
     HWND h = dx->PrepareEditCtrl(id);
     if (dx->m_bSaveAndValidate) {
         double d = 0;
-        if (!SimpleFloatParse(ddx::ControlText(h, 399), d)) FailParse(dx, AFX_IDP_PARSE_REAL);
+        if (!SimpleFloatParse(ddx::ControlText(h, 399), d) || !std::isfinite(static_cast<T>(d)))
+            FailParse(dx, AFX_IDP_PARSE_REAL);
         value = static_cast<T>(d);
     } else {
         AfxSetWindowText(h, ddx::FormatReal(static_cast<double>(value), precision).c_str());

@@ -23,6 +23,8 @@ TEST(DataExchangeTest, BadInputShowsThePromptAndKeepsTheDialogOpenOnThatEdit) {
         {IDC_EDIT_COUNT, "99999999999", "Enter an integer.", MB_OK},  // no wrap into range
         {IDC_EDIT_RATIO, "abc", "Enter a number.", MB_OK},
         {IDC_EDIT_RATIO, "1.5x", "Enter a number.", MB_OK},
+        {IDC_EDIT_RATIO, "nan", "Enter a number.", MB_OK},  // would pass the range check
+        {IDC_EDIT_RATIO, "1e400", "Enter a number.", MB_OK},
         {IDC_EDIT_RATIO, "3", "Enter a number between 0.5 and 2.25.", MB_ICONEXCLAMATION},
         {IDC_EDIT_NAME, "A name far too long", "Enter no more than 12 characters.", MB_ICONEXCLAMATION},
     };

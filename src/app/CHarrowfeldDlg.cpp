@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <iterator>
 #include <thread>
 
@@ -28,7 +27,6 @@
 #include "device/connection/ConnectionLibrary.h"
 #include "device/model/CUDlgSelectScanner.h"
 #include "device/model/DebugSimulation.h"
-#include "device/model/ModelTable.h"
 #include "device/model/ScannerOpening.h"
 #include "foundation/Persistence.h"
 #include "diagnostics/ScannerInfoReport.h"

@@ -17,14 +17,14 @@
 extern char** environ;
 
 struct ProgramRun {
-    std::optional<int> exitCode;  // empty: it did not end in time (it was killed) or did not start
+    std::optional<int> exitCode;  // -1: ended by a signal; empty: it did not end in time (it was killed) or did not start
     bool started = false;
 };
 
-// `set` replaces or adds variables; `unset` removes them.
-inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::map<std::string, std::string>& set, const std::vector<std::string>& unset = {},
-                             std::chrono::seconds bound = std::chrono::seconds(60)) {
+// Starts the program; `set` replaces or adds environment variables, `unset`
+// removes them. Its process id, or -1 when it could not be started.
+inline pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::map<std::string, std::string>& set, const std::vector<std::string>& unset = {}) {
     std::vector<std::string> argStrings{program};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -44,23 +44,38 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
     for (std::string& e : envStrings) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    ProgramRun run;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return run;
-    run.started = true;
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    return pid;
+}
+
+// Waits up to the bound for a started program to end by itself: its exit
+// code (-1 when a signal ended it or it cannot be waited for); empty while
+// it still runs.
+inline std::optional<int> WaitProgramExit(pid_t pid, std::chrono::milliseconds bound) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
-    int status = 0;
     for (;;) {
+        int status = 0;
         const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
-        if (done < 0) return run;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return run;
-        }
+        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (done < 0) return -1;
+        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+}
+
+// Runs the program to its end; one that does not end within the bound is killed.
+inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                             const std::map<std::string, std::string>& set, const std::vector<std::string>& unset = {},
+                             std::chrono::seconds bound = std::chrono::seconds(60)) {
+    ProgramRun run;
+    const pid_t pid = SpawnProgram(program, args, set, unset);
+    if (pid < 0) return run;
+    run.started = true;
+    run.exitCode = WaitProgramExit(pid, bound);
+    if (!run.exitCode) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
     return run;
 }

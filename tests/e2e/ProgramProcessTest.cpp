@@ -3,11 +3,6 @@
 // an emulated scanner of an Emulator.ini.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -18,11 +13,10 @@
 #include <vector>
 
 #include "app/CHarrowfeldApp.h"
+#include "diagnostics/ProgramRun.h"
 #include "platform/NamedMutex.h"
 #include "platform/ui/SingleInstance.h"
 #include "support/TempDir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -31,24 +25,9 @@ using namespace std::chrono_literals;
 // One started harrowfeld; killed when the object goes, if still running.
 class Program {
 public:
-    Program(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
-        std::vector<std::string> argStrings{(BuiltProgramDir() / "harrowfeld").string()};
-        argStrings.insert(argStrings.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : argStrings) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> envStrings;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry(*e);
-            const std::string name = entry.substr(0, entry.find('='));
-            if (!env.count(name) && name != "DISPLAY" && name != "WAYLAND_DISPLAY") envStrings.push_back(entry);
-        }
-        for (const auto& [name, value] : env) envStrings.push_back(name + "=" + value);
-        envStrings.push_back("QT_QPA_PLATFORM=offscreen");
-        std::vector<char*> envp;
-        for (std::string& e : envStrings) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) m_pid = -1;
+    Program(const std::vector<std::string>& args, std::map<std::string, std::string> env) {
+        env["QT_QPA_PLATFORM"] = "offscreen";
+        m_pid = SpawnProgram((BuiltProgramDir() / "harrowfeld").string(), args, env, {"DISPLAY", "WAYLAND_DISPLAY"});
     }
     ~Program() {
         if (m_pid > 0 && !m_exit) {
@@ -59,16 +38,7 @@ public:
     bool Started() const { return m_pid > 0; }
     // The exit code once it ended by itself within the bound; empty while it runs.
     std::optional<int> WaitExit(std::chrono::milliseconds bound) {
-        const auto deadline = std::chrono::steady_clock::now() + bound;
-        while (!m_exit && m_pid > 0) {
-            int status = 0;
-            if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                break;
-            }
-            if (std::chrono::steady_clock::now() > deadline) break;
-            std::this_thread::sleep_for(5ms);
-        }
+        if (!m_exit && m_pid > 0) m_exit = WaitProgramExit(m_pid, bound);
         return m_exit;
     }
 

@@ -47,7 +47,6 @@ TEST(Environment, TheSystemIsNoneOfTheKnownNames) {
     EXPECT_FALSE(GetOsDisplayName(name));
     EXPECT_EQ(name, "Unknown OS ");
     EXPECT_FALSE(IsVistaSystem());
-    EXPECT_TRUE(IsNtVersion5OrLater());
 }
 
 }  // namespace

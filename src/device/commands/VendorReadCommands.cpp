@@ -1,6 +1,7 @@
 #include "device/commands/VendorReadCommands.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "device/commands/CmdExecute.h"
@@ -22,6 +23,17 @@ DWORD ReadWith(DWORD (*builder)(BYTE, BYTE, BYTE*, DWORD), BYTE host, BYTE targe
                DWORD length) {
     std::memset(reply, 0, length);
     return builder(host, target, reply, length);
+}
+
+// A plain vendor read into a zeroed page, after TEST UNIT READY when
+// `testUnitReady`: 1 when the style passes its status and its first
+// `needed` bytes came.
+template <std::size_t N>
+int ReadPage(BYTE code, BYTE host, BYTE target, bool testUnitReady, FailureStyle style, int quiet,
+             DWORD needed, BYTE (&reply)[N]) {
+    if (testUnitReady) TestUnitReadyFirst(host, target);
+    const DWORD status = Read(code, host, target, reply, N);
+    return ReadSucceeded(status, needed, style, quiet);
 }
 
 void CopyRaw(BYTE* out, const BYTE* reply, DWORD length) {
@@ -66,8 +78,8 @@ int GetSleepRangeKind(int* kind) {
 
 int GetDocumentSensorAdjust(BYTE host, BYTE target, BYTE* page4) {
     BYTE reply[4];
-    const DWORD status = Read(0x8E, host, target, reply, sizeof(reply));
-    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Silent)) return 0;
+    if (!ReadPage(0x8E, host, target, false, FailureStyle::Silent, 0, sizeof(reply), reply))
+        return 0;
     CopyRaw(page4, reply, sizeof(reply));
     return 1;
 }
@@ -76,8 +88,7 @@ int GetCautionStatus(BYTE host, BYTE target, BYTE* cleanRoller, BYTE* replaceRol
                      BYTE* replaceFrontLamp, BYTE* replaceBackLamp, BYTE* cleanFrontPlate,
                      BYTE* cleanBackPlate, BYTE* further, int quiet) {
     BYTE reply[12];
-    const DWORD status = Read(0x90, host, target, reply, sizeof(reply));
-    if (!ReadSucceeded(status, 7, FailureStyle::Quiet, quiet)) return 0;
+    if (!ReadPage(0x90, host, target, false, FailureStyle::Quiet, quiet, 7, reply)) return 0;
     if (SimulationMode == 1) {
         // Each key that is set raises its caution; the others keep the reply's.
         if (ReadDebugInt("DummyCleanRollerCaution", 0) != 0) reply[0] = 100;
@@ -98,10 +109,9 @@ int GetCautionStatus(BYTE host, BYTE target, BYTE* cleanRoller, BYTE* replaceRol
 }
 
 int GetUsbId(BYTE host, BYTE target, char* usbId17, int quiet) {
-    TestUnitReadyFirst(host, target);
     BYTE reply[16];
-    const DWORD status = Read(0x92, host, target, reply, sizeof(reply));
-    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Quiet, quiet)) return 0;
+    if (!ReadPage(0x92, host, target, true, FailureStyle::Quiet, quiet, sizeof(reply), reply))
+        return 0;
     if (usbId17 != nullptr) {
         std::memcpy(usbId17, reply, sizeof(reply));
         usbId17[16] = '\0';
@@ -119,10 +129,9 @@ int GetMemoryLayout(BYTE host, BYTE target, BYTE* page64, int quiet) {
 }
 
 int GetCompatibleMode(BYTE host, BYTE target, BYTE* deviceClass, BYTE* compatibleModel) {
-    TestUnitReadyFirst(host, target);
     BYTE reply[2];
-    const DWORD status = Read(0xA2, host, target, reply, sizeof(reply));
-    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Reported)) return 0;
+    if (!ReadPage(0xA2, host, target, true, FailureStyle::Reported, 0, sizeof(reply), reply))
+        return 0;
     StoreOutput(deviceClass, reply[0]);
     StoreOutput(compatibleModel, reply[1]);
     return 1;
@@ -149,8 +158,7 @@ int GetLcdFontInfo(BYTE host, BYTE target, BYTE* page4) {
 
 int GetLatestErrorCodes(BYTE host, BYTE target, BYTE* code0, BYTE* code1, BYTE* code2) {
     BYTE reply[4];
-    const DWORD status = Read(0xBA, host, target, reply, sizeof(reply));
-    if (!ReadSucceeded(status, 3, FailureStyle::Reported)) return 0;
+    if (!ReadPage(0xBA, host, target, false, FailureStyle::Reported, 0, 3, reply)) return 0;
     StoreOutput(code0, reply[0]);
     StoreOutput(code1, reply[1]);
     StoreOutput(code2, reply[2]);
@@ -233,10 +241,9 @@ int GetWirelessLanChannel(BYTE host, BYTE target, BYTE* channelRange, BYTE* adap
 }
 
 int GetAdditionalSupportFlags(BYTE host, BYTE target, BYTE* page4, int quiet) {
-    TestUnitReadyFirst(host, target);
     BYTE reply[4];
-    const DWORD status = Read(0xD0, host, target, reply, sizeof(reply));
-    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Quiet, quiet)) return 0;
+    if (!ReadPage(0xD0, host, target, true, FailureStyle::Quiet, quiet, sizeof(reply), reply))
+        return 0;
     CopyRaw(page4, reply, sizeof(reply));
     return 1;
 }
@@ -251,22 +258,9 @@ void GetFirmwareRebootCount(BYTE host, BYTE target, WORD* count) {
 
 // ---- Settings pages ----
 
-namespace {
-
-// A two-byte settings page: the reply into `reply`, 1 when the style passes
-// it and its first `needed` bytes came.
-int ReadSettingsPage(BYTE code, BYTE host, BYTE target, bool testUnitReady, FailureStyle style,
-                     int quiet, DWORD needed, BYTE (&reply)[2]) {
-    if (testUnitReady) TestUnitReadyFirst(host, target);
-    const DWORD status = Read(code, host, target, reply, sizeof(reply));
-    return ReadSucceeded(status, needed, style, quiet);
-}
-
-}  // namespace
-
 int GetDestinationSetting(BYTE host, BYTE target, BYTE* flags, int quiet) {
     BYTE reply[2];
-    if (!ReadSettingsPage(0x7C, host, target, false, FailureStyle::Quiet, quiet, 1, reply))
+    if (!ReadPage(0x7C, host, target, false, FailureStyle::Quiet, quiet, 1, reply))
         return 0;
     StoreOutput(flags, reply[0]);
     return 1;
@@ -274,7 +268,7 @@ int GetDestinationSetting(BYTE host, BYTE target, BYTE* flags, int quiet) {
 
 int GetDetectPaperSize(BYTE host, BYTE target, BYTE* paperSize) {
     BYTE reply[2];
-    if (!ReadSettingsPage(0x8A, host, target, true, FailureStyle::Reported, 0, 1, reply)) return 0;
+    if (!ReadPage(0x8A, host, target, true, FailureStyle::Reported, 0, 1, reply)) return 0;
     StoreOutput(paperSize, reply[0]);
     return 1;
 }
@@ -302,7 +296,7 @@ void DecodeSleepTimer(BYTE minutes, int* enabled, BYTE* outMinutes) {
 
 int GetSleepTimer(BYTE host, BYTE target, int* enabled, BYTE* minutes) {
     BYTE reply[2];
-    if (!ReadSettingsPage(0x9E, host, target, true, FailureStyle::Reported, 0, 2, reply)) return 0;
+    if (!ReadPage(0x9E, host, target, true, FailureStyle::Reported, 0, 2, reply)) return 0;
     DecodeSleepTimer(reply[1], enabled, minutes);
     if (SimulationMode == 1) {
         StoreOutput(enabled, 1);
@@ -313,10 +307,9 @@ int GetSleepTimer(BYTE host, BYTE target, int* enabled, BYTE* minutes) {
 
 int GetSleepTimers(BYTE host, BYTE target, int* sleepEnabled, BYTE* sleepMinutes,
                    int* powerOffEnabled, WORD* powerOffMinutes) {
-    TestUnitReadyFirst(host, target);
     BYTE reply[4];
-    const DWORD status = Read(0x9E, host, target, reply, sizeof(reply));
-    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Reported)) return 0;
+    if (!ReadPage(0x9E, host, target, true, FailureStyle::Reported, 0, sizeof(reply), reply))
+        return 0;
     DecodeSleepTimer(reply[1], sleepEnabled, sleepMinutes);
     const WORD powerOff = be::Get16(reply + 2);
     StoreOutput(powerOffEnabled, powerOff != 0 ? 1 : 0);
@@ -326,23 +319,21 @@ int GetSleepTimers(BYTE host, BYTE target, int* sleepEnabled, BYTE* sleepMinutes
 
 int GetBuzzerSetting(BYTE host, BYTE target, BYTE* buzzer) {
     BYTE reply[2];
-    if (!ReadSettingsPage(0xA1, host, target, true, FailureStyle::Reported, 0, 1, reply)) return 0;
+    if (!ReadPage(0xA1, host, target, true, FailureStyle::Reported, 0, 1, reply)) return 0;
     StoreOutput(buzzer, reply[0]);
     return 1;
 }
 
 int GetShadingSource(BYTE host, BYTE target, BYTE* source, int quiet) {
     BYTE reply[2];
-    if (!ReadSettingsPage(0xA4, host, target, true, FailureStyle::Quiet, quiet, 1, reply)) return 0;
+    if (!ReadPage(0xA4, host, target, true, FailureStyle::Quiet, quiet, 1, reply)) return 0;
     StoreOutput(source, SimulationMode == 1 ? ReadDebugInt("DummyShadingSource", 0) : reply[0]);
     return 1;
 }
 
 int GetFeedSpeed(BYTE host, BYTE target, WORD* speed, int quiet) {
-    TestUnitReadyFirst(host, target);
     BYTE reply[8];
-    const DWORD status = Read(0xA7, host, target, reply, sizeof(reply));
-    if (!ReadSucceeded(status, 2, FailureStyle::Quiet, quiet)) {
+    if (!ReadPage(0xA7, host, target, true, FailureStyle::Quiet, quiet, 2, reply)) {
         if (quiet) StoreOutput(speed, 0);
         return 0;
     }
@@ -351,33 +342,31 @@ int GetFeedSpeed(BYTE host, BYTE target, WORD* speed, int quiet) {
 }
 
 int GetPlatenCleaningInfo(BYTE host, BYTE target, BYTE* page8) {
-    TestUnitReadyFirst(host, target);
     BYTE reply[8];
-    const DWORD status = Read(0xA7, host, target, reply, sizeof(reply));
-    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Silent)) return 0;
+    if (!ReadPage(0xA7, host, target, true, FailureStyle::Silent, 0, sizeof(reply), reply))
+        return 0;
     CopyRaw(page8, reply, sizeof(reply));
     return 1;
 }
 
 int GetSpecialSettings(BYTE host, BYTE target, BYTE* flags2, int quiet) {
     BYTE reply[2];
-    if (!ReadSettingsPage(0xAA, host, target, true, FailureStyle::Quiet, quiet, 2, reply)) return 0;
+    if (!ReadPage(0xAA, host, target, true, FailureStyle::Quiet, quiet, 2, reply)) return 0;
     CopyRaw(flags2, reply, sizeof(reply));
     return 1;
 }
 
 int GetSpecialSettingsEx(BYTE host, BYTE target, BYTE* flags4, int quiet) {
-    TestUnitReadyFirst(host, target);
     BYTE reply[4];
-    const DWORD status = Read(0xAA, host, target, reply, sizeof(reply));
-    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Quiet, quiet)) return 0;
+    if (!ReadPage(0xAA, host, target, true, FailureStyle::Quiet, quiet, sizeof(reply), reply))
+        return 0;
     CopyRaw(flags4, reply, sizeof(reply));
     return 1;
 }
 
 int GetDoubleFeedLength(BYTE host, BYTE target, WORD* length) {
     BYTE reply[2];
-    if (!ReadSettingsPage(0xAA, host, target, true, FailureStyle::Reported, 0, 1, reply)) return 0;
+    if (!ReadPage(0xAA, host, target, true, FailureStyle::Reported, 0, 1, reply)) return 0;
     StoreOutput(length, reply[0]);
     return 1;
 }
@@ -427,10 +416,9 @@ int ReadRollerPage(BYTE host, BYTE target, ROLLER_COUNTERS* counters, int quiet,
 }  // namespace
 
 int GetCounters(BYTE host, BYTE target, DWORD* systemCounter, DWORD* flatbedCounter, int quiet) {
-    TestUnitReadyFirst(host, target);
     BYTE reply[20];
-    const DWORD status = Read(0x86, host, target, reply, sizeof(reply));
-    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Quiet, quiet)) return 0;
+    if (!ReadPage(0x86, host, target, true, FailureStyle::Quiet, quiet, sizeof(reply), reply))
+        return 0;
     StoreOutput(systemCounter, be::Get32(reply));
     StoreOutput(flatbedCounter, be::Get32(reply + 16));
     if (SimulationMode == 1) SimulatedCounters(systemCounter, flatbedCounter);
@@ -438,10 +426,8 @@ int GetCounters(BYTE host, BYTE target, DWORD* systemCounter, DWORD* flatbedCoun
 }
 
 int GetSystemCounter(BYTE host, BYTE target, DWORD* systemCounter, int quiet) {
-    TestUnitReadyFirst(host, target);
     BYTE reply[14];
-    const DWORD status = Read(0x86, host, target, reply, sizeof(reply));
-    if (!ReadSucceeded(status, 4, FailureStyle::Quiet, quiet)) return 0;
+    if (!ReadPage(0x86, host, target, true, FailureStyle::Quiet, quiet, 4, reply)) return 0;
     StoreOutput(systemCounter, be::Get32(reply));
     if (SimulationMode == 1) SimulatedCounters(systemCounter, nullptr);
     return 1;

@@ -250,15 +250,12 @@ BOOL CScannerInfo::ApplyBoardPage(std::span<const BYTE> page, const SimulatedBoa
             b[0] = simulated->terminator;
             b[2] = simulated->mainBoard;
             b[8] = simulated->ga1;
-            b[12] = '0';
             break;
         case BoardFamily::F5:
             b[2] = simulated->mainBoard;
             b[8] = simulated->ga1;
-            b[12] = '0';
             break;
         case BoardFamily::F33:
-            b[12] = '0';
             break;
         case BoardFamily::F13:
             b[0] = simulated->terminator;
@@ -269,7 +266,6 @@ BOOL CScannerInfo::ApplyBoardPage(std::span<const BYTE> page, const SimulatedBoa
             b[9] = 156;
             b[10] = simulated->ga2;
             b[11] = 156;
-            b[12] = '0';
             break;
         case BoardFamily::F12:
             b[0] = simulated->terminator;
@@ -277,9 +273,16 @@ BOOL CScannerInfo::ApplyBoardPage(std::span<const BYTE> page, const SimulatedBoa
             b[8] = simulated->ga1;
             b[9] = simulated->ga2;
             b[10] = simulated->ga3;
-            b[12] = '0';
             break;
         }
+        if (family != BoardFamily::Basic) b[12] = '0';
+    }
+
+    // Every long page carries the firmware and IF boot firmware suffixes at
+    // the same place.
+    if (family != BoardFamily::Basic) {
+        SetSuffix(firmwareSuffix, b[12], sim);
+        SetSuffix(ifBootFirmwareSuffix, b[13], sim);
     }
 
     switch (family) {
@@ -298,8 +301,6 @@ BOOL CScannerInfo::ApplyBoardPage(std::span<const BYTE> page, const SimulatedBoa
         ga1Version = b[7];
         ga2Version = b[8];
         controlBoardType = b[9];
-        SetSuffix(firmwareSuffix, b[12], sim);
-        SetSuffix(ifBootFirmwareSuffix, b[13], sim);
         panelBoardType = b[14] >> 4;
         break;
     case BoardFamily::F57:
@@ -309,29 +310,21 @@ BOOL CScannerInfo::ApplyBoardPage(std::span<const BYTE> page, const SimulatedBoa
         backRelayBoardVersion = b[6];
         ga1Version = b[7];
         ga2Version = b[8];
-        SetSuffix(firmwareSuffix, b[12], sim);
-        SetSuffix(ifBootFirmwareSuffix, b[13], sim);
         lcdBoardVersion = b[14] >> 4;
         SetSuffix(panelFirmwareSuffix, b[15], sim);
         break;
     case BoardFamily::F54:
         controlBoardVersion = b[2];
         ga1Version = b[7];
-        SetSuffix(firmwareSuffix, b[12], sim);
-        SetSuffix(ifBootFirmwareSuffix, b[13], sim);
         break;
     case BoardFamily::F5:
         terminatorEnabled = 1;
         controlBoardVersion = b[2];
         ga1Version = b[8];
-        SetSuffix(firmwareSuffix, b[12], sim);
-        SetSuffix(ifBootFirmwareSuffix, b[13], sim);
         break;
     case BoardFamily::F37:
         controlBoardVersion = b[2];
         ga1Version = kBoardGa1FromByte7.Contains(modelCode) ? b[7] : b[8];
-        SetSuffix(firmwareSuffix, b[12], sim);
-        SetSuffix(ifBootFirmwareSuffix, b[13], sim);
         if (kBoardSocAndTypes.Contains(modelCode)) {
             socVersion = b[8];
             panelBoardType = b[15];
@@ -351,8 +344,6 @@ BOOL CScannerInfo::ApplyBoardPage(std::span<const BYTE> page, const SimulatedBoa
         }
         break;
     case BoardFamily::F33:
-        SetSuffix(firmwareSuffix, b[12], sim);
-        SetSuffix(ifBootFirmwareSuffix, b[13], sim);
         SetSuffix(mechaFirmwareSuffix, b[14], sim);
         break;
     case BoardFamily::F13:
@@ -363,8 +354,6 @@ BOOL CScannerInfo::ApplyBoardPage(std::span<const BYTE> page, const SimulatedBoa
         ga1Minor = b[9];
         ga2Version = b[10];
         ga2Minor = b[11];
-        SetSuffix(firmwareSuffix, b[12], sim);
-        SetSuffix(ifBootFirmwareSuffix, b[13], sim);
         if (kBoardCentreBoard.Contains(modelCode)) ifBoardVersion = b[3];
         if (kBoardCcdBoards.Contains(modelCode)) {
             frontRelayBoardVersion = b[5];
@@ -379,8 +368,6 @@ BOOL CScannerInfo::ApplyBoardPage(std::span<const BYTE> page, const SimulatedBoa
         ga1Version = b[8];
         ga2Version = b[9];
         ga3Version = b[10];
-        SetSuffix(firmwareSuffix, b[12], sim);
-        SetSuffix(ifBootFirmwareSuffix, b[13], sim);
         break;
     }
     return TRUE;

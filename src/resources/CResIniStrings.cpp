@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "resources/CResIni.h"
+#include "resources/Utf8Cut.h"
 
 int CResIni::InitStringTable(const _res_def* table, int count, const StringResources* resources) {
     if (!table) return 0;
@@ -32,7 +33,7 @@ void CResIni::GetString(UINT id, char* buffer, int size, const StringResources* 
     for (const STRING_ENTRY& row : m_pStringTable) {
         if (row.id == id) {
             if (size <= 0) return;
-            const size_t n = std::min<size_t>(row.text.size(), static_cast<size_t>(size - 1));
+            const size_t n = Utf8CutLength(row.text.data(), row.text.size(), static_cast<size_t>(size - 1));
             std::memcpy(buffer, row.text.data(), n);
             buffer[n] = '\0';
             return;

@@ -103,6 +103,9 @@ TEST_F(StringTableTest, LongUtf8ValueIsCutAtACharacterBoundary) {
     const std::string text = m_ini.LoadStringEX(IDS_ERR_USBID);
     EXPECT_EQ(text.size(), 517u);  // "x" and 258 whole characters
     EXPECT_EQ(text.back(), '\xA4');
+    char buffer[5];  // room for "x", one character and half of the next
+    m_ini.GetString(IDS_ERR_USBID, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "x\xC3\xA4");
 }
 
 }  // namespace

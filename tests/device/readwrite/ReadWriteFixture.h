@@ -27,9 +27,8 @@ protected:
         CommandLayer::SetUp();
     }
     void TearDown() override {
-        WireLog::Get().SetTamper(nullptr);
+        // The base clears the faults and the wire log's tamper hook.
         SetCommandPauseForTest(nullptr);
-        if (scanner) scanner->Faults().Clear();
         m_devices.clear();
         CommandLayer::TearDown();
     }

@@ -15,13 +15,13 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   export QT_QPA_PLATFORM=offscreen
 fi
 
-# A real scanner: a SCSI generic device of peripheral type 6 (scanner) or
-# 3 (processor, as some document scanners report themselves).
+# A real scanner: a SCSI generic device of peripheral type 6 (scanner), the
+# only type the program lists (a processor, type 3, is not taken for one).
 real_scanner_present() {
   local type
   for type in /sys/class/scsi_generic/sg*/device/type; do
     [ -r "$type" ] || continue
-    case "$(cat "$type")" in 3|6) return 0 ;; esac
+    case "$(cat "$type")" in 6) return 0 ;; esac
   done
   return 1
 }

@@ -19,8 +19,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/sti/DriverDescriptions.h"
-#include "platform/sti/StiText.h"
+#include "platform/sti/ScsiGenericReplies.h"
 
 namespace sti::scsi_generic {
 
@@ -32,7 +31,6 @@ constexpr unsigned kInquiryTimeoutMs = 5000;
 // SCSI layer, and the command fails in the transport.
 constexpr unsigned kCommandTimeoutMs = 120000;
 constexpr auto kLockRetry = std::chrono::milliseconds(10);
-constexpr BYTE kPeripheralScanner = 6;
 
 // A file descriptor closed with its owner.
 class Fd {
@@ -59,20 +57,12 @@ private:
     int m_fd = -1;
 };
 
-struct SgResult {
-    bool answered = false;
-    BYTE status = 0;
-    std::size_t transferred = 0;
-    BYTE sense[32] = {};
-    std::size_t senseLength = 0;
-};
-
-SgResult SgExecute(int fd, std::span<const BYTE> cdb, Direction direction, std::span<BYTE> data,
-                   unsigned timeoutMs) {
-    SgResult result;
+TargetResult SgExecute(int fd, std::span<const BYTE> cdb, Direction direction, std::span<BYTE> data,
+                       unsigned timeoutMs) {
     BYTE cdbCopy[16] = {};
     const std::size_t cdbLength = std::min(cdb.size(), sizeof(cdbCopy));
     std::memcpy(cdbCopy, cdb.data(), cdbLength);
+    BYTE sense[sizeof(TargetResult::sense)] = {};
     sg_io_hdr_t hdr{};
     hdr.interface_id = 'S';
     hdr.dxfer_direction = direction == Direction::In    ? SG_DXFER_FROM_DEV
@@ -83,20 +73,11 @@ SgResult SgExecute(int fd, std::span<const BYTE> cdb, Direction direction, std::
     hdr.cmdp = cdbCopy;
     hdr.dxfer_len = static_cast<unsigned>(data.size());
     hdr.dxferp = data.empty() ? nullptr : data.data();
-    hdr.mx_sb_len = sizeof(result.sense);
-    hdr.sbp = result.sense;
+    hdr.mx_sb_len = sizeof(sense);
+    hdr.sbp = sense;
     hdr.timeout = timeoutMs;
-    if (::ioctl(fd, SG_IO, &hdr) < 0) return result;
-    // A host adapter or driver failure (a command that ran out of its time,
-    // a reset, the device gone) is a transport failure, whatever the status
-    // byte says.
-    if (hdr.host_status != 0 || (hdr.driver_status & 0x07) != 0) return result;
-    result.answered = true;
-    result.status = static_cast<BYTE>(hdr.status & 0xFE);
-    const long resid = std::clamp<long>(hdr.resid, 0, static_cast<long>(data.size()));
-    result.transferred = data.size() - static_cast<std::size_t>(resid);
-    result.senseLength = std::min<std::size_t>(hdr.sb_len_wr, sizeof(result.sense));
-    return result;
+    if (::ioctl(fd, SG_IO, &hdr) < 0) return TargetResult{};
+    return DecodeCompletion(hdr);
 }
 
 bool IsSgName(const std::string& name) {
@@ -197,15 +178,9 @@ public:
             }
             fd = temporary.get();
         }
-        const SgResult sg = SgExecute(fd, cdb, direction, data,
-                                      timeoutMs == STI_DEFAULT_COMMAND_TIMEOUT ? kCommandTimeoutMs
-                                                                               : std::max<DWORD>(timeoutMs, 1));
-        result.answered = sg.answered;
-        result.status = sg.status;
-        result.transferred = sg.transferred;
-        result.senseLength = sg.senseLength;
-        std::memcpy(result.sense, sg.sense, sizeof(result.sense));
-        return result;
+        return SgExecute(fd, cdb, direction, data,
+                         timeoutMs == STI_DEFAULT_COMMAND_TIMEOUT ? kCommandTimeoutMs
+                                                                  : std::max<DWORD>(timeoutMs, 1));
     }
 
     HRESULT Lock(DWORD timeoutMs) override {
@@ -253,19 +228,8 @@ void AppendListEntries(std::vector<STI_DEVICE_INFORMATION>& entries, const std::
         if (!fd.valid()) continue;
         BYTE inquiry[96] = {};
         const BYTE cdb[6] = {0x12, 0, 0, 0, sizeof(inquiry), 0};
-        const SgResult sg = SgExecute(fd.get(), cdb, Direction::In, inquiry, kInquiryTimeoutMs);
-        if (!sg.answered || sg.status != 0 || sg.transferred < 36) continue;
-        // Peripheral qualifier 0 (connected) and type scanner.
-        if (inquiry[0] != kPeripheralScanner) continue;
-        const Descriptions d = sti::DescribeInquiry(inquiry, sg.transferred);
-        STI_DEVICE_INFORMATION info{};
-        info.dwSize = sizeof(info);
-        info.DeviceType = StiDeviceTypeScanner;
-        CopyToField(info.szDeviceInternalName, STI_MAX_INTERNAL_NAME_LENGTH, Utf8ToUtf16(path));
-        info.dwHardwareConfiguration = STI_HW_CONFIG_SCSI;
-        CopyToField(info.szVendorDescription, STI_MAX_DESCRIPTION_LENGTH, Utf8ToUtf16(d.vendor));
-        CopyToField(info.szDeviceDescription, STI_MAX_DESCRIPTION_LENGTH, Utf8ToUtf16(d.device));
-        entries.push_back(info);
+        const TargetResult sg = SgExecute(fd.get(), cdb, Direction::In, inquiry, kInquiryTimeoutMs);
+        if (auto entry = ListEntry(path, sg, inquiry)) entries.push_back(*entry);
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // SCSI-attached scanners through the Linux SCSI generic driver: every
-// sg<N> device of a folder (normally /dev) whose INQUIRY peripheral type is
-// 6 (scanner) is listed, its internal name the device's path. Commands go
-// through SG_IO (v3 header); the device lock is an exclusive open.
+// sg<N> device of a folder (normally /dev) whose INQUIRY names a connected
+// scanner (qualifier 0, peripheral type 6) is listed, its internal name the
+// device's path. Commands go through SG_IO (v3 header); the device lock is
+// an exclusive open.
 #include <memory>
 #include <string>
 #include <vector>

@@ -135,12 +135,18 @@ HRESULT StiTransport::Escape(DWORD direction, const BYTE* cdb, BYTE cdbLength, B
         return hr;
     }
     // Raw CDB escapes: the driver takes the CDB as input and the data buffer
-    // as output in both directions; its completion counts as status 1.
+    // as output in both directions; its completion counts as status 1. They
+    // carry no status word: the driver tells busy by STIERR_DEVICE_LOCKED,
+    // which reads as the status word of a busy packed request.
     DWORD actual = 0;
     const DWORD escape = direction == STI_DIRECTION_OUT ? STI_ESCAPE_RAW_WRITE : STI_ESCAPE_RAW_READ;
     const DWORD length = direction == STI_DIRECTION_NONE ? 0 : dataLength;
     const HRESULT hr = m_device->Escape(escape, const_cast<BYTE*>(cdb), cdbLength,
                                         length != 0 ? data : nullptr, length, &actual);
+    if (hr == STIERR_DEVICE_LOCKED) {
+        statusWord = STI_STATUS_BUSY;
+        return E_FAIL;
+    }
     statusWord = STI_STATUS_COMPLETED;
     returned = std::min(actual, length);
     return hr;

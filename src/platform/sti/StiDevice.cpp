@@ -195,14 +195,18 @@ HRESULT StiDevice::EscapeRaw(bool write, LPVOID in, DWORD inSize, LPVOID out, DW
     const Direction direction = write ? Direction::Out : (outSize != 0 ? Direction::In : Direction::None);
     if (write && outSize == 0) {
         // A raw write without data is a command without data.
-        const Completion done = Execute(static_cast<const BYTE*>(in), inSize, Direction::None,
-                                        nullptr, 0);
-        return done.hr;
+        return RawResult(Execute(static_cast<const BYTE*>(in), inSize, Direction::None, nullptr, 0));
     }
     const Completion done =
         Execute(static_cast<const BYTE*>(in), inSize, direction, static_cast<BYTE*>(out), outSize);
     if (returned) *returned = static_cast<DWORD>(done.transferred);
-    return done.hr;
+    return RawResult(done);
+}
+
+// The raw escapes have no status word to tell "in use by another program"
+// from a failed command: busy is a result of its own.
+HRESULT StiDevice::RawResult(const Completion& done) {
+    return FAILED(done.hr) && done.statusWord == STI_STATUS_BUSY ? STIERR_DEVICE_LOCKED : done.hr;
 }
 
 StiDevice::Completion StiDevice::Execute(const BYTE* cdb, std::size_t cdbLength,

@@ -37,6 +37,7 @@ private:
     HRESULT EscapeWow64(LPVOID in, DWORD inSize, LPVOID out, DWORD outSize, LPDWORD returned);
     HRESULT EscapeRaw(bool write, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
                       LPDWORD returned);
+    static HRESULT RawResult(const Completion& done);
     HRESULT EscapeAnswer(const BYTE* answer, std::size_t answerSize, LPVOID in, DWORD inSize,
                          LPVOID out, DWORD outSize, LPDWORD returned);
 

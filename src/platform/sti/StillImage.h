@@ -92,7 +92,8 @@ public:
     //    given) holds the bytes written to the output buffer;
     //  - E_FAIL with status word STI_STATUS_BUSY: in use by another program
     //    (a reservation of another initiator, a busy target, or another
-    //    device object holding the lock);
+    //    device object holding the lock); the raw escapes (0x1001, 0x1002),
+    //    which carry no status word, answer STIERR_DEVICE_LOCKED instead;
     //  - E_FAIL with status word STI_STATUS_ERROR: CHECK CONDITION (a
     //    REQUEST SENSE sent next returns its sense bytes) or a transport
     //    failure (the REQUEST SENSE sent next fails as well);

@@ -53,24 +53,49 @@ TEST_F(CommandRoad, InquiryReturnsTheProfilesProductIdentification) {
     EXPECT_EQ(wire[0].dataLength, 96u);
 }
 
+// The three request forms of the driver, for the tests that must hold in
+// each of them.
+struct Layout {
+    const char* name;
+    BYTE requestMode;
+    bool wow64;
+};
+const Layout kLayouts[] = {
+    {"packed", STI_REQUEST_MODE_PACKED, false},
+    {"raw", STI_REQUEST_MODE_RAW, false},
+    {"wow64", STI_REQUEST_MODE_PACKED, true},
+};
+
+// In every request form: the raw escapes carry no status word, and busy
+// must still not be taken for a failed command.
 TEST_F(CommandRoad, FailuresBecomeTheirCommandStatus) {
     struct Case {
         const char* name;
-        std::function<void(emu::FaultInjector&)> fault;
+        std::function<void(emu::ScannerEmulator&)> fault;
         DWORD status;
     } cases[] = {
-        {"good", [](emu::FaultInjector&) {}, 0},
-        {"check condition", [](emu::FaultInjector& f) {
-             f.CheckConditionNext(1, {.key = 2, .asc = 0x04, .ascq = 0x01});
+        {"good", [](emu::ScannerEmulator&) {}, 0},
+        {"check condition", [](emu::ScannerEmulator& s) {
+             s.Faults().CheckConditionNext(1, {.key = 2, .asc = 0x04, .ascq = 0x01});
          }, 0x204},
-        {"busy", [](emu::FaultInjector& f) { f.Busy(1); }, 0x1E5},
-        {"offline", [](emu::FaultInjector& f) { f.SetOffline(true); }, 0x104},
-        {"gone", [](emu::FaultInjector& f) { f.VanishAfter(0); }, 0x104},
+        {"busy", [](emu::ScannerEmulator& s) { s.Faults().Busy(1); }, 0x1E5},
+        {"reserved by another initiator", [](emu::ScannerEmulator& s) {
+             const BYTE reserve[6] = {0x16, 0, 0, 0, 0, 0};
+             ASSERT_EQ(s.Execute(s.Connect(), reserve, emu::DataDirection::None, {}).status, 0);
+         }, 0x1E5},
+        {"offline", [](emu::ScannerEmulator& s) { s.Faults().SetOffline(true); }, 0x104},
+        {"gone", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }, 0x104},
     };
-    for (const Case& c : cases) {
-        ASSERT_EQ(Attach(62), 0) << c.name;
-        c.fault(scanner->Faults());
-        EXPECT_EQ(CmdTestUnitReady(0, 0), c.status) << c.name;
+    for (const Layout& l : kLayouts) {
+        sti::EmulatedDeviceOptions options;
+        options.requestMode = l.requestMode;
+        DevUseWow64Layout(l.wow64);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(l.name) + ", " + c.name);
+            ASSERT_EQ(Attach(62, options), 0);
+            c.fault(*scanner);
+            EXPECT_EQ(CmdTestUnitReady(0, 0), c.status);
+        }
     }
 }
 
@@ -180,19 +205,6 @@ TEST_F(CommandRoad, UntrustedLengthsFromTheDeviceNeverOverrun) {
     EXPECT_EQ(CmdVendorRead(0x92, 0, 0, id, sizeof(id), 0), 0u);
     for (size_t i = 4; i < sizeof(id); ++i) ASSERT_EQ(id[i], 0) << i;
 }
-
-// The three request forms of the driver, for the tests that must hold in
-// each of them.
-struct Layout {
-    const char* name;
-    BYTE requestMode;
-    bool wow64;
-};
-const Layout kLayouts[] = {
-    {"packed", STI_REQUEST_MODE_PACKED, false},
-    {"raw", STI_REQUEST_MODE_RAW, false},
-    {"wow64", STI_REQUEST_MODE_PACKED, true},
-};
 
 TEST_F(CommandRoad, ShortReplyIsCountedAndTheRestReadsAsZero) {
     for (const Layout& l : kLayouts) {

@@ -112,12 +112,14 @@ TEST_P(EscapeTest, SenseLengthIsClamped) {
 TEST_P(EscapeTest, ReservationOfAnotherInitiatorIsInUse) {
     ASSERT_EQ(Run(*a, kReserve).hr, S_OK);
     const Sent refused = Run(*b, kTur);
-    EXPECT_EQ(refused.hr, E_FAIL);
     if (layout != Layout::Raw) {
+        EXPECT_EQ(refused.hr, E_FAIL);
         EXPECT_EQ(refused.statusWord, STI_STATUS_BUSY);
     } else {
-        // The raw escapes carry no status word: the REQUEST SENSE that follows
-        // fails, so the conflict is never taken for a CHECK CONDITION.
+        // The raw escapes carry no status word: busy is a result of its own,
+        // and the REQUEST SENSE that follows fails, so the conflict is never
+        // taken for a CHECK CONDITION.
+        EXPECT_EQ(refused.hr, STIERR_DEVICE_LOCKED);
         Bytes sense(14);
         EXPECT_EQ(Run(*b, RequestSense(14), STI_DIRECTION_IN, sense).hr, E_FAIL);
     }
@@ -129,9 +131,11 @@ TEST_P(EscapeTest, ReservationOfAnotherInitiatorIsInUse) {
 TEST_P(EscapeTest, BusyOfflineAndVanishedDevice) {
     scanner->Faults().Busy(1);
     const Sent busy = Run(*a, kTur);
-    EXPECT_EQ(busy.hr, E_FAIL);
     if (layout != Layout::Raw) {
+        EXPECT_EQ(busy.hr, E_FAIL);
         EXPECT_EQ(busy.statusWord, STI_STATUS_BUSY);
+    } else {
+        EXPECT_EQ(busy.hr, STIERR_DEVICE_LOCKED);
     }
     Bytes sense(14);
     EXPECT_EQ(Run(*a, RequestSense(14), STI_DIRECTION_IN, sense).hr, E_FAIL);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CommandLayerFixture.h"
 #include "device/commands/CommandBuilders.h"
@@ -150,9 +151,15 @@ TEST_F(Reporting, NoPaperPromptFollowsTheAdjustmentProgress) {
          MB_OKCANCEL | MB_ICONQUESTION, 1},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
         SetAdjustPaperProgress(c.count, c.index, c.front, c.both);
-        SetSense(3, 0x3A, 0);
         ScriptedMessages messages;
+        // The prompt comes inside a reserved session, which it ends whatever
+        // the answer: a cancelled prompt leaves nothing held.
+        ASSERT_EQ(ReserveScannerWith(0, 0, 0), 1);
+        ASSERT_TRUE(scanner->ReservedBy().has_value());
+        WireLog::Get().Clear();
+        SetSense(3, 0x3A, 0);
         messages.Expect("", c.answer);
         int confirmed = 5;
         EXPECT_EQ(ReportCommandResult(0x204, c.withOut ? &confirmed : nullptr), 0);
@@ -160,8 +167,12 @@ TEST_F(Reporting, NoPaperPromptFollowsTheAdjustmentProgress) {
         EXPECT_EQ(messages.shown()[0].text, c.text);
         EXPECT_EQ(messages.shown()[0].type, c.type);
         if (c.withOut) {
-            EXPECT_EQ(confirmed, c.confirmed) << c.text;
+            EXPECT_EQ(confirmed, c.confirmed);
         }
+        EXPECT_EQ(ScannerReserved, 0);
+        EXPECT_EQ(DeviceSessionOpen, 0);
+        EXPECT_EQ(Opcodes(), (std::vector<BYTE>{0x17}));
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
     }
     ClearAdjustPaperProgress();
     EXPECT_EQ(AdjustFrontFace, 1);

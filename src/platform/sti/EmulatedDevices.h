@@ -55,7 +55,9 @@ void ClearEmulatedDevices();
 //   Interface=USB         ; optional: USB (default from the model), SCSI or LAN
 //   RequestMode=2         ; optional: 2 packed requests, 1 raw CDB escapes
 //   SessionMode=2         ; optional: 2 session lock, 1 lock per command
-//   Name=emulated:1       ; optional internal name
+//   Name=emulated:1       ; optional internal name (default emulated:<n>)
+//   FailOpcode=E0         ; optional: every command of this operation code
+//                         ; (hexadecimal) ends with CHECK CONDITION, HARDWARE ERROR
 // A relative StateFile is taken relative to the configuration file's folder.
 int LoadEmulatedDevicesFromFile(const std::string& path,
                                 std::vector<std::string>* problems = nullptr);

@@ -3,6 +3,7 @@
 #include "app/CHarrowfeldDlg.h"
 #include "device/connection/ConnectionLibrary.h"
 #include "platform/ui/MessageService.h"
+#include "platform/ui/TypedCharacterFilter.h"
 #include "platform/ui/WindowActivation.h"
 #include "resources/CResIni.h"
 #include "resources/StringIds.h"
@@ -47,6 +48,9 @@ BOOL CHarrowfeldApp::InitInstance(int argc, const char* const* argv, int* exitCo
     dlg.m_bIndicator = m_bIndicator;
     dlg.m_bServiceMode = 1;
     if (m_beforeMainWindow) m_beforeMainWindow(dlg);
+    // While the main window runs in service mode, typed characters reach
+    // only edit fields and combo boxes, in every dialog.
+    const TypedCharacterFilter characterFilter([&dlg] { return dlg.m_bServiceMode == 1; });
     dlg.DoModal();
     return FALSE;
 }

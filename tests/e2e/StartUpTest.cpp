@@ -16,7 +16,9 @@
 #include "platform/NamedMutex.h"
 #include "platform/ProgramFolder.h"
 #include "platform/sti/EmulatedDevices.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/DialogTester.h"
+#include "platform/ui/KeyPresses.h"
 #include "resources/CResIni.h"
 #include "resources/StringIds.h"
 #include "support/ScriptedMessages.h"
@@ -146,6 +148,87 @@ TEST_F(WholeProgram, ARefusedCommandLineStartsNothing) {
         EXPECT_FALSE(NamedMutex::Exists(kMultiCheckMutexName));
         EXPECT_EQ(DialogTester::PendingScripts(), 0);
     }
+}
+
+// A dialog with one control of each kind that typed keys can reach.
+class KeyTargets : public CDialog {
+public:
+    enum : UINT { kEdit = 2001, kCombo = 2002, kList = 2003, kView = 2004 };
+    KeyTargets() : CDialog(kTemplate) {}
+
+protected:
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        auto* list = static_cast<CListBox*>(GetDlgItem(kList));
+        auto* view = static_cast<CListCtrl*>(GetDlgItem(kView));
+        view->InsertColumn(0, "Scanner", LVCFMT_LEFT, 120);
+        int row = 0;
+        for (const char* name : {"alpha", "bravo", "charlie"}) {
+            list->AddString(name);
+            view->InsertItem(row++, name);
+        }
+        list->SetCurSel(0);
+        view->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        return TRUE;
+    }
+
+private:
+    static const DialogTemplate kTemplate;
+};
+
+const DialogTemplate KeyTargets::kTemplate = {
+    "IDD_KEY_TARGETS", 9001, 200, 150, "Keys", {"MS Shell Dlg", 8},
+    {
+        {kEdit, DlgCtl::Edit, "", 7, 7, 90, 14, WS_TABSTOP},
+        {kCombo, DlgCtl::ComboBox, "", 103, 7, 90, 60, CBS_DROPDOWN | WS_TABSTOP},
+        {kList, DlgCtl::ListBox, "", 7, 28, 90, 50, WS_TABSTOP},
+        {kView, DlgCtl::ListView, "", 103, 28, 90, 50, LVS_REPORT | LVS_SINGLESEL | WS_TABSTOP},
+        {IDCANCEL, DlgCtl::PushButton, "Close", 143, 129, 50, 14, WS_TABSTOP},
+    }};
+
+// What typing "c" into each control of KeyTargets left behind.
+struct Typed {
+    std::string edit;
+    std::string combo;
+    int list = -1;
+    int view = -1;
+};
+
+Typed TypeIntoEachControl() {
+    Typed typed;
+    KeyTargets dlg;
+    DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        EXPECT_TRUE(PressKeys(dlg, KeyTargets::kEdit, "c"));
+        EXPECT_TRUE(PressKeys(dlg, KeyTargets::kCombo, "c"));
+        EXPECT_TRUE(PressKeys(dlg, KeyTargets::kList, "c"));
+        EXPECT_TRUE(PressKeys(dlg, KeyTargets::kView, "c"));
+        typed = {t.Text(KeyTargets::kEdit), t.Text(KeyTargets::kCombo), t.Selection(KeyTargets::kList),
+                 t.Selection(KeyTargets::kView)};
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    return typed;
+}
+
+TEST_F(WholeProgram, WhileTheMainWindowRunsTypedCharactersReachOnlyEditsAndComboBoxes) {
+    // Without the program's main window, lists search by the letter typed.
+    const Typed before = TypeIntoEachControl();
+    EXPECT_EQ(before.list, 2);
+    EXPECT_EQ(before.view, 2);
+
+    Typed during;
+    const int code = Run({}, [&](CHarrowfeldDlg&, DialogTester& t) {
+        during = TypeIntoEachControl();
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(during.edit, "c");
+    EXPECT_EQ(during.combo, "c");
+    EXPECT_EQ(during.list, 0) << "a typed letter moved the list box's selection";
+    EXPECT_EQ(during.view, 0) << "a typed letter moved the list view's selection";
+
+    // The filter ends with the main window.
+    const Typed after = TypeIntoEachControl();
+    EXPECT_EQ(after.view, 2);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/CAboutDlg.h"
 
+#include <cstdint>
 #include <iterator>
 
 #include "app/AppResource.h"
@@ -60,6 +61,10 @@ BOOL CAboutDlg::OnInitDialog() {
     const std::string name = ini.LoadStringEX(m_bServiceMode ? IDS_APP_NAME : IDS_QUILLSTAVEN);
     SetWindowText(name);
     SetDlgItemText(IDC_STATIC_ABOUT_NAME, name);
+    // The icon resource by its id, as the main window's; the picture control shows it.
+    const UINT iconId = m_bServiceMode ? IDR_MAINFRAME : IDR_MAINFRAME_USER;
+    if (CWnd* picture = GetDlgItem(IDC_STATIC_ABOUT_ICON))
+        picture->SetIcon(reinterpret_cast<HICON>(static_cast<std::uintptr_t>(iconId)), TRUE);
     SetDlgItemText(IDC_STATIC_VERSION, GetOwnFileVersion());
 
     const std::string toolVersion = GetLanToolVersion();

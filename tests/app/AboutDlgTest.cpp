@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "AppFixture.h"
@@ -23,6 +24,10 @@ TEST_F(AboutBox, ShowsNameAndVersionAndHidesTheAbsentTool) {
         EXPECT_EQ(t.Text(IDC_STATIC_ABOUT_NAME), "Harrowfeld");
         EXPECT_EQ(t.Text(IDC_STATIC_VERSION), GetOwnFileVersion());
         EXPECT_EQ(t.Text(IDC_STATIC_VERSION), FormatFixedFileVersion(HF_VERSION));
+        // The program's icon (resource 128) in the picture control.
+        const CWnd* picture = t.Window().GetDlgItem(IDC_STATIC_ABOUT_ICON);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(picture->GetIcon(TRUE)), std::uintptr_t{IDR_MAINFRAME});
         EXPECT_TRUE(t.Visible(IDC_STATIC_COPYRIGHT));
         EXPECT_TRUE(t.Visible(IDC_STATIC_IJG));
         // No network scanner setting tool here: its three controls are gone.

@@ -42,7 +42,12 @@ void CUCommandLineInfo::ScanKeywords() {
     if (const int i = find("INF"); i >= 0) {
         m_bKeyword = 1;
         m_bInf = 1;
-        if (static_cast<size_t>(i) + 1 < m_params.size()) m_strInf = m_params[i + 1].given;
+        // The framework takes one "/" or "-" off every parameter; a path
+        // typed with a leading "/" is a full path here and keeps it.
+        if (static_cast<size_t>(i) + 1 < m_params.size()) {
+            const Param& path = m_params[i + 1];
+            m_strInf = path.given.rfind('/', 0) == 0 ? path.given : path.text;
+        }
     }
     if (found("Indicator")) m_bIndicator = 1;
     for (const char* word : {"INSPECTION", "RESET"}) {

@@ -15,7 +15,7 @@ public:
     struct Param {
         int flag = 0;       // 1 when it began with "/" or "-"
         std::string text;   // without that first character
-        std::string given;  // as typed (a report path keeps its leading "/")
+        std::string given;  // as typed (a report path keeps a leading "/")
     };
 
     CUCommandLineInfo() = default;
@@ -37,9 +37,9 @@ public:
     // The framework's parameter routine, called once per parameter in order:
     // `param` without its leading "/" or "-", `flag` whether one was taken
     // off, `last` non-zero for the final one, which starts the keyword scan.
-    // `given` is the parameter as typed (null: the same as `param`); it is
-    // what "INF" takes as the report path, since a full path here begins
-    // with "/".
+    // `given` is the parameter as typed (null: the same as `param`); "INF"
+    // takes it as the report path when it begins with "/" (a full path
+    // here), else the text without its leading "-".
     virtual void ParseParam(const char* param, BOOL flag, BOOL last, const char* given = nullptr);
 
     // The framework's command-line parse: every argument after the program

@@ -82,7 +82,9 @@ TEST(CommandLine, ArgumentListsGiveFlagsAndExitCodes) {
         {{"INF"}, "inf= exit=1"},
         {{"WQJ", "INF"}, "factory inf= exit=1"},
         {{"INF", "Scanner.txt"}, "inf=Scanner.txt exit=1"},
-        {{"INF", "-tmp/Scanner.txt"}, "inf=-tmp/Scanner.txt exit=1"},
+        // A leading "-" comes off the path as off any parameter.
+        {{"INF", "-/tmp/Scanner.txt"}, "inf=/tmp/Scanner.txt"},
+        {{"INF", "-tmp/Scanner.txt"}, "inf=tmp/Scanner.txt exit=1"},
         {{"INF", "/tmp/bad|name.txt"}, "inf=/tmp/bad|name.txt exit=1"},
         {{"INF", "/"}, "inf=/ exit=1"},
         {{"INF", "/tmp/" + std::string(300, 'a')},

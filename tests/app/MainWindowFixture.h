@@ -58,8 +58,13 @@ protected:
     std::shared_ptr<emu::ScannerEmulator> AddProfile(int modelCode, const sti::EmulatedDeviceOptions& options = {}) {
         const emu::ModelProfile* profile = emu::ModelProfile::FindByModelCode(modelCode);
         if (!profile) return nullptr;
+        return AddProfile(*profile, options);
+    }
+    // The same for a profile of the test's own (a changed copy of one).
+    std::shared_ptr<emu::ScannerEmulator> AddProfile(const emu::ModelProfile& profile,
+                                                     const sti::EmulatedDeviceOptions& options = {}) {
         const std::string state = (dir.path() / ("scanner" + std::to_string(++m_count) + ".state")).string();
-        auto emulator = emu::MakeProfileEmulator(*profile, state);
+        auto emulator = emu::MakeProfileEmulator(profile, state);
         m_devices.push_back(std::make_unique<sti::ScopedEmulatedDevice>(emulator, options));
         return emulator;
     }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppFixture.h"
 #include "EmulatedScannerFixture.h"
+#include "FamilyLayoutTable.h"
 #include "LayoutTestDialog.h"
 #include "app/AppResource.h"
 #include "app/CInfoPanel.h"
@@ -33,7 +37,23 @@ bool IsGroupBox(UINT id) {
     return false;
 }
 
+// What the emulated scanners' own options add to their family's snapshots
+// (Adjust, Test): the platen position where the scanner reports it. No
+// option unit is attached here, so no flatbed test.
+const std::map<int, std::pair<IdSet, IdSet>> kOptionsAdd = {
+    {84, {{IDC_BUTTON_PLATENADJUST}, {}}},
+};
+
 TEST_F(MainLayoutOnEmulator, OnePerFamilyWithoutOverlaps) {
+    // Where the template puts the controls the layout moves.
+    TemplatePlaces places;
+    {
+        LayoutTestDialog plain;
+        DialogTester::RunModal(plain, [&](DialogTester& t) {
+            places = TemplatePlaces::Of(t);
+            plain.EndDialog(IDCANCEL);
+        });
+    }
     for (const emu::ModelProfile& profile : emu::ModelProfile::All()) {
         const int code = profile.modelCode;
         SCOPED_TRACE("model code " + std::to_string(code));
@@ -76,6 +96,26 @@ TEST_F(MainLayoutOnEmulator, OnePerFamilyWithoutOverlaps) {
                     r.top < infoBox.bottom) {
                     EXPECT_LE(r.bottom, infoBox.bottom) << id;
                 }
+            }
+            // The family's buttons, counters and snapshots, as the made-up scanners of the table get them.
+            if (code == 44) {
+                // The flatbed option unit itself: Sleep Mode alone, no counters, the flatbed test only.
+                EXPECT_TRUE(t.Visible(IDC_BUTTON_SETSLEEP) && t.Enabled(IDC_BUTTON_SETSLEEP));
+                for (UINT id : kConditionButtons) EXPECT_FALSE(t.Visible(id)) << id;
+                for (UINT id : {IDC_STATIC_COUNTER, IDC_SYS_COUNT, IDC_BUTTON_REDISP, IDC_BUTTON_FACTORY_RESET,
+                                IDC_BUTTON_ADJUSTGROUP})
+                    EXPECT_FALSE(t.Visible(id)) << id;
+                EXPECT_TRUE(t.Visible(IDC_BUTTON_TESTGROUP));
+                const auto flatbed = std::find(kTestMenuButtonIds.begin(), kTestMenuButtonIds.end(), IDC_BUTTON_FLATBED);
+                ASSERT_NE(flatbed, kTestMenuButtonIds.end());
+                EXPECT_TRUE(state.test.buttons[flatbed - kTestMenuButtonIds.begin()].shown) << "the flatbed test";
+                EXPECT_EQ(Offered(state.test), state.scanner.OptFlatbed ? IdSet{IDC_BUTTON_FLATBED} : IdSet{});
+            } else {
+                const FamilyCase* row = FindLayoutFamily(code);
+                ASSERT_NE(row, nullptr) << "no family row for the emulated model";
+                const auto added = kOptionsAdd.find(code);
+                ExpectFamilyLayout(t, state, *row, places, added == kOptionsAdd.end() ? IdSet{} : added->second.first,
+                                   added == kOptionsAdd.end() ? IdSet{} : added->second.second);
             }
             t.SaveScreenshot((TestOutputDir() / ("main_layout_" + std::to_string(code) + ".png")).string());
             dialog.EndDialog(IDCANCEL);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "ProgramFolderFixture.h"
@@ -90,6 +91,23 @@ TEST_F(DebugSettingsTest, ClampAndFallbackRules) {
         EXPECT_EQ(s.PowerOffMinMinute, c.powerOff) << c.ini;
         EXPECT_EQ(s.OEM, c.oem) << c.ini;
     }
+}
+
+TEST_F(DebugSettingsTest, ALongProgramFolderReadsItsOwnFile) {
+    // The folder's first 255 bytes end in a separator, and that folder holds
+    // a Dorvik.ini of its own: a path built from the cut folder reads it.
+    const std::string base = program.str();
+    ASSERT_LT(base.size(), 200u);
+    const std::string cut = base + "/" + std::string(253 - base.size(), 'c') + "/";
+    ASSERT_EQ(cut.size(), 255u);
+    const std::string folder = cut + std::string(120, 'd') + "/" + std::string(100, 'e');
+    std::filesystem::create_directories(folder);
+    program.Write(cut.substr(base.size() + 1) + "Dorvik.ini", "[Debug]\nPowerOffMinMinute=3\nOEM=3\n");
+    program.Write(folder.substr(base.size() + 1) + "/Dorvik.ini", "[Debug]\nPowerOffMinMinute=7\nOEM=5\n");
+    SetProgramFolderForTesting(folder);
+    const DebugSettings s = Read();
+    EXPECT_EQ(s.PowerOffMinMinute, 7);
+    EXPECT_EQ(s.OEM, 5);
 }
 
 TEST_F(DebugSettingsTest, ModuleDirWithAndWithoutSeparator) {

@@ -47,6 +47,10 @@ BOOL IsValidFileName(const char* text) {
 }
 
 BOOL IsValidFullPath(const std::string& path) {
+    // A drive path needs three characters before its first name ("C:\");
+    // here the root is the one character '/', so "/x" is as full a path as
+    // "C:\x". Two characters at least refuse only the bare root, which
+    // names nothing to read or write.
     if (path.size() >= MAX_PATH || path.size() < 2) return FALSE;
     if (path[0] != '/') return FALSE;
     if (path.find('\0') != std::string::npos) return FALSE;

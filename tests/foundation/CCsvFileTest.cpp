@@ -120,6 +120,37 @@ TEST_F(CCsvFileTest, ACrLfAcrossTheReadBlockEndsTheLineOnce) {
         EXPECT_EQ(csv.LoadLine(file, line), 4);
         EXPECT_EQ(line, "next");
     }
+
+    // The reader reads little at first and more as a line goes on, so its
+    // reads end at offsets that do not follow from the block size. Lines of
+    // every length in a range, each read by a fresh reader from where the
+    // one before stopped, put a line end's CR as the last byte of each of
+    // the first reads. The line ends once, the file right after its LF; a
+    // lone CR ends its line there too, without taking the next line's first
+    // byte.
+    for (const std::string lineEnd : {"\r\n", "\r"}) {
+        std::string text;
+        for (size_t length = 60; length <= 1100; ++length)
+            text += std::string(length - 1, 'x') + 'z' + lineEnd + "next" + lineEnd;
+        file.Abort();
+        Open(text + "last");
+        ULONGLONG at = 0;
+        for (size_t length = 60; length <= 1100; ++length) {
+            CCsvFile fresh;
+            std::string line;
+            ASSERT_EQ(fresh.LoadLine(file, line), static_cast<int>(length)) << length << ", " << lineEnd.size();
+            EXPECT_EQ(line, std::string(length - 1, 'x') + 'z');
+            at += length + lineEnd.size();
+            EXPECT_EQ(file.GetPosition(), at) << length << ", " << lineEnd.size();
+            ASSERT_EQ(fresh.LoadLine(file, line), 4) << length << ", " << lineEnd.size();
+            EXPECT_EQ(line, "next");
+            at += 4 + lineEnd.size();
+        }
+        std::string line;
+        EXPECT_EQ(csv.LoadLine(file, line), 4);
+        EXPECT_EQ(line, "last");
+        EXPECT_EQ(csv.LoadLine(file, line), 0);
+    }
 }
 
 TEST_F(CCsvFileTest, LinesOfAMegabyteAndGarbage) {

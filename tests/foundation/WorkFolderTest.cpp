@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -101,14 +104,70 @@ TEST_F(WorkFolderTest, CreatesTheRootAndGrantsTheFolder) {
     EXPECT_EQ(folder, (base / "root/ScanInfo").string());
 }
 
+// How a check that permission bits must decide came out.
+enum Verdict { kPassed = 0, kNoFolder, kWrongFolder, kStillWritable, kCannotDrop, kCannotReach, kChildDied };
+
+const char* Describe(int verdict) {
+    switch (verdict) {
+        case kPassed: return "passed";
+        case kNoFolder: return "no work folder given";
+        case kWrongFolder: return "another work folder given";
+        case kStillWritable: return "the folder is writable for all its mode bits";
+        case kCannotDrop: return "privileges could not be dropped";
+        case kCannotReach: return "the test's folder lies where nobody cannot reach it";
+        default: return "the check's process died";
+    }
+}
+
+constexpr uid_t kNobody = 65534;  // nobody, and its group nogroup
+
+// Runs `check` where permission bits bind: in this process unless it is
+// root, else in a child that first hands `own` to nobody and becomes
+// nobody; the child's exit status carries the verdict back.
+template <class Check>
+int WherePermissionBitsBind(const std::vector<std::filesystem::path>& own, Check check) {
+    if (geteuid() != 0) return check();
+    const pid_t pid = fork();
+    if (pid < 0) return kCannotDrop;
+    if (pid == 0) {
+        bool dropped = true;
+        for (const auto& path : own) dropped = dropped && chown(path.c_str(), kNobody, kNobody) == 0;
+        dropped = dropped && setgroups(0, nullptr) == 0 && setresgid(kNobody, kNobody, kNobody) == 0 &&
+                  setresuid(kNobody, kNobody, kNobody) == 0 && geteuid() == kNobody;
+        // Nothing of the test framework runs in the child: only the verdict leaves it.
+        _exit(dropped ? check() : kCannotDrop);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return kChildDied;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : kChildDied;
+}
+
 TEST_F(WorkFolderTest, AnUnwritableFolderIsPassedOver) {
-    if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root; see FallsBackInOrder";
-    std::filesystem::create_directories(base / "root/ScanLog");
-    chmod((base / "root/ScanLog").c_str(), 0555);
-    std::string folder;
-    ASSERT_TRUE(GetWorkFolder(folder, "ScanLog"));
-    EXPECT_EQ(folder, (base / "tmp/ScanLog").string());
-    chmod((base / "root/ScanLog").c_str(), 0755);
+    // The first candidate exists, but its mode bits let no one write to it.
+    const std::filesystem::path scanLog = base / "root/ScanLog";
+    std::filesystem::create_directories(scanLog);
+    // nobody must be able to reach the bases below the test's own folder.
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+    const std::string expected = (base / "tmp/ScanLog").string();
+    const int verdict =
+        WherePermissionBitsBind({base / "root", scanLog, base / "tmp", base / "docs", base / "cwd"}, [&] {
+            if (access((base / "tmp").c_str(), W_OK | X_OK) != 0) return kCannotReach;
+            if (chmod(scanLog.c_str(), 0555) != 0) return kCannotReach;
+            if (access(scanLog.c_str(), W_OK) == 0) return kStillWritable;
+            std::string folder;
+            if (!GetWorkFolder(folder, "ScanLog")) return kNoFolder;
+            return folder == expected ? kPassed : kWrongFolder;
+        });
+    chmod(scanLog.c_str(), 0755);
+    if (verdict == kCannotDrop || verdict == kCannotReach || verdict == kStillWritable)
+        GTEST_SKIP() << "permission bits cannot be made to bind here: " << Describe(verdict);
+    ASSERT_EQ(verdict, kPassed) << Describe(verdict);
+    // Made by the user the check ran as.
+    struct stat st;
+    ASSERT_EQ(stat(expected.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, geteuid() == 0 ? kNobody : geteuid());
 }
 
 TEST(WorkFolderRootTest, TheRootIsTmp) { EXPECT_EQ(WorkFolderRoot(), "/tmp"); }

@@ -94,29 +94,26 @@ inline uint64_t NonDigits(const char* s) {
     return mask;
 }
 
-// "0000" to "9999", four characters a value, the first in the lowest byte.
-constexpr auto kFourDigits = [] {
-    std::array<uint32_t, 10000> table{};
-    for (uint32_t i = 0; i < 10000; ++i)
-        table[i] = ('0' + i / 1000) | ('0' + i / 100 % 10) << 8 | ('0' + i / 10 % 10) << 16 | ('0' + i % 10) << 24;
-    return table;
-}();
+// The row writers' fields: the text of each value of 0 to 65535, its
+// digits and a comma, in 8 bytes of which the last gives the text's length.
+// A field is then one 8-byte copy. Made on first use; null when there is no
+// memory for it.
+using FieldText = std::array<char, 8>;
 
-// Writes a value below 100000 in decimal at `out` and returns the end of its
-// digits; 8 bytes must be writable there.
-inline char* PutDecimal(char* out, UINT value) {
-    if constexpr (!kWordSteps) {
-        return std::to_chars(out, out + 8, value).ptr;
-    } else {
-        const UINT top = value / 10000;
-        uint64_t word = (static_cast<uint64_t>('0' + top)) |
-                        (static_cast<uint64_t>(kFourDigits[value - top * 10000]) << 8);
-        // Eight times the number of leading zeros (the last digit always counts).
-        const unsigned zeros = static_cast<unsigned>(std::countr_zero((word ^ 0x3030303030ull) | (1ull << 32))) & ~7u;
-        word >>= zeros;
-        std::memcpy(out, &word, 8);
-        return out + 5 - (zeros >> 3);
-    }
+const FieldText* FieldTexts() {
+    static const std::unique_ptr<FieldText[]> texts = [] {
+        std::unique_ptr<FieldText[]> t(new (std::nothrow) FieldText[65536]);
+        if (!t) return t;
+        for (UINT v = 0; v < 65536; ++v) {
+            FieldText& text = t[v];
+            text.fill(0);
+            char* end = std::to_chars(text.data(), text.data() + 5, v).ptr;
+            *end++ = ',';
+            text[7] = static_cast<char>(end - text.data());
+        }
+        return t;
+    }();
+    return texts.get();
 }
 
 // A decimal number as formatted input of "%d" reads it: blanks, a sign,
@@ -813,7 +810,9 @@ void CCsvFile::WriteRows(int columnCount, int rows, Value value) {
     }
     CFile& file = *m_file;
     if (rows <= 0) return;
-    // "65535," per field, CR LF, and the eight bytes a number is stored with.
+    const FieldText* const texts = FieldTexts();
+    if (!texts) ThrowMemory();
+    // "65535," per field, CR LF, and the eight bytes a field is copied with.
     const size_t rowBytes = static_cast<size_t>(std::max(columnCount, 0)) * 6 + 2 + kPadding;
     size_t lineStart = 0;  // the current line's first byte in the buffer
     for (int row = 0; row < rows; ++row) {
@@ -824,12 +823,19 @@ void CCsvFile::WriteRows(int columnCount, int rows, Value value) {
         }
         char* const base = m_out.get();
         char* out = base + m_outLength;
-        int fields = m_fieldCount;
+        if (m_fieldCount > 0 && columnCount > 0) *out++ = ',';
+        // Every field is followed by a comma; the last one's is taken back.
         for (int col = 0; col < columnCount; ++col) {
-            if (fields++ > 0) *out++ = ',';
             const int v = value(row, col);
-            if (v >= 0) out = PutDecimal(out, static_cast<UINT>(v));
+            if (v < 0) {
+                *out++ = ',';  // an empty field
+                continue;
+            }
+            const FieldText& text = texts[v];
+            std::memcpy(out, text.data(), 8);
+            out += text[7];
         }
+        if (columnCount > 0) --out;
         if (out != base + lineStart) {
             *out++ = '\r';
             *out++ = '\n';

@@ -147,7 +147,7 @@ private:
     void ReadColumn(T* values, int count);
 
     // ---- writing
-    // Row writers: value(row, column) gives a value below 100000, or a
+    // Row writers: value(row, column) gives a value of 0 to 65535, or a
     // negative one for an empty field.
     template <class Value>
     void WriteRows(int columnCount, int rows, Value value);

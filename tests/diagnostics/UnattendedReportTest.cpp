@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "ProgramRun.h"
 #include "diagnostics/PcFixture.h"
@@ -17,14 +20,21 @@ class UnattendedReport : public testing::Test {
 protected:
     // Runs "harrowfeld INF <path>" (or the given parameters) against the
     // emulated scanners of `ini` (none when empty: the file is deleted).
-    ProgramRun Run(const std::string& ini, const std::vector<std::string>& args) {
+    // Without a display; `platformNamed`: the offscreen platform is named,
+    // else the child is left to choose one itself, as under cron or ssh.
+    ProgramRun Run(const std::string& ini, const std::vector<std::string>& args, bool platformNamed = true) {
         const std::string config = (dir.path() / "Emulator.ini").string();
         if (ini.empty())
             std::filesystem::remove(config);
         else
             dir.Write("Emulator.ini", ini);
-        return RunProgram((BuiltProgramDir() / "harrowfeld").string(), args, {{"HARROWFELD_EMULATOR", config}, {"QT_QPA_PLATFORM", "offscreen"}},
-                          {"DISPLAY", "WAYLAND_DISPLAY"});
+        std::map<std::string, std::string> set{{"HARROWFELD_EMULATOR", config}};
+        std::vector<std::string> unset{"DISPLAY", "WAYLAND_DISPLAY"};
+        if (platformNamed)
+            set.emplace("QT_QPA_PLATFORM", "offscreen");
+        else
+            unset.push_back("QT_QPA_PLATFORM");
+        return RunProgram((BuiltProgramDir() / "harrowfeld").string(), args, set, unset);
     }
     std::string Report() const { return (dir.path() / "report.txt").string(); }
 
@@ -78,6 +88,14 @@ TEST_F(UnattendedReport, SeveralScannersGiveTheReportOfTheFirst) {
     ASSERT_TRUE(run.exitCode.has_value());
     EXPECT_EQ(*run.exitCode, 0);
     EXPECT_EQ(ReadBytes(Report()), WithCrLf(Golden("84_short.txt")));
+}
+
+TEST_F(UnattendedReport, AFleetScriptWithoutAnyDisplayGetsTheReport) {
+    const ProgramRun run = Run(kScanner62, {"INF", Report()}, false);
+    ASSERT_TRUE(run.exitCode.has_value()) << "the program did not end by itself";
+    EXPECT_EQ(*run.exitCode, 0);
+    ASSERT_TRUE(std::filesystem::exists(Report()));
+    EXPECT_EQ(ReadBytes(Report()), WithCrLf(Golden("62_short.txt")));
 }
 
 TEST(EmulatorConfiguration, FailOpcodeMakesTheScannerFailThoseCommands) {

@@ -26,6 +26,13 @@ void EnsureApplication() {
     static int argc = 1;
     static char name[] = "harrowfeld";
     static char* argv[] = {name, nullptr};
+    // Without a display (a script over ssh, a cron job) the screen's platform
+    // cannot start and would abort the process before the unattended report
+    // is written; no window can be shown then anyway, so the offscreen
+    // platform serves every run. A display, or a platform named, is used.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     new QApplication(argc, argv);
 }
 

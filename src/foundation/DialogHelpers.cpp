@@ -14,11 +14,31 @@ BOOL IsNumberInRange(const std::string& text, int lower, int upper) {
     return (value >= lower && value <= upper) ? TRUE : FALSE;
 }
 
+namespace {
+
+// Names out of the range of a broken-down time give an empty text.
+const char* Name(const char* const* names, int count, int index) { return index >= 0 && index < count ? names[index] : ""; }
+
+}  // namespace
+
+BOOL WriteDateSection(FILE* stream, const std::tm& time) {
+    if (!stream) return FALSE;
+    static const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                        "Thursday", "Friday", "Saturday"};
+    static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                          "July",    "August",   "September", "October", "November", "December"};
+    return std::fprintf(stream, "<< Date >>\n%s, %s %d, %d, %02d:%02d:%02d\n\n", Name(kDays, 7, time.tm_wday),
+                        Name(kMonths, 12, time.tm_mon), time.tm_mday, time.tm_year + 1900, time.tm_hour, time.tm_min,
+                        time.tm_sec) >= 0 &&
+                   !std::ferror(stream)
+               ? TRUE
+               : FALSE;
+}
+
 BOOL WriteDateSection(FILE* stream) {
     if (!stream) return FALSE;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    char date[128] = "";
-    if (localtime_r(&now, &local)) std::strftime(date, sizeof date, "%c", &local);
-    return std::fprintf(stream, "<< Date >>\n%s\n\n", date) >= 0 && !std::ferror(stream) ? TRUE : FALSE;
+    localtime_r(&now, &local);
+    return WriteDateSection(stream, local);
 }

@@ -1,14 +1,31 @@
 #pragma once
 // A made-up PC for the report's PC sections: its processor list, memory
 // counters, kernel identification, release and locale files and mount table
-// as files in a temporary folder, and the sizes of its file systems.
+// as files in a temporary folder, and the sizes of its file systems; and the
+// report's date block at a fixed time.
+#include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 
 #include "diagnostics/PcFacts.h"
+#include "foundation/DialogHelpers.h"
 #include "support/TempDir.h"
+
+// The date block of the shared writer for Monday, March 4, 2024, 14:05:09.
+inline BOOL FixedReportDate(FILE* stream) {
+    std::tm time{};
+    time.tm_year = 2024 - 1900;
+    time.tm_mon = 2;
+    time.tm_mday = 4;
+    time.tm_wday = 1;
+    time.tm_hour = 14;
+    time.tm_min = 5;
+    time.tm_sec = 9;
+    return WriteDateSection(stream, time);
+}
 
 inline const char* const kFixtureCpuinfo =
     "processor\t: 0\n"

@@ -16,10 +16,6 @@
 #include "emulator/ErrorLogPages.h"
 #include "emulator/ProfileEmulator.h"
 
-inline BOOL FixedReportDate(FILE* stream) {
-    return std::fputs("<< Date >>\nMon Mar  4 14:05:09 2024\n\n", stream) >= 0 ? TRUE : FALSE;
-}
-
 class ReportRoad : public ModelRoad {
 protected:
     void SetUp() override {

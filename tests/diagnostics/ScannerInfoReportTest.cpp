@@ -16,10 +16,6 @@
 
 namespace {
 
-BOOL FixedDate(FILE* stream) {
-    return std::fputs("<< Date >>\nMon Mar  4 14:05:09 2024\n\n", stream) >= 0 ? TRUE : FALSE;
-}
-
 // A report of the made-up PC whose scanner part writes `scannerText` and
 // answers `answer` with `code`.
 struct ReportFixture {
@@ -34,7 +30,7 @@ struct ReportFixture {
 
     ReportFixture() {
         report.m_pcSources = MakeFixtureSources(dir);
-        report.m_writeDate = FixedDate;
+        report.m_writeDate = FixedReportDate;
         // The scanner part is the test's own, not the device layer's.
         report.m_scanners = ReportScannerPart{};
         report.m_scanners.enterMaintenanceMode = [this](ScannerInfoReport&) { ++maintenanceCalls; };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "foundation/DialogHelpers.h"
@@ -47,6 +48,37 @@ TEST(DialogHelpersTest, WriteDateSection) {
     EXPECT_FALSE(WriteDateSection(in));  // a stream opened for reading only
     std::fclose(in);
     EXPECT_FALSE(WriteDateSection(nullptr));
+}
+
+TEST(DialogHelpersTest, WriteDateSectionLongForm) {
+    struct Case {
+        int year, month, day, weekday, hour, minute, second;
+        const char* expected;  // the date line
+    };
+    const Case cases[] = {
+        {2026, 12, 12, 6, 12, 21, 13, "Saturday, December 12, 2026, 12:21:13"},
+        {2024, 3, 4, 1, 9, 7, 4, "Monday, March 4, 2024, 09:07:04"},  // no leading zero in the day, 24 hours
+        {1999, 1, 31, 0, 23, 59, 0, "Sunday, January 31, 1999, 23:59:00"},
+        {2000, 9, 1, 5, 0, 0, 59, "Friday, September 1, 2000, 00:00:59"},
+    };
+    TempDir dir;
+    const std::string path = (dir.path() / "dated.txt").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        std::tm time{};
+        time.tm_year = c.year - 1900;
+        time.tm_mon = c.month - 1;
+        time.tm_mday = c.day;
+        time.tm_wday = c.weekday;
+        time.tm_hour = c.hour;
+        time.tm_min = c.minute;
+        time.tm_sec = c.second;
+        FILE* out = std::fopen(path.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        EXPECT_TRUE(WriteDateSection(out, time));
+        std::fclose(out);
+        EXPECT_EQ(dir.Read("dated.txt"), std::string("<< Date >>\n") + c.expected + "\n\n");
+    }
 }
 
 }  // namespace

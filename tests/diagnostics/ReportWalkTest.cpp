@@ -79,17 +79,35 @@ TEST_F(ReportRoad, ScannersThatAreNotDescribed) {
         const char* name;
         std::vector<int> models;
         bool openMain;
+        bool unopenable;       // found by the enumeration, offline when the walk opens them
         std::string expected;  // the scanner part of the full report
     };
     const std::vector<Case> cases = {
-        {"no scanner", {}, false, "<< Scanner >>\nNot Connected.\n\n"},
-        {"only the flatbed option unit", {44}, true, ""},
+        {"no scanner", {}, false, false, "<< Scanner >>\nNot Connected.\n\n"},
+        {"no found scanner can be opened", {62, 84}, false, true, ""},
+        {"only the flatbed option unit", {44}, true, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DetachAll();
-        for (int model : c.models) Attach(model);
-        if (c.openMain) OpenMain();
+        WireLog::Get().SetTamper(nullptr);
+        std::vector<std::shared_ptr<emu::ScannerEmulator>> attached;
+        for (int model : c.models) attached.push_back(Attach(model));
+        if (c.openMain)
+            OpenMain();
+        else
+            main = CScannerInfo();  // the main window has no scanner
+        if (c.unopenable) {
+            // The enumeration asks each scanner with TEST UNIT READY twice
+            // (listing it, then opening it to admit it); after the last of
+            // these every scanner is offline.
+            auto asked = std::make_shared<size_t>(0);
+            WireLog::Get().SetTamper([attached, asked](WireReply& reply) {
+                if (reply.command.cdb.empty() || reply.command.cdb[0] != 0x00) return;
+                if (++*asked == 2 * attached.size())
+                    for (const auto& scanner : attached) scanner->Faults().SetOffline(true);
+            });
+        }
         errors.clear();
         ASSERT_TRUE(FullReport(Path("r.txt")));
         EXPECT_EQ(ScannerPart(ReadBytes(Path("r.txt"))), c.expected);
@@ -116,6 +134,13 @@ TEST_F(ReportRoad, AMainWindowScannerThatCannotBeOpenedAgainIsNoLongerIdentified
 }
 
 TEST_F(ReportRoad, ShortReportDescribesTheSavedChoiceOrTheFirstScanner) {
+    // The flatbed option unit's record, taken while it is the only device.
+    Attach(44);
+    DeviceRecord alone[MAX_DEVICES] = {};
+    int aloneCount = 0;
+    ASSERT_EQ(EnumerateScanners(&aloneCount, alone, 0, 1, 0, 0), 0);
+    ASSERT_EQ(aloneCount, 1);
+    const DeviceRecord optionUnit = alone[0];
     Attach(62);
     Attach(84);
     ASSERT_TRUE(OpenMain());
@@ -134,6 +159,9 @@ TEST_F(ReportRoad, ShortReportDescribesTheSavedChoiceOrTheFirstScanner) {
         {"the saved choice", records[1], "QV-9400"},
         {"the saved choice is the first", records[0], "QV-8150"},
         {"a saved record that matches none", unknown, "QV-8150"},
+        // Beside another device the option unit is not listed at all, so
+        // it cannot be chosen: the first scanner is described.
+        {"the saved choice is the option unit, another scanner connected", optionUnit, "QV-8150"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

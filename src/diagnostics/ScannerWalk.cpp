@@ -57,7 +57,9 @@ BOOL WriteSection(ScannerInfoReport& report, ScannerSection section, ReportFile&
     case ScannerSection::Counter:
         return report.WriteCounterSection(file, scanner, result);
     case ScannerSection::SdramSpd:
-        // The scanner-information object keeps no SPD images.
+        // No scanner command that reads the memory modules' SPD images is
+        // known, so identification keeps none and the section stays out:
+        // bytes that were never read are not printed as if they were data.
         return report.WriteSdramSpdSection(file, scanner, nullptr, nullptr, result);
     case ScannerSection::FirmwareReboot:
         return report.WriteFirmwareRebootSection(file, scanner, result);

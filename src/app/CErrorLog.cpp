@@ -8,6 +8,7 @@
 
 #include "app/FileErrorMessage.h"
 #include "device/commands/DeviceSession.h"
+#include "foundation/DialogHelpers.h"
 #include "foundation/ModuleDir.h"
 #include "foundation/Persistence.h"
 #include "foundation/WorkFolder.h"
@@ -237,9 +238,7 @@ BOOL CErrorLog::ExportErrorLog(const std::string& targetPath) const {
     auto writeText = [&write](const std::string& text) { return write(text.data(), text.size()); };
 
     const std::tm now = Now();
-    // The long date and time, as "%#c" gives it: "Tuesday, March 14, 1995, 12:41:29".
-    const std::string date =
-        FormatTime(now, "%A, %B ") + std::to_string(now.tm_mday) + FormatTime(now, ", %Y, %H:%M:%S");
+    const std::string date = LongDateText(now);
     if (!writeText("<< Date >>\r\n" + date + "\r\n") || (logs.empty() && !writeText("log not found\r\n"))) {
         ShowFileErrorMessage(1, target);
         return FALSE;

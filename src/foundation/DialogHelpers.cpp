@@ -21,16 +21,21 @@ const char* Name(const char* const* names, int count, int index) { return index 
 
 }  // namespace
 
-BOOL WriteDateSection(FILE* stream, const std::tm& time) {
-    if (!stream) return FALSE;
+std::string LongDateText(const std::tm& time) {
     static const char* const kDays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                         "Thursday", "Friday", "Saturday"};
     static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                           "July",    "August",   "September", "October", "November", "December"};
-    return std::fprintf(stream, "<< Date >>\n%s, %s %d, %d, %02d:%02d:%02d\n\n", Name(kDays, 7, time.tm_wday),
-                        Name(kMonths, 12, time.tm_mon), time.tm_mday, time.tm_year + 1900, time.tm_hour, time.tm_min,
-                        time.tm_sec) >= 0 &&
-                   !std::ferror(stream)
+    char text[96];
+    std::snprintf(text, sizeof text, "%s, %s %d, %d, %02d:%02d:%02d", Name(kDays, 7, time.tm_wday),
+                  Name(kMonths, 12, time.tm_mon), time.tm_mday, time.tm_year + 1900, time.tm_hour, time.tm_min,
+                  time.tm_sec);
+    return text;
+}
+
+BOOL WriteDateSection(FILE* stream, const std::tm& time) {
+    if (!stream) return FALSE;
+    return std::fprintf(stream, "<< Date >>\n%s\n\n", LongDateText(time).c_str()) >= 0 && !std::ferror(stream)
                ? TRUE
                : FALSE;
 }

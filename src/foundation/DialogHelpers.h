@@ -20,3 +20,6 @@ BOOL WriteDateSection(FILE* stream);
 // export writes, with English names whatever the user's locale:
 // "Saturday, December 12, 2026, 12:21:13".
 BOOL WriteDateSection(FILE* stream, const std::tm& time);
+
+// That long form of a time alone, without the block around it.
+std::string LongDateText(const std::tm& time);

@@ -6,7 +6,6 @@
 #include "device/commands/VendorWriteCommands.h"
 #include "device/model/ModelCodeSet.h"
 #include "device/model/NumberFormat.h"
-#include "platform/BigEndian.h"
 #include "platform/ui/MessageService.h"
 #include "resources/CResIni.h"
 #include "resources/StringIds.h"
@@ -200,14 +199,6 @@ size_t CScannerCounters::CounterPageLength() const {
     return kFlatbedCounterRead.Contains(ModelCode()) ? COUNTER_PAGE_LONG_LEN : COUNTER_PAGE_SHORT_LEN;
 }
 
-BOOL CScannerCounters::ApplyCounterPage(std::span<const BYTE> page) {
-    const size_t length = CounterPageLength();
-    if (page.size() < length) return FALSE;
-    systemCounter = be::Get32(page.data());
-    flatbedCounter = length == COUNTER_PAGE_LONG_LEN ? be::Get32(page.data() + 16) : 0;
-    return TRUE;
-}
-
 RollerPageLayout CScannerCounters::GetRollerPageLayout() const {
     if (m_pInfo && m_pInfo->WrnDsp) return RollerPageLayout::WithFlags;
     if (kNoRollerPage.Contains(ModelCode())) return RollerPageLayout::None;
@@ -223,30 +214,6 @@ size_t CScannerCounters::RollerPageLength() const {
     case RollerPageLayout::None: break;
     }
     return 0;
-}
-
-BOOL CScannerCounters::ApplyRollerPage(std::span<const BYTE> page) {
-    const RollerPageLayout layout = GetRollerPageLayout();
-    if (layout == RollerPageLayout::None) return TRUE;
-    if (page.size() < RollerPageLength()) return FALSE;
-    const BYTE* p = page.data();
-    afterCleanCount = be::Get32(p);
-    afterReplaceCount = be::Get32(p + 4);
-    cleanCaution = be::Get32(p + 8);
-    replaceCaution = be::Get32(p + 12);
-    if (layout == RollerPageLayout::ThreeRollers) {
-        paperFeedCount = be::Get32(p + 16);
-        paperFeedCaution = be::Get32(p + 20);
-        return TRUE;
-    }
-    paperFeedCount = 0;
-    paperFeedCaution = 0;
-    if (layout == RollerPageLayout::WithFlags) {
-        cleanWarningOff = p[16] & 1;
-        paperFeedWarningOff = (p[16] >> 1) & 1;
-        replaceWarningOff = p[17] & 1;
-    }
-    return TRUE;
 }
 
 int CScannerCounters::GetRollerWarnings() const {

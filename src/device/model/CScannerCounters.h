@@ -2,7 +2,6 @@
 // The scanner's counters: pages fed, flatbed scans, and up to three roller
 // counters with their caution values and warning switches; which roller
 // warnings are due; the values a counter write sends.
-#include <span>
 #include <string>
 
 #include "device/model/CScannerInfo.h"
@@ -74,16 +73,14 @@ public:
     void UpdateSecondReplaceCounter();
 
     // The counter page: 20 bytes (system and flatbed counter) for the models
-    // with a flatbed counter, 14 (system counter only) for the others. A page
-    // shorter than its layout changes nothing (FALSE).
+    // with a flatbed counter, 14 (system counter only) for the others. A
+    // page shorter than its layout is a failed read.
     size_t CounterPageLength() const;
-    BOOL ApplyCounterPage(std::span<const BYTE> page);
 
+    // The roller page a model reads; a page shorter than its layout is a
+    // failed read that changes nothing.
     RollerPageLayout GetRollerPageLayout() const;
     size_t RollerPageLength() const;  // 0 for RollerPageLayout::None
-    // A page shorter than its layout changes nothing (FALSE); the None
-    // layout changes nothing and succeeds.
-    BOOL ApplyRollerPage(std::span<const BYTE> page);
 
     // The roller warnings that are due (ROLLER_WARNING_* bits).
     int GetRollerWarnings() const;

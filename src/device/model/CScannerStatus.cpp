@@ -1,16 +1,10 @@
 #include "device/model/CScannerStatus.h"
 
 #include <cstring>
-#include <string_view>
 
 #include "device/commands/DeviceSession.h"
 #include "device/commands/OptionUnitCommands.h"
 #include "device/commands/VendorReadCommands.h"
-#include "platform/BigEndian.h"
-
-namespace {
-constexpr size_t OPTION_STATUS_USED_LEN = 8;
-}
 
 CScannerStatus::CScannerStatus(CScannerInfo* info) : m_pInfo(info) {}
 
@@ -48,28 +42,6 @@ BOOL CScannerStatus::ReadOptionUnitStatus(BOOL silent) {
     scannerState = state;
     std::memcpy(statusBytes, bytes, sizeof statusBytes);
     return 1;
-}
-
-BOOL CScannerStatus::ApplyStatusPage(std::span<const BYTE> page) {
-    if (page.size() < STATUS_PAGE_LEN) return FALSE;
-    scannerState = page[0];
-    networkErrorFlag = page[1];
-    networkErrorCode = page[2];
-    std::memcpy(statusBytes, page.data() + 4, sizeof statusBytes);
-    statusWord = be::Get32(page.data() + 8);
-    return TRUE;
-}
-
-BOOL CScannerStatus::ApplyOptionUnitStatusPage(std::span<const BYTE> page, const BYTE* simulatedStatus) {
-    if (page.size() < OPTION_STATUS_USED_LEN) return FALSE;
-    scannerState = page[0];
-    std::memcpy(statusBytes, page.data() + 4, sizeof statusBytes);
-    if (simulatedStatus) {
-        for (size_t i = 0; i < sizeof statusBytes; ++i) {
-            if (statusBytes[i] == 0 && simulatedStatus[i] != 0) statusBytes[i] = simulatedStatus[i];
-        }
-    }
-    return TRUE;
 }
 
 const ErrorTableRow& CScannerStatus::FindErrorEntry() const {

@@ -3,13 +3,9 @@
 // program, 3 becoming ready; any non-zero value means an operation is still
 // running), its error code with the lookups in the error-code tables, and the
 // network error code.
-#include <span>
-
 #include "device/model/CScannerInfo.h"
 #include "device/model/ErrorCodeTables.h"
 #include "platform/WinTypes.h"
-
-constexpr size_t STATUS_PAGE_LEN = 12;
 
 class CScannerStatus {
 public:
@@ -25,18 +21,12 @@ public:
 
     // Reads the status page (readiness check first unless skipped); the
     // command status goes into `lastStatus`, the page into the fields only
-    // when the read succeeds. Sends commands.
+    // when all 12 bytes came. Sends commands.
     BOOL Read(BOOL silent, BOOL skipReadyCheck);
-    // Reads the flatbed option unit's status page. Sends commands.
+    // Reads the flatbed option unit's status page: byte 0 the state, bytes
+    // 4-7 the status bytes, taken when at least 8 bytes came (in simulation
+    // the debug values stand in for the bytes that read 0). Sends commands.
     BOOL ReadOptionUnitStatus(BOOL silent);
-
-    // The fields of a status page read well. A page shorter than 12 bytes
-    // is no status: nothing changes and the result is FALSE.
-    BOOL ApplyStatusPage(std::span<const BYTE> page);
-    // The option unit's status page: byte 0 the state, bytes 4-7 the status
-    // bytes. In simulation each status byte that reads 0 takes the simulated
-    // value when that is not 0. A page shorter than 8 bytes changes nothing.
-    BOOL ApplyOptionUnitStatusPage(std::span<const BYTE> page, const BYTE* simulatedStatus);
 
     // The row of the scanner's error code in its model group's table.
     const ErrorTableRow& FindErrorEntry() const;

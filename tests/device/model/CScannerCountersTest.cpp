@@ -17,48 +17,6 @@ std::string English(UINT id) {
     }
 }
 
-std::vector<BYTE> Words(std::initializer_list<DWORD> values, std::initializer_list<BYTE> tail = {}) {
-    std::vector<BYTE> page;
-    for (DWORD v : values) {
-        page.push_back(BYTE(v >> 24));
-        page.push_back(BYTE(v >> 16));
-        page.push_back(BYTE(v >> 8));
-        page.push_back(BYTE(v));
-    }
-    page.insert(page.end(), tail);
-    return page;
-}
-
-TEST(CScannerCountersTest, CounterPageByModel) {
-    struct Case {
-        int code;
-        size_t length;
-        DWORD flatbed;
-    };
-    const Case cases[] = {
-        {12, 20, 0x0A0B0C0D}, {13, 20, 0x0A0B0C0D}, {29, 20, 0x0A0B0C0D}, {32, 20, 0x0A0B0C0D},
-        {56, 20, 0x0A0B0C0D}, {64, 20, 0x0A0B0C0D}, {57, 14, 0},          {17, 14, 0},
-        {67, 14, 0},          {33, 14, 0},
-    };
-    for (const Case& c : cases) {
-        CScannerInfo info = MakeInfo(c.code);
-        CScannerCounters counters;
-        counters.Bind(&info);
-        counters.flatbedCounter = 99;
-        ASSERT_EQ(counters.CounterPageLength(), c.length) << c.code;
-        const auto page = Words({0xFFFFFFFE, 0, 0, 0, 0x0A0B0C0D});
-        ASSERT_TRUE(counters.ApplyCounterPage(std::span(page).first(c.length)));
-        EXPECT_EQ(counters.systemCounter, 0xFFFFFFFEu) << c.code;
-        EXPECT_EQ(counters.flatbedCounter, c.flatbed) << c.code;
-        EXPECT_EQ(counters.FormatSystemCounter(), "4294967294") << c.code;
-
-        // A page shorter than the model's layout is no counter page.
-        counters.systemCounter = 7;
-        EXPECT_FALSE(counters.ApplyCounterPage(std::span(page).first(c.length - 1)));
-        EXPECT_EQ(counters.systemCounter, 7u);
-    }
-}
-
 TEST(CScannerCountersTest, RollerPageLayoutsByModelAndWarningSupport) {
     struct Case {
         int code;
@@ -80,42 +38,6 @@ TEST(CScannerCountersTest, RollerPageLayoutsByModelAndWarningSupport) {
         counters.Bind(&info);
         EXPECT_EQ(counters.GetRollerPageLayout(), c.layout) << c.code;
         EXPECT_EQ(counters.RollerPageLength(), c.length) << c.code;
-    }
-}
-
-TEST(CScannerCountersTest, RollerPagesFillTheirFields) {
-    struct Case {
-        const char* why;
-        int code;
-        int wrnDsp;
-        std::vector<BYTE> page;
-        BOOL result;
-        std::vector<DWORD> expected;  // clean, replace, clean caution, replace caution, pf, pf caution, 3 switches
-    };
-    const Case cases[] = {
-        {"two rollers", 57, 0, Words({1, 2, 3, 4}), TRUE, {1, 2, 3, 4, 0, 0, 7, 7, 7}},
-        {"three rollers", 38, 0, Words({1, 2, 3, 4, 5, 6}), TRUE, {1, 2, 3, 4, 5, 6, 7, 7, 7}},
-        {"warning switches", 57, 1, Words({1, 2, 3, 4}, {0x03, 0x01}), TRUE, {1, 2, 3, 4, 0, 0, 1, 1, 1}},
-        {"warning switches clear", 57, 1, Words({1, 2, 3, 4}, {0x02, 0xFE}), TRUE, {1, 2, 3, 4, 0, 0, 0, 0, 1}},
-        {"no roller page", 33, 0, {}, TRUE, {9, 9, 9, 9, 9, 9, 7, 7, 7}},
-        {"short two-roller page", 57, 0, Words({1, 2, 3}), FALSE, {9, 9, 9, 9, 9, 9, 7, 7, 7}},
-        {"short three-roller page", 37, 0, Words({1, 2, 3, 4, 5}), FALSE, {9, 9, 9, 9, 9, 9, 7, 7, 7}},
-        {"short switch page", 57, 1, Words({1, 2, 3, 4}, {0x03}), FALSE, {9, 9, 9, 9, 9, 9, 7, 7, 7}},
-    };
-    for (const Case& c : cases) {
-        CScannerInfo info = MakeInfo(c.code);
-        info.WrnDsp = c.wrnDsp;
-        CScannerCounters counters;
-        counters.Bind(&info);
-        counters.afterCleanCount = counters.afterReplaceCount = counters.cleanCaution = 9;
-        counters.replaceCaution = counters.paperFeedCount = counters.paperFeedCaution = 9;
-        counters.cleanWarningOff = counters.replaceWarningOff = counters.paperFeedWarningOff = 7;
-        EXPECT_EQ(counters.ApplyRollerPage(c.page), c.result) << c.why;
-        const std::vector<DWORD> actual = {
-            counters.afterCleanCount,  counters.afterReplaceCount, counters.cleanCaution,
-            counters.replaceCaution,   counters.paperFeedCount,    counters.paperFeedCaution,
-            counters.cleanWarningOff,  counters.replaceWarningOff, counters.paperFeedWarningOff};
-        EXPECT_EQ(actual, c.expected) << c.why;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ModelRoadFixture.h"
 #include "device/model/CScannerCounters.h"
@@ -22,6 +23,27 @@ protected:
         return block && block->size() == 20 ? be::Get32(block->data() + 4 * index) : 0xFFFFFFFF;
     }
     static std::string Load(UINT id) { return AppIni().LoadStringEX(id); }
+    // The profile of a model code (built on the pages of model 57 where the
+    // code has none of its own) whose new scanner holds these counts,
+    // cautions and warning-switch bytes (bytes 16 and 17 of the roller page).
+    static emu::ModelProfile Holding(int code, DWORD system, DWORD flatbed, DWORD clean, DWORD replace,
+                                     DWORD paperFeed, DWORD cleanCaution, DWORD replaceCaution,
+                                     DWORD paperFeedCaution, BYTE switches = 0, BYTE replaceSwitch = 0) {
+        const emu::ModelProfile* own = emu::ModelProfile::FindByModelCode(code);
+        emu::ModelProfile profile = own ? *own : ProfileAs(code, 57);
+        std::vector<BYTE> counters(20);
+        const DWORD counts[] = {system, flatbed, clean, replace, paperFeed};
+        for (size_t i = 0; i < 5; ++i) be::Put32(counters.data() + 4 * i, counts[i]);
+        std::vector<BYTE> rollers(14);
+        be::Put32(rollers.data(), cleanCaution);
+        be::Put32(rollers.data() + 4, replaceCaution);
+        be::Put32(rollers.data() + 8, paperFeedCaution);
+        rollers[12] = switches;
+        rollers[13] = replaceSwitch;
+        profile.presetBlocks.push_back({"counters", counters});
+        profile.presetBlocks.push_back({"rollers", rollers});
+        return profile;
+    }
 };
 
 TEST_F(CountersRoad, AttachReadsEachLayout) {
@@ -54,6 +76,81 @@ TEST_F(CountersRoad, AttachReadsEachLayout) {
         EXPECT_EQ(info.secondReplaceCounter, 1);
         EXPECT_EQ(counters.FormatSystemCounter(), std::to_string(c.system));
         EXPECT_EQ(counters.FormatCleanCountWithCaution(Load), "5000 (Caution 100000)");
+    }
+}
+
+TEST_F(CountersRoad, CounterPageByModel) {
+    struct Case {
+        int code;
+        size_t length;
+        DWORD flatbed;
+    };
+    const Case cases[] = {
+        {12, 20, 0x0A0B0C0D}, {13, 20, 0x0A0B0C0D}, {29, 20, 0x0A0B0C0D}, {32, 20, 0x0A0B0C0D},
+        {56, 20, 0x0A0B0C0D}, {64, 20, 0x0A0B0C0D}, {57, 14, 0},          {17, 14, 0},
+        {67, 14, 0},          {33, 14, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.code));
+        CScannerInfo info;
+        auto scanner = OpenProfile(Holding(c.code, 0xFFFFFFFE, 0x0A0B0C0D, 1, 2, 3, 10, 20, 30), info);
+        ASSERT_TRUE(scanner);
+        ASSERT_EQ(info.modelCode, c.code);
+        CScannerCounters counters;
+        counters.Bind(&info);
+        counters.flatbedCounter = 99;
+        ASSERT_EQ(counters.CounterPageLength(), c.length);
+        ASSERT_EQ(counters.Read(TRUE), 1);
+        EXPECT_EQ(counters.systemCounter, 0xFFFFFFFEu);
+        EXPECT_EQ(counters.flatbedCounter, c.flatbed);
+        EXPECT_EQ(counters.FormatSystemCounter(), "4294967294");
+
+        // A page shorter than the model's layout is no counter page.
+        scanner->Faults().ShortTransfer(c.length - 1);
+        EXPECT_EQ(counters.Read(TRUE), 0);
+        EXPECT_EQ(counters.systemCounter, 0u);
+        EXPECT_EQ(counters.flatbedCounter, 0u);
+    }
+}
+
+TEST_F(CountersRoad, RollerPagesFillTheirFields) {
+    struct Case {
+        const char* why;
+        int code;
+        int wrnDsp;
+        BYTE switches, replaceSwitch;  // bytes 16 and 17 of the switch page
+        size_t bytes;                  // the bytes that come; 0: the whole page
+        BOOL result;
+        std::vector<DWORD> expected;  // clean, replace, clean caution, replace caution, pf, pf caution, 3 switches
+    };
+    const Case cases[] = {
+        {"two rollers", 57, 0, 0, 0, 0, TRUE, {1, 2, 3, 4, 0, 0, 7, 7, 7}},
+        {"three rollers", 38, 0, 0, 0, 0, TRUE, {1, 2, 3, 4, 5, 6, 7, 7, 7}},
+        {"warning switches", 57, 1, 0x03, 0x01, 0, TRUE, {1, 2, 3, 4, 0, 0, 1, 1, 1}},
+        {"warning switches clear", 57, 1, 0x02, 0xFE, 0, TRUE, {1, 2, 3, 4, 0, 0, 0, 0, 1}},
+        {"no roller page", 33, 0, 0, 0, 0, TRUE, {9, 9, 9, 9, 9, 9, 7, 7, 7}},
+        {"short two-roller page", 57, 0, 0, 0, 12, FALSE, {9, 9, 9, 9, 9, 9, 7, 7, 7}},
+        {"short three-roller page", 37, 0, 0, 0, 20, FALSE, {9, 9, 9, 9, 9, 9, 7, 7, 7}},
+        {"short switch page", 57, 1, 0x03, 0x01, 17, FALSE, {9, 9, 9, 9, 9, 9, 7, 7, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        CScannerInfo info;
+        auto scanner = OpenProfile(Holding(c.code, 100, 0, 1, 2, 5, 3, 4, 6, c.switches, c.replaceSwitch), info);
+        ASSERT_TRUE(scanner);
+        info.WrnDsp = c.wrnDsp;
+        CScannerCounters counters;
+        counters.Bind(&info);
+        counters.afterCleanCount = counters.afterReplaceCount = counters.cleanCaution = 9;
+        counters.replaceCaution = counters.paperFeedCount = counters.paperFeedCaution = 9;
+        counters.cleanWarningOff = counters.replaceWarningOff = counters.paperFeedWarningOff = 7;
+        if (c.bytes) scanner->Faults().ShortTransfer(c.bytes);
+        EXPECT_EQ(counters.ReadRollerCounters(TRUE), c.result);
+        const std::vector<DWORD> actual = {
+            counters.afterCleanCount,  counters.afterReplaceCount, counters.cleanCaution,
+            counters.replaceCaution,   counters.paperFeedCount,    counters.paperFeedCaution,
+            counters.cleanWarningOff,  counters.replaceWarningOff, counters.paperFeedWarningOff};
+        EXPECT_EQ(actual, c.expected);
     }
 }
 

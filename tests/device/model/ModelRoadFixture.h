@@ -4,6 +4,7 @@
 // starting as a new scanner of its model; a program folder and registry of
 // the test's own, and a scripted message service that fails the test on
 // any box it does not expect.
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "CommandLayerFixture.h"
 #include "device/model/CScannerInfo.h"
+#include "device/model/ModelTable.h"
 #include "emulator/ModelProfile.h"
 #include "emulator/ProfileEmulator.h"
 #include "platform/ProgramFolder.h"
@@ -45,21 +47,57 @@ protected:
     std::shared_ptr<emu::ScannerEmulator> AddProfile(int modelCode, const sti::EmulatedDeviceOptions& options = {}) {
         const emu::ModelProfile* profile = emu::ModelProfile::FindByModelCode(modelCode);
         if (!profile) return nullptr;
+        return AddProfile(*profile, options);
+    }
+    // Attaches one more scanner of a profile given whole (a built-in one, a
+    // changed copy, or one with further preset blocks).
+    std::shared_ptr<emu::ScannerEmulator> AddProfile(const emu::ModelProfile& profile,
+                                                     const sti::EmulatedDeviceOptions& options = {}) {
         const std::string state =
             (m_dir.path() / ("scanner" + std::to_string(++m_scannerCount) + ".state")).string();
-        auto emulator = emu::MakeProfileEmulator(*profile, state);
+        auto emulator = emu::MakeProfileEmulator(profile, state);
         m_profileDevices.push_back(std::make_unique<sti::ScopedEmulatedDevice>(emulator, options));
         return emulator;
     }
     // Detaches every scanner, attaches one of the profile and opens it for
     // `info` (service mode, no dialog); the emulator, or null.
     std::shared_ptr<emu::ScannerEmulator> OpenProfile(int modelCode, CScannerInfo& info) {
+        const emu::ModelProfile* profile = emu::ModelProfile::FindByModelCode(modelCode);
+        if (!profile) return nullptr;
+        return OpenProfile(*profile, info);
+    }
+    // The same for a profile given whole. An OEM partner's product is
+    // opened under every brand's lists (brand kind 1), the maker's under its
+    // own (0); the driver shows an OEM product under its maker's name.
+    std::shared_ptr<emu::ScannerEmulator> OpenProfile(const emu::ModelProfile& profile, CScannerInfo& info) {
         RemoveScanners();
-        auto emulator = AddProfile(modelCode);
-        info.Open(1, 0, 1, 0, 0, 1);
+        const sti::EmulatedDeviceOptions driver = DriverOf(profile);
+        auto emulator = AddProfile(profile, driver);
+        info.Open(1, driver.vendorDescription.empty() ? 0 : 1, 1, 0, 0, 1);
         if (info.valid != 1) return nullptr;
         WireLog::Get().Clear();
         return emulator;
+    }
+    // The driver descriptions of an OEM partner's product (its vendor
+    // written as a name: "LUQUENT" shows as "Luquent"); the maker's own as
+    // the emulated driver chooses.
+    static sti::EmulatedDeviceOptions DriverOf(const emu::ModelProfile& profile) {
+        sti::EmulatedDeviceOptions options;
+        if (profile.vendor == "QORVANTE" || profile.vendor == "R.T.Z." || profile.vendor.empty()) return options;
+        options.vendorDescription = profile.vendor.substr(0, 1);
+        for (size_t i = 1; i < profile.vendor.size(); ++i)
+            options.vendorDescription += static_cast<char>(std::tolower(static_cast<unsigned char>(profile.vendor[i])));
+        options.deviceDescription = profile.product;
+        return options;
+    }
+    // A scanner of `modelCode` built on the pages of another model's
+    // profile: the code's first table name as product identification.
+    static emu::ModelProfile ProfileAs(int modelCode, int baseCode) {
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(baseCode);
+        profile.modelCode = modelCode;
+        profile.product = std::string(GetModelName(static_cast<BYTE>(modelCode)));
+        profile.deviceClass = 0;
+        return profile;
     }
     // Detaches every scanner; the connection library's current device stays
     // whatever was opened last.

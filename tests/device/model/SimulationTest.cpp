@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ModelRoadFixture.h"
 #include "device/commands/CmdExecute.h"
@@ -202,6 +203,21 @@ TEST_F(Simulation, KeyReadersGiveTheirDefaultsAndTheFileValues) {
     EXPECT_STREQ(model, "QV-9400 test");
     EXPECT_EQ(DummyYOffset, 12);
     EXPECT_EQ(DummyDispAll, 0);
+}
+
+TEST_F(Simulation, OptionUnitStatusTakesTheDebugValuesForBytesThatReadZero) {
+    // A value of 0 leaves its byte as read.
+    WriteDorvik("DummyModel=QV-6110\nDummyQQ517Sts0=179\nDummyQQ517Sts1=0\nDummyQQ517Sts3=9\n");
+    CScannerInfo info;
+    info.Open(1, 0, 0, 0, 0, 0);
+    ASSERT_EQ(SimulationMode, 1);
+    CScannerStatus status(&info);
+    ASSERT_EQ(status.ReadOptionUnitStatus(TRUE), 1);
+    EXPECT_EQ(std::vector<BYTE>(status.statusBytes, status.statusBytes + 4), (std::vector<BYTE>{0xB3, 0, 0, 9}));
+    const ErrorTableRow& row = status.FindFlatbedErrorEntry();
+    EXPECT_STREQ(row.codeText, "U91");
+    EXPECT_EQ(row.messageId, 5144u);
+    EXPECT_EQ(row.remedyId, 5145u);
 }
 
 TEST_F(Simulation, AttachedScannerEndsTheSimulation) {

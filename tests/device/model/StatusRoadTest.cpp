@@ -3,11 +3,14 @@
 // maintenance mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ModelRoadFixture.h"
 #include "device/model/CScannerStatus.h"
 #include "device/model/DebugSimulation.h"
+#include "device/model/TextField.h"
 
 namespace {
 
@@ -59,6 +62,158 @@ TEST_F(StatusRoad, StatusPagesGiveTheRowOfTheirModelGroup) {
     }
 }
 
+// The status page of a scanner read through the emulator, the row looked up
+// in the table of each model and product name: every model group's rows,
+// those a group lacks, and the end row.
+TEST_F(StatusRoad, ErrorCodesOfEveryModelGroup) {
+    struct Case {
+        int model;
+        const char* name;
+        BYTE state;
+        BYTE error;
+        const char* text;
+        UINT message;
+        UINT remedy;
+    };
+    const Case cases[] = {
+        {57, "QV-7700", 0, 0x00, "", 5073, 5114},
+        {57, "QV-7700", 3, 0x10, "", 5073, 5114},        // becoming ready, a no-error row
+        {57, "QV-7700", 1, 0x0B, "", 5073, 5114},
+        {57, "QV-7700", 0, 0x11, "U11", 5120, 5121},
+        {57, "QV-7700", 0, 0x17, "U17", 5120, 5121},
+        {57, "QV-7700", 0, 0x18, "U18", 5126, 5121},
+        {57, "QV-7700", 0, 0x19, "U20", 5128, 5121},
+        {57, "QV-7700", 0, 0x1A, "U19", 5120, 5121},
+        {57, "QV-7700", 0, 0x1B, "U22", 5255, 5121},
+        {57, "QV-7700", 0, 0x1C, "U23", 5028, 5121},
+        {8, "QV-4340", 0, 0x1C, "U23", 5137, 5121},
+        {41, "BV-6540", 0, 0x1C, "U23", 5137, 5121},      // OEM name of list B: group 2
+        {37, "QV-6140", 0, 0x1C, "U23", 5125, 5121},
+        {38, "QV-6240", 0, 0x13, "U13", 5125, 5121},
+        {33, "QV-3970", 0, 0x1C, "U23", 5027, 5009},
+        {34, "QV-3980", 0, 0x15, "U15", 5056, 5009},
+        {33, "QV-3970", 0, 0x18, "U18", 5091, 5009},
+        {33, "QV-3970", 0, 0x19, "U20", 5105, 5009},
+        {57, "QV-7700", 0, 0x1F, "U26", 5140, 5121},
+        {57, "QV-7700", 0, 0x20, "U30", 5021, 5004},
+        {57, "QV-7700", 0, 0x22, "U32", 5021, 5004},
+        {33, "QV-3970", 0, 0x22, "U34", 5021, 5004},
+        {33, "QV-3970", 0, 0x21, "U32", 5021, 5004},
+        {57, "QV-7700", 0, 0x21, "F", 5114, 5114},         // not in the table: the end row
+        {34, "QV-3980", 0, 0x24, "U35", 5021, 5004},
+        {57, "QV-7700", 0, 0x26, "U28", 5202, 5203},
+        {57, "QV-7700", 0, 0x62, "U40", 5194, 5114},
+        {8, "QV-4340", 0, 0x62, "F", 5114, 5114},
+        {57, "QV-7700", 0, 0x30, "F40", 5031, 5005},
+        {57, "QV-7700", 0, 0x47, "F57", 5031, 5005},
+        {33, "QV-3970", 0, 0x47, "F70", 5031, 5005},
+        {57, "QV-7700", 0, 0x54, "F68", 5031, 5005},
+        {57, "QV-7700", 0, 0x56, "F64", 5031, 5005},
+        {57, "QV-7700", 0, 0x63, "F82", 5031, 5005},
+        {57, "QV-7700", 0, 0x87, "F17", 5031, 5005},
+        {57, "QV-7700", 0, 0x9D, "F39", 5031, 5005},
+        {57, "QV-7700", 0, 0x9E, "F90", 5031, 5005},
+        {57, "QV-7700", 0, 0x9F, "F71", 5031, 5005},
+        {9, "QV-3101", 0, 0x9F, "F", 5114, 5114},
+        {37, "QV-6140", 0, 0x08, "F", 5114, 5114},
+        {37, "QV-6140", 0, 0x89, "F", 5114, 5114},
+        {37, "QV-6140", 0, 0x8A, "F20", 5031, 5005},
+        {33, "QV-3970", 0, 0x94, "F", 5114, 5114},
+        {33, "QV-3970", 0, 0x95, "F31", 5031, 5005},
+        {57, "QV-7700", 0, 0xFF, "F", 5114, 5114},
+    };
+    CScannerInfo info;
+    auto scanner = OpenProfile(57, info);
+    ASSERT_TRUE(scanner);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " code " + std::to_string(c.error));
+        info.modelCode = static_cast<BYTE>(c.model);
+        SetTextField(info.productName, c.name);
+        emu::StatusPage page;
+        page.scannerState = c.state;
+        page.errorCode[0] = c.error;
+        scanner->SetStatus(page);
+        CScannerStatus status(&info);
+        ASSERT_EQ(status.Read(TRUE, TRUE), 1);
+        EXPECT_EQ(status.scannerState, c.state);
+        EXPECT_EQ(status.statusBytes[0], c.error);
+        const ErrorTableRow& row = status.FindErrorEntry();
+        EXPECT_STREQ(row.codeText, c.text);
+        EXPECT_EQ(row.messageId, c.message);
+        EXPECT_EQ(row.remedyId, c.remedy);
+    }
+}
+
+TEST_F(StatusRoad, EveryFieldOfThePageAndShortPages) {
+    CScannerInfo info;
+    auto scanner = OpenProfile(84, info);
+    ASSERT_TRUE(scanner);
+    emu::StatusPage page;
+    page.scannerState = 2;
+    page.networkErrorFlag = 1;
+    page.networkErrorCode = 0x71;
+    page.errorCode[0] = 0x30;
+    page.errorCode[1] = 0x12;
+    page.errorCode[2] = 0x34;
+    page.errorCode[3] = 0x56;
+    page.statusWord = 0xDEADBEEF;
+    scanner->SetStatus(page);
+    CScannerStatus status(&info);
+    EXPECT_EQ(status.m_pInfo, &info);
+    ASSERT_EQ(status.Read(TRUE, TRUE), 1);
+    EXPECT_EQ(status.scannerState, 2);
+    EXPECT_EQ(status.networkErrorFlag, 1);
+    EXPECT_EQ(status.networkErrorCode, 0x71);
+    EXPECT_EQ(status.statusBytes[1], 0x12);
+    EXPECT_EQ(status.statusBytes[3], 0x56);
+    EXPECT_EQ(status.statusWord, 0xDEADBEEFu);
+
+    // A page shorter than 12 bytes, or none at all, is no status.
+    page.scannerState = 0;
+    page.errorCode[0] = 0x11;
+    page.statusWord = 0;
+    scanner->SetStatus(page);
+    for (const size_t bytes : {size_t{11}, size_t{0}}) {
+        SCOPED_TRACE(std::to_string(bytes) + " bytes");
+        scanner->Faults().ShortTransfer(bytes);
+        EXPECT_EQ(status.Read(TRUE, TRUE), 0);
+        EXPECT_NE(status.lastStatus, 0);
+        EXPECT_EQ(status.scannerState, 2);
+        EXPECT_EQ(status.statusBytes[0], 0x30);
+        EXPECT_EQ(status.statusWord, 0xDEADBEEFu);
+    }
+}
+
+TEST_F(StatusRoad, NetworkErrorTable) {
+    struct Case {
+        BYTE code;
+        const char* text;
+        UINT message;
+        UINT remedy;
+    };
+    const Case cases[] = {
+        {0x00, "C00", 5207, 5218}, {0x09, "C09", 5230, 5232}, {0x23, "C23", 5212, 5223},
+        {0x41, "C41", 5292, 5293}, {0x63, "C63", 5248, 5242}, {0x71, "C71", 5234, 5239},
+        {0x74, "C74", 5252, 5253}, {0x90, "C90", 5217, 5228}, {0x55, "F", 5114, 5114},
+    };
+    CScannerInfo info;
+    auto scanner = OpenProfile(68, info);
+    ASSERT_TRUE(scanner);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("network code " + std::to_string(c.code));
+        emu::StatusPage page;
+        page.networkErrorFlag = 1;
+        page.networkErrorCode = c.code;
+        scanner->SetStatus(page);
+        CScannerStatus status(&info);
+        ASSERT_EQ(status.Read(TRUE, TRUE), 1);
+        const ErrorTableRow& row = status.FindLanErrorEntry();
+        EXPECT_STREQ(row.codeText, c.text);
+        EXPECT_EQ(row.messageId, c.message);
+        EXPECT_EQ(row.remedyId, c.remedy);
+    }
+}
+
 TEST_F(StatusRoad, NetworkErrorCodeOfALanModel) {
     CScannerInfo info;
     auto scanner = OpenProfile(68, info);
@@ -106,26 +261,55 @@ TEST_F(StatusRoad, FailedReadsKeepTheFieldsAndTellTheStatus) {
 }
 
 TEST_F(StatusRoad, OptionUnitStatusPage) {
+    struct Case {
+        BYTE state;
+        std::vector<BYTE> errorCode;
+        size_t bytes;  // the bytes that come (the page is 12)
+        const char* text;
+        UINT message;
+        UINT remedy;
+    };
+    const Case cases[] = {
+        {0, {0x00, 0, 0, 0}, 12, "", 5073, 5114},
+        {1, {0xB1, 1, 2, 3}, 12, "U90", 5144, 5145},
+        {0, {0x04, 0, 0, 0}, 8, "F21", 5146, 5005},  // the status bytes end at byte 7
+        {0, {0xB7, 0, 0, 0}, 12, "F67", 5146, 5005},
+        {0, {0x05, 0, 0, 0}, 12, "F", 5146, 5005},
+    };
     CScannerInfo info;
     auto scanner = OpenProfile(42, info);
     ASSERT_TRUE(scanner);
-    scanner->WithRuntime([](emu::DeviceRuntime& r) {
-        r.optionUnit.attached = true;
-        r.optionUnit.state = 0;
-        r.optionUnit.errorCode[0] = 0xB1;
-    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.errorCode[0]));
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) {
+            r.optionUnit.attached = true;
+            r.optionUnit.state = c.state;
+            std::copy(c.errorCode.begin(), c.errorCode.end(), r.optionUnit.errorCode);
+        });
+        if (c.bytes < 12) scanner->Faults().ShortTransfer(c.bytes);
+        CScannerStatus status(&info);
+        ASSERT_EQ(status.ReadOptionUnitStatus(TRUE), 1);
+        EXPECT_EQ(status.lastStatus, 0);
+        EXPECT_EQ(status.scannerState, c.state);
+        EXPECT_EQ(std::vector<BYTE>(status.statusBytes, status.statusBytes + 4), c.errorCode);
+        const ErrorTableRow& row = status.FindFlatbedErrorEntry();
+        EXPECT_STREQ(row.codeText, c.text);
+        EXPECT_EQ(row.messageId, c.message);
+        EXPECT_EQ(row.remedyId, c.remedy);
+    }
+
+    // Seven bytes are no status page: nothing changes.
     CScannerStatus status(&info);
-    ASSERT_EQ(status.ReadOptionUnitStatus(TRUE), 1);
-    EXPECT_EQ(status.lastStatus, 0);
-    const ErrorTableRow& row = status.FindFlatbedErrorEntry();
-    EXPECT_STREQ(row.codeText, "U90");
-    EXPECT_EQ(row.messageId, 5144u);
+    status.statusBytes[0] = 0x44;
+    scanner->Faults().ShortTransfer(7);
+    EXPECT_EQ(status.ReadOptionUnitStatus(TRUE), 0);
+    EXPECT_EQ(status.statusBytes[0], 0x44);
 
     // No unit: the page fails with its status kept for the caller.
     scanner->WithRuntime([](emu::DeviceRuntime& r) { r.optionUnit.attached = false; });
     EXPECT_EQ(status.ReadOptionUnitStatus(TRUE), 0);
     EXPECT_NE(status.lastStatus, 0);
-    EXPECT_EQ(status.statusBytes[0], 0xB1);
+    EXPECT_EQ(status.statusBytes[0], 0x44);
 }
 
 TEST_F(StatusRoad, MaintenanceModeIsSentOnlyWhereNeeded) {

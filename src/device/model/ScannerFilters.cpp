@@ -4,9 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
-#include "device/model/ModelCodeSet.h"
-#include "device/model/ModelTable.h"
 
 namespace {
 
@@ -58,9 +57,12 @@ constexpr ScsiRow kBrand2Scsi[] = {
     {"KESTREL", "KT-6750"}, {"KESTREL", "KT-6770"}, {"KESTREL", "KT-5800"}, {"KESTREL", "KT-5810"},
 };
 constexpr StiRow kBrand3Sti[] = {{"Rondell", "RN"}, {"Rondell", "Rondell Document Scanner"}};
+// The partners' products are those the model table names: a product listed
+// here must be one identification knows, or it would be offered and then
+// fail to open.
 constexpr ScsiRow kBrand3Scsi[] = {
-    {"RONDELL", "RN-6770"}, {"RONDELL", "RN-6780"}, {"RONDELL", "RN-7800"}, {"RONDELL", "RN-8150"},
-    {"RONDELL", "RN-8160"}, {"RONDELL", "RN-8170"}, {"RONDELL", "RN-8180"}, {"RONDELL", "RN-8190"},
+    {"RONDELL", "RN-6770"}, {"RONDELL", "RN-6780"}, {"RONDELL", "RN-7800"},
+    {"RONDELL", "RN-8150"}, {"RONDELL", "RN-8160"},
 };
 constexpr StiRow kBrand4Sti[] = {{"Luquent", "LQ"}};
 // The third row only with includeSpecial.
@@ -73,9 +75,8 @@ constexpr StiRow kBrand6Sti[] = {
     {"Sigmora", "SG-8160"}, {"Sigmora", "SG-8170"},
 };
 constexpr ScsiRow kBrand6Scsi[] = {
-    {"SIGMORA", "SG-4630"}, {"SIGMORA", "SG-4750"}, {"SIGMORA", "SG-5650"}, {"SIGMORA", "SG-6770"},
-    {"SIGMORA", "SG-6780"}, {"SIGMORA", "SG-6800"}, {"SIGMORA", "SG-7800"}, {"SIGMORA", "SG-8150"},
-    {"SIGMORA", "SG-8160"}, {"SIGMORA", "SG-8170"},
+    {"SIGMORA", "SG-4630"}, {"SIGMORA", "SG-6770"}, {"SIGMORA", "SG-6780"},
+    {"SIGMORA", "SG-7800"}, {"SIGMORA", "SG-8170"},
 };
 
 template <size_t N>
@@ -111,70 +112,78 @@ void AddMaker(BrandFilterLists& lists, std::span<const char* const> products) {
 
 // ---- classification ----
 
-// Codes the program services directly (and the OEM rows of those codes).
-constexpr ModelCodeSet kDirectCodes{{1, 4}, {7, 10}, 13, 18, {20, 23}, {25, 32}, {37, 43}, {45, 68},
-                                    71, 72, {74, 79}, 84, 85};
-// Older-form identifications that no table row names.
-constexpr std::string_view kDirectExtra[] = {"TQ 8430", "TQ 8440", "TQ 8450"};
-constexpr ModelCodeSet kSecondDirectCodes{5, 6, 13, {17, 20}, 22, 45, 46};
-constexpr std::string_view kSecondDirectExtra[] = {"KT-5530", "KT-5750"};
-constexpr ModelCodeSet kSpecialCodes{33, 34};
-constexpr BYTE kOptionUnitCode = 44;
-
-// A prefix test that compares from the name's end: the names share their
-// leading characters, so most rows are told apart at the first look.
-bool StartsWith(std::string_view text, std::string_view name) {
-    if (name.size() > text.size()) return false;
-    for (size_t i = name.size(); i-- > 0;)
-        if (text[i] != name[i]) return false;
-    return true;
-}
+// The directly serviced models: the table's names of codes 1-4, 7-10, 13,
+// 18, 20-23, 25-32, 37-43, 45-68, 71, 72, 74-79, 84 and 85 (the "C" models
+// of 28 and 29 through the names of 30 and 31 they begin with; the partner
+// names the second list holds stand there), then three older
+// identifications that no table row names.
+constexpr std::string_view kDirectProducts[] = {
+    "QV-3091", "QV-3093", "QV-3096", "QV-3097", "QV-3099", "QV-4340", "QV-3101", "QV-4350", "QV-5900",
+    "MX-5900", "QV-5650", "QV-5950", "MX-5950", "QV-6100", "QV-6800", "MX-6800", "QV-6670", "QV-4860",
+    "QV-4990", "QV-5110", "QV-4560", "QV-5120", "QV-5220", "QV-6140", "QV-6240", "QV-6340", "QV-6440",
+    "BV-6440", "QV-6540", "BV-6540", "QV-6110", "QV-6120", "QV-6750", "LQ-6750", "QV-6770", "QV-6780",
+    "QV-6790", "RN-6770", "RN-6780", "SG-6770", "SG-6780", "QV-7130", "QV-7140", "QV-7160", "QV-7180",
+    "QV-7230", "QV-7240", "QV-7260", "QV-7000", "QV-5800", "KT-5800", "QV-5810", "KT-5810", "QV-7700",
+    "LQ-7700", "QV-7800", "LQ-7800", "RN-7800", "SG-7800", "QV-7810", "QV-7900", "QV-7950", "QV-7990",
+    "QV-8150", "RN-8150", "QV-8160", "RN-8160", "QV-8170", "SG-8170", "QV-8180", "QV-8190", "QV-8230",
+    "QV-8240", "QV-8330", "QV-8340", "QV-8400", "QV-8530", "QV-8540", "QV-8550", "QV-8560", "QV-8630",
+    "QV-8635", "QV-9400", "QV-9500", "QV-9510", "QV-9520", "QV-9530", "QV-9540", "QV-9550",
+    "TQ 8430", "TQ 8440", "TQ 8450",
+};
+static_assert(std::size(kDirectProducts) == 92);
+// The second list: the names of codes 5, 6, 17 and 19 and the first partner
+// row of 13, 18, 20, 22, 45 and 46, then two partner identifications that
+// no table row names.
+constexpr std::string_view kSecondDirectProducts[] = {
+    "QV-4120", "QV-4220", "QV-5530", "QV-5750", "KT-5900", "KT-5650",
+    "KT-5950", "KT-6800", "KT-6750", "KT-6770", "KT-5530", "KT-5750",
+};
+static_assert(std::size(kSecondDirectProducts) == 12);
+constexpr std::string_view kOptionUnitProducts[] = {"QV-FB640", "QV-FB650"};
+constexpr std::string_view kSpecialProducts[] = {"QV-3970", "QV-3980"};
 
 // The first eight characters of a text as one number (missing ones zero).
-uint64_t LeadingBytes(std::string_view text) {
+constexpr uint64_t LeadingBytes(std::string_view text) {
     uint64_t bytes = 0;
     for (size_t i = 0; i < std::min<size_t>(text.size(), 8); ++i)
         bytes |= uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
     return bytes;
 }
 
-// Each row's leading characters and their mask: a classification tests the
-// whole table up to four times, so a row is first tested with one compare
-// and only a row that passes is compared in full.
-struct RowKey {
-    uint64_t bytes;
-    uint64_t mask;
+// A list of names compared with a product identification over each name's
+// own length. Each name's leading characters and their mask are worked out
+// once, so that a name of up to eight characters costs one compare.
+template <size_t N>
+class PrefixList {
+public:
+    constexpr explicit PrefixList(const std::string_view (&names)[N]) : m_names(names) {
+        for (size_t i = 0; i < N; ++i) {
+            m_bytes[i] = LeadingBytes(names[i]);
+            for (size_t j = 0; j < std::min<size_t>(names[i].size(), 8); ++j)
+                m_masks[i] |= uint64_t{0xFF} << (8 * j);
+        }
+    }
+    bool Begins(std::string_view productId) const {
+        const uint64_t leading = LeadingBytes(productId);
+        for (size_t i = 0; i < N; ++i) {
+            if (((leading ^ m_bytes[i]) & m_masks[i]) != 0) continue;
+            // Up to eight characters the compare was the whole test (a
+            // shorter identification reads zeros where the name has none).
+            if (m_names[i].size() <= 8 || productId.starts_with(m_names[i])) return true;
+        }
+        return false;
+    }
+
+private:
+    const std::string_view (&m_names)[N];
+    std::array<uint64_t, N> m_bytes{};
+    std::array<uint64_t, N> m_masks{};
 };
 
-const std::vector<RowKey>& RowKeys() {
-    static const std::vector<RowKey> keys = [] {
-        std::vector<RowKey> built;
-        for (const ModelTableRow& row : GetModelTable()) {
-            RowKey key{LeadingBytes(row.name), 0};
-            for (size_t j = 0; j < std::min<size_t>(row.name.size(), 8); ++j)
-                key.mask |= uint64_t{0xFF} << (8 * j);
-            built.push_back(key);
-        }
-        return built;
-    }();
-    return keys;
-}
-
-bool RowOf(std::string_view productId, const ModelCodeSet& codes) {
-    const std::span<const ModelTableRow> table = GetModelTable();
-    const std::vector<RowKey>& keys = RowKeys();
-    const uint64_t leading = LeadingBytes(productId);
-    for (size_t i = 0; i < table.size(); ++i) {
-        if (((leading ^ keys[i].bytes) & keys[i].mask) != 0) continue;
-        if (codes.Contains(table[i].modelCode) && StartsWith(productId, table[i].name)) return true;
-    }
-    return false;
-}
-
-bool AnyPrefix(std::string_view productId, std::span<const std::string_view> names) {
-    return std::any_of(names.begin(), names.end(),
-                       [&](std::string_view name) { return productId.starts_with(name); });
-}
+constexpr PrefixList kDirect(kDirectProducts);
+constexpr PrefixList kSecondDirect(kSecondDirectProducts);
+constexpr PrefixList kOptionUnit(kOptionUnitProducts);
+constexpr PrefixList kSpecial(kSpecialProducts);
 
 BrandFilterLists BuildBrandFilterLists(int brandKind, int includeSpecial) {
     BrandFilterLists lists;
@@ -269,14 +278,15 @@ const BrandFilterLists& GetBrandFilterLists(int brandKind, int includeSpecial) {
 }
 
 ProductClass ClassifyProduct(std::string_view productId) {
-    if (RowOf(productId, kDirectCodes) || AnyPrefix(productId, kDirectExtra)) return ProductClass::Direct;
-    if (IsOptionUnitProduct(productId)) return ProductClass::OptionUnit;
-    if (RowOf(productId, kSecondDirectCodes) || AnyPrefix(productId, kSecondDirectExtra))
-        return ProductClass::Direct;
-    if (RowOf(productId, kSpecialCodes)) return ProductClass::Special;
+    if (kDirect.Begins(productId)) return ProductClass::Direct;
+    if (kOptionUnit.Begins(productId)) return ProductClass::OptionUnit;
+    if (kSecondDirect.Begins(productId)) return ProductClass::Direct;
+    if (kSpecial.Begins(productId)) return ProductClass::Special;
     return ProductClass::Other;
 }
 
-bool IsOptionUnitProduct(std::string_view productId) {
-    return RowOf(productId, ModelCodeSet{kOptionUnitCode});
-}
+bool IsOptionUnitProduct(std::string_view productId) { return kOptionUnit.Begins(productId); }
+
+std::span<const std::string_view> DirectProductList() { return kDirectProducts; }
+
+std::span<const std::string_view> SecondDirectProductList() { return kSecondDirectProducts; }

@@ -87,14 +87,20 @@ int EnumerateScanners(int* count, DeviceRecord* records, int brandKind, int incl
     DevEnumerate(&foundCount, found);
 
     int admitted = 0;
+    // Once an older identification has been rewritten, the older ones that
+    // no pair rewrites are considered too (the classification knows some of
+    // them). Before that they are left out, but only they: a scanner after
+    // one of them is never kept out by it.
+    bool replaced = false;
     for (int i = 0; i < foundCount; ++i) {
         const DeviceRecord& record = found[i];
-        // The maker's older identifications are considered only when they
-        // can be rewritten to a known one; the record keeps what the
-        // scanner reported.
+        // The record keeps what the scanner reported; the rewritten copy is
+        // classified.
         const std::string reported = InquiryProductId(record.InquiryData);
         const std::string work = NormalizeProductId(reported);
-        if (reported.starts_with("TQ ") && work == reported) continue;
+        const bool legacy = reported.starts_with("TQ ");
+        if (legacy && work != reported) replaced = true;
+        if (legacy && !replaced) continue;
 
         const bool network = record.Kind == DEVICE_KIND_STI_NET;
         if (noSave && interfaceFilter == 0 && network) continue;

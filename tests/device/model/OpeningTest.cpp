@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ModelRoadFixture.h"
@@ -16,6 +19,7 @@
 #include "device/model/ScannerFilters.h"
 #include "device/model/ScannerOpening.h"
 #include "foundation/Persistence.h"
+#include "platform/StatusIndicator.h"
 #include "platform/ui/DialogTester.h"
 
 namespace {
@@ -27,8 +31,25 @@ std::string Line(std::string name, const char* interfaceName) {
     return name + " " + interfaceName;
 }
 
+// Counts the notices to the status-indicator tool.
+class CountingIndicator : public IStatusIndicator {
+public:
+    void ScannerChoiceChanged() override { ++calls; }
+    int calls = 0;
+};
+
 class Opening : public ModelRoad {
 protected:
+    void SetUp() override {
+        ModelRoad::SetUp();
+        SetStatusIndicator(&indicator);
+    }
+    void TearDown() override {
+        SetStatusIndicator(nullptr);
+        ModelRoad::TearDown();
+    }
+    CountingIndicator indicator;
+
     // The serviced scanners' product names, in enumeration order.
     std::vector<std::string> Listed(int brandKind, int includeSpecial, int noSave, int interfaceFilter) {
         DeviceRecord records[MAX_DEVICES] = {};
@@ -61,6 +82,7 @@ TEST_F(Opening, OneScannerIsOpenedWithoutAsking) {
     EXPECT_EQ(OpenScanner(&info, 0, 1), 1);
     EXPECT_EQ(info.modelCode, 57);
     EXPECT_TRUE(DialogTester::TakeProblems().empty());
+    EXPECT_EQ(indicator.calls, 0);
 }
 
 TEST_F(Opening, SavedChoiceAmongIdenticalScannersIsReopened) {
@@ -75,6 +97,7 @@ TEST_F(Opening, SavedChoiceAmongIdenticalScannersIsReopened) {
     ASSERT_EQ(info.valid, 1);
     EXPECT_EQ(std::memcmp(&info.deviceRecord, &records[1], sizeof records[1]), 0);
     EXPECT_TRUE(DialogTester::TakeProblems().empty());  // no dialog
+    EXPECT_EQ(indicator.calls, 0);
 }
 
 TEST_F(Opening, WithoutSavedChoiceTheUserChoosesWithoutCancel) {
@@ -96,6 +119,8 @@ TEST_F(Opening, WithoutSavedChoiceTheUserChoosesWithoutCancel) {
     ASSERT_EQ(info.valid, 1);
     EXPECT_EQ(info.modelCode, 84);
     EXPECT_TRUE(DialogTester::TakeProblems().empty());
+    // The user's choice is told to the status-indicator tool, once.
+    EXPECT_EQ(indicator.calls, 1);
 }
 
 TEST_F(Opening, SavedChoiceMatchingNoneOpensTheDialog) {
@@ -185,13 +210,111 @@ TEST_F(Opening, UnknownProductsAreAdmittedByTheirDeviceClass) {
 }
 
 TEST_F(Opening, OlderIdentificationThatNoPairRewritesIsLeftOut) {
-    emu::ModelProfile legacy = *emu::ModelProfile::FindByModelCode(80);
-    legacy.product = "TQ 7777";
-    sti::ScopedEmulatedDevice unknown(std::make_shared<emu::ScannerEmulator>(legacy));
-    AddProfile(80);  // "TQ 8640", rewritten to QV-8640
-    AddProfile(57);
-    // The unknown older identification does not keep the others out.
-    EXPECT_EQ(Listed(0, 0, 0, 0), (std::vector<std::string>{"TQ 8640", "QV-7700"}));
+    // A scanner reporting an older identification of the maker's.
+    auto older = [](const char* product) {
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(80);
+        profile.product = product;
+        profile.deviceClass = 0;  // admitted by the lists, never by its device class
+        return profile;
+    };
+    struct Case {
+        const char* why;
+        std::vector<std::string> attached;  // "TQ 8640" is rewritten to QV-8640
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        {"unknown older identification directly before a scanner", {"TQ 7777", "QV-7700"}, {"QV-7700"}},
+        {"with a rewritten one after it", {"TQ 7777", "TQ 8640", "QV-7700"}, {"TQ 8640", "QV-7700"}},
+        {"an older one of the list, before any rewrite", {"TQ 8430", "QV-7700"}, {"QV-7700"}},
+        {"an older one of the list, after a rewrite", {"TQ 8640", "TQ 8430", "QV-7700"}, {"TQ 8640", "TQ 8430", "QV-7700"}},
+        {"one no list names, after a rewrite", {"TQ 8640", "TQ 7777"}, {"TQ 8640"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        RemoveScanners();
+        for (const std::string& product : c.attached) {
+            if (product == "QV-7700") {
+                AddProfile(57);
+            } else if (product == "TQ 8640") {
+                AddProfile(80);
+            } else {
+                AddProfile(older(product.c_str()));
+            }
+        }
+        EXPECT_EQ(Listed(0, 0, 0, 0), c.listed);
+    }
+}
+
+TEST_F(Opening, ClassificationListsHoldTheServicedModels) {
+    // The direct list: the table's names of its codes, three older
+    // identifications no row names; the second: the names of its codes
+    // and two partner identifications no row names.
+    struct Case {
+        std::span<const std::string_view> list;
+        size_t size;
+        size_t unnamed;
+        std::set<int> codes;
+    };
+    const Case cases[] = {
+        {DirectProductList(), 92, 3, [] {
+             std::set<int> codes;
+             for (const auto& [from, to] : std::vector<std::pair<int, int>>{
+                      {1, 4}, {7, 10}, {13, 13}, {18, 18}, {20, 23}, {25, 32}, {37, 43}, {45, 68},
+                      {71, 72}, {74, 79}, {84, 85}})
+                 for (int code = from; code <= to; ++code) codes.insert(code);
+             return codes;
+         }()},
+        {SecondDirectProductList(), 12, 2, {5, 6, 13, 17, 18, 19, 20, 22, 45, 46}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("list of " + std::to_string(c.size));
+        EXPECT_EQ(c.list.size(), c.size);
+        // The codes of the rows the entries begin (an entry is compared over
+        // its own length: "QV-4560" begins "QV-4560C" of code 28 too).
+        std::set<int> codes;
+        size_t unnamed = 0;
+        for (std::string_view name : c.list) {
+            bool named = false;
+            for (const ModelTableRow& row : GetModelTable()) {
+                if (!row.name.starts_with(name)) continue;
+                named = true;
+                codes.insert(row.modelCode);
+            }
+            if (!named) ++unnamed;
+            EXPECT_EQ(ClassifyProduct(std::string(name) + "         "), ProductClass::Direct) << name;
+        }
+        EXPECT_EQ(unnamed, c.unnamed);
+        EXPECT_EQ(codes, c.codes);
+    }
+    // Every table row of those codes is classified direct; the others are not.
+    const std::set<int> special = {33, 34};
+    for (const ModelTableRow& row : GetModelTable()) {
+        const std::string id(row.name);
+        const bool listed = cases[0].codes.count(row.modelCode) || cases[1].codes.count(row.modelCode);
+        const ProductClass expected = listed                          ? ProductClass::Direct
+                                      : row.modelCode == 44           ? ProductClass::OptionUnit
+                                      : special.count(row.modelCode) ? ProductClass::Special
+                                                                      : ProductClass::Other;
+        EXPECT_EQ(ClassifyProduct(id), expected) << id;
+    }
+}
+
+TEST_F(Opening, EveryListedProductIsOneIdentificationKnows) {
+    // The older identifications are listed as one prefix row; the pairs
+    // rewrite them to names of the table.
+    for (const ProductIdPair& pair : GetProductIdNormalisation()) EXPECT_TRUE(pair.productId.starts_with("TQ "));
+    for (int brandKind = 0; brandKind <= 7; ++brandKind) {
+        for (int includeSpecial = 0; includeSpecial <= 1; ++includeSpecial) {
+            for (const InquiryFilterRow& row : GetBrandFilterLists(brandKind, includeSpecial).scsi) {
+                const std::string_view product(row.Product);
+                if (product == "TQ ") continue;
+                const auto table = GetModelTable();
+                EXPECT_TRUE(std::any_of(table.begin(), table.end(),
+                                        [&](const ModelTableRow& r) { return r.name.starts_with(product); }))
+                    << "brand " << brandKind << ": " << product;
+            }
+        }
+    }
 }
 
 TEST_F(Opening, BrandListsKeepTheirSizes) {
@@ -202,8 +325,8 @@ TEST_F(Opening, BrandListsKeepTheirSizes) {
         size_t scsi;
     };
     const Case cases[] = {
-        {0, 0, 3, 83}, {7, 1, 3, 83}, {2, 0, 1, 8}, {3, 0, 2, 8}, {4, 1, 1, 3},
-        {4, 0, 1, 2},  {5, 0, 1, 3},  {6, 0, 10, 10}, {1, 0, 18, 122}, {9, 1, 18, 122},
+        {0, 0, 3, 83}, {7, 1, 3, 83}, {2, 0, 1, 8}, {3, 0, 2, 5}, {4, 1, 1, 3},
+        {4, 0, 1, 2},  {5, 0, 1, 3},  {6, 0, 10, 5}, {1, 0, 18, 114}, {9, 1, 18, 114},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("brand " + std::to_string(c.brandKind));

@@ -229,13 +229,14 @@ struct Identity {
     std::uint8_t usbSpeed;
     std::uint8_t deviceClass = 0;
     std::uint32_t optionUnitKind = 0;
+    const char* vendor = "QORVANTE";  // an OEM partner's product carries the partner's
 };
 
 ModelProfile Make(const Identity& id, const Versions& versions, const Page16& board, const Page32& capabilities,
                   std::vector<PresetBlock> extra = {}) {
     ModelProfile p;
     p.modelCode = id.modelCode;
-    p.vendor = "QORVANTE";
+    p.vendor = id.vendor;
     p.product = id.product;
     p.revision = id.revision;
     p.attachment = id.attachment;
@@ -266,7 +267,11 @@ constexpr Attachment kLan = Attachment::Network;
 // are reached only through them, from the product identifications of 26
 // and 30; 12 and 33 answer the device classes that admit and keep them),
 // the older "TQ " identification (80, admitted by its device class), LAN
-// with and without wireless, and the option unit.
+// with and without wireless, the option unit, and the OEM partners' names
+// that rules tell apart (41 under a name of list B: its own error table and
+// no after-roller counters; 57 under a name of list A). A partner's product
+// follows the maker's profile of its code, so that the code finds the
+// maker's.
 std::vector<ModelProfile> BuildProfiles() {
     std::vector<ModelProfile> p;
     p.push_back(Make({1, "QV-3091", "1.10", kScsi, 0},
@@ -287,9 +292,12 @@ std::vector<ModelProfile> BuildProfiles() {
                      {.boot = "0.40", .main = "1.51", .panel = "0.20"}, BoardF13(),
                      Capabilities(512, {}, 128)));
     p.push_back(Make({33, "QV-3970", "0.93", kScsi, 0, 21},
-                     {.main = "0.93", .mecha = "1.11"}, BoardF33(), Capabilities(32, {})));
+                     {.boot = "0.35", .main = "0.93", .mecha = "1.11"}, BoardF33(), Capabilities(32, {})));
     p.push_back(Make({37, "QV-6140", "1.60", kUsb, 1},
                      {.boot = "0.61", .main = "1.60"}, BoardF37(),
+                     Capabilities(256, {kPowerOff, kStandby})));
+    p.push_back(Make({41, "BV-6540", "1.61", kUsb, 1, 0, 0, "BRAVELL"},
+                     {.boot = "0.62", .main = "1.61"}, BoardF37(),
                      Capabilities(256, {kPowerOff, kStandby})));
     p.push_back(Make({42, "QV-6110", "0.31", kUsb, 1},
                      {.boot = "0.10", .main = "0.31"}, BoardF37(),
@@ -309,6 +317,10 @@ std::vector<ModelProfile> BuildProfiles() {
                      {.boot = "0.21", .main = "1.70", .panel = "0.34"}, BoardF54(),
                      Capabilities(1024, {kStandby})));
     p.push_back(Make({57, "QV-7700", "1.21", kUsb, 1},
+                     {.boot = "0.50", .main = "1.21", .panel = "1.01"}, BoardF57(),
+                     Capabilities(1024, {kWarningSwitches, kPowerOff, kStandby, kFeedAssist, kLcdContrast,
+                                         kLcdBrightness}, 0, 5)));
+    p.push_back(Make({57, "LQ-7700", "1.21", kUsb, 1, 0, 0, "LUQUENT"},
                      {.boot = "0.50", .main = "1.21", .panel = "1.01"}, BoardF57(),
                      Capabilities(1024, {kWarningSwitches, kPowerOff, kStandby, kFeedAssist, kLcdContrast,
                                          kLcdBrightness}, 0, 5)));

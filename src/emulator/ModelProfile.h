@@ -3,7 +3,8 @@
 // model is usually attached, and the pages identification reads that the
 // model fixes (versions, boards, capabilities) or that a new scanner of the
 // model starts with (USB identifier, counters, network settings). One
-// profile per model code; together they cover every model family the
+// profile per model code, and one more for an OEM partner's name where the
+// program's rules tell it apart; together they cover every model family the
 // program tells apart.
 #include <array>
 #include <cstdint>
@@ -47,7 +48,8 @@ struct ModelProfile {
 
     // The built-in profiles.
     static std::span<const ModelProfile> All();
-    // The profile of a model code, or null.
+    // The first profile of a model code (the maker's own product where an
+    // OEM partner's shares the code), or null.
     static const ModelProfile* FindByModelCode(int modelCode);
     // The profile whose product identification equals `product` after both
     // are trimmed of trailing blanks (case-sensitive), or null.

@@ -55,6 +55,8 @@ TEST_F(MainLayoutOnEmulator, OnePerFamilyWithoutOverlaps) {
         });
     }
     for (const emu::ModelProfile& profile : emu::ModelProfile::All()) {
+        // The maker's products: the fixture lists only the maker's brand.
+        if (profile.vendor != "QORVANTE") continue;
         const int code = profile.modelCode;
         SCOPED_TRACE("model code " + std::to_string(code));
         // A new scanner of the model with the counters and settings it starts with.

@@ -14,8 +14,10 @@ namespace {
 
 std::vector<int> ReportedModels() {
     std::vector<int> codes;
+    // The option unit is never described; the OEM partners' products are
+    // not found under the maker's brand the report runs as.
     for (const emu::ModelProfile& profile : emu::ModelProfile::All())
-        if (profile.modelCode != 44) codes.push_back(profile.modelCode);  // the option unit is never described
+        if (profile.modelCode != 44 && profile.vendor == "QORVANTE") codes.push_back(profile.modelCode);
     return codes;
 }
 

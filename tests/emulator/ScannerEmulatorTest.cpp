@@ -65,12 +65,17 @@ TEST(ModelProfileTest, InquiryDataOfEveryProfile) {
         ASSERT_EQ(out.transferred, 96u);
         EXPECT_EQ(data[0], 0x06);  // scanner
         EXPECT_EQ(data[4], 91);    // additional length
-        EXPECT_EQ(Text(data, 8, 8), "QORVANTE");
+        std::string vendor = profile.vendor;
+        vendor.resize(8, ' ');
+        EXPECT_EQ(Text(data, 8, 8), vendor);
         std::string product = profile.product;
         product.resize(16, ' ');
         EXPECT_EQ(Text(data, 16, 16), product);
         EXPECT_EQ(Text(data, 32, 4), profile.revision);
-        EXPECT_EQ(ModelProfile::FindByModelCode(profile.modelCode), &profile);
+        // A code finds its first profile: the maker's, where a partner's shares it.
+        const ModelProfile* first = ModelProfile::FindByModelCode(profile.modelCode);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first == &profile || (profile.vendor != "QORVANTE" && first->vendor == "QORVANTE"));
         EXPECT_EQ(ModelProfile::FindByProduct(product), &profile);
     }
     EXPECT_EQ(ModelProfile::FindByModelCode(11), nullptr);

@@ -8,6 +8,7 @@
 #include "ModelRoadFixture.h"
 #include "device/commands/ReportCommandResult.h"
 #include "device/model/CSleepTimers.h"
+#include "device/model/ErrorCodeTables.h"
 #include "device/model/ScannerOpening.h"
 #include "foundation/Persistence.h"
 
@@ -24,7 +25,13 @@ struct Expected {
     int memoryFront;
     int memoryBack;
     const char* ipAddress;  // LAN models: the wired address
+    const char* product = nullptr;  // an OEM partner's profile: its product (the code finds the maker's)
+    const char* vendor = "QORVANTE";
 };
+
+const emu::ModelProfile& ProfileOf(const Expected& e) {
+    return e.product ? *emu::ModelProfile::FindByProduct(e.product) : *emu::ModelProfile::FindByModelCode(e.profile);
+}
 
 // Worked out by hand from the profiles' pages and the decoding rules.
 const Expected kExpected[] = {
@@ -38,6 +45,8 @@ const Expected kExpected[] = {
     {28, 28, "QV-4560C", 3, "1.51", 'G', 6, 384, 128, nullptr},
     {33, 33, "QV-3970", 2, "0.93", 'J', 0, 32, 0, nullptr},
     {37, 37, "QV-6140", 3, "1.60", 'M', 8, 256, 0, nullptr},
+    // An OEM partner's name of list B.
+    {41, 41, "BV-6540", 3, "1.61", 'M', 8, 256, 0, nullptr, "BV-6540", "BRAVELL"},
     {42, 42, "QV-6110", 3, "0.31", 'M', 8, 512, 0, nullptr},
     {44, 44, "QV-FB650", 3, "1.00", 'A', 3, 64, 0, nullptr},
     {45, 45, "QV-6750", 3, "2.20", 'G', 6, 256, 256, nullptr},
@@ -45,6 +54,8 @@ const Expected kExpected[] = {
     {54, 54, "QV-7000", 3, "0.88", 'Q', 10, 512, 512, nullptr},
     {55, 55, "QV-5800", 3, "1.70", 'Q', 10, 512, 512, nullptr},
     {57, 57, "QV-7700", 3, "1.21", 'S', 11, 512, 512, nullptr},
+    // An OEM partner's name of list A.
+    {57, 57, "LQ-7700", 3, "1.21", 'S', 11, 512, 512, nullptr, "LQ-7700", "LUQUENT"},
     {58, 58, "QV-7800", 3, "1.22", 'S', 11, 512, 512, nullptr},
     {62, 62, "QV-8150", 5, "0.62", 'M', 8, 1024, 1024, nullptr},
     {67, 67, "QV-8230", 3, "1.03", 'M', 8, 512, 512, "192.168.10.67"},
@@ -59,8 +70,8 @@ const Expected kExpected[] = {
     {85, 85, "QV-9500", 5, "1.10", 'V', 15, 2048, 2048, nullptr},
 };
 
-std::string PresetUsbId(int profile) {
-    for (const auto& [name, bytes] : emu::ModelProfile::FindByModelCode(profile)->presetBlocks)
+std::string PresetUsbId(const emu::ModelProfile& profile) {
+    for (const auto& [name, bytes] : profile.presetBlocks)
         if (name == "usbid") return std::string(bytes.begin(), bytes.end());
     return {};
 }
@@ -71,24 +82,22 @@ TEST_F(IdentifyRoad, EveryProfileIsIdentifiedWithItsFields) {
     // Every emulated profile is a model family the program tells apart.
     ASSERT_EQ(std::size(kExpected), emu::ModelProfile::All().size());
     for (const Expected& e : kExpected) {
-        SCOPED_TRACE("profile " + std::to_string(e.profile));
-        RemoveScanners();
-        ASSERT_TRUE(AddProfile(e.profile));
+        SCOPED_TRACE("profile " + std::to_string(e.profile) + (e.product ? std::string(" ") + e.product : ""));
         CScannerInfo info;
         // Service mode: the option unit alone and the special models are listed.
-        info.Open(1, 0, 1, 0, 0, 1);
+        ASSERT_TRUE(OpenProfile(ProfileOf(e), info));
         ASSERT_EQ(info.valid, 1);
         EXPECT_EQ(info.modelCode, e.modelCode);
         EXPECT_EQ(SenseTableModelCode, e.modelCode);
         EXPECT_EQ(Trimmed(info.productName), e.name);
         EXPECT_EQ(info.connectionKind, e.connectionKind);
-        EXPECT_STREQ(info.vendorId, "QORVANTE");
+        EXPECT_EQ(Trimmed(info.vendorId), e.vendor);
         EXPECT_STREQ(info.firmwareVersion, e.firmware);
         EXPECT_EQ(info.firmwareSuffix[0], e.suffix);
         EXPECT_EQ(info.controlBoardVersion, e.controlBoard);
         EXPECT_EQ(info.memoryMb, e.memoryFront);
         EXPECT_EQ(info.memoryMbBack, e.memoryBack);
-        EXPECT_EQ(info.usbId, PresetUsbId(e.profile));
+        EXPECT_EQ(info.usbId, PresetUsbId(ProfileOf(e)));
         EXPECT_EQ(info.hostAdapterId, 0);
         EXPECT_EQ(info.targetId, 0);
         EXPECT_EQ(info.HasLanInterface(), e.ipAddress != nullptr);
@@ -97,6 +106,40 @@ TEST_F(IdentifyRoad, EveryProfileIsIdentifiedWithItsFields) {
         }
         EXPECT_EQ(info.hasAfterRollerCounters, info.HasAfterRollerCounters());
     }
+}
+
+TEST_F(IdentifyRoad, PartnerNamesTakeTheirPartnersRules) {
+    struct Case {
+        const char* product;
+        int brandKind;  // the brand the program runs as (partners' products: every brand)
+        int afterRollerCounters;
+        int oemVariant;
+        ErrorTableKind errors;
+    };
+    const Case cases[] = {
+        {"QV-7700", 0, 1, 0, ErrorTableKind::Default},
+        {"LQ-7700", 1, 0, 1, ErrorTableKind::Default},  // list A: no after-roller counters
+        {"BV-6540", 1, 0, 0, ErrorTableKind::Group2},   // list B: and the table of group 2 by its name
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.product);
+        CScannerInfo info;
+        ASSERT_TRUE(OpenProfile(*emu::ModelProfile::FindByProduct(c.product), info));
+        EXPECT_EQ(info.brandKind, c.brandKind);
+        EXPECT_EQ(Trimmed(info.productName), c.product);
+        EXPECT_EQ(info.hasAfterRollerCounters, c.afterRollerCounters);
+        EXPECT_EQ(info.IsOemVariantForBrandMode(), c.oemVariant);
+        EXPECT_EQ(ErrorTableForModel(info.modelCode, info.productName), c.errors);
+    }
+    // The maker's name of code 41 keeps its counters.
+    emu::ModelProfile maker = *emu::ModelProfile::FindByProduct("BV-6540");
+    maker.vendor = "QORVANTE";
+    maker.product = "QV-6540";
+    CScannerInfo info;
+    ASSERT_TRUE(OpenProfile(maker, info));
+    EXPECT_EQ(info.modelCode, 41);
+    EXPECT_EQ(info.hasAfterRollerCounters, 1);
+    EXPECT_EQ(ErrorTableForModel(info.modelCode, info.productName), ErrorTableKind::Default);
 }
 
 TEST_F(IdentifyRoad, FamilyPagesReachTheirFields) {

@@ -24,6 +24,7 @@ TEST_F(StatusRoad, StatusPagesGiveTheRowOfTheirModelGroup) {
         const char* codeText;
         UINT messageId;
         UINT remedyId;
+        const char* product = nullptr;  // an OEM partner's profile of the code
     };
     const Case cases[] = {
         {62, 0, 0x00, "", 5073, 5114},      // default table: no error
@@ -36,11 +37,14 @@ TEST_F(StatusRoad, StatusPagesGiveTheRowOfTheirModelGroup) {
         {62, 1, 0x77, "F", 5114, 5114},     // not in the table: the end row
         {37, 0, 0x26, "F", 5114, 5114},     // a default row group 3 lacks
         {13, 0, 0x10, "", 5073, 5114},
+        {41, 0, 0x1C, "U23", 5137, 5121},   // an OEM name of list B: group 2
+        {57, 0, 0x1C, "U23", 5028, 5121, "LQ-7700"},  // an OEM name of list A: the default table
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("profile " + std::to_string(c.profile) + " code " + std::to_string(c.errorCode));
         CScannerInfo info;
-        auto scanner = OpenProfile(c.profile, info);
+        auto scanner = c.product ? OpenProfile(*emu::ModelProfile::FindByProduct(c.product), info)
+                                 : OpenProfile(c.profile, info);
         ASSERT_TRUE(scanner);
         emu::StatusPage page;
         page.scannerState = c.state;

@@ -1,18 +1,12 @@
 #include "foundation/DebugSettings.h"
 
 #include <string>
-#include <vector>
 
 #include "foundation/ModuleDir.h"
 #include "platform/ProfileFile.h"
-#include "platform/ProgramFolder.h"
 
 void DebugSettings::ReadDebugSettings() {
-    // The whole folder, however long: a folder cut to a fixed buffer would
-    // name another file.
-    std::vector<char> folder(GetProgramFilePath().size() + 2);
-    GetModuleDir(folder.data(), static_cast<int>(folder.size()), TRUE);
-    const std::string path = std::string(folder.data()) + "Dorvik.ini";
+    const std::string path = ModuleDirText(TRUE) + "Dorvik.ini";
 
     // One reading of the file answers all the keys: the same values as a
     // profile read per key, without reading the file 33 times.

@@ -39,3 +39,9 @@ char* GetExeDir(char* dest, int size, BOOL withSlash) {
     CopyBounded(dest, size, folder);
     return dest;
 }
+
+std::string ModuleDirText(BOOL withSlash) {
+    std::string folder;
+    ProgramFolder(withSlash, folder);  // without a separator the whole path stays
+    return folder;
+}

@@ -2,6 +2,8 @@
 // The program's own folder, where Dorvik.ini, Debug5283.ini,
 // ErrLogFolder.ini and Lang/ lie. Paths use '/': "with the trailing
 // separator" gives "/opt/harrowfeld/", without it "/opt/harrowfeld".
+#include <string>
+
 #include "platform/WinTypes.h"
 
 // Writes the program's folder into `dest` (with a trailing '/' when
@@ -12,3 +14,7 @@ char* GetModuleDir(char* dest, int size, BOOL withSlash);
 // As GetModuleDir, but gives null (and leaves `dest` untouched) when the
 // program's path holds no separator or cannot be told.
 char* GetExeDir(char* dest, int size, BOOL withSlash);
+
+// The program's folder whole, however long, for building the path of a file
+// that lies in it (a folder cut to a buffer would name another file).
+std::string ModuleDirText(BOOL withSlash);

@@ -105,6 +105,8 @@ TEST_F(DebugSettingsTest, ALongProgramFolderReadsItsOwnFile) {
     program.Write(cut.substr(base.size() + 1) + "Dorvik.ini", "[Debug]\nPowerOffMinMinute=3\nOEM=3\n");
     program.Write(folder.substr(base.size() + 1) + "/Dorvik.ini", "[Debug]\nPowerOffMinMinute=7\nOEM=5\n");
     SetProgramFolderForTesting(folder);
+    EXPECT_EQ(ModuleDirText(TRUE), folder + "/");
+    EXPECT_EQ(ModuleDirText(FALSE), folder);
     const DebugSettings s = Read();
     EXPECT_EQ(s.PowerOffMinMinute, 7);
     EXPECT_EQ(s.OEM, 5);

@@ -26,10 +26,7 @@ void Store(T* output, int value) {
 }  // namespace
 
 std::string ProgramFolderFile(const char* fileName) {
-    // The folder is cut at 256 characters, as every reader of these files does.
-    char folder[257] = {};
-    GetModuleDir(folder, sizeof folder, TRUE);
-    return std::string(folder) + fileName;
+    return ModuleDirText(TRUE) + fileName;
 }
 
 int LoadDummyModel(char* buffer) {

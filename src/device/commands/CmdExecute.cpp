@@ -1,5 +1,7 @@
 #include "device/commands/CmdExecute.h"
 
+#include "device/commands/CmdExecuteTesting.h"
+
 #include "device/connection/ConnectionLibrary.h"
 #include "platform/BigEndian.h"
 
@@ -10,7 +12,10 @@ int SimulationMode = 0;
 namespace {
 // The bytes the last data-in command received, kept beside the block.
 DWORD g_transferred = 0;
+ExecuteHookFn g_executeHook = nullptr;
 }  // namespace
+
+void SetExecuteHookForTest(ExecuteHookFn hook) { g_executeHook = hook; }
 
 CMD_SENSE_INFO DecodeSense(const BYTE* sense) {
     CMD_SENSE_INFO info{};
@@ -24,6 +29,7 @@ CMD_SENSE_INFO DecodeSense(const BYTE* sense) {
 }
 
 DWORD CmdExecute() {
+    if (g_executeHook != nullptr) g_executeHook();
     if (SimulationMode == 1) {
         // Nothing moves, and every command succeeds: its reply counts as
         // whole, so no caller refuses it as short.

@@ -3,10 +3,14 @@
 // released or the device session ended.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "TransferFixture.h"
+#include "device/commands/CmdExecuteTesting.h"
 #include "device/commands/FlashCommands.h"
 #include "device/commands/OperationMode.h"
 #include "device/commands/OptionUnitCommands.h"
+#include "platform/CException.h"
 
 namespace {
 
@@ -93,6 +97,49 @@ TEST_F(FailureStyles, SleepTestAlwaysEndsTheSessionAndNeverShowsAMessage) {
         EXPECT_EQ(DeviceSessionOpen, 0);
     }
     EXPECT_TRUE(messages.shown().empty());
+}
+
+// An exception in the option unit's command path: a read counts as good
+// with its prepared reply (not attached, 15 and 30 minutes), whatever the
+// unit holds; a write counts as a failed transfer and is reported.
+TEST_F(FailureStyles, OptionUnitExceptionReadsThePresetsAndFailsAWrite) {
+    Runtime([](emu::DeviceRuntime& r) { r.optionUnit.attached = true; });
+    ASSERT_EQ(SetOptionUnitSleepTime(0, 0, 45), 1);
+    ASSERT_EQ(SetOptionUnitPowerOffTime(0, 0, 90), 1);
+    struct RaiseOnOptionUnit {
+        RaiseOnOptionUnit() {
+            SetExecuteHookForTest([] {
+                // The TEST UNIT READY before it runs outside the guard.
+                const BYTE opcode = CmdSrb.CDBByte[0];
+                if (opcode == 0xE8 || opcode == 0xE9) throw CException("raised in the command path");
+            });
+        }
+        ~RaiseOnOptionUnit() { SetExecuteHookForTest(nullptr); }
+    };
+    for (const bool raise : {false, true}) {
+        SCOPED_TRACE(raise ? "raised" : "answered");
+        std::optional<RaiseOnOptionUnit> guard;
+        if (raise) guard.emplace();
+        Reserve();
+        ScriptedMessages messages;
+        BYTE sleep = 0, powerOff = 0;
+        EXPECT_EQ(GetOptionUnitConnected(0, 0), raise ? 0 : 1);
+        EXPECT_EQ(GetOptionUnitSleepTime(0, 0, &sleep), 1);
+        EXPECT_EQ(sleep, raise ? 15 : 45);
+        EXPECT_EQ(GetOptionUnitPowerOffTime(0, 0, &powerOff), 1);
+        EXPECT_EQ(powerOff, raise ? 30 : 90);
+        EXPECT_TRUE(messages.shown().empty());
+        EXPECT_EQ(ScannerReserved, 1);
+
+        if (raise) messages.Expect("An unexpected communication error occurred.");
+        EXPECT_EQ(SetOptionUnitSleepTime(0, 0, 20), raise ? 0 : 1);
+        EXPECT_EQ(messages.pending(), 0u);
+        EXPECT_EQ(ScannerReserved, raise ? 0 : 1);
+        EXPECT_EQ(scanner->StoredBlock("optionunit.sleep"),
+                  (std::vector<std::uint8_t>{static_cast<std::uint8_t>(raise ? 45 : 20)}));
+        if (!raise) ASSERT_EQ(SetOptionUnitSleepTime(0, 0, 45), 1);
+        ReleaseScanner(0, 0);
+    }
 }
 
 TEST_F(FailureStyles, OperationModeQuietOrReportedByMode) {

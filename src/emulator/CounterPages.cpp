@@ -43,6 +43,15 @@ std::size_t CounterPageLength(int model) {
     return kWithFlatbed.Contains(model) ? 20 : 14;
 }
 
+// The roller page: 18 bytes with the warning switches on the scanners that
+// have them (capability byte 29 bit 4), 24 with the paper-feed roller on
+// codes 37-43, 16 on the others.
+std::size_t RollerPageLength(const ModelProfile& profile) {
+    static constexpr ModelCodeSet kThreeRollers{{37, 43}};
+    if (profile.capabilityPage[29] & 0x10) return 18;
+    return kThreeRollers.Contains(profile.modelCode) ? 24 : 16;
+}
+
 bool WriteIs(const VendorRequest& request, std::size_t length) {
     return request.length == length && request.data.size() == length;
 }
@@ -80,16 +89,16 @@ PageResult ReadRollerCountersPage(VendorContext& context, const VendorRequest& r
     std::copy_n(counters.begin() + kAfterReplace, 4, page + 4);
     std::copy_n(rollers.begin() + kCleanCycle, 4, page + 8);
     std::copy_n(rollers.begin() + kReplaceCycle, 4, page + 12);
-    constexpr std::size_t kWithSwitches = 18;
-    if (request.length == kWithSwitches) {
+    const std::size_t length = RollerPageLength(context.profile);
+    if (length == 18) {
         // Two rollers and the warning switches.
         page[16] = rollers[kSwitches];
         page[17] = rollers[kReplaceSwitch];
-        return ReplyWith(request, std::span<const std::uint8_t>(page, kWithSwitches));
+    } else {
+        std::copy_n(counters.begin() + kPaperFeed, 4, page + 16);
+        std::copy_n(rollers.begin() + kPaperFeedCycle, 4, page + 20);
     }
-    std::copy_n(counters.begin() + kPaperFeed, 4, page + 16);
-    std::copy_n(rollers.begin() + kPaperFeedCycle, 4, page + 20);
-    return ReplyWith(request, page);
+    return ReplyWith(request, std::span<const std::uint8_t>(page, length));
 }
 
 PageResult WriteRollerCautionsPage(VendorContext& context, const VendorRequest& request) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "device/model/ModelCodeSet.h"
 #include "emulator/SettingsPages.h"
 #include "platform/BigEndian.h"
 
@@ -42,7 +43,8 @@ struct SensorPage {
 const SensorPage kSensorPages[] = {
     // key and sensor on/off bytes
     {0x32, [] { return Bytes{1, 0, 1, 1, 0, 1}; }},
-    // sensor levels: the longest layout (54 bytes), 0x40 upwards
+    // sensor levels: the longest layout (54 bytes), 0x40 upwards; a model's
+    // page is its start (SensorLevelPageLength)
     {0x33, [] { return Sequence(54, 0x40); }},
     // gain and LED peaks, eight big-endian values
     {0x46, [] { return Words({0x1000, 0x1111, 0x1222, 0x1333, 0x1444, 0x1555, 0x1666, 0x1777}, 16); }},
@@ -97,6 +99,21 @@ const SensorPage kSensorPages[] = {
     {0xD0, [] { return Bytes(4, 0); }},
 };
 
+// The sensor-level page's length in the layout of the model's family.
+std::size_t SensorLevelPageLength(int model) {
+    static constexpr ModelCodeSet k54{45, 46};
+    static constexpr ModelCodeSet k44{84, 85};
+    static constexpr ModelCodeSet k50{54, 55, 56};
+    static constexpr ModelCodeSet k10{{47, 53}};
+    static constexpr ModelCodeSet k36{{12, 14}, {16, 23}, {25, 29}, 32, {57, 70}, {75, 83}};
+    if (k54.Contains(model)) return 54;
+    if (k44.Contains(model)) return 44;
+    if (k50.Contains(model)) return 50;
+    if (k10.Contains(model)) return 10;
+    if (k36.Contains(model)) return 36;
+    return 18;
+}
+
 // "page.<code as two lower-case hex digits>"; built by hand, as every
 // sensor page read names its block.
 std::string PageBlockName(std::uint8_t code) {
@@ -142,7 +159,9 @@ PageResult ReadSensorPage(VendorContext& context, const VendorRequest& request) 
     }();
     for (std::size_t i = 0; i < std::size(kSensorPages); ++i) {
         if (kSensorPages[i].code != request.code) continue;
-        return ReplyStoredOr(context.state, PageBlockName(request.code), request, defaults[i]);
+        std::span<const std::uint8_t> page = defaults[i];
+        if (request.code == 0x33) page = page.first(SensorLevelPageLength(context.profile.modelCode));
+        return ReplyStoredOr(context.state, PageBlockName(request.code), request, page);
     }
     return IllegalRequest(0x24);
 }

@@ -85,6 +85,14 @@ std::vector<std::uint8_t> GainDefaults() {
     return {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0, 0, 0, 0};
 }
 
+// The page holds 12 bytes on the models whose gains, LED levels or focus
+// block are read as 12 bytes, 8 on the others; a longer read of an 8-byte
+// page comes short.
+std::size_t GainPageLength(int model) {
+    static constexpr ModelCodeSet k12{13, {17, 23}, 28, 29, 33, 34, {37, 83}};
+    return k12.Contains(model) ? 12 : 8;
+}
+
 // ---- double-feed settings (0x47 / 0x48) ----
 
 constexpr const char* kDoubleFeedBlock = "dfsettings";
@@ -195,7 +203,8 @@ PageResult WriteTestModePage(VendorContext& context, const VendorRequest& reques
 }
 
 PageResult ReadGainPage(VendorContext& context, const VendorRequest& request) {
-    return ReplyWith(request, StoredOr(context.state, kGainBlock, GainDefaults()));
+    const auto block = StoredOr(context.state, kGainBlock, GainDefaults());
+    return ReplyPrefix(request, block, GainPageLength(context.profile.modelCode));
 }
 
 PageResult WriteGainPage(VendorContext& context, const VendorRequest& request) {

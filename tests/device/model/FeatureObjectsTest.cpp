@@ -292,7 +292,9 @@ TEST_F(FeatureObjects, SettingsObjectsFollowTheirCapability) {
 
 TEST_F(FeatureObjects, SensorLevelRecords) {
     CScannerInfo info;
-    auto scanner = OpenProfile(57, info);
+    // A code-54 scanner's page holds 50 bytes, enough for each layout read
+    // here but the 54-byte one.
+    auto scanner = OpenProfile(54, info);
     ASSERT_TRUE(scanner);
     // The emulator's page counts up from 0x40.
     CSensorLevels18 levels18(&info);

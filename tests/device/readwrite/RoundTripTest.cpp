@@ -268,7 +268,7 @@ TEST_F(RwRoundTrips, GainLedAndDoubleFeedPages) {
 
 TEST_F(RwRoundTrips, CountersAndRollers) {
     ScriptedMessages none;
-    ASSERT_TRUE(AttachModel(42));
+    ASSERT_TRUE(AttachModel(37));  // three rollers, no warning switches
     ASSERT_EQ(SetCounters(0, 0, 1234567, 0, 2000, 3000, 4000), 1);
     DWORD system = 0;
     ASSERT_EQ(GetSystemCounter(0, 0, &system, 0), 1);

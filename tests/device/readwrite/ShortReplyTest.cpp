@@ -3,6 +3,8 @@
 // command, never decoded from the zeros of the cleared buffer.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ReadWriteFixture.h"
 #include "ShortReplyTable.h"
 #include "device/commands/AdjustValueCommands.h"
@@ -116,12 +118,6 @@ TEST_F(RwShortReplies, SettingsAndCounterPages) {
         {"GetCounters", S::Quiet, 20,
          [](O& o, int q) { return GetCounters(0, 0, o.Take<DWORD>(), o.Take<DWORD>(), q); }},
         {"GetSystemCounter", S::Quiet, 4, [](O& o, int q) { return GetSystemCounter(0, 0, o.Take<DWORD>(), q); }},
-        {"GetRollerCountersLong", S::Quiet, 24,
-         [](O& o, int q) { return GetRollerCountersLong(0, 0, o.Take<ROLLER_COUNTERS>(), q); }},
-        {"GetRollerCountersWithFlags", S::Quiet, 18,
-         [](O& o, int q) { return GetRollerCountersWithFlags(0, 0, o.Take<ROLLER_COUNTERS>(), q); }},
-        {"GetRollerCounters", S::Quiet, 16,
-         [](O& o, int q) { return GetRollerCounters(0, 0, o.Take<ROLLER_COUNTERS>(), q); }},
     });
 }
 
@@ -133,22 +129,6 @@ TEST_F(RwShortReplies, SensorLevelAndProfilePages) {
         {"GetSensorStatusEx", S::Quiet, 6, [](O& o, int q) { return GetSensorStatusEx(0, 0, o.Take(6), q); }},
         {"GetExtraSensorStatus", S::Quiet, 1,
          [](O& o, int q) { return GetExtraSensorStatus(0, 0, o.Take(), q); }},
-        {"GetSensorLevels18", S::Reported, 12,
-         [](O& o, int) { return GetSensorLevels18(0, 0, o.Take<WORD>(6)); }},
-        {"GetSensorLevels10", S::Reported, 9,
-         [](O& o, int) { return GetSensorLevels10(0, 0, o.Take<WORD>(4)); }},
-        {"GetSensorLevels50", S::Reported, 39,
-         [](O& o, int) { return GetSensorLevels50(0, 0, o.Take<WORD>(4)); }},
-        {"GetSensorLevels54", S::Reported, 44,
-         [](O& o, int) { return GetSensorLevels54(0, 0, o.Take<WORD>(24)); }},
-        {"GetSensorLevels44", S::Reported, 41,
-         [](O& o, int) { return GetSensorLevels44(0, 0, o.Take<WORD>(24)); }},
-        {"GetSensorLevels36", S::Reported, 26,
-         [](O& o, int) { return GetSensorLevels36(0, 0, o.Take<WORD>(16)); }},
-        {"GetSensorLevels50B", S::Reported, 23,
-         [](O& o, int) { return GetSensorLevels50B(0, 0, o.Take<WORD>(6)); }},
-        {"GetSensorLevels36B", S::Reported, 21,
-         [](O& o, int) { return GetSensorLevels36B(0, 0, o.Take<WORD>(19)); }},
         {"GetGainLevels", S::Reported, 6, [](O& o, int) { return GetGainLevels(0, 0, o.Take(6)); }},
         {"GetGainPair", S::Reported, 5, [](O& o, int) { return GetGainPair(0, 0, o.Take(), o.Take()); }},
         {"GetGainPairShort", S::Reported, 5,
@@ -205,6 +185,81 @@ TEST_F(RwShortReplies, SensorLevelAndProfilePages) {
         {"ReadFocusProfilePlain", S::Reported, PROFILE_SAMPLES,
          [](O& o, int) { return ReadFocusProfilePlain(0, 0, o.Take(PROFILE_SAMPLES), 0); }},
     });
+}
+
+// The roller and sensor-level pages are as long as the model's layout:
+// each read runs against a scanner of a model that reads it.
+TEST_F(RwShortReplies, PagesInTheModelsLayout) {
+    const struct {
+        int model;
+        ShortCase read;
+    } cases[] = {
+        {37, {"GetRollerCountersLong", S::Quiet, 24,
+              [](O& o, int q) { return GetRollerCountersLong(0, 0, o.Take<ROLLER_COUNTERS>(), q); }}},
+        {62, {"GetRollerCountersWithFlags", S::Quiet, 18,
+              [](O& o, int q) { return GetRollerCountersWithFlags(0, 0, o.Take<ROLLER_COUNTERS>(), q); }}},
+        {1, {"GetRollerCounters", S::Quiet, 16,
+             [](O& o, int q) { return GetRollerCounters(0, 0, o.Take<ROLLER_COUNTERS>(), q); }}},
+        {1, {"GetSensorLevels18", S::Reported, 12,
+             [](O& o, int) { return GetSensorLevels18(0, 0, o.Take<WORD>(6)); }}},
+        {50, {"GetSensorLevels10", S::Reported, 9,
+              [](O& o, int) { return GetSensorLevels10(0, 0, o.Take<WORD>(4)); }}},
+        {54, {"GetSensorLevels50", S::Reported, 39,
+              [](O& o, int) { return GetSensorLevels50(0, 0, o.Take<WORD>(4)); }}},
+        {45, {"GetSensorLevels54", S::Reported, 44,
+              [](O& o, int) { return GetSensorLevels54(0, 0, o.Take<WORD>(24)); }}},
+        {84, {"GetSensorLevels44", S::Reported, 41,
+              [](O& o, int) { return GetSensorLevels44(0, 0, o.Take<WORD>(24)); }}},
+        {12, {"GetSensorLevels36", S::Reported, 26,
+              [](O& o, int) { return GetSensorLevels36(0, 0, o.Take<WORD>(16)); }}},
+        {55, {"GetSensorLevels50B", S::Reported, 23,
+              [](O& o, int) { return GetSensorLevels50B(0, 0, o.Take<WORD>(6)); }}},
+        {62, {"GetSensorLevels36B", S::Reported, 21,
+              [](O& o, int) { return GetSensorLevels36B(0, 0, o.Take<WORD>(19)); }}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        ASSERT_TRUE(AttachModel(c.model));
+        CheckShortReplies(*scanner, {c.read});
+    }
+}
+
+// A read in another model's layout gets the page of the scanner's own
+// model: shorter than it asks, it is refused, never decoded from zeros.
+TEST_F(RwShortReplies, AReadInAnotherModelsLayoutComesShort) {
+    WORD levels[24] = {};
+    ROLLER_COUNTERS rollers{};
+    BYTE gains[12] = {};
+    const struct {
+        const char* name;
+        int model;
+        std::function<int()> read;
+        int result;
+    } cases[] = {
+        {"54-byte sensor levels of a code-62 scanner (36)", 62, [&] { return GetSensorLevels54(0, 0, levels); }, 0},
+        {"54-byte sensor levels of a code-45 scanner", 45, [&] { return GetSensorLevels54(0, 0, levels); }, 1},
+        {"36-byte sensor levels of a code-1 scanner (18)", 1, [&] { return GetSensorLevels36(0, 0, levels); }, 0},
+        {"18-byte sensor levels of a code-62 scanner", 62, [&] { return GetSensorLevels18(0, 0, levels); }, 1},
+        // The gain and LED decoders take bytes 0-5 at most: only the raw
+        // 12-byte block needs the long page.
+        {"12-byte gain block of a code-1 scanner (8)", 1, [&] { return ReadGainLevels(0, 0, gains); }, 0},
+        {"12-byte gain block of a code-84 scanner (8)", 84, [&] { return ReadGainLevels(0, 0, gains); }, 0},
+        {"12-byte gain block of a code-62 scanner", 62, [&] { return ReadGainLevels(0, 0, gains); }, 1},
+        {"12-byte gain block of a code-13 scanner", 13, [&] { return ReadGainLevels(0, 0, gains); }, 1},
+        {"three rollers of a scanner with warning switches (18)", 62,
+         [&] { return GetRollerCountersLong(0, 0, &rollers, 0); }, 0},
+        {"three rollers of a code-37 scanner", 37, [&] { return GetRollerCountersLong(0, 0, &rollers, 0); }, 1},
+        {"warning switches of a code-1 scanner (16)", 1,
+         [&] { return GetRollerCountersWithFlags(0, 0, &rollers, 0); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(AttachModel(c.model));
+        ScriptedMessages messages;
+        if (c.result == 0) messages.Expect(kShortReplyText);
+        EXPECT_EQ(c.read(), c.result);
+        EXPECT_EQ(messages.pending(), 0u);
+    }
 }
 
 TEST_F(RwShortReplies, AdjustmentAndTestModeRecords) {

@@ -152,7 +152,7 @@ std::vector<Row> ReadRows() {
         // counters
         {"GetCounters", 62, [] { return GetCounters(0, 0, d, d + 1, 0); }, T(Rd(0x86, 20))},
         {"GetSystemCounter", 42, [] { return GetSystemCounter(0, 0, d, 0); }, T(Rd(0x86, 14))},
-        {"GetRollerCountersLong", 42, [] { return GetRollerCountersLong(0, 0, &rollers, 0); }, T(Rd(0x9C, 24))},
+        {"GetRollerCountersLong", 37, [] { return GetRollerCountersLong(0, 0, &rollers, 0); }, T(Rd(0x9C, 24))},
         {"GetRollerCountersWithFlags", 62, [] { return GetRollerCountersWithFlags(0, 0, &rollers, 0); }, T(Rd(0x9C, 18))},
         {"GetRollerCounters", 1, [] { return GetRollerCounters(0, 0, &rollers, 0); }, T(Rd(0x9C, 16))},
         // adjustment values, one row per layout
@@ -169,13 +169,13 @@ std::vector<Row> ReadRows() {
         {"GetSensorStatusEx", 62, [] { return GetSensorStatusEx(0, 0, b, 0); }, {Rd(0x32, 6)}},
         {"GetExtraSensorStatus", 42, [] { return GetExtraSensorStatus(0, 0, b, 0); }, T(Rd(0x51, 2))},
         // sensor levels
-        {"GetSensorLevels18", 62, [] { return GetSensorLevels18(0, 0, w); }, {Rd(0x33, 18)}},
-        {"GetSensorLevels10", 62, [] { return GetSensorLevels10(0, 0, w); }, T(Rd(0x33, 10))},
-        {"GetSensorLevels50", 62, [] { return GetSensorLevels50(0, 0, w); }, T(Rd(0x33, 50))},
+        {"GetSensorLevels18", 1, [] { return GetSensorLevels18(0, 0, w); }, {Rd(0x33, 18)}},
+        {"GetSensorLevels10", 50, [] { return GetSensorLevels10(0, 0, w); }, T(Rd(0x33, 10))},
+        {"GetSensorLevels50", 54, [] { return GetSensorLevels50(0, 0, w); }, T(Rd(0x33, 50))},
         {"GetSensorLevels54", 45, [] { return GetSensorLevels54(0, 0, w); }, T(Rd(0x33, 54))},
-        {"GetSensorLevels44", 62, [] { return GetSensorLevels44(0, 0, w); }, {Rd(0x33, 44)}},
-        {"GetSensorLevels36", 62, [] { return GetSensorLevels36(0, 0, w); }, T(Rd(0x33, 36))},
-        {"GetSensorLevels50B", 62, [] { return GetSensorLevels50B(0, 0, w); }, T(Rd(0x33, 50))},
+        {"GetSensorLevels44", 84, [] { return GetSensorLevels44(0, 0, w); }, {Rd(0x33, 44)}},
+        {"GetSensorLevels36", 12, [] { return GetSensorLevels36(0, 0, w); }, T(Rd(0x33, 36))},
+        {"GetSensorLevels50B", 55, [] { return GetSensorLevels50B(0, 0, w); }, T(Rd(0x33, 50))},
         {"GetSensorLevels36B", 62, [] { return GetSensorLevels36B(0, 0, w); }, T(Rd(0x33, 36))},
         // test-mode settings
         {"GetTestModeSettingsShort", 1, [] { return ReadTestMode(1, false); }, T(Rd(0x41, 16))},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace emu {
 
@@ -18,12 +19,14 @@ bool Use(int& count) {
 
 void FaultInjector::CheckConditionNext(int count, const SenseData& sense) {
     std::lock_guard lock(m_mutex);
+    m_armed = true;
     m_nextCount = count;
     m_nextSense = sense;
 }
 
 void FaultInjector::CheckConditionOn(std::uint8_t opcode, const SenseData& sense, int count) {
     std::lock_guard lock(m_mutex);
+    m_armed = true;
     m_opcode = opcode;
     m_opcodeSense = sense;
     m_opcodeCount = count;
@@ -31,22 +34,26 @@ void FaultInjector::CheckConditionOn(std::uint8_t opcode, const SenseData& sense
 
 void FaultInjector::Busy(int count) {
     std::lock_guard lock(m_mutex);
+    m_armed = true;
     m_busy = count;
 }
 
 void FaultInjector::SetOffline(bool offline) {
     std::lock_guard lock(m_mutex);
+    m_armed = true;
     m_offline = offline;
 }
 
 void FaultInjector::ShortTransfer(std::size_t maxBytes, int count) {
     std::lock_guard lock(m_mutex);
+    m_armed = true;
     m_shortMax = maxBytes;
     m_shortCount = count;
 }
 
 void FaultInjector::VanishAfter(int commands) {
     std::lock_guard lock(m_mutex);
+    m_armed = true;
     if (commands <= 0) {
         m_vanished = true;
         m_vanishAfter = -1;
@@ -57,6 +64,7 @@ void FaultInjector::VanishAfter(int commands) {
 
 void FaultInjector::Stall(std::chrono::milliseconds bound) {
     std::lock_guard lock(m_mutex);
+    m_armed = true;
     m_stall = bound;
 }
 
@@ -72,6 +80,7 @@ void FaultInjector::Clear() {
         m_opcodeCount = 0;
         m_shortCount = 0;
         ++m_generation;
+        m_armed = false;
     }
     m_stallWake.notify_all();
 }
@@ -86,8 +95,9 @@ bool FaultInjector::IsStalling() const {
 }
 
 FaultInjector::Decision FaultInjector::Next(std::uint8_t opcode) {
-    std::unique_lock lock(m_mutex);
     Decision decision;
+    if (!m_armed) return decision;
+    std::unique_lock lock(m_mutex);
     if (m_vanished) {
         decision.transport = Transport::Vanished;
         return decision;
@@ -123,37 +133,48 @@ FaultInjector::Decision FaultInjector::Next(std::uint8_t opcode) {
     return decision;
 }
 
+namespace {
+
+// The command time-outs the calling thread's drivers set, innermost last:
+// only the thread that carries a command looks at its own.
+struct ThreadTimeout {
+    const FaultInjector* faults;
+    std::chrono::milliseconds timeout;
+};
+thread_local std::vector<ThreadTimeout> t_timeouts;
+
+}  // namespace
+
 FaultInjector::CommandTimeout::CommandTimeout(FaultInjector& faults, std::chrono::milliseconds timeout)
     : m_faults(faults) {
-    std::lock_guard lock(m_faults.m_mutex);
-    m_faults.m_timeouts.push_back({std::this_thread::get_id(), timeout});
+    t_timeouts.push_back({&faults, timeout});
 }
 
 FaultInjector::CommandTimeout::~CommandTimeout() {
-    std::lock_guard lock(m_faults.m_mutex);
-    auto& timeouts = m_faults.m_timeouts;
     // The innermost of this thread's time-outs is the last one it set.
-    for (auto it = timeouts.rbegin(); it != timeouts.rend(); ++it) {
-        if (it->thread == std::this_thread::get_id()) {
-            timeouts.erase(std::next(it).base());
+    for (auto it = t_timeouts.rbegin(); it != t_timeouts.rend(); ++it) {
+        if (it->faults == &m_faults) {
+            t_timeouts.erase(std::next(it).base());
             return;
         }
     }
 }
 
 std::optional<std::chrono::milliseconds> FaultInjector::TimeoutOfThisThread() const {
-    for (auto it = m_timeouts.rbegin(); it != m_timeouts.rend(); ++it)
-        if (it->thread == std::this_thread::get_id()) return it->timeout;
+    for (auto it = t_timeouts.rbegin(); it != t_timeouts.rend(); ++it)
+        if (it->faults == this) return it->timeout;
     return std::nullopt;
 }
 
 std::optional<std::size_t> FaultInjector::TakeTransferLimit() {
+    if (!m_armed) return std::nullopt;
     std::lock_guard lock(m_mutex);
     if (!Use(m_shortCount)) return std::nullopt;
     return m_shortMax;
 }
 
 void FaultInjector::Answered() {
+    if (!m_armed) return;
     std::lock_guard lock(m_mutex);
     if (m_vanishAfter > 0 && --m_vanishAfter == 0) {
         m_vanished = true;

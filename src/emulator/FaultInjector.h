@@ -84,15 +84,13 @@ public:
     void Answered();
 
 private:
-    struct Timeout {
-        std::thread::id thread;
-        std::chrono::milliseconds timeout;
-    };
     // The command time-out of the calling thread's command, if its driver set one.
     std::optional<std::chrono::milliseconds> TimeoutOfThisThread() const;
 
     mutable std::mutex m_mutex;
-    std::vector<Timeout> m_timeouts;  // one per thread carrying a command with a time-out
+    // Set under the mutex by every fault armed, cleared by Clear(): a
+    // scanner without faults answers without taking the mutex.
+    std::atomic<bool> m_armed{false};
     std::condition_variable m_stallWake;
     std::uint64_t m_generation = 0;  // bumped by Clear() to end stalls
     int m_stalling = 0;

@@ -80,6 +80,22 @@ TEST(LangFileChoice, SetIniFileLoadsTheChosenFile) {
     EXPECT_EQ(ini.LoadStringEX(5094).substr(0, 14), "The scanner is");
 }
 
+// A path past the platform's 260-byte limit is used whole: a cut one would
+// name another file, or none.
+TEST(LangFileChoice, SetIniFileKeepsALongPathWhole) {
+    ScopedLocale locale("de_DE.UTF-8");
+    TempDir dir;
+    const std::string folder = "Lang/" + std::string(120, 'a') + "/" + std::string(120, 'b');
+    const std::string file = folder + "/Harrowfeld_7.ini";
+    dir.Write(file, "[Message]\nIDS_ERR_NoTarget=Langer Pfad\n");
+    const std::string prefix = dir.str() + "/" + folder + "/Harrowfeld_";
+    ASSERT_GT(prefix.size() + 6, 260u);
+    CResIni ini;
+    ini.SetIniFile(MessageTable.data(), static_cast<int>(MessageTable.size()), prefix.c_str());
+    EXPECT_TRUE(ini.HasIniFile());
+    EXPECT_EQ(ini.LoadStringEX(5077), "Langer Pfad");
+}
+
 TEST(LangFileChoice, GetLangFileHasNoEnglishFallback) {
     struct Case {
         const char* locale;

@@ -21,13 +21,13 @@ protected:
 
 TEST_F(TextFacilitiesTest, AcceleratorEntries) {
     Load("[ACCEL]\nID_SAVE=CONTROL,S\nID_OPEN=control,o\nID_HELP=,F1\nID_FIND=HYPER,f\n"
-         "ID_ALT=Alt,1\nID_SHIFT=SHIFT,-\nID_EMPTY=\nID_NOKEY=ALT,\nID_NOCOMMA=ALT\n");
+         "ID_ALT=Alt,1\nID_SHIFT=SHIFT,-\nID_EMPTY=\nID_NOKEY=ALT,\nID_NOCOMMA=ALT\nID_CONTEXT=SHIFT,F1\n");
     const _res_def table[] = {{101, "ACCEL", "ID_SAVE"},  {102, "ACCEL", "ID_OPEN"},  {103, "ACCEL", "ID_HELP"},
                               {104, "ACCEL", "ID_FIND"},  {105, "ACCEL", "ID_ALT"},   {106, "ACCEL", "ID_SHIFT"},
                               {107, "ACCEL", "ID_EMPTY"}, {108, "ACCEL", "ID_NOKEY"}, {109, "ACCEL", "ID_NOCOMMA"},
-                              {110, "ACCEL", "ID_MISSING"}};
-    const std::vector<ACCEL> accels = m_ini.InitAcceleratorTable(table, 10);
-    ASSERT_EQ(accels.size(), 10u);
+                              {110, "ACCEL", "ID_MISSING"}, {111, "ACCEL", "ID_CONTEXT"}};
+    const std::vector<ACCEL> accels = m_ini.InitAcceleratorTable(table, 11);
+    ASSERT_EQ(accels.size(), 11u);
     struct Expected {
         BYTE fVirt;
         WORD key;
@@ -41,6 +41,7 @@ TEST_F(TextFacilitiesTest, AcceleratorEntries) {
         {0x11, '1', 105},   // Alt+1
         {0x05, 0xBD, 106},  // Shift and the minus key
         {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},  // skipped rows can never fire
+        {0x05, 'F', 111},   // only the first character of the key counts: F1 gives F
     };
     for (size_t i = 0; i < accels.size(); ++i) {
         SCOPED_TRACE(i);
@@ -89,9 +90,12 @@ TEST_F(TextFacilitiesTest, ToolTipsHaveNoFallback) {
 }
 
 TEST_F(TextFacilitiesTest, MenusArePopupNumberedDepthFirst) {
-    Load("[MENU]\nID_MENU_000=&Datei\nID_MENU_002=&Hilfe\nID_FILE_OPEN=Ö&ffnen\nID_APP_ABOUT=&Info\n");
+    Load("[MENU]\nID_MENU_000=&Datei\nID_MENU_002=&Hilfe\nID_FILE_OPEN=Ö&ffnen\nID_APP_ABOUT=&Info\n"
+         "ID_SEPARATOR=Not a separator\n");
+    // A row with id 0 and a value must not turn separators (id 0) into items.
     const _res_def table[] = {{201, "OTHER", "ID_FILE_OPEN"}, {202, "OTHER", "ID_FILE_EXIT"},
-                              {301, "OTHER", "ID_APP_ABOUT"}, {201, "OTHER", "ID_DUPLICATE"}};
+                              {301, "OTHER", "ID_APP_ABOUT"}, {201, "OTHER", "ID_DUPLICATE"},
+                              {0, "OTHER", "ID_SEPARATOR"}};
     CMenu bar;
     bar.CreateMenu();
     auto file = std::make_unique<CMenu>();
@@ -109,7 +113,7 @@ TEST_F(TextFacilitiesTest, MenusArePopupNumberedDepthFirst) {
     help->AppendMenu(MF_STRING, 301, "&About");
     bar.AppendPopup(std::move(help), "&Help");
 
-    EXPECT_EQ(m_ini.SetMenuString(&bar, "MENU", table, 4, 0), 3);
+    EXPECT_EQ(m_ini.SetMenuString(&bar, "MENU", table, 5, 0), 3);
     std::string text;
     bar.GetMenuString(0, text, MF_BYPOSITION);
     EXPECT_EQ(text, "&Datei");
@@ -122,6 +126,9 @@ TEST_F(TextFacilitiesTest, MenusArePopupNumberedDepthFirst) {
     EXPECT_EQ(text, "Ö&ffnen");
     EXPECT_EQ(fileMenu->GetMenuItemID(0), 201u);
     EXPECT_EQ(fileMenu->GetMenuItemID(1), 0u);  // the separator stays
+    EXPECT_TRUE(fileMenu->GetMenuState(1, MF_BYPOSITION) & MF_SEPARATOR);
+    fileMenu->GetMenuString(1, text, MF_BYPOSITION);
+    EXPECT_EQ(text, "");
     fileMenu->GetMenuString(2, text, MF_BYPOSITION);
     EXPECT_EQ(text, "&Recent");  // ID_MENU_001 has no value: text kept, sub-menu translated
     ASSERT_NE(fileMenu->GetSubMenu(2), nullptr);

@@ -302,4 +302,18 @@ TEST_F(ControlsTest, TextLimitHoldsForTypingNotForTheProgram) {
     EXPECT_EQ(t.Text(IDC_EDIT_COUNT), "3");
 }
 
+TEST_F(ControlsTest, ReadOnlyEditRefusesTypingUntilMadeWritable) {
+    auto* edit = Item<CEdit>(IDC_EDIT_STATUS);
+    const std::string before = t.Text(IDC_EDIT_STATUS);
+    EXPECT_FALSE(t.Type(IDC_EDIT_STATUS, "typed"));
+    EXPECT_EQ(t.Text(IDC_EDIT_STATUS), before);
+    EXPECT_TRUE(edit->SetReadOnly(FALSE));
+    EXPECT_FALSE(edit->GetStyle() & ES_READONLY);
+    EXPECT_TRUE(t.Type(IDC_EDIT_STATUS, "typed"));
+    EXPECT_EQ(t.Text(IDC_EDIT_STATUS), "typed");
+    EXPECT_TRUE(edit->SetReadOnly(TRUE));
+    EXPECT_FALSE(t.Type(IDC_EDIT_STATUS, "again"));
+    EXPECT_EQ(t.Text(IDC_EDIT_STATUS), "typed");
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QValidator>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -104,6 +106,36 @@ std::vector<HWND__*> RadioGroup(HWND__* rec) {
 
 // Focus, paint and click events of the controls that the framework turns
 // into notifications and colour requests.
+// A group box drawn as the Windows dialog manager draws it: an etched frame
+// whose top line runs half a text line below the box's top, the caption
+// on that line 7 pixels in. Qt's own style puts the caption above the frame
+// and so pushes the frame onto the controls the template places in the box.
+class GroupFrame final : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QFontMetrics fm(font());
+        const int top = std::max(0, fm.height() / 2 - 1);
+        // Etched: a shadow line with a highlight line 1 pixel right and below.
+        const QRect frame(0, top, width() - 2, height() - top - 2);
+        p.setPen(palette().color(QPalette::Light));
+        p.drawRect(frame.translated(1, 1));
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(frame);
+        const QString text = title();
+        if (text.isEmpty()) return;
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | Qt::TextSingleLine;
+        QRect textRect = fm.boundingRect(QRect(7, 0, std::max(0, width() - 14), fm.height()), flags, text);
+        textRect.setWidth(std::min(textRect.width(), std::max(0, width() - 14)));
+        // The caption interrupts the line: its background hides the frame behind it.
+        p.fillRect(textRect.adjusted(-1, 0, 1, 0), palette().color(backgroundRole()));
+        style()->drawItemText(&p, textRect, flags, palette(), isEnabled(), text, QPalette::WindowText);
+    }
+};
+
 class ControlEvents final : public QObject {
 public:
     explicit ControlEvents(HWND__* rec, QObject* parent) : QObject(parent), m_rec(rec) {}
@@ -234,7 +266,7 @@ QWidget* CreateControlWidget(HWND__* rec, QWidget* parent) {
         break;
     }
     case DlgCtl::GroupBox: {
-        auto* box = new QGroupBox(parent);
+        auto* box = new GroupFrame(parent);
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
         box->setFocusPolicy(Qt::NoFocus);
         w = box;

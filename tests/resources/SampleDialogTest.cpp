@@ -15,22 +15,22 @@ const char kGerman[] =
     "; sample translation\r\n"
     "[IDD_DLG_SAMPLE]\r\n"
     "ID_TITLE=Beispiel-Einstellungen, 0, 0, 280, 212\r\n"
-    "ID_FONT=\"DejaVu Sans\",-11,0,0,0,400,0,0,0,1,0,0,0,0\r\n"
-    "IDC_STATIC_INFO=Einstellungen des Beispielscanners:, 7, 7, 200, 8\r\n"
+    "ID_FONT=\"DejaVu Serif\",-13,0,0,0,400,0,0,0,1,0,0,0,0\r\n"
+    "IDC_STATIC_INFO=Einstellungen des Beispielscanners:, 7, 6, 200, 10\r\n"
     "IDC_GROUP_SETTINGS=Werte, 7, 18, 170, 102\r\n"
-    "IDC_STATIC_MINUTES=Minuten:, 14, 32, 60, 8\r\n"
+    "IDC_STATIC_MINUTES=Minuten:, 14, 31, 60, 10\r\n"
     "IDC_EDIT_MINUTES=, 80, 30, 40, 14\r\n"
     "IDC_SPIN_MINUTES=, 120, 30, 10, 14\r\n"
-    "IDC_STATIC_GAIN=Verstärkung:, 14, 50, 60, 8\r\n"
+    "IDC_STATIC_GAIN=Verstärkung:, 14, 49, 60, 10\r\n"
     "IDC_EDIT_GAIN=, 80, 48, 50, 14\r\n"
-    "IDC_STATIC_NAME=Name:, 14, 68, 60, 8\r\n"
+    "IDC_STATIC_NAME=Name:, 14, 67, 60, 10\r\n"
     "IDC_EDIT_NAME=, 80, 66, 90, 14\r\n"
-    "IDC_STATIC_LEVEL=Pegel:, 14, 86, 60, 8\r\n"
+    "IDC_STATIC_LEVEL=Pegel:, 14, 85, 60, 10\r\n"
     "IDC_EDIT_LEVEL=, 80, 84, 40, 14\r\n"
     "IDC_CHECK_BUZZER=&Summer, 14, 102, 70, 10\r\n"
     "IDC_RADIO_FRONT=&Vorne, 185, 22, 40, 10\r\n"
     "IDC_RADIO_BACK=&Hinten, 230, 22, 45, 10\r\n"
-    "IDC_STATIC_COLOR=Farbe:, 185, 38, 40, 8\r\n"
+    "IDC_STATIC_COLOR=Farbe:, 185, 37, 40, 10\r\n"
     "IDC_COMBO_COLOR=, 185, 48, 88, 60\r\n"
     "IDC_LIST_MODES=, 185, 66, 88, 40\r\n"
     "IDC_LIST_VALUES=, 7, 124, 170, 50\r\n"
@@ -96,6 +96,12 @@ TEST_F(SampleDialogTest, TranslatedRunAndScreenshot) {
         CRect expected(230, 22, 275, 32);
         dlg.MapDialogRect(&expected);
         EXPECT_EQ(t.Rect(IDC_RADIO_BACK), expected);
+        // The file's font, larger than the template's, so that the picture shows it.
+        LOGFONTA lf{};
+        ASSERT_NE(dlg.GetDlgItem(IDC_EDIT_NAME)->GetFont(), nullptr);
+        dlg.GetDlgItem(IDC_EDIT_NAME)->GetFont()->GetLogFont(&lf);
+        EXPECT_STREQ(lf.lfFaceName, "DejaVu Serif");
+        EXPECT_EQ(lf.lfHeight, -13);
         EXPECT_TRUE(t.SaveScreenshot((TestOutputDir() / "resources_sample_translated.png").string()));
         t.Type(IDC_EDIT_MINUTES, "11");
         t.Click(IDOK);  // refused in German, the dialog stays open

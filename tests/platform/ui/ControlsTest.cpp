@@ -302,6 +302,23 @@ TEST_F(ControlsTest, TextLimitHoldsForTypingNotForTheProgram) {
     EXPECT_EQ(t.Text(IDC_EDIT_COUNT), "3");
 }
 
+// As on Windows: the frame's top line runs half a text line below the box's
+// top and the caption interrupts it, so the first row inside keeps clear.
+TEST_F(ControlsTest, GroupBoxCaptionSitsOnTheFrameLine) {
+    const CRect box = t.Rect(IDC_GROUP_SETTINGS);
+    const int line = dlg.GetBaseUnits().cy / 2 - 1;
+    const int middle = box.Width() / 2;
+    const COLORREF inside = t.Pixel(IDC_GROUP_SETTINGS, middle, line + 4);
+    const COLORREF frame = t.Pixel(IDC_GROUP_SETTINGS, middle, line);
+    EXPECT_NE(frame, inside);
+    EXPECT_EQ(t.Pixel(IDC_GROUP_SETTINGS, middle, 0), inside);  // nothing above the line
+    EXPECT_EQ(t.Pixel(IDC_GROUP_SETTINGS, 3, line), frame);
+    int interrupted = 0;
+    for (int x = 7; x < 40; ++x) interrupted += t.Pixel(IDC_GROUP_SETTINGS, x, line) != frame;
+    EXPECT_GT(interrupted, 0);
+    EXPECT_GT(t.Rect(IDC_EDIT_NAME).top, box.top + line + 1);
+}
+
 TEST_F(ControlsTest, ReadOnlyEditRefusesTypingUntilMadeWritable) {
     auto* edit = Item<CEdit>(IDC_EDIT_STATUS);
     const std::string before = t.Text(IDC_EDIT_STATUS);

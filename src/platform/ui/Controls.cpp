@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/ui/TabCtrl.h"
 #include "platform/ui/WndImpl.h"
 
 using namespace ui_detail;
@@ -246,6 +247,7 @@ std::unique_ptr<CWnd> CreateControlObject(DlgCtl kind) {
     case DlgCtl::ScrollBar: return std::make_unique<CScrollBar>();
     case DlgCtl::Progress: return std::make_unique<CProgressCtrl>();
     case DlgCtl::Slider: return std::make_unique<CSliderCtrl>();
+    case DlgCtl::Tab: return std::make_unique<CTabCtrl>();
     }
     return std::make_unique<CWnd>();
 }
@@ -265,6 +267,7 @@ QWidget* CreateControlWidget(HWND__* rec, QWidget* parent) {
         w = label;
         break;
     }
+    case DlgCtl::Tab: w = CreateTabWidget(rec, parent); break;
     case DlgCtl::GroupBox: {
         auto* box = new GroupFrame(parent);
         box->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -33,6 +33,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override {
         if (!IsLive(m_rec)) return;
+        if (!isWindow()) {  // a page: Enter and Escape are its sheet's
+            e->ignore();
+            return;
+        }
         if (e->key() == Qt::Key_Escape) {
             SendCommand(m_rec, IDCANCEL);
             return;
@@ -198,7 +202,7 @@ CDialog::~CDialog() {
     }
 }
 
-BOOL CDialog::CreateWindowAndControls(CWnd* parent) {
+BOOL CDialog::CreateWindowAndControls(CWnd* parent, bool inside) {
     if (IsLive(m_hWnd)) return FALSE;
     EnsureApplication();
     auto* rec = new HWND__;
@@ -219,14 +223,22 @@ BOOL CDialog::CreateWindowAndControls(CWnd* parent) {
     rec->systemMenu->AppendMenu(MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
 
     QWidget* parentWidget = parent && parent->IsWindow() ? parent->m_hWnd->widget.data() : nullptr;
-    auto* widget = new DialogWidget(rec, parentWidget ? parentWidget->window() : nullptr);
+    if (inside && !parentWidget) {
+        delete rec;
+        return FALSE;
+    }
+    auto* widget = new DialogWidget(rec, parentWidget && !inside ? parentWidget->window() : parentWidget);
+    if (inside) {
+        widget->setWindowFlags(Qt::Widget);
+        rec->parent = parent->m_hWnd;
+    }
     rec->widget = widget;
     Tag(widget, rec);
     widget->setFont(rec->font);
     widget->setWindowTitle(ToQt(rec->text));
     CRect client(0, 0, m_template.cx, m_template.cy);
     MapDialogRect(client);
-    if (m_template.style & WS_THICKFRAME)
+    if (inside || (m_template.style & WS_THICKFRAME))
         widget->resize(client.Width(), client.Height());
     else
         widget->setFixedSize(client.Width(), client.Height());
@@ -273,8 +285,15 @@ BOOL CDialog::CreateWindowAndControls(CWnd* parent) {
         if (last) QWidget::setTabOrder(last, c->widget);
         last = c->widget;
     }
-    CenterWindow();
+    if (!inside) CenterWindow();
     return TRUE;
+}
+
+BOOL CDialog::CreateInside(CWnd* parent) {
+    if (!CreateWindowAndControls(parent, true)) return FALSE;
+    HWND__* rec = m_hWnd;
+    RunInitDialog();
+    return IsLive(rec) ? TRUE : FALSE;
 }
 
 BOOL CDialog::RunInitDialog() {

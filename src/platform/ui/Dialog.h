@@ -32,6 +32,7 @@ enum class DlgCtl {
     ScrollBar,   // SBS_HORZ or SBS_VERT
     Progress,
     Slider,
+    Tab,         // the tab control of a property sheet (CTabCtrl)
 };
 
 struct DialogControl {
@@ -106,11 +107,15 @@ protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     // The close button: IDCANCEL, unless the dialog's Cancel button is disabled.
     void OnClose() override;
+    // Makes the dialog a hidden window inside `parent` (a page of a property
+    // sheet) instead of one of its own, and initialises it; the caller
+    // places and shows it.
+    BOOL CreateInside(CWnd* parent);
 
 private:
     friend struct HWND__;
     friend class DialogTester;
-    BOOL CreateWindowAndControls(CWnd* parent);
+    BOOL CreateWindowAndControls(CWnd* parent, bool inside = false);
     BOOL RunInitDialog();
 
     const DialogTemplate& m_template;

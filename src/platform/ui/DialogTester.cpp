@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTabBar>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -185,6 +186,10 @@ bool DialogTester::Choose(int id, int index) {
         if (index >= tree->topLevelItemCount()) return false;
         tree->setCurrentItem(tree->topLevelItem(index), 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         emit tree->itemClicked(tree->topLevelItem(index), 0);
+    } else if (c->kind == DlgCtl::Tab) {
+        auto* bar = c->widget->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!bar || index >= bar->count()) return false;
+        bar->setCurrentIndex(index);
     } else {
         return false;
     }

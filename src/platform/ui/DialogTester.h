@@ -52,7 +52,7 @@ public:
     // character (false), keys past the text limit are dropped.
     bool Type(int id, const std::string& text);
     bool Focus(int id);                           // the control losing the focus gets its kill-focus notice
-    bool Choose(int id, int index);               // combo box, list box, list view row
+    bool Choose(int id, int index);               // combo box, list box, list view row, tab
     bool Choose(int id, const std::string& text); // combo box or list box item by its exact text
     bool Spin(int id, int steps);                 // up-down arrows: positive steps press "up"
     bool Scroll(int id, UINT sbCode, int thumbPos = 0);  // scroll bar or slider, then SB_ENDSCROLL

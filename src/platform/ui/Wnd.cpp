@@ -191,7 +191,7 @@ int CWnd::GetWindowTextLength() const {
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint) {
     if (!IsWindow()) return;
     QWidget* w = m_hWnd->widget;
-    if (m_hWnd->isDialog) {
+    if (m_hWnd->TopLevel()) {
         CRect in = FrameInsets();
         int cw = std::max(0, width - in.left - in.right);
         int ch = std::max(0, height - in.top - in.bottom);
@@ -215,7 +215,7 @@ BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags) {
     if (!IsWindow()) return FALSE;
     CRect now;
     GetWindowRect(now);
-    if (GetParent() && !m_hWnd->isDialog) GetParent()->ScreenToClient(now);
+    if (GetParent() && !m_hWnd->TopLevel()) GetParent()->ScreenToClient(now);
     if (flags & SWP_NOMOVE) {
         x = now.left;
         y = now.top;
@@ -277,7 +277,7 @@ void CWnd::GetWindowRect(LPRECT rect) const {
     *rect = CRect();
     if (!IsWindow()) return;
     QWidget* w = m_hWnd->widget;
-    if (m_hWnd->isDialog) {
+    if (m_hWnd->TopLevel()) {
         QRect g = w->geometry();
         CRect in = FrameInsets();
         *rect = CRect(g.x() - in.left, g.y() - in.top, g.x() + g.width() + in.right, g.y() + g.height() + in.bottom);
@@ -326,7 +326,7 @@ void CWnd::ClientToScreen(LPRECT rect) const {
 }
 
 void CWnd::CenterWindow(CWnd* alternateOwner) {
-    if (!IsWindow() || !m_hWnd->isDialog) return;
+    if (!IsWindow() || !m_hWnd->TopLevel()) return;
     CRect area(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     CWnd* over = alternateOwner ? alternateOwner : GetParent();
     if (over && over->IsWindow() && over->IsWindowVisible()) over->GetWindowRect(area);
@@ -346,7 +346,7 @@ BOOL CWnd::ShowWindow(int cmdShow) {
     case SW_MINIMIZE: w->showMinimized(); break;
     default:
         w->show();
-        if (m_hWnd->isDialog && cmdShow != SW_SHOWNA && cmdShow != SW_SHOWNOACTIVATE) {
+        if (m_hWnd->TopLevel() && cmdShow != SW_SHOWNA && cmdShow != SW_SHOWNOACTIVATE) {
             if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->raise();
             w->activateWindow();
         }
@@ -358,7 +358,7 @@ BOOL CWnd::ShowWindow(int cmdShow) {
 BOOL CWnd::IsWindowVisible() const {
     if (!IsWindow()) return FALSE;
     QWidget* w = m_hWnd->widget;
-    return m_hWnd->isDialog ? w->isVisible() : (!w->isHidden() && w->parentWidget() && w->parentWidget()->isVisible());
+    return m_hWnd->TopLevel() ? w->isVisible() : (!w->isHidden() && w->parentWidget() && w->parentWidget()->isVisible());
 }
 
 BOOL CWnd::EnableWindow(BOOL enable) {
@@ -619,7 +619,7 @@ BOOL CWnd::SaveScreenshot(const std::string& pngPath) const {
     QWidget* w = m_hWnd->widget;
     if (!w->isVisible()) PumpMessages();
     QPixmap client = w->grab();
-    if (!m_hWnd->isDialog) return client.save(ToQt(pngPath), "PNG") ? TRUE : FALSE;
+    if (!m_hWnd->TopLevel()) return client.save(ToQt(pngPath), "PNG") ? TRUE : FALSE;
     // A dialog gets the frame and the caption the offscreen platform lacks.
     CRect in = FrameInsets();
     QPixmap framed(client.width() + in.left + in.right, client.height() + in.top + in.bottom);

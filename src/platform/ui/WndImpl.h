@@ -73,6 +73,9 @@ struct HWND__ {
     std::vector<std::unique_ptr<CDC>> dcs;  // GetDC's, until ReleaseDC
 
     CWnd* Object() const { return owner ? owner : own.get(); }
+    // A window of its own on the screen: a dialog that is not a page inside
+    // a property sheet.
+    bool TopLevel() const { return isDialog && !parent; }
     HWND__* Child(UINT childId) const;
     // Sends a notification (WM_COMMAND with `code`) to the parent dialog.
     void Notify(UINT code);
@@ -125,6 +128,7 @@ inline bool TestMode() { return ModalDriver() != nullptr; }
 // Control creation and text (Controls.cpp)
 QWidget* CreateControlWidget(HWND__* rec, QWidget* parent);
 std::unique_ptr<CWnd> CreateControlObject(DlgCtl kind);
+QWidget* CreateTabWidget(HWND__* rec, QWidget* parent);  // TabCtrl.cpp
 void SetControlText(HWND__* rec, const std::string& text);
 std::string GetControlText(const HWND__* rec);
 void ApplyFont(HWND__* rec, const QFont& font);

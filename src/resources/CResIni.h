@@ -12,6 +12,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/PropertySheet.h"
 #include "resources/ResIniTypes.h"
 #include "resources/StringTable.h"
 
@@ -176,6 +177,18 @@ public:
     // number (depth first), commands by the key of their table row. Returns
     // the popup number after the last one used.
     int SetMenuString(CMenu* menu, LPCSTR section, const _res_def* table, int count, int popupNumber);
+    // The text of the row's control entry as the page's title: copied into
+    // the buffer (cut to size - 1 bytes at a character boundary), which must
+    // live until the sheet has made the page's tab, and used with
+    // PSP_USETITLE. 1 for a valid entry, also one without text.
+    int SetPropPageCaption(_res_def row, CPropertyPage* page, char* title, int size);
+    // Grows the sheet (never shrinks it) so that its pages are cx by cy of
+    // the row's entry: the tab control and the sheet grow, the OK, Cancel and
+    // Help buttons move down, and the active page is laid out again. 1 when done.
+    int SetPropPageSize(_res_def row, CTabCtrl* tab, CPropertySheet* sheet);
+    // Labels each tab with its page's window text (at most 255 bytes, cut at
+    // a character boundary); a page not made yet keeps its tab's label.
+    void SetTabTitle(CPropertySheet* sheet);
 
 private:
     struct IniFile;  // the parsed file: its text and its lines

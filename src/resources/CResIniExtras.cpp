@@ -1,5 +1,5 @@
 // Further text facilities for programs that link to the class: tool tips,
-// keyboard accelerators, list-view columns and menus.
+// keyboard accelerators, list-view columns, menus and property sheets.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -8,6 +8,7 @@
 
 #include "resources/CResIni.h"
 #include "resources/DecimalText.h"
+#include "resources/Utf8Cut.h"
 
 namespace {
 
@@ -151,4 +152,74 @@ int CResIni::SetMenuString(CMenu* menu, LPCSTR section, const _res_def* table, i
         }
     }
     return popupNumber;
+}
+
+// ---- Property sheets ----------------------------------------------------------------
+
+int CResIni::SetPropPageCaption(_res_def row, CPropertyPage* page, char* title, int size) {
+    if (!page) return 0;
+    const std::string value = ReadValue(row.section, row.key);
+    _wnd_info info;
+    if (value.empty() || !GetWndInfo(value.c_str(), &info)) return 0;
+    if (!info.text.empty() && title && size > 1) {
+        // A title longer than the buffer is cut, never split inside a character.
+        const size_t n = Utf8CutLength(info.text.data(), info.text.size(), static_cast<size_t>(size - 1));
+        if (n > 0) {
+            std::memcpy(title, info.text.data(), n);
+            title[n] = '\0';
+            page->m_psp.dwFlags |= PSP_USETITLE;
+            page->m_psp.pszTitle = title;
+        }
+    }
+    return 1;
+}
+
+int CResIni::SetPropPageSize(_res_def row, CTabCtrl* tab, CPropertySheet* sheet) {
+    if (!tab || !sheet) return 0;
+    const std::string value = ReadValue(row.section, row.key);
+    _wnd_info info;
+    if (value.empty() || !GetWndInfo(value.c_str(), &info)) return 0;
+    CRect wanted(info.x, info.y, info.x + info.cx, info.y + info.cy);
+    sheet->MapDialogRect(wanted);
+    // Every page fills the same display area; the first one may not be made
+    // yet, the active one always is.
+    CPropertyPage* page = sheet->GetPage(0);
+    if (!page || !page->IsWindow()) page = sheet->GetActivePage();
+    if (!page || !page->IsWindow()) return 0;
+    CRect pageRect, tabRect, sheetRect;
+    page->GetWindowRect(pageRect);
+    sheet->ScreenToClient(pageRect);
+    tab->GetWindowRect(tabRect);
+    sheet->ScreenToClient(tabRect);
+    sheet->GetWindowRect(sheetRect);
+    const int dx = std::max(0, wanted.Width() - pageRect.Width());
+    const int dy = std::max(0, wanted.Height() - pageRect.Height());
+    tab->MoveWindow(tabRect.left, tabRect.top, tabRect.Width() + dx, tabRect.Height() + dy, TRUE);
+    sheet->MoveWindow(sheetRect.left, sheetRect.top, sheetRect.Width() + dx, sheetRect.Height() + dy, TRUE);
+    for (int id : {IDOK, IDCANCEL, static_cast<int>(IDHELP)}) {
+        CWnd* button = sheet->GetDlgItem(id);
+        if (!button) continue;
+        CRect r;
+        button->GetWindowRect(r);
+        sheet->ScreenToClient(r);
+        button->MoveWindow(r.left, r.top + dy, r.Width(), r.Height(), TRUE);
+    }
+    sheet->SetActivePage(sheet->GetActivePage());
+    return 1;
+}
+
+void CResIni::SetTabTitle(CPropertySheet* sheet) {
+    if (!sheet) return;
+    CTabCtrl* tab = sheet->GetTabControl();
+    if (!tab) return;
+    for (int i = 0; i < tab->GetItemCount(); ++i) {
+        CPropertyPage* page = sheet->GetPage(i);
+        if (!page || !page->IsWindow()) continue;
+        char text[256];
+        page->GetWindowText(text, sizeof text);  // cut at a character boundary
+        TCITEM item;
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        tab->SetItem(i, &item);
+    }
 }

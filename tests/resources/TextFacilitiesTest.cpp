@@ -1,6 +1,8 @@
-// Tool tips, accelerators, list columns and menus from the language file.
+// Tool tips, accelerators, list columns, menus and property sheets from the
+// language file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -141,6 +143,157 @@ TEST_F(TextFacilitiesTest, MenusArePopupNumberedDepthFirst) {
     CMenu empty;
     empty.CreateMenu();
     EXPECT_EQ(m_ini.SetMenuString(&empty, "MENU", table, 4, 7), 7);
+}
+
+// ---- Property sheets
+
+const DialogTemplate kPageTemplate = {
+    "IDD_PAGE_GENERAL", 0, 100, 50, "General", {"MS Shell Dlg", 8},
+    {{IDOK + 100, DlgCtl::CheckBox, "&Option", 7, 7, 80, 10, WS_TABSTOP}}};
+const DialogTemplate kOtherPageTemplate = {"IDD_PAGE_OTHER", 0, 80, 40, "Advanced", {"MS Shell Dlg", 8}, {}};
+
+class CountingPage : public CPropertyPage {
+public:
+    using CPropertyPage::CPropertyPage;
+    int m_activations = 0;
+    BOOL OnSetActive() override {
+        ++m_activations;
+        return TRUE;
+    }
+};
+
+TEST_F(TextFacilitiesTest, PropertyPageCaptions) {
+    Load("[SHEET]\nPAGE_A=Allgemein, 0, 0, 200, 100\nPAGE_B=, 0, 0, 200, 100\nPAGE_C=Kurz, 1, 2\n"
+         "PAGE_D=\nPAGE_E=Größe der Seite, 0, 0, 1, 1\n");
+    struct Case {
+        const char* key;
+        int size;
+        int result;
+        const char* title;  // null: the page keeps its template caption
+    };
+    for (const Case& c : std::vector<Case>{{"PAGE_A", 32, 1, "Allgemein"},
+                                          {"PAGE_B", 32, 1, nullptr},   // valid, no text
+                                          {"PAGE_C", 32, 0, nullptr},   // too few numbers
+                                          {"PAGE_D", 32, 0, nullptr},   // empty
+                                          {"PAGE_X", 32, 0, nullptr},   // missing
+                                          {"PAGE_E", 6, 1, "Grö"}}) {   // cut before the character that does not fit
+        SCOPED_TRACE(c.key);
+        CPropertyPage page(kPageTemplate);
+        char title[64];
+        std::memset(title, 'x', sizeof title);
+        EXPECT_EQ(m_ini.SetPropPageCaption({0, "SHEET", c.key}, &page, title, c.size), c.result);
+        if (c.title) {
+            EXPECT_TRUE(page.m_psp.dwFlags & PSP_USETITLE);
+            EXPECT_EQ(page.m_psp.pszTitle, title);
+            EXPECT_STREQ(title, c.title);
+            EXPECT_EQ(page.GetTitle(), c.title);
+        } else {
+            EXPECT_FALSE(page.m_psp.dwFlags & PSP_USETITLE);
+            EXPECT_EQ(page.GetTitle(), "General");
+        }
+    }
+    CPropertyPage page(kPageTemplate);
+    EXPECT_EQ(m_ini.SetPropPageCaption({0, "SHEET", "PAGE_A"}, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(m_ini.SetPropPageCaption({0, "SHEET", "PAGE_A"}, &page, nullptr, 32), 1);
+    EXPECT_FALSE(page.m_psp.dwFlags & PSP_USETITLE);
+}
+
+// An open sheet with a Help button, for the size and tab routines.
+class PropertySheetTextsTest : public TextFacilitiesTest {
+protected:
+    void SetUp() override {
+        m_sheet.m_psh.dwFlags |= PSH_HASHELP;
+        m_sheet.AddPage(&m_first);
+        m_sheet.AddPage(&m_second);
+        ASSERT_TRUE(m_sheet.Create());
+        m_sheet.ShowWindow(SW_SHOW);
+    }
+    void TearDown() override { m_sheet.DestroyWindow(); }
+    CRect ClientRectOf(int id) {
+        CRect r;
+        m_sheet.GetDlgItem(id)->GetWindowRect(r);
+        m_sheet.ScreenToClient(r);
+        return r;
+    }
+    CRect PageRect() {
+        CRect r;
+        m_first.GetWindowRect(r);
+        return r;
+    }
+    CountingPage m_first{kPageTemplate};
+    CountingPage m_second{kOtherPageTemplate};
+    CPropertySheet m_sheet{"Settings"};
+};
+
+TEST_F(PropertySheetTextsTest, PageSizeOnlyGrowsTheSheet) {
+    Load("[SHEET]\nSIZE_BIG=Groß, 0, 0, 160, 90\nSIZE_SMALL=, 0, 0, 10, 10\nSIZE_WIDE=, 0, 0, 130, 20\n"
+         "SIZE_BAD=, 0, 0, 160\n");
+    const int ids[] = {IDOK, IDCANCEL, static_cast<int>(IDHELP)};
+    struct Case {
+        const char* key;
+        int result;
+        int cx, cy;  // the size asked for, in dialog units
+    };
+    for (const Case& c : std::vector<Case>{{"SIZE_BIG", 1, 160, 90},
+                                          {"SIZE_SMALL", 1, 10, 10},   // smaller: no change, page shown again
+                                          {"SIZE_WIDE", 1, 130, 20},   // wider only
+                                          {"SIZE_BAD", 0, 0, 0},
+                                          {"SIZE_MISSING", 0, 0, 0}}) {
+        SCOPED_TRACE(c.key);
+        const CRect tab = ClientRectOf(AFX_IDC_TAB_CONTROL);
+        const CRect page = PageRect();
+        CRect sheet;
+        m_sheet.GetWindowRect(sheet);
+        CRect buttons[3];
+        for (int i = 0; i < 3; ++i) buttons[i] = ClientRectOf(ids[i]);
+        const int activations = m_first.m_activations;
+
+        EXPECT_EQ(m_ini.SetPropPageSize({0, "SHEET", c.key}, m_sheet.GetTabControl(), &m_sheet), c.result);
+
+        CRect wanted(0, 0, c.cx, c.cy);
+        m_sheet.MapDialogRect(wanted);
+        const int dx = c.result ? std::max(0, wanted.Width() - page.Width()) : 0;
+        const int dy = c.result ? std::max(0, wanted.Height() - page.Height()) : 0;
+        EXPECT_EQ(ClientRectOf(AFX_IDC_TAB_CONTROL), CRect(tab.left, tab.top, tab.right + dx, tab.bottom + dy));
+        CRect now;
+        m_sheet.GetWindowRect(now);
+        EXPECT_EQ(now, CRect(sheet.left, sheet.top, sheet.right + dx, sheet.bottom + dy));
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(ids[i]);
+            CRect moved = buttons[i];
+            moved.OffsetRect(0, dy);
+            EXPECT_EQ(ClientRectOf(ids[i]), moved);
+        }
+        // The page is laid out again in the grown display area.
+        EXPECT_EQ(PageRect().Width(), page.Width() + dx);
+        EXPECT_EQ(PageRect().Height(), page.Height() + dy);
+        EXPECT_EQ(m_first.m_activations, activations + c.result);
+    }
+    EXPECT_EQ(m_ini.SetPropPageSize({0, "SHEET", "SIZE_BIG"}, nullptr, &m_sheet), 0);
+    EXPECT_EQ(m_ini.SetPropPageSize({0, "SHEET", "SIZE_BIG"}, m_sheet.GetTabControl(), nullptr), 0);
+}
+
+TEST_F(PropertySheetTextsTest, TabTitlesFollowThePagesTexts) {
+    auto label = [&](int index) {
+        char text[512];
+        TCITEM item;
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        return m_sheet.GetTabControl()->GetItem(index, &item) ? std::string(text) : std::string("(none)");
+    };
+    m_first.SetWindowText("Allgemein");
+    m_ini.SetTabTitle(&m_sheet);
+    EXPECT_EQ(label(0), "Allgemein");
+    EXPECT_EQ(label(1), "Advanced");  // a page not made yet keeps its label
+    // A title of 256 bytes or more is cut to 255 at a character boundary.
+    std::string longTitle;
+    for (int i = 0; i < 150; ++i) longTitle += "ä";
+    m_first.SetWindowText(longTitle);
+    m_ini.SetTabTitle(&m_sheet);
+    EXPECT_EQ(label(0), longTitle.substr(0, 254));
+    m_ini.SetTabTitle(nullptr);
+    EXPECT_EQ(label(0), longTitle.substr(0, 254));
 }
 
 }  // namespace

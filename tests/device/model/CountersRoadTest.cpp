@@ -125,7 +125,7 @@ TEST_F(CountersRoad, RollerPagesFillTheirFields) {
     };
     const Case cases[] = {
         {"two rollers", 57, 0, 0, 0, 0, TRUE, {1, 2, 3, 4, 0, 0, 7, 7, 7}},
-        {"three rollers", 38, 0, 0, 0, 0, TRUE, {1, 2, 3, 4, 5, 6, 7, 7, 7}},
+        {"three rollers", 37, 0, 0, 0, 0, TRUE, {1, 2, 3, 4, 5, 6, 7, 7, 7}},
         {"warning switches", 57, 1, 0x03, 0x01, 0, TRUE, {1, 2, 3, 4, 0, 0, 1, 1, 1}},
         {"warning switches clear", 57, 1, 0x02, 0xFE, 0, TRUE, {1, 2, 3, 4, 0, 0, 0, 0, 1}},
         {"no roller page", 33, 0, 0, 0, 0, TRUE, {9, 9, 9, 9, 9, 9, 7, 7, 7}},

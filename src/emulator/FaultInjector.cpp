@@ -32,6 +32,13 @@ void FaultInjector::CheckConditionOn(std::uint8_t opcode, const SenseData& sense
     m_opcodeCount = count;
 }
 
+void FaultInjector::CheckConditionOnPage(std::uint8_t opcode, std::uint8_t dataType, const SenseData& sense,
+                                         int count) {
+    std::lock_guard lock(m_mutex);
+    m_armed = true;
+    m_pageFaults.push_back({opcode, dataType, sense, count});
+}
+
 void FaultInjector::Busy(int count) {
     std::lock_guard lock(m_mutex);
     m_armed = true;
@@ -78,6 +85,7 @@ void FaultInjector::Clear() {
         m_busy = 0;
         m_nextCount = 0;
         m_opcodeCount = 0;
+        m_pageFaults.clear();
         m_shortCount = 0;
         ++m_generation;
         m_armed = false;
@@ -94,7 +102,8 @@ bool FaultInjector::IsStalling() const {
     return m_stalling > 0;
 }
 
-FaultInjector::Decision FaultInjector::Next(std::uint8_t opcode) {
+FaultInjector::Decision FaultInjector::Next(std::span<const std::uint8_t> cdb) {
+    const std::uint8_t opcode = cdb.empty() ? 0xFF : cdb[0];
     Decision decision;
     if (!m_armed) return decision;
     std::unique_lock lock(m_mutex);
@@ -129,6 +138,13 @@ FaultInjector::Decision FaultInjector::Next(std::uint8_t opcode) {
     } else if (m_opcodeCount != 0 && opcode == m_opcode) {
         Use(m_opcodeCount);
         decision.checkCondition = m_opcodeSense;
+    } else if (cdb.size() > 2) {
+        for (PageFault& fault : m_pageFaults) {
+            if (fault.opcode == opcode && fault.dataType == cdb[2] && Use(fault.count)) {
+                decision.checkCondition = fault.sense;
+                break;
+            }
+        }
     }
     return decision;
 }

@@ -2,8 +2,9 @@
 // Faults a test or a person can make the emulated scanner show. Each fault
 // stays armed until it is used up or Clear() is called. Checked in this
 // order for every command: vanished, offline, stall, busy, CHECK CONDITION
-// on the next commands, CHECK CONDITION on one operation code; a short
-// transfer applies to the next data-in commands that complete GOOD.
+// on the next commands, CHECK CONDITION on one operation code, then on the
+// pages armed; a short transfer applies to the next data-in commands that
+// complete GOOD.
 // REQUEST SENSE is never failed by the CHECK CONDITION faults (it returns the
 // sense they left), and it counts toward none of their counts.
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -29,6 +31,12 @@ public:
     // Commands with this operation code end with CHECK CONDITION and this
     // sense, `count` times (kAlways: until cleared).
     void CheckConditionOn(std::uint8_t opcode, const SenseData& sense, int count = kAlways);
+    // Commands of this operation code whose CDB byte 2 (the data-type code
+    // of the vendor reads and writes) is `dataType` end with CHECK CONDITION
+    // and this sense, `count` times; each page armed fails on its own, so a
+    // scanner can fail some of its pages and answer the others.
+    void CheckConditionOnPage(std::uint8_t opcode, std::uint8_t dataType, const SenseData& sense,
+                              int count = kAlways);
     // The next `count` commands end with target status BUSY: the driver
     // reports the scanner in use by another program.
     void Busy(int count = kAlways);
@@ -76,7 +84,7 @@ public:
         bool busy = false;
         std::optional<SenseData> checkCondition;
     };
-    Decision Next(std::uint8_t opcode);
+    Decision Next(std::span<const std::uint8_t> cdb);
     // Used by the emulator for a data-in command that completes GOOD: the
     // most bytes it may deliver, when a short transfer is armed.
     std::optional<std::size_t> TakeTransferLimit();
@@ -106,6 +114,13 @@ private:
     int m_opcodeCount = 0;
     std::uint8_t m_opcode = 0;
     SenseData m_opcodeSense;
+    struct PageFault {
+        std::uint8_t opcode;
+        std::uint8_t dataType;
+        SenseData sense;
+        int count;
+    };
+    std::vector<PageFault> m_pageFaults;
     int m_shortCount = 0;
     std::size_t m_shortMax = 0;
 };

@@ -83,7 +83,7 @@ CommandOutcome ScannerEmulator::Execute(Initiator initiator, std::span<const std
     const std::uint8_t opcode = cdb.empty() ? 0xFF : cdb[0];
     // Transport faults first, outside the lock: a stalled command must not
     // hold up the fault injection that ends it.
-    const FaultInjector::Decision decision = m_faults.Next(opcode);
+    const FaultInjector::Decision decision = m_faults.Next(cdb);
     if (decision.transport) return {.transport = *decision.transport};
 
     std::optional<std::size_t> transferLimit;

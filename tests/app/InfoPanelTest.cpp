@@ -197,6 +197,7 @@ TEST_F(InfoPanel, ValuesComeFromTheFormatters) {
         std::memcpy(state.scanner.ipAddress, ip, 4);
         std::strcpy(state.scanner.networkStatus, "Connected");
         state.scanner.lanConnectionSetting = 1;  // wired
+        state.scanner.wiredSettingsRead = TRUE;  // as identification read the page
         Fill();
         EXPECT_EQ(ValueOf(t, kMac), state.scanner.FormatMacAddress());
         EXPECT_EQ(ValueOf(t, kIp), state.scanner.FormatIpAddress(FALSE));

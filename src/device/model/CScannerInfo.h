@@ -143,6 +143,16 @@ public:
     int lanConnectionSetting = 0;  // 1 wired, 2 wireless station, 3 wireless simple AP, else none
     int wirelessProhibited = 0;
     int wiredProhibited = 0;
+    // Which network pages identification really read (a good status and the
+    // whole page): what a page did not give is shown as not available, never
+    // as the zeros its fields keep.
+    BOOL macPageRead = FALSE;          // 0xC0
+    BOOL lanCapabilitiesRead = FALSE;  // 0xC1: connection setting, interfaces
+    BOOL wiredSettingsRead = FALSE;    // 0xC5
+    BOOL wired8021xRead = FALSE;       // 0xC4, qualifier 1
+    BOOL stationSettingsRead = FALSE;  // 0xC4, qualifier 0
+    BOOL apSettingsRead = FALSE;       // 0xC6
+    BOOL prohibitedFlagsRead = FALSE;  // 0xD0
 
     // Device settings and hardware.
     BYTE SideID = 2;  // 1 one side only, 2 both sides

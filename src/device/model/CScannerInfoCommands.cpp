@@ -40,6 +40,7 @@ constexpr size_t kCapabilityPageLength = 32;
 constexpr size_t kLongestVersionPage = 28;
 constexpr size_t kLongestBoardPage = 16;
 constexpr size_t kMemoryLayoutLength = 64;
+constexpr size_t kNetworkCapabilitiesLength = 4;
 
 // Models that read the 130-byte capabilities page twice with messages, and
 // those that read it once silently; nothing uses the answers, but the
@@ -58,6 +59,13 @@ bool IsSimulation() { return SimulationMode == 1; }
 // which the decoders refuse, never a page padded with zeros.
 std::span<const BYTE> Received(const BYTE* page, size_t length) {
     return std::span<const BYTE>(page, std::min<size_t>(length, CmdGetTransferredLength()));
+}
+
+// Whether a network page read came: a good status and the whole page. The
+// command layer's network reads take any status as read and give zeros, so
+// identification reads these pages itself to know which it really has.
+BOOL ReadWhole(DWORD status, size_t length) {
+    return (status & 0xFFFF) == CMD_STATUS_GOOD && CmdGetTransferredLength() >= length ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -115,34 +123,40 @@ BOOL CScannerInfo::Identify(const DeviceRecord& record, BOOL saveChoice) {
 
     {
         BYTE page[sizeof macPage] = {};
-        GetMacAddress(hostAdapterId, targetId, page);
-        ApplyMacPage(page);
+        macPageRead = ReadWhole(CmdReadC0(hostAdapterId, targetId, page, sizeof page), sizeof page);
+        if (macPageRead) ApplyMacPage(page);
     }
 
     if (HasLanInterface()) {
-        // Each page is decoded from its cleared buffer whatever the status.
-        BYTE capabilities[4] = {};
-        GetNetworkCapabilities(hostAdapterId, targetId, capabilities);
-        ApplyNetworkCapabilitiesPage(capabilities);
+        // A page that did not come leaves its fields at their reset zeros
+        // and its flag clear, so that they are not shown as the scanner's.
+        BYTE capabilities[kNetworkCapabilitiesLength] = {};
+        lanCapabilitiesRead = ReadWhole(CmdReadC1(hostAdapterId, targetId, capabilities, sizeof capabilities),
+                                        sizeof capabilities);
+        if (lanCapabilitiesRead) ApplyNetworkCapabilitiesPage(capabilities);
 
         BYTE settings[NETWORK_SETTINGS_LEN] = {};
-        GetNetworkSettings(hostAdapterId, targetId, settings);
-        ApplyNetworkSettingsPage(settings);
+        wiredSettingsRead =
+            ReadWhole(CmdReadC5(hostAdapterId, targetId, settings, sizeof settings), sizeof settings);
+        if (wiredSettingsRead) ApplyNetworkSettingsPage(settings);
 
         BYTE config[NETWORK_CONFIG_LEN] = {};
-        GetNetworkConfig1(hostAdapterId, targetId, config);
-        ApplyNetworkConfigPage(config, 1);
+        wired8021xRead = ReadWhole(CmdReadC4(hostAdapterId, targetId, 1, config, sizeof config), sizeof config);
+        if (wired8021xRead) ApplyNetworkConfigPage(config, 1);
         std::memset(config, 0, sizeof config);
-        GetNetworkConfig0(hostAdapterId, targetId, config);
-        ApplyNetworkConfigPage(config, 0);
+        stationSettingsRead =
+            ReadWhole(CmdReadC4(hostAdapterId, targetId, 0, config, sizeof config), sizeof config);
+        if (stationSettingsRead) ApplyNetworkConfigPage(config, 0);
 
         BYTE extra[NETWORK_SETTINGS_EXTRA_LEN] = {};
-        GetNetworkSettingsExtra(hostAdapterId, targetId, extra, static_cast<DWORD>(NetworkSettingsExtraLength()));
-        ApplyNetworkSettingsExtraPage(std::span<const BYTE>(extra, NetworkSettingsExtraLength()));
+        const size_t extraLength = NetworkSettingsExtraLength();
+        apSettingsRead =
+            ReadWhole(CmdReadC6(hostAdapterId, targetId, extra, static_cast<DWORD>(extraLength)), extraLength);
+        if (apSettingsRead) ApplyNetworkSettingsExtraPage(std::span<const BYTE>(extra, extraLength));
 
         BYTE flags[4] = {};
-        const int flagsRead = GetAdditionalSupportFlags(hostAdapterId, targetId, flags, 0);
-        ApplyAdditionalSupportFlagsPage(flags, flagsRead);
+        prohibitedFlagsRead = GetAdditionalSupportFlags(hostAdapterId, targetId, flags, 0) ? TRUE : FALSE;
+        ApplyAdditionalSupportFlagsPage(flags, prohibitedFlagsRead);
     }
 
     SenseTableModelCode = modelCode;

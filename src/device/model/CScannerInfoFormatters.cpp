@@ -65,6 +65,10 @@ std::string Dotted(const BYTE (&address)[4]) {
     return text;
 }
 
+// An address of the object, or "-" when it is not to be shown (an invalid
+// object, or a page identification did not read).
+std::string DottedIf(bool shown, const BYTE (&address)[4]) { return shown ? Dotted(address) : "-"; }
+
 std::string Version(const char* version, const char* suffix, BOOL withSuffix) {
     std::string text = version;
     if (withSuffix && suffix[0] != 0) text += "." + std::string(suffix);
@@ -93,7 +97,7 @@ std::string CScannerInfo::FormatInterface(BOOL report, const StringLoader& load)
 }
 
 std::string CScannerInfo::FormatLanConnection(BOOL report, const StringLoader& load) const {
-    if (!valid) return "-";
+    if (!valid || !lanCapabilitiesRead) return "-";
     switch (lanConnectionSetting) {
     case 1: return report ? "Wired LAN" : load(IDS_LAN_CONNECT_KIND_WIRED);
     case 2:
@@ -104,7 +108,7 @@ std::string CScannerInfo::FormatLanConnection(BOOL report, const StringLoader& l
 
 std::string CScannerInfo::FormatWirelessMode(BOOL report, const StringLoader& load) const {
     if (!valid) return "";
-    if (wirelessProhibited) return "-";
+    if (wirelessProhibited || !lanCapabilitiesRead) return "-";
     switch (lanConnectionSetting) {
     case 2: return report ? "Wireless LAN (Station Mode)" : load(IDS_STRING_WIFIMODE_STATION);
     case 3: return report ? "Wireless LAN (Simple AP Mode)" : load(IDS_STRING_WIFIMODE_SIMPLEAP);
@@ -113,36 +117,36 @@ std::string CScannerInfo::FormatWirelessMode(BOOL report, const StringLoader& lo
 }
 
 std::string CScannerInfo::FormatIpAddress(BOOL report) const {
-    if (report) return wiredProhibited ? "-" : Dotted(ipAddress);
+    if (report) return wiredProhibited || !wiredSettingsRead ? "-" : Dotted(ipAddress);
     if (!valid) return "-";
     switch (lanConnectionSetting) {
-    case 1: return wiredProhibited ? "-" : Dotted(ipAddress);
-    case 2: return Dotted(ipAddress);
-    case 3: return Dotted(apIpAddress);
+    case 1: return wiredProhibited || !wiredSettingsRead ? "-" : Dotted(ipAddress);
+    case 2: return wiredSettingsRead ? Dotted(ipAddress) : "-";
+    case 3: return apSettingsRead ? Dotted(apIpAddress) : "-";
     default: return "-";
     }
 }
 
-std::string CScannerInfo::FormatSubnetMask() const { return valid ? Dotted(subnetMask) : "-"; }
-std::string CScannerInfo::FormatDefaultGateway() const { return valid ? Dotted(defaultGateway) : "-"; }
-std::string CScannerInfo::FormatDnsServer1() const { return valid ? Dotted(dnsServer1) : "-"; }
-std::string CScannerInfo::FormatDnsServer2() const { return valid ? Dotted(dnsServer2) : "-"; }
-std::string CScannerInfo::FormatWinsServer1() const { return valid ? Dotted(winsServer1) : "-"; }
-std::string CScannerInfo::FormatWinsServer2() const { return valid ? Dotted(winsServer2) : "-"; }
-std::string CScannerInfo::FormatApIpAddress() const { return valid ? Dotted(apIpAddress) : "-"; }
-std::string CScannerInfo::FormatApSubnetMask() const { return valid ? Dotted(apSubnetMask) : "-"; }
-std::string CScannerInfo::FormatApGateway() const { return valid ? Dotted(apGateway) : "-"; }
-std::string CScannerInfo::FormatLeaseStart() const { return valid ? Dotted(leaseStart) : "-"; }
-std::string CScannerInfo::FormatLeaseEnd() const { return valid ? Dotted(leaseEnd) : "-"; }
+std::string CScannerInfo::FormatSubnetMask() const { return DottedIf(valid && wiredSettingsRead, subnetMask); }
+std::string CScannerInfo::FormatDefaultGateway() const { return DottedIf(valid && wiredSettingsRead, defaultGateway); }
+std::string CScannerInfo::FormatDnsServer1() const { return DottedIf(valid && wiredSettingsRead, dnsServer1); }
+std::string CScannerInfo::FormatDnsServer2() const { return DottedIf(valid && wiredSettingsRead, dnsServer2); }
+std::string CScannerInfo::FormatWinsServer1() const { return DottedIf(valid && wiredSettingsRead, winsServer1); }
+std::string CScannerInfo::FormatWinsServer2() const { return DottedIf(valid && wiredSettingsRead, winsServer2); }
+std::string CScannerInfo::FormatApIpAddress() const { return DottedIf(valid && apSettingsRead, apIpAddress); }
+std::string CScannerInfo::FormatApSubnetMask() const { return DottedIf(valid && apSettingsRead, apSubnetMask); }
+std::string CScannerInfo::FormatApGateway() const { return DottedIf(valid && apSettingsRead, apGateway); }
+std::string CScannerInfo::FormatLeaseStart() const { return DottedIf(valid && apSettingsRead, leaseStart); }
+std::string CScannerInfo::FormatLeaseEnd() const { return DottedIf(valid && apSettingsRead, leaseEnd); }
 
 std::string CScannerInfo::FormatLeasePeriod() const {
     // A period in seconds is never negative: the full unsigned range shows.
-    return valid ? Number(leasePeriod) + " Sec." : "-";
+    return valid && apSettingsRead ? Number(leasePeriod) + " Sec." : "-";
 }
 
 std::string CScannerInfo::FormatMacAddress() const {
     if (!valid) return "";
-    if (wiredProhibited) return "-";
+    if (wiredProhibited || !macPageRead) return "-";
     char text[18];
     std::snprintf(text, sizeof text, "%02X-%02X-%02X-%02X-%02X-%02X", macPage[2], macPage[3],
                   macPage[4], macPage[5], macPage[6], macPage[7]);
@@ -151,11 +155,13 @@ std::string CScannerInfo::FormatMacAddress() const {
 
 std::string CScannerInfo::FormatNetworkStatus(BOOL force) const {
     if (!valid && !force) return "-";
+    // Forcing shows what an unidentified object holds, not a page never read.
+    if (valid && !wiredSettingsRead) return "-";
     return networkStatus;
 }
 
 std::string CScannerInfo::FormatAuthMethod(BOOL wired) const {
-    if (!valid) return "-";
+    if (!valid || !(wired ? wired8021xRead : stationSettingsRead)) return "-";
     switch (wired ? wired8021xAuthMethod : enterpriseAuthMethod) {
     case 1: return "EAP - TTLS (MSCHAPv2)";
     case 2: return "EAP - TLS";

@@ -51,9 +51,16 @@ void SetAddress(BYTE (&address)[4], BYTE a, BYTE b, BYTE c, BYTE d) {
     address[3] = d;
 }
 
-// A network scanner with every network field filled.
+// A network scanner with every network page read and its fields filled.
 CScannerInfo NetworkScanner(int lanSetting) {
     CScannerInfo info = MakeInfo(77);
+    info.macPageRead = TRUE;
+    info.lanCapabilitiesRead = TRUE;
+    info.wiredSettingsRead = TRUE;
+    info.wired8021xRead = TRUE;
+    info.stationSettingsRead = TRUE;
+    info.apSettingsRead = TRUE;
+    info.prohibitedFlagsRead = TRUE;
     info.connectionKind = 6;
     info.lanConnectionSetting = lanSetting;
     SetAddress(info.ipAddress, 192, 168, 0, 20);
@@ -223,6 +230,53 @@ TEST(ScannerInfoFormattersTest, AuthenticationMethods) {
         {"wired PEAP", auth(0, 3), wired, "PEAPv0 (MSCHAPv2)"},
         {"wired disabled", auth(1, 0), wired, "Disable"},
         {"invalid", auth(1, 1, 0), wired, "-"},
+    });
+}
+
+// A page identification could not read gives the formatter's "-", not the
+// zeros its fields keep; the other pages still show.
+TEST(ScannerInfoFormattersTest, UnreadNetworkPagesShowAsNotAvailable) {
+    auto without = [](BOOL CScannerInfo::*page, int setting = 1) {
+        return [=] {
+            CScannerInfo info = NetworkScanner(setting);
+            info.*page = FALSE;
+            return info;
+        };
+    };
+    using F = std::function<std::string(const CScannerInfo&)>;
+    const F lan = [](auto& i) { return i.FormatLanConnection(TRUE, English); };
+    const F ipReport = [](auto& i) { return i.FormatIpAddress(TRUE); };
+    const F ipWindow = [](auto& i) { return i.FormatIpAddress(FALSE); };
+    const F mac = [](auto& i) { return i.FormatMacAddress(); };
+    const F status = [](auto& i) { return i.FormatNetworkStatus(TRUE); };
+    RunCases({
+        {"interface, capabilities unread", without(&CScannerInfo::lanCapabilitiesRead),
+         [](auto& i) { return i.FormatInterface(TRUE, English); }, "-"},
+        {"lan, capabilities unread", without(&CScannerInfo::lanCapabilitiesRead), lan, "-"},
+        {"mode, capabilities unread", without(&CScannerInfo::lanCapabilitiesRead, 2),
+         [](auto& i) { return i.FormatWirelessMode(FALSE, English); }, "-"},
+        {"mac unread", without(&CScannerInfo::macPageRead), mac, "-"},
+        {"mac, settings unread", without(&CScannerInfo::wiredSettingsRead), mac, "00-80-17-AB-CD-EF"},
+        {"ip report, settings unread", without(&CScannerInfo::wiredSettingsRead), ipReport, "-"},
+        {"ip window wired, settings unread", without(&CScannerInfo::wiredSettingsRead), ipWindow, "-"},
+        {"ip window station, settings unread", without(&CScannerInfo::wiredSettingsRead, 2), ipWindow, "-"},
+        {"ip window AP, AP page unread", without(&CScannerInfo::apSettingsRead, 3), ipWindow, "-"},
+        {"ip window AP, settings unread", without(&CScannerInfo::wiredSettingsRead, 3), ipWindow, "10.0.0.1"},
+        {"mask, settings unread", without(&CScannerInfo::wiredSettingsRead),
+         [](auto& i) { return i.FormatSubnetMask(); }, "-"},
+        {"wins 2, settings unread", without(&CScannerInfo::wiredSettingsRead),
+         [](auto& i) { return i.FormatWinsServer2(); }, "-"},
+        {"status forced, settings unread", without(&CScannerInfo::wiredSettingsRead), status, "-"},
+        {"ap gateway, AP page unread", without(&CScannerInfo::apSettingsRead, 3),
+         [](auto& i) { return i.FormatApGateway(); }, "-"},
+        {"lease period, AP page unread", without(&CScannerInfo::apSettingsRead, 3),
+         [](auto& i) { return i.FormatLeasePeriod(); }, "-"},
+        {"wired auth, 802.1X page unread", without(&CScannerInfo::wired8021xRead),
+         [](auto& i) { return i.FormatAuthMethod(TRUE); }, "-"},
+        {"station auth, 802.1X page unread", without(&CScannerInfo::wired8021xRead),
+         [](auto& i) { return i.FormatAuthMethod(FALSE); }, "Disable"},
+        {"station auth, station page unread", without(&CScannerInfo::stationSettingsRead),
+         [](auto& i) { return i.FormatAuthMethod(FALSE); }, "-"},
     });
 }
 

@@ -183,69 +183,85 @@ bool WriteWirelessDestination(SectionWriter& out, const CScannerInfo& s) {
     return out.Put("Wireless LAN Channel Range, -\nWireless LAN Adaptivity, -\n\n");
 }
 
+// The network blocks. A line whose page identification could not read is
+// left out, or shows its formatter's "-" where it has one: never the zeros
+// the unread fields keep.
 bool WriteNetwork(SectionWriter& out, const CScannerInfo& s, const StringLoader& load) {
     if (!out.Put("<< Network Basic Infomation >>\n") ||
-        !out.Printf("Current LAN connection setting, %s\nConfirm Wired LAN IF, %s\nConfirm Wireless LAN IF, "
-                    "%s\nConfirm Wireless(Simple AP Mode) LAN IF, %s\nConfirm Wired-LAN 802.1X, %s\nChangeable "
-                    "to Wired LAN, %s\nChangeable to Wireless LAN, %s\nChangeable to Wireless(AP Mode) LAN, %s\n",
-                    s.FormatLanConnection(TRUE, load).c_str(), YesNo(s.confirmWiredIf),
-                    YesNo(s.confirmWirelessIf), YesNo(s.confirmApIf), YesNo(s.confirmWired8021x),
-                    EnableDisable(s.changeableToWired), EnableDisable(s.changeableToWireless),
-                    EnableDisable(s.changeableToAp)) ||
+        !out.Printf("Current LAN connection setting, %s\n", s.FormatLanConnection(TRUE, load).c_str()) ||
+        (s.lanCapabilitiesRead &&
+         !out.Printf("Confirm Wired LAN IF, %s\nConfirm Wireless LAN IF, %s\nConfirm Wireless(Simple AP Mode) LAN "
+                     "IF, %s\nConfirm Wired-LAN 802.1X, %s\nChangeable to Wired LAN, %s\nChangeable to Wireless "
+                     "LAN, %s\nChangeable to Wireless(AP Mode) LAN, %s\n",
+                     YesNo(s.confirmWiredIf), YesNo(s.confirmWirelessIf), YesNo(s.confirmApIf),
+                     YesNo(s.confirmWired8021x), EnableDisable(s.changeableToWired),
+                     EnableDisable(s.changeableToWireless), EnableDisable(s.changeableToAp))) ||
         !out.Printf("MAC Address, %s\nWireless LAN, %s\n\n", s.FormatMacAddress().c_str(),
                     s.FormatWirelessMode(TRUE, load).c_str()))
         return false;
 
+    const bool wired = s.wiredSettingsRead;
     if (!out.Put("<< Network: Wired LAN >>\n") ||
-        !out.Printf("DHCP, %s\nAUTO IP, %s\nIP Filter, %s\nIP Address, %s\nSubnet Mask Address, %s\nDefault "
-                    "Gateway Address, %s\nDNS Server1 Address, %s\nDNS Server2 Address, %s\nWINS Server1 "
-                    "Address, %s\nWINS Server2 Address, %s\nHost Name, %s\nNetwork Status, %s\n\n",
-                    OnOff(s.dhcp), OnOff(s.autoIp), OnOff(s.ipFilter), s.FormatIpAddress(TRUE).c_str(),
-                    s.FormatSubnetMask().c_str(), s.FormatDefaultGateway().c_str(), s.FormatDnsServer1().c_str(),
-                    s.FormatDnsServer2().c_str(), s.FormatWinsServer1().c_str(), s.FormatWinsServer2().c_str(),
-                    s.hostName, s.FormatNetworkStatus(TRUE).c_str()))
+        (wired && !out.Printf("DHCP, %s\nAUTO IP, %s\nIP Filter, %s\n", OnOff(s.dhcp), OnOff(s.autoIp),
+                              OnOff(s.ipFilter))) ||
+        !out.Printf("IP Address, %s\nSubnet Mask Address, %s\nDefault Gateway Address, %s\nDNS Server1 Address, "
+                    "%s\nDNS Server2 Address, %s\nWINS Server1 Address, %s\nWINS Server2 Address, %s\n",
+                    s.FormatIpAddress(TRUE).c_str(), s.FormatSubnetMask().c_str(), s.FormatDefaultGateway().c_str(),
+                    s.FormatDnsServer1().c_str(), s.FormatDnsServer2().c_str(), s.FormatWinsServer1().c_str(),
+                    s.FormatWinsServer2().c_str()) ||
+        (wired && !out.Printf("Host Name, %s\n", s.hostName)) ||
+        !out.Printf("Network Status, %s\n\n", s.FormatNetworkStatus(TRUE).c_str()))
         return false;
 
     if (s.confirmWired8021x &&
         (!out.Put("<< Network: Wired LAN (Auth 802.1X) >>\n") ||
-         !out.Printf("Authentication Method, %s\nUser ID, %s\nEnforce certificate verification, %s\n\n",
-                     s.FormatAuthMethod(TRUE).c_str(), s.wired8021xUserId,
-                     EnableDisable(s.wired8021xVerifyCertificate))))
+         !out.Printf("Authentication Method, %s\n", s.FormatAuthMethod(TRUE).c_str()) ||
+         (s.wired8021xRead && !out.Printf("User ID, %s\nEnforce certificate verification, %s\n",
+                                          s.wired8021xUserId, EnableDisable(s.wired8021xVerifyCertificate))) ||
+         !out.Put("\n")))
         return false;
 
-    if (!out.Printf("<< Network: Wired LAN Prohibited Setting >>\nProhibited, %s\n\n", OnOff(s.wiredProhibited)))
+    if (!out.Put("<< Network: Wired LAN Prohibited Setting >>\n") ||
+        (s.prohibitedFlagsRead && !out.Printf("Prohibited, %s\n", OnOff(s.wiredProhibited))) || !out.Put("\n"))
         return false;
     if (!s.HasWirelessLan()) return true;
 
-    if (!out.Printf("<< Network: Wireless LAN Prohibited Setting >>\nProhibited, %s\n\n",
-                    OnOff(s.wirelessProhibited)))
+    if (!out.Put("<< Network: Wireless LAN Prohibited Setting >>\n") ||
+        (s.prohibitedFlagsRead && !out.Printf("Prohibited, %s\n", OnOff(s.wirelessProhibited))) ||
+        !out.Put("\n"))
         return false;
 
+    const bool station = s.stationSettingsRead;
     if (!out.Put("<< Network: Wireless LAN (Station Mode) >>\n") ||
-        !out.Printf("SSID, %s\nIntensity, %d\nInfrastructure, %s\nAdhoc, %s\nCommunication Mode, %d\nChannel, %d\n",
-                    s.stationSsid, s.intensity, EnableDisable(s.infrastructure), EnableDisable(s.adhoc),
-                    s.communicationMode, s.stationChannel) ||
-        !out.Printf("Authentication Method(Open), %s\nAuthentication Method(Share), %s\nAuthentication "
-                    "Method(WPA PSK), %s\nAuthentication Method(WPA2 PSK), %s\nAuthentication Method(WPA EAP), "
-                    "%s\nAuthentication Method(WPA2 EAP), %s\n",
-                    EnableDisable(s.authOpen), EnableDisable(s.authShare), EnableDisable(s.authWpaPsk),
-                    EnableDisable(s.authWpa2Psk), EnableDisable(s.authWpaEap), EnableDisable(s.authWpa2Eap)) ||
-        !out.Printf("Encryption(None), %s\nEncryption(WEP64), %s\nEncryption(WEP128), %s\nEncryption(TKIP), "
-                    "%s\nEncryption(AES), %s\nEncryption(AES TKIP), %s\n",
-                    EnableDisable(s.encNone), EnableDisable(s.encWep64), EnableDisable(s.encWep128),
-                    EnableDisable(s.encTkip), EnableDisable(s.encAes), EnableDisable(s.encAesTkip)) ||
-        !out.Printf("Enforce enterprise certificate verification, %s\nEnterprise Authentication Method, %s\n",
-                    EnableDisable(s.enterpriseVerifyCertificate), s.FormatAuthMethod(FALSE).c_str()) ||
-        !out.Printf("Currrent AuthenticationMethod, %d\nCurrrent Nencryption, %d\nCommunication Speed, %d\n",
-                    s.currentAuthMethod, s.currentEncryption, static_cast<int>(s.communicationSpeed)) ||
-        !out.Printf("User ID, %s\nAnonyous ID, %s\n\n", s.stationUserId, s.anonymousId))
+        (station &&
+         (!out.Printf("SSID, %s\nIntensity, %d\nInfrastructure, %s\nAdhoc, %s\nCommunication Mode, %d\nChannel, "
+                      "%d\n",
+                      s.stationSsid, s.intensity, EnableDisable(s.infrastructure), EnableDisable(s.adhoc),
+                      s.communicationMode, s.stationChannel) ||
+          !out.Printf("Authentication Method(Open), %s\nAuthentication Method(Share), %s\nAuthentication "
+                      "Method(WPA PSK), %s\nAuthentication Method(WPA2 PSK), %s\nAuthentication Method(WPA EAP), "
+                      "%s\nAuthentication Method(WPA2 EAP), %s\n",
+                      EnableDisable(s.authOpen), EnableDisable(s.authShare), EnableDisable(s.authWpaPsk),
+                      EnableDisable(s.authWpa2Psk), EnableDisable(s.authWpaEap), EnableDisable(s.authWpa2Eap)) ||
+          !out.Printf("Encryption(None), %s\nEncryption(WEP64), %s\nEncryption(WEP128), %s\nEncryption(TKIP), "
+                      "%s\nEncryption(AES), %s\nEncryption(AES TKIP), %s\n",
+                      EnableDisable(s.encNone), EnableDisable(s.encWep64), EnableDisable(s.encWep128),
+                      EnableDisable(s.encTkip), EnableDisable(s.encAes), EnableDisable(s.encAesTkip)) ||
+          !out.Printf("Enforce enterprise certificate verification, %s\n",
+                      EnableDisable(s.enterpriseVerifyCertificate)))) ||
+        !out.Printf("Enterprise Authentication Method, %s\n", s.FormatAuthMethod(FALSE).c_str()) ||
+        (station &&
+         (!out.Printf("Currrent AuthenticationMethod, %d\nCurrrent Nencryption, %d\nCommunication Speed, %d\n",
+                      s.currentAuthMethod, s.currentEncryption, static_cast<int>(s.communicationSpeed)) ||
+          !out.Printf("User ID, %s\nAnonyous ID, %s\n", s.stationUserId, s.anonymousId))) ||
+        !out.Put("\n"))
         return false;
 
     if (!out.Put("<< Network: Wireless LAN (Simple AP Mode) >>\n") ||
-        !out.Printf("Channel, %d\nMax Channel, %d\nSSID, %s\nIP Address, %s\nSubnet Mask Address, %s\nDefault "
-                    "Gateway Address, %s\n",
-                    s.apChannel, s.apMaxChannel, s.apSsid, s.FormatApIpAddress().c_str(),
-                    s.FormatApSubnetMask().c_str(), s.FormatApGateway().c_str()) ||
+        (s.apSettingsRead && !out.Printf("Channel, %d\nMax Channel, %d\nSSID, %s\n", s.apChannel,
+                                         s.apMaxChannel, s.apSsid)) ||
+        !out.Printf("IP Address, %s\nSubnet Mask Address, %s\nDefault Gateway Address, %s\n",
+                    s.FormatApIpAddress().c_str(), s.FormatApSubnetMask().c_str(), s.FormatApGateway().c_str()) ||
         !out.Printf("Leasable Addresses (Start), %s\nLeasable Addresses (End), %s\nLease Period, %s\n\n",
                     s.FormatLeaseStart().c_str(), s.FormatLeaseEnd().c_str(), s.FormatLeasePeriod().c_str()))
         return false;

@@ -133,6 +133,66 @@ TEST_F(ReportRoad, ScannerSectionReadsThatMayFail) {
     }
 }
 
+TEST_F(ReportRoad, NetworkPagesTheReportCouldNotReadAreNotShownAsData) {
+    // The scanner fails these pages while the report identifies it: their
+    // lines show the formatter's "-" or are left out, never zeros; the
+    // pages that came are written as ever.
+    struct Case {
+        const char* name;
+        std::vector<BYTE> failing;          // data-type codes of the vendor reads that fail
+        std::vector<std::string> expected;  // in the scanner section
+        std::vector<std::string> absent;
+    };
+    const std::vector<Case> cases = {
+        {"MAC address and wired settings",
+         {0xC0, 0xC5},
+         {"Changeable to Wireless(AP Mode) LAN, Enable\nMAC Address, -\nWireless LAN, Wireless LAN (Station Mode)\n\n"
+          "<< Network: Wired LAN >>\nIP Address, -\nSubnet Mask Address, -\nDefault Gateway Address, -\n"
+          "DNS Server1 Address, -\nDNS Server2 Address, -\nWINS Server1 Address, -\nWINS Server2 Address, -\n"
+          "Network Status, -\n\n<< Network: Wired LAN (Auth 802.1X) >>\nAuthentication Method, EAP - TLS\n"},
+         {"DHCP, ", "AUTO IP, ", "IP Filter, ", "Host Name, ", "00-80-45-3A-10-4A", "192.168.10."}},
+        {"connection and interfaces",
+         {0xC1},
+         {"Interface, -\n", "<< Network Basic Infomation >>\nCurrent LAN connection setting, -\n"
+                             "MAC Address, 00-80-45-3A-10-4A\nWireless LAN, -\n\n<< Network: Wired LAN >>\nDHCP, ON\n"},
+         {"Confirm ", "Changeable ", "<< Network: Wired LAN (Auth 802.1X) >>"}},
+        {"802.1X and station settings",
+         {0xC4},
+         {"Network Status, Ready\n\n<< Network: Wired LAN (Auth 802.1X) >>\nAuthentication Method, -\n\n",
+          "<< Network: Wireless LAN (Station Mode) >>\nEnterprise Authentication Method, -\n\n"
+          "<< Network: Wireless LAN (Simple AP Mode) >>\nChannel, 6\n"},
+         {"User ID, ", "Enforce ", "SSID, ScanRoom", "Authentication Method(", "Encryption(", "Currrent ", "Anonyous"}},
+        {"simple AP settings",
+         {0xC6},
+         {"<< Network: Wireless LAN (Simple AP Mode) >>\nIP Address, -\nSubnet Mask Address, -\n"
+          "Default Gateway Address, -\nLeasable Addresses (Start), -\nLeasable Addresses (End), -\nLease Period, -\n\n"
+          "<< Network: Wireless LAN Destination Setting >>\n"},
+         {"Max Channel, ", "QV-Direct", "10.0.0."}},
+        {"prohibited flags",
+         {0xD0},
+         {"<< Network: Wired LAN Prohibited Setting >>\n\n<< Network: Wireless LAN Prohibited Setting >>\n\n"
+          "<< Network: Wireless LAN (Station Mode) >>\nSSID, ScanRoom\n"},
+         {"Prohibited, "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DetachAll();
+        auto scanner = Attach(74);
+        ASSERT_TRUE(OpenMain());
+        errors.clear();
+        messages->AllowAny(IDOK);
+        for (const BYTE page : c.failing)
+            scanner->Faults().CheckConditionOnPage(0xE0, page, emu::SenseData{.key = 0x4, .asc = 0x44});
+        ASSERT_TRUE(FullReport(Path("r.txt")));
+        EXPECT_TRUE(errors.empty());
+        std::string text = ScannerPart(ReadBytes(Path("r.txt")));
+        text = text.substr(0, text.find("<< Counter >>"));
+        for (const std::string& part : c.expected) EXPECT_NE(text.find(part), std::string::npos) << part << text;
+        for (const std::string& part : c.absent) EXPECT_EQ(text.find(part), std::string::npos) << part << text;
+        scanner->Faults().Clear();
+    }
+}
+
 TEST_F(ReportRoad, ProductLineWithTheColourOption) {
     Attach(33);
     ASSERT_TRUE(OpenMain());

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +35,7 @@
 #include "platform/ui/DialogTester.h"
 #include "resources/CResIni.h"
 #include "resources/StringTable.h"
+#include "support/TimingReporter.h"
 
 namespace {
 
@@ -179,17 +179,6 @@ void BM_TickCommandsReplayed(benchmark::State& state) {
     state.counters["commands"] = static_cast<double>(g_tickWire.size());
 }
 
-class CpuReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.iterations > 0 && !run.error_occurred)
-                cpuMs[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpuMs;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -204,13 +193,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_PollTick", BM_PollTick)->Unit(benchmark::kMillisecond)->MinTime(0.5);
     benchmark::RegisterBenchmark("BM_TickCommandsReplayed", BM_TickCommandsReplayed)
         ->Unit(benchmark::kMillisecond)->MinTime(0.5);
-    CpuReporter reporter;
+    TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    auto find = [&](const char* name) {
-        const auto it = reporter.cpuMs.find(name);
-        return it == reporter.cpuMs.end() ? -1.0 : it->second;
-    };
+    // Milliseconds of CPU; -1 for a benchmark that did not run.
+    auto find = [&](const char* name) { return reporter.Has(name) ? reporter.FastestCpu(name) * 1e3 : -1.0; };
     const double startUp = find("BM_StartUpToFilledWindow");
     const double open = find("BM_OpenScanner");
     const double tick = find("BM_PollTick");

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "device/connection/ConnectionLibrary.h"
 #include "emulator/ScannerEmulator.h"
 #include "platform/sti/EmulatedDevices.h"
+#include "support/TimingReporter.h"
 
 namespace {
 
@@ -119,33 +119,14 @@ BENCHMARK(BM_Road_TestUnitReady_LockPerCommand)->Iterations(10000)->Unit(benchma
 BENCHMARK(BM_Direct_VendorRead64K)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Road_VendorRead64K)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Keeps each run's real time per iteration so the summary can compare them.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.iterations > 0)
-                perCommandUs[run.benchmark_name()] =
-                    run.real_accumulated_time * 1e6 / static_cast<double>(run.iterations);
-    }
-    std::map<std::string, double> perCommandUs;
-};
-
-void PrintComparison(const SummaryReporter& reporter, const char* label, const std::string& direct,
+void PrintComparison(const TimingReporter& reporter, const char* label, const std::string& direct,
                      const std::string& road) {
-    auto find = [&](const std::string& prefix) -> double {
-        for (const auto& [name, us] : reporter.perCommandUs)
-            if (name.rfind(prefix, 0) == 0 && (name.size() == prefix.size() || name[prefix.size()] == '/'))
-                return us;
-        return -1;
-    };
-    const double d = find(direct);
-    const double r = find(road);
-    if (d < 0 || r < 0) {
+    if (!reporter.Has(direct, road)) {
         std::printf("%-34s  not measured\n", label);
         return;
     }
+    const double d = reporter.Fastest(direct) * 1e6;
+    const double r = reporter.Fastest(road) * 1e6;
     const double overhead = r - d;
     std::printf("%-34s  direct %9.2f us  road %9.2f us  overhead %8.2f us  ratio %6.2f  %s\n", label, d,
                 r, overhead, d > 0 ? r / d : 0.0, overhead < 50.0 ? "(< 50 us target)" : "(ABOVE 50 us target)");
@@ -156,7 +137,7 @@ void PrintComparison(const SummaryReporter& reporter, const char* label, const s
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    SummaryReporter reporter;
+    TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nPer-command overhead of the whole road against the emulator called directly:\n");
     PrintComparison(reporter, "TEST UNIT READY (session held)", "BM_Direct_TestUnitReady",

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 
 #include "diagnostics/ProgramRun.h"
+#include "support/TimingReporter.h"
 
 namespace {
 
@@ -70,17 +70,6 @@ void BM_InfReport(benchmark::State& state) {
     Measure(state, {"INF", (g_folder->path / "report.txt").string()}, true, 0);
 }
 
-class MillisecondsReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.iterations > 0 && !run.error_occurred)
-                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> milliseconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,19 +80,19 @@ int main(int argc, char** argv) {
                                          std::pair{"BM_InfNoScanner", &BM_InfNoScanner},
                                          std::pair{"BM_InfReport", &BM_InfReport}})
         benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-    MillisecondsReporter reporter;
+    TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto alone = reporter.milliseconds.find("BM_StartUpAlone");
-    const auto none = reporter.milliseconds.find("BM_InfNoScanner");
-    const auto report = reporter.milliseconds.find("BM_InfReport");
-    if (alone != reporter.milliseconds.end() && report != reporter.milliseconds.end()) {
+    const double alone = reporter.Fastest("BM_StartUpAlone") * 1e3;
+    const double none = reporter.Fastest("BM_InfNoScanner") * 1e3;
+    const double report = reporter.Fastest("BM_InfReport") * 1e3;
+    if (reporter.Has("BM_StartUpAlone", "BM_InfReport")) {
         std::printf("program alone %8.2f ms; INF short report %8.2f ms; the report adds %7.2f ms "
                     "(target < 100); ratio %5.2f\n",
-                    alone->second, report->second, report->second - alone->second, report->second / alone->second);
+                    alone, report, report - alone, report / alone);
     }
-    if (none != reporter.milliseconds.end() && report != reporter.milliseconds.end()) {
+    if (reporter.Has("BM_InfNoScanner", "BM_InfReport")) {
         std::printf("INF without a scanner %8.2f ms; with the emulated scanner %8.2f ms; the scanner's part %7.2f ms\n",
-                    none->second, report->second, report->second - none->second);
+                    none, report, report - none);
     }
     benchmark::Shutdown();
     return 0;

@@ -7,13 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "emulator/ScannerEmulator.h"
 #include "platform/sti/EmulatedDevices.h"
 #include "platform/sti/StillImage.h"
+#include "support/TimingReporter.h"
 
 namespace {
 
@@ -81,23 +81,11 @@ BENCHMARK(BM_DirectRead64K)->Iterations(1000);
 BENCHMARK(BM_StiRead64K)->Iterations(1000);
 
 // Keeps each run's time per command so that main can set them side by side.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.iterations > 0)
-                nanoseconds[run.run_name.function_name] =
-                    run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> nanoseconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const struct {
         const char* what;
@@ -106,12 +94,11 @@ int main(int argc, char** argv) {
     } pairs[] = {{"TEST UNIT READY", "BM_DirectTestUnitReady", "BM_StiTestUnitReady"},
                  {"64 KiB vendor read", "BM_DirectRead64K", "BM_StiRead64K"}};
     for (const auto& p : pairs) {
-        const auto anchor = reporter.nanoseconds.find(p.anchor);
-        const auto measured = reporter.nanoseconds.find(p.measured);
-        if (anchor == reporter.nanoseconds.end() || measured == reporter.nanoseconds.end()) continue;
+        if (!reporter.Has(p.anchor, p.measured)) continue;
+        const double anchor = reporter.Fastest(p.anchor);
+        const double measured = reporter.Fastest(p.measured);
         std::printf("%-20s driver layer overhead %8.3f us per command, ratio %.2f to the emulator alone\n",
-                    p.what, (measured->second - anchor->second) / 1000.0,
-                    measured->second / anchor->second);
+                    p.what, (measured - anchor) * 1e6, measured / anchor);
     }
     benchmark::Shutdown();
     return 0;

@@ -29,7 +29,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +37,7 @@
 #include "foundation/DebugSettings.h"
 #include "platform/ProfileFile.h"
 #include "platform/ProgramFolder.h"
+#include "support/TimingReporter.h"
 
 namespace {
 
@@ -265,21 +265,6 @@ HF_ROW(BM_CsvWriteAndRead, 20, kMillisecond);
 HF_ROW(BM_CsvWriteOnly, 20, kMillisecond);
 HF_ROW(BM_CsvReadOnly, 20, kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.iterations <= 0) continue;
-            const double perIteration = run.real_accumulated_time / run.iterations;
-            if (run.aggregate_name == "best") best[run.run_name.function_name] = perIteration;
-            if (run.aggregate_name == "median") median[run.run_name.function_name] = perIteration;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> best;
-    std::map<std::string, double> median;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -289,7 +274,7 @@ int main(int argc, char** argv) {
     // parsed copy is kept only for a file that has settled.
     std::this_thread::sleep_for(std::chrono::seconds(5));
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const struct {
         const char* what;
@@ -307,13 +292,13 @@ int main(int argc, char** argv) {
     };
     std::printf("\nRatios to the raw read of the same file (best of %d runs; medians in brackets):\n", kRepetitions);
     for (const auto& p : pairs) {
-        const auto anchor = reporter.best.find(p.anchor);
-        const auto measured = reporter.best.find(p.measured);
-        if (anchor == reporter.best.end() || measured == reporter.best.end()) continue;
-        const double ratio = measured->second / anchor->second;
-        const double medianRatio = reporter.median[p.measured] / reporter.median[p.anchor];
-        std::printf("%-52s %10.1f us vs raw read %9.1f us: ratio %6.1f [%6.1f]", p.what, measured->second * 1e6,
-                    anchor->second * 1e6, ratio, medianRatio);
+        if (!reporter.Has(p.anchor, p.measured)) continue;
+        const double anchor = reporter.Fastest(p.anchor);
+        const double measured = reporter.Fastest(p.measured);
+        const double ratio = measured / anchor;
+        const double medianRatio = reporter.Median(p.measured) / reporter.Median(p.anchor);
+        std::printf("%-52s %10.1f us vs raw read %9.1f us: ratio %6.1f [%6.1f]", p.what, measured * 1e6,
+                    anchor * 1e6, ratio, medianRatio);
         if (p.target > 0) std::printf(" (target %.0fx: %s)", p.target, ratio <= p.target ? "met" : "NOT met");
         std::printf("\n");
     }

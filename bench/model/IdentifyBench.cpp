@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +28,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/sti/EmulatedDevices.h"
 #include "platform/sti/StiEscape.h"
+#include "support/TimingReporter.h"
 
 namespace {
 
@@ -168,22 +168,6 @@ void BM_ReplayIdentifyCommands(benchmark::State& state) {
 }
 void BM_TestUnitReadyIdentify(benchmark::State& state) { TestUnitReadies(state, g_identifyCommands); }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // The least disturbed of the repetitions: the machine's other load
-        // only ever adds time.
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations <= 0 || run.error_occurred) continue;
-            const double time = run.GetAdjustedRealTime();
-            const auto [it, added] = milliseconds.emplace(run.run_name.function_name, time);
-            if (!added) it->second = std::min(it->second, time);
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> milliseconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,7 +192,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(names[piece], [piece](benchmark::State& s) { BM_Piece(s, piece); })
             ->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(kRepetitions);
     }
-    RatioReporter reporter;
+    TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const struct {
         const char* what;
@@ -220,21 +204,19 @@ int main(int argc, char** argv) {
         {"identify the open device", "BM_IdentifyOpenDevice", "BM_TestUnitReadyIdentify", g_identifyCommands},
     };
     for (const auto& line : lines) {
-        const auto timed = reporter.milliseconds.find(line.timed);
-        const auto anchor = reporter.milliseconds.find(line.anchor);
-        if (timed == reporter.milliseconds.end() || anchor == reporter.milliseconds.end()) continue;
+        if (!reporter.Has(line.timed, line.anchor)) continue;
+        const double timed = reporter.Fastest(line.timed) * 1e3;
+        const double anchor = reporter.Fastest(line.anchor) * 1e3;
         std::printf("Model %d, %-24s: %3zu commands %8.4f ms; %3zu TEST UNIT READY %8.4f ms; "
                     "ratio %6.2f (target <= 1.5)\n",
-                    kModel, line.what, line.commands, timed->second, line.commands, anchor->second,
-                    timed->second / anchor->second);
+                    kModel, line.what, line.commands, timed, line.commands, anchor, timed / anchor);
     }
-    const auto identify = reporter.milliseconds.find("BM_IdentifyOpenDevice");
-    const auto replay = reporter.milliseconds.find("BM_ReplayIdentifyCommands");
-    if (identify != reporter.milliseconds.end() && replay != reporter.milliseconds.end()) {
+    if (reporter.Has("BM_IdentifyOpenDevice", "BM_ReplayIdentifyCommands")) {
+        const double identify = reporter.Fastest("BM_IdentifyOpenDevice") * 1e3;
+        const double replay = reporter.Fastest("BM_ReplayIdentifyCommands") * 1e3;
         std::printf("Model %d, %-24s: %3zu commands %8.4f ms; the same commands replayed %8.4f ms; "
                     "ratio %6.2f\n",
-                    kModel, "identify the open device", g_identifyCommands, identify->second, replay->second,
-                    identify->second / replay->second);
+                    kModel, "identify the open device", g_identifyCommands, identify, replay, identify / replay);
     }
     benchmark::Shutdown();
     return 0;

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -15,6 +14,7 @@
 
 #include "platform/ui/Dialog.h"
 #include "resources/CResIni.h"
+#include "support/TimingReporter.h"
 
 namespace fs = std::filesystem;
 
@@ -147,35 +147,23 @@ void BM_ApplyMainSection(benchmark::State& state) {
 }
 BENCHMARK(BM_ApplyMainSection)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the summary.
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     benchmark::Initialize(&argc, argv);
-    CollectingReporter reporter;
+    TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto& s = reporter.seconds;
     std::printf("\nlanguage file: %.0f KB\n", static_cast<double>(fs::file_size(File().path)) / 1024.0);
-    if (s.count("BM_ReadFileBytes") && s.count("BM_ParseLanguageFile"))
+    if (reporter.Has("BM_ReadFileBytes", "BM_ParseLanguageFile"))
         std::printf("parse / read of its bytes: %.1fx (target: within 10x)\n",
-                    s.at("BM_ParseLanguageFile") / s.at("BM_ReadFileBytes"));
-    if (s.count("BM_ReadFileBytes") && s.count("BM_BuildMessageTable"))
+                    reporter.Fastest("BM_ParseLanguageFile") / reporter.Fastest("BM_ReadFileBytes"));
+    if (reporter.Has("BM_ReadFileBytes", "BM_BuildMessageTable"))
         std::printf("message table (724 lookups) / read: %.1fx\n",
-                    s.at("BM_BuildMessageTable") / s.at("BM_ReadFileBytes"));
-    if (s.count("BM_ApplyMainSection"))
-        std::printf("apply a 128-row section: %.2f ms (target: under 5 ms)\n", s.at("BM_ApplyMainSection") * 1e3);
+                    reporter.Fastest("BM_BuildMessageTable") / reporter.Fastest("BM_ReadFileBytes"));
+    if (reporter.Has("BM_ApplyMainSection"))
+        std::printf("apply a 128-row section: %.2f ms (target: under 5 ms)\n",
+                    reporter.Fastest("BM_ApplyMainSection") * 1e3);
     benchmark::Shutdown();
     return 0;
 }

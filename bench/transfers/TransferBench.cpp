@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "device/connection/ConnectionLibrary.h"
 #include "emulator/ScannerEmulator.h"
 #include "platform/sti/EmulatedDevices.h"
+#include "support/TimingReporter.h"
 
 namespace {
 
@@ -121,22 +121,11 @@ BENCHMARK(BM_RoadChunkedRead)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_EmulatorSingleRead)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_EmulatorChunkedRead)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.iterations > 0 && !run.error_occurred)
-                milliseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> milliseconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const struct {
         const char* what;
@@ -145,20 +134,19 @@ int main(int argc, char** argv) {
     } pairs[] = {{"whole road", "BM_RoadSingleRead", "BM_RoadChunkedRead"},
                  {"emulator alone", "BM_EmulatorSingleRead", "BM_EmulatorChunkedRead"}};
     for (const auto& p : pairs) {
-        const auto single = reporter.milliseconds.find(p.single);
-        const auto chunked = reporter.milliseconds.find(p.chunked);
-        if (single == reporter.milliseconds.end() || chunked == reporter.milliseconds.end()) continue;
+        if (!reporter.Has(p.single, p.chunked)) continue;
+        const double single = reporter.Fastest(p.single) * 1e3;
+        const double chunked = reporter.Fastest(p.chunked) * 1e3;
         std::printf("1.5 MiB flash read, %-14s: one transfer %9.3f ms, 6144 x 256 bytes %9.3f ms, "
                     "ratio %.2f (target <= 3)\n",
-                    p.what, single->second, chunked->second, chunked->second / single->second);
+                    p.what, single, chunked, chunked / single);
     }
     // What the road adds to each of the chunked read's 12,288 commands (a
     // TEST UNIT READY before every read), over the emulator's own work.
-    const auto road = reporter.milliseconds.find("BM_RoadChunkedRead");
-    const auto alone = reporter.milliseconds.find("BM_EmulatorChunkedRead");
-    if (road != reporter.milliseconds.end() && alone != reporter.milliseconds.end())
+    if (reporter.Has("BM_RoadChunkedRead", "BM_EmulatorChunkedRead"))
         std::printf("road cost per command: %.3f us (12288 commands)\n",
-                    (road->second - alone->second) * 1000.0 / (2.0 * kAreaSize / kBlock));
+                    (reporter.Fastest("BM_RoadChunkedRead") - reporter.Fastest("BM_EmulatorChunkedRead")) * 1e6 /
+                        (2.0 * kAreaSize / kBlock));
     benchmark::Shutdown();
     return 0;
 }

@@ -151,6 +151,19 @@ TEST_F(ErrorLog, ALogBeyondFourGibibytesIsRotatedToo) {
 
 TEST_F(ErrorLog, TheRealLimitIsThirtyMebibytes) {
     EXPECT_EQ(CErrorLog().RotationLimit(), 31457280u);
+    // The log itself at that limit (sparse: takes no room), with the
+    // program's own limit: exactly 30 MiB stays, one byte more is moved aside.
+    const CErrorLog real{};
+    program.Write("logs/ScannerErr.log", "");
+    fs::resize_file(LogPath(), 31457280);
+    ASSERT_TRUE(real.AppendLine(logFolder, "kept"));
+    EXPECT_EQ(fs::file_size(LogPath()), 31457280u + 6);
+    EXPECT_FALSE(fs::exists(LogPath(kOldErrorLogName)));
+
+    fs::resize_file(LogPath(), 31457281);
+    ASSERT_TRUE(real.AppendLine(logFolder, "moved"));
+    EXPECT_EQ(ReadLog(), "moved\r\n");
+    EXPECT_EQ(fs::file_size(LogPath(kOldErrorLogName)), 31457281u);
 }
 
 TEST_F(ErrorLog, AFolderNamedLikeTheLogIsNotRotated) {

@@ -9,13 +9,17 @@
 
 namespace {
 
-// A SCSI-attached emulated scanner whose driver answers the connection query.
+// A SCSI-attached emulated scanner whose driver answers the connection query
+// with a target id that no case starts with.
+constexpr BYTE kDriverTargetId = 6;
+
 class StiDeviceName : public EmulatedScannerFixture {
 protected:
     void SetUp() override {
         EmulatedScannerFixture::SetUp();
         sti::EmulatedDeviceOptions options;
         options.hardwareConfiguration = STI_HW_CONFIG_SCSI;
+        options.scsiTargetId = kDriverTargetId;
         ASSERT_EQ(Attach(62, options), 0);
     }
     CScannerInfo Scanner(BYTE kind, BYTE target, bool known = true) const {
@@ -42,8 +46,8 @@ TEST_F(StiDeviceName, OnlySCSIScannersGetTheirTargetId) {
     const std::vector<Case> cases = {
         {"ASPI", Scanner(1, 3), " (ID:3)", 3},
         {"ASPI target 0", Scanner(1, 0, false), " (ID:0)", 0},
-        {"STI SCSI, id known: the driver is not asked", Scanner(2, 5, false), " (ID:5)", 5},
-        {"STI SCSI, id 0: the driver answers", Scanner(2, 0), " (ID:0)", 0},
+        {"STI SCSI, id known: the driver is not asked", Scanner(2, 5), " (ID:5)", 5},
+        {"STI SCSI, id 0: the driver answers", Scanner(2, 0), " (ID:6)", kDriverTargetId},
         {"STI SCSI, id 0, no such device", Scanner(2, 0, false), "", 0},
         {"USB 2.0", Scanner(3, 4), "", 4},
         {"USB 3.0", Scanner(5, 0), "", 0},

@@ -77,7 +77,8 @@ public:
                    std::shared_ptr<SharedDeviceLock> lock, const EmulatedDeviceOptions& options)
         : m_scanner(std::move(scanner)),
           m_lock(std::move(lock)),
-          m_answers{options.requestMode, options.sessionMode, options.usbSpeed, options.network},
+          m_answers{options.requestMode, options.sessionMode, options.usbSpeed, options.network,
+                    options.scsiTargetId},
           m_initiator(m_scanner->Connect()) {}
 
     ~EmulatedTarget() override {
@@ -126,6 +127,7 @@ public:
         answers.requestMode = m_answers.requestMode;
         answers.sessionMode = m_answers.sessionMode;
         answers.connection[0] = m_answers.network ? STI_CONNECTION_NETWORK : 0;
+        answers.connection[2] = m_answers.scsiTargetId;
         answers.connection[3] = m_answers.network ? 0 : m_answers.usbSpeed;
         answers.usbSpeed = m_answers.usbSpeed;
         answers.optionUnitKind = m_scanner->Profile().optionUnitKind;
@@ -142,6 +144,7 @@ private:
         BYTE sessionMode;
         BYTE usbSpeed;
         bool network;
+        BYTE scsiTargetId;
     };
     OptionAnswers m_answers;
     emu::ScannerEmulator::Initiator m_initiator;

@@ -33,6 +33,7 @@ struct EmulatedDeviceOptions {
     BYTE sessionMode = 0;            // answer of escape 5: 1 per command, 2 session (default)
     BYTE usbSpeed = 0;               // escape 4 byte 3 and escape 0x1003; default the profile's
     bool network = false;            // escape 4 byte 0 = 3 (also set by a Network profile)
+    BYTE scsiTargetId = 0;           // escape 4 byte 2: the target id a SCSI driver reports
 };
 
 // Adds an emulated device; returns its internal name (UTF-8). A name already

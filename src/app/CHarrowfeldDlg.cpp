@@ -19,6 +19,7 @@
 #include "app/Environment.h"
 #include "app/FileErrorMessage.h"
 #include "app/MainLayoutContext.h"
+#include "app/WindowInputLock.h"
 #include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
 #include "device/commands/OperationCommands.h"
@@ -319,7 +320,7 @@ void CHarrowfeldDlg::OnPollTick() {
         // The refresh may just have lost the scanner: its error log waits
         // for the next connection rather than asking a scanner that is gone.
         if (m_scanner.valid && CErrorLog::CountPollTick(m_nErrLogCountdown, m_scanner.DfLogFreq))
-            m_errorLog.WritePeriodicErrorLog(m_scanner, m_counter);
+            WritePeriodicErrorLog();
     } else {
         RefreshScannerStatus(0);
         ReleaseExecutionState();
@@ -392,6 +393,9 @@ int CHarrowfeldDlg::WaitForScannerRestart(int brandKind, int includeSpecial, int
                                           BYTE restartArgument) {
     if (!m_scanner.IsModelCode67to85()) return 1;
     BeginWaitCursor();  // the caller ends it
+    // The pauses keep the window alive, but no click may run a handler (or
+    // close the window) while the connection library is shut down.
+    const WindowInputLock inputLock(*this);
     if (!RebootScanner(m_scanner.hostAdapterId, m_scanner.targetId, restartArgument)) {
         if (m_bReserved) ReleaseScanner(m_scanner.hostAdapterId, m_scanner.targetId);
         m_bReserved = 0;
@@ -428,6 +432,14 @@ void CHarrowfeldDlg::DeleteLoadWriteDlg() {
 void CHarrowfeldDlg::ShowFileErrorMessage(int kind, const std::string& fileName) {
     ::ShowFileErrorMessage(kind, fileName);
 }
+
+void CHarrowfeldDlg::WriteCounterResetLog(int replaceFlag) {
+    m_errorLog.WriteCounterResetLog(m_scanner, m_counter, replaceFlag);
+}
+
+void CHarrowfeldDlg::WritePeriodicErrorLog() { m_errorLog.WritePeriodicErrorLog(m_scanner, m_counter); }
+
+BOOL CHarrowfeldDlg::ExportErrorLog(const std::string& targetPath) { return m_errorLog.ExportErrorLog(targetPath); }
 
 std::string CHarrowfeldDlg::PanelText(UINT groupId, const UINT (*rows)[2], int rowCount, UINT twoTabLabel) {
     std::string text = ItemText(*this, groupId) + "\r\n";
@@ -526,7 +538,7 @@ void CHarrowfeldDlg::OnButtonLogSave() {
     {
         CWaitCursor wait;
         // Asks for the target itself; its file errors are its own messages.
-        m_errorLog.ExportErrorLog(std::string());
+        ExportErrorLog(std::string());
         RefreshScannerStatus(0);
     }
     m_nTimerId = SetPollTimer(static_cast<int>(kPollTimerId), kPollIntervalMs);
@@ -626,6 +638,7 @@ void CHarrowfeldDlg::OnCancel() {
 void CHarrowfeldDlg::OnDestroy() {
     KillTimer(kPollTimerId);
     KillTimer(kResumeTimerId);
+    m_resumeInputLock.reset();
     m_nTimerId = 0;
     RemoveProp(kMainWindowProperty);
     ClearOptionUnitErrorCode(m_scanner.hostAdapterId, m_scanner.targetId);

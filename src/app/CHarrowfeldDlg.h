@@ -6,12 +6,14 @@
 // The function buttons stop the poll, run their function and restart it
 // through the operations below.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/CErrorLog.h"
 #include "app/CUEditStatus.h"
 #include "app/MenuButtons.h"
 #include "app/PowerEvents.h"
+#include "app/WindowInputLock.h"
 #include "device/model/CScannerCounters.h"
 #include "device/model/CScannerInfo.h"
 #include "foundation/DebugSettings.h"
@@ -120,6 +122,17 @@ public:
     // second apart, the window kept alive) until it can be opened again:
     // 1 reopened (or another model: nothing to do), 0 not.
     int WaitForScannerRestart(int brandKind, int includeSpecial, int interfaceFilter, BYTE restartArgument);
+    // The error log's line for a reset roller counter, with the counters
+    // and the scanner's names as this window holds them now: the
+    // clean-roller text for flag 0, the replace-roller text for any other.
+    void WriteCounterResetLog(int replaceFlag);
+    // The poll's periodic line: written when the ready scanner reports a
+    // skip or dog-ear count that is not 0.
+    void WritePeriodicErrorLog();
+    // Both logs of every folder where they are found into the target (with
+    // an empty target a save dialog asks for it): 1 when written or when the
+    // user cancelled, 0 after a file error, which has been shown.
+    BOOL ExportErrorLog(const std::string& targetPath);
     void DeleteLoadWriteDlg();
     void ShowFileErrorMessage(int kind, const std::string& fileName);
 
@@ -197,4 +210,6 @@ private:
     int m_nNetworkTestIndex = 0;  // the next [Debug] CErrorCheck test code
     bool m_bUpdating = false;     // the controls are being updated from the members
     bool m_bSubscribed = false;   // to the power and device-change events
+    // Held from a resume until the reconnection after its pause.
+    std::optional<WindowInputLock> m_resumeInputLock;
 };

@@ -49,7 +49,9 @@ LRESULT CHarrowfeldDlg::OnPowerBroadcast(UINT event, LPARAM /*data*/) {
     case PBT_APMRESUMESUSPEND:
         m_nReconnect = 2;
         // The devices need a moment after a resume; the window stays alive
-        // meanwhile.
+        // meanwhile. When the suspend let go of the device, no click may
+        // reach a handler before the reconnection.
+        if (m_bSuspended) m_resumeInputLock.emplace(*this);
         SetTimer(kResumeTimerId, kResumePauseMs);
         return 1;
     default:
@@ -60,10 +62,12 @@ LRESULT CHarrowfeldDlg::OnPowerBroadcast(UINT event, LPARAM /*data*/) {
 void CHarrowfeldDlg::OnResumePause() {
     KillTimer(kResumeTimerId);
     Invalidate(TRUE);
-    if (!m_bSuspended) return;
-    m_bSuspended = 0;
-    ResumeReconnect();
-    m_nTimerId = SetPollTimer(static_cast<int>(kPollTimerId), kResumePollMs);
+    if (m_bSuspended) {
+        m_bSuspended = 0;
+        ResumeReconnect();
+        m_nTimerId = SetPollTimer(static_cast<int>(kPollTimerId), kResumePollMs);
+    }
+    m_resumeInputLock.reset();
 }
 
 void CHarrowfeldDlg::SuspendCleanup() {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 #include "MainWindowFixture.h"
 #include "app/CErrorLog.h"
@@ -72,6 +73,24 @@ private:
 };
 
 }  // namespace
+
+TEST(MainWindowTexts, EveryControlButTheWirelessReceiverButtonHasOneLanguageRow) {
+    const _res_def* rows = CHarrowfeldDlg::kTexts;
+    ASSERT_GE(CHarrowfeldDlg::kTextCount, 2);
+    EXPECT_STREQ(rows[0].key, "ID_TITLE");
+    EXPECT_STREQ(rows[1].key, "ID_FONT");
+    std::map<UINT, int> rowsOf;
+    for (int i = 2; i < CHarrowfeldDlg::kTextCount; ++i) {
+        EXPECT_STREQ(rows[i].section, "IDD_HARROWFELD_DIALOG");
+        ++rowsOf[rows[i].id];
+    }
+    for (const DialogControl& control : CHarrowfeldDlg::kTemplate.controls) {
+        const int expected = control.id == IDC_BUTTON_WIRELESS_RX ? 0 : 1;
+        EXPECT_EQ(rowsOf[control.id], expected) << "control " << control.id;
+        rowsOf.erase(control.id);
+    }
+    for (const auto& [id, count] : rowsOf) ADD_FAILURE() << "row for control " << id << " not in the template";
+}
 
 TEST_F(MainWindow, StartUpConnectsShowsTheStatusAndStartsThePoll) {
     AddProfile(62);
@@ -384,6 +403,61 @@ TEST_F(MainWindow, TheErrorLogGetsItsLineEveryThirtiethTickWhenACountIsNotZero) 
     WireLog::Get().SetTamper(nullptr);
 }
 
+TEST_F(MainWindow, TheWindowsErrorLogCarriesItsCountersAndExportsTheLogs) {
+    const std::string logFolder = (dir.path() / "logs").string();
+    std::filesystem::create_directories(logFolder);
+    dir.Write("program/ErrLogFolder.ini", "[Setup]\nerrLogFolder=" + logFolder + "\n");
+    const std::string log = logFolder + "/" + kErrorLogName;
+    AddProfile(62);
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        ASSERT_EQ(dlg.m_scanner.valid, 1);
+        // The counters as the window holds them when it is called, not as
+        // the scanner last reported them.
+        dlg.m_counter.systemCounter = 123456;
+        dlg.m_counter.flatbedCounter = 7;
+        dlg.m_counter.afterCleanCount = 0;
+        dlg.m_counter.afterReplaceCount = 4321;
+        dlg.m_counter.paperFeedCount = 55;
+        dlg.m_counter.cleanWarningOff = 1;
+        dlg.m_counter.replaceWarningOff = 0;
+        dlg.WriteCounterResetLog(0);
+        dlg.m_counter.afterReplaceCount = 0;
+        dlg.WriteCounterResetLog(2);
+
+        const std::string scanner = dlg.m_scanner.FormatProductName(Text) + " [" +
+                                    dlg.m_scanner.FormatFirmwareVersion(TRUE) + "]," + dlg.m_scanner.usbId;
+        ASSERT_FALSE(dlg.m_scanner.FormatProductName(Text).empty());
+        std::ifstream in(log, std::ios::binary);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 2u);
+        const std::vector<std::string> endings = {
+            scanner + ",0x-,-,123456,7,0,4321,55,OFF,ON," + Text(IDS_RESET_CLEAN_COUNTER) + "\r",
+            scanner + ",0x-,-,123456,7,0,0,55,OFF,ON," + Text(IDS_RESET_REPLACE_COUNTER) + "\r",
+        };
+        for (size_t i = 0; i < lines.size(); ++i) {
+            // After the date and the time.
+            const size_t fields = lines[i].find(',', lines[i].find(',') + 1);
+            ASSERT_NE(fields, std::string::npos) << lines[i];
+            EXPECT_EQ(lines[i].substr(fields + 1), endings[i]);
+        }
+
+        // The export through the window: written, cancelled, refused.
+        const std::string target = (dir.path() / "export.log").string();
+        EXPECT_EQ(dlg.ExportErrorLog(target), TRUE);
+        const std::string exported = dir.Read("export.log");
+        EXPECT_NE(exported.find("path = " + log + "\r\n" + lines[0] + "\n" + lines[1] + "\n"), std::string::npos);
+        messages->ExpectFile("");
+        std::filesystem::remove(target);
+        EXPECT_EQ(dlg.ExportErrorLog(""), TRUE);
+        EXPECT_FALSE(std::filesystem::exists(target));
+        const std::string unwritable = (dir.path() / "nowhere" / "export.log").string();
+        messages->Expect("File: " + unwritable);
+        EXPECT_EQ(dlg.ExportErrorLog(unwritable), FALSE);
+        Close(t);
+    });
+}
+
 TEST_F(MainWindow, TypingIntoTheStatusFieldsChangesNothing) {
     AddProfile(62);
     Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
@@ -523,6 +597,94 @@ TEST_F(MainWindow, ARestartWaitsForTheScannerOfTheNetworkFamiliesOnly) {
         Close(t);
     });
     SetCommandPauseForTest(nullptr);
+}
+
+TEST_F(MainWindow, NoClickReachesTheWindowWhileARestartIsAwaited) {
+    SetCommandPauseForTest([](DWORD) {});
+    struct Case {
+        const char* name;
+        bool refused;    // the scanner refuses the restart command
+        bool comesBack;  // the scanner can be opened again after the restart
+        int result;
+        int pauses;
+    };
+    const std::vector<Case> cases = {
+        {"back at the first look", false, true, 1, 1},
+        {"never back", false, false, 0, 60},
+        {"restart refused", true, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveScanners();
+        auto scanner = AddProfile(84);
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_EQ(dlg.m_scanner.valid, 1);
+            std::vector<bool> enabled;
+            for (const DialogControl& control : CHarrowfeldDlg::kTemplate.controls)
+                enabled.push_back(t.Enabled(static_cast<int>(control.id)));
+            ASSERT_TRUE(dlg.IsWindowEnabled());
+            int pauses = 0;
+            dlg.m_pause = [&](DWORD) {
+                EXPECT_FALSE(dlg.IsWindowEnabled());
+                if (++pauses > 1) return;
+                // The library is shut down: a handler would find no device,
+                // and closing would tear the window down under the wait.
+                EXPECT_FALSE(t.Click(IDC_BUTTON_SAVE));
+                EXPECT_FALSE(t.Click(IDCANCEL));
+                t.PressEscape();
+                t.CloseBox();
+                EXPECT_TRUE(t.IsOpen());
+                if (!c.comesBack) RemoveScanners();
+            };
+            if (c.refused) {
+                scanner->Faults().CheckConditionOn(0xE1, emu::SenseData{0x05, 0x24, 0x00});
+                messages->Expect("");
+            }
+            EXPECT_EQ(dlg.WaitForScannerRestart(0, 1, 0, 1), c.result);
+            EXPECT_EQ(pauses, c.pauses);
+            dlg.EndWaitCursor();
+            scanner->Faults().Clear();
+            // The window and every control as they were before the wait.
+            EXPECT_TRUE(dlg.IsWindowEnabled());
+            for (size_t i = 0; i < enabled.size(); ++i)
+                EXPECT_EQ(t.Enabled(static_cast<int>(CHarrowfeldDlg::kTemplate.controls[i].id)), enabled[i])
+                    << "control " << CHarrowfeldDlg::kTemplate.controls[i].id;
+            Close(t);
+        });
+    }
+    SetCommandPauseForTest(nullptr);
+}
+
+TEST_F(MainWindow, NoClickReachesTheWindowBetweenAResumeAndItsReconnection) {
+    AddProfile(62);
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        ASSERT_EQ(dlg.m_scanner.valid, 1);
+        ASSERT_TRUE(dlg.IsWindowEnabled());
+        GetPowerEvents().RaisePowerBroadcast(PBT_APMSUSPEND);
+        GetPowerEvents().RaisePowerBroadcast(PBT_APMRESUMESUSPEND);
+        ASSERT_TRUE(t.IsTimerSet(kResumeTimerId));
+        // The suspend let go of the device: the System Log would find none.
+        EXPECT_FALSE(dlg.IsWindowEnabled());
+        EXPECT_FALSE(t.Click(IDC_BUTTON_SAVE));
+        EXPECT_FALSE(t.Click(IDCANCEL));
+        t.CloseBox();
+        EXPECT_TRUE(t.IsOpen());
+        ASSERT_TRUE(t.FireTimer(kResumeTimerId));
+        EXPECT_EQ(dlg.m_scanner.valid, 1);
+        EXPECT_TRUE(dlg.IsWindowEnabled());
+        messages->ExpectFile("");  // the System Log's file, cancelled
+        EXPECT_TRUE(t.Click(IDC_BUTTON_SAVE));
+
+        // A resume while a function had stopped the poll changes nothing:
+        // that function's own dialog is in use.
+        dlg.KillPollTimer(dlg.m_nTimerId);
+        GetPowerEvents().RaisePowerBroadcast(PBT_APMSUSPEND);
+        GetPowerEvents().RaisePowerBroadcast(PBT_APMRESUMESUSPEND);
+        EXPECT_TRUE(dlg.IsWindowEnabled());
+        ASSERT_TRUE(t.FireTimer(kResumeTimerId));
+        EXPECT_TRUE(dlg.IsWindowEnabled());
+        Close(t);
+    });
 }
 
 TEST_F(MainWindow, TheGroupBoxesCopyTheirPanelIntoAMessage) {

@@ -114,6 +114,34 @@ TEST_F(RwSimulation, FixedValuesInPlaceOfReplies) {
     BYTE resolution = 9;
     ASSERT_EQ(GetShadingResolution(0, 0, &resolution), 1);
     EXPECT_EQ(resolution, 0);
+
+    WORD reboots = 0x1234;
+    GetFirmwareRebootCount(0, 0, &reboots);
+    EXPECT_EQ(reboots, 0);
+}
+
+TEST_F(RwSimulation, EveryRollerReadTakesTheSixDebugValues) {
+    ScriptedMessages none;
+    DebugKeys("DummyCleanCount=11\nDummyCleanNeed=12\nDummyRep1Count=13\nDummyRep1Need=14\n"
+              "DummyRep2Count=15\nDummyRep2Need=16\n");
+    using RollerRead = int (*)(BYTE, BYTE, ROLLER_COUNTERS*, int);
+    struct Case {
+        const char* name;
+        RollerRead read;
+    };
+    const Case cases[] = {
+        {"long page", &GetRollerCountersLong},
+        {"short page", &GetRollerCounters},
+        {"page with warning switches", &GetRollerCountersWithFlags},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ROLLER_COUNTERS r{};
+        ASSERT_EQ(c.read(0, 0, &r, 0), 1);
+        EXPECT_EQ((std::vector<DWORD>{r.cleanCount, r.cleaningCycle, r.replaceCount, r.replacementCycle,
+                                      r.paperFeedCount, r.paperFeedCycle}),
+                  (std::vector<DWORD>{11, 12, 13, 14, 15, 16}));
+    }
 }
 
 TEST_F(RwSimulation, TestModeSettingsOfTheSimulatedScanner) {

@@ -59,8 +59,12 @@ int ReserveScannerWith(BYTE host, BYTE target, DWORD reserveArgument) {
     const int ready = WaitScannerReady(host, target, 1, 1000);
     if (!PromptScannerBusy(host, target, ready, 1)) return 0;
     const DWORD status = CmdReserveUnit(host, target, reserveArgument);
-    if ((status & 0xFFFF) != 0) EndDeviceSession();
-    if (!ReportCommandResult(status)) return 0;
+    // A CHECK CONDITION with sense key 0 reserved the scanner: the lock stays
+    // with the reservation. Any other failure holds nothing, also while the
+    // main window polls and the report passes it without a message.
+    const bool failed = !StatusCarriesNoError(status);
+    if (failed) EndDeviceSession();
+    if (!ReportCommandResult(status) || failed) return 0;
     ScannerReserved = 1;
     return 1;
 }

@@ -16,8 +16,10 @@ int WaitScannerReady(BYTE host, BYTE target, int tries, DWORD pauseMs);
 
 // Opens the session (asking to retry or cancel while the scanner is absent
 // or busy) and reserves the scanner with the argument (0xC0000000 for a
-// LAN-capable model not attached over the network, else 0). 1 reserved;
-// 0 not (a message has been shown, nothing is held).
+// LAN-capable model not attached over the network, else 0). 1 reserved
+// (also when RESERVE answered CHECK CONDITION with sense key 0: the lock is
+// kept); 0 not (nothing is held; a message has been shown unless the main
+// window polls).
 int ReserveScannerWith(BYTE host, BYTE target, DWORD reserveArgument);
 
 // The same for the scanner-information object: its ids, and the LAN

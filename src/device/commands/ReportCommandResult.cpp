@@ -87,18 +87,26 @@ std::string SenseText(DWORD key) {
     return text;
 }
 
+bool StatusCarriesNoError(DWORD status) {
+    const DWORD low = status & 0xFFFF;
+    if (low == 0) return true;
+    if ((low & CMD_STATUS_CHECK) == 0) return false;
+    CMD_SENSE_INFO sense{};
+    CmdGetSenseInfo(&sense);
+    return sense.SenseKey == 0;
+}
+
 int ReportCommandResult(DWORD status, int* confirmed) {
     if (PollingInProgress) return 1;
     if (confirmed != nullptr) *confirmed = 0;
+    if (StatusCarriesNoError(status)) return 1;
     const DWORD low = status & 0xFFFF;
-    if (low == 0) return 1;
 
     CMD_SENSE_INFO sense{};
     CmdGetSenseInfo(&sense);
 
     std::string text;
     if (low & CMD_STATUS_CHECK) {
-        if (sense.SenseKey == 0) return 1;
         if (sense.SenseKey == 3 && sense.ASC == 0x3A && sense.ASCQ == 0) {
             // No paper: ask for the adjustment sheet. An unattended run has
             // nobody to ask: it gets the failure without waiting (the caller

@@ -19,6 +19,10 @@ extern int SenseTableModelCode;
 // adjustment-paper prompt with OK.
 int ReportCommandResult(DWORD status, int* confirmed = nullptr);
 
+// The status carries no error: 0, or a CHECK CONDITION whose sense key (in
+// CmdSense) is 0. What ReportCommandResult passes as good outside polling.
+bool StatusCarriesNoError(DWORD status);
+
 // Turns the result of WaitScannerReady (0 session open, 4 no device, other:
 // busy) into its message; with `retry` the user may retry (one try, 1000 ms)
 // until the session opens or cancel. 1 when the session is open.

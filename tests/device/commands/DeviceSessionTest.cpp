@@ -193,6 +193,37 @@ TEST_F(Sessions, FailedReserveEndsTheLockAndReports) {
     other.Unlock();
 }
 
+TEST_F(Sessions, ReserveThatCountsAsGoodKeepsItsLockAndOneThatFailsHoldsNothing) {
+    struct Case {
+        BYTE senseKey;
+        int polling;
+        int result;
+    } cases[] = {
+        {0, 0, 1},  // sense key 0: no error, the reservation and its lock stand
+        {0, 1, 1},
+        {5, 1, 0},  // a real failure passed without a message while polling
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << int(c.senseKey) << " polling " << c.polling);
+        scanner->Faults().CheckConditionOn(0x16, {.key = c.senseKey, .asc = 0x20, .ascq = 0});
+        PollingInProgress = c.polling;
+        ScriptedMessages messages;  // no box in any case
+        EXPECT_EQ(ReserveScannerWith(0, 0, 0), c.result);
+        PollingInProgress = 0;
+        scanner->Faults().Clear();
+        EXPECT_EQ(ScannerReserved, c.result);
+        EXPECT_EQ(DeviceSessionOpen, c.result);
+        OtherOpener other(record);
+        if (c.result == 1) {
+            EXPECT_EQ(other.Lock(), STIERR_DEVICE_LOCKED);
+            EXPECT_EQ(ReleaseScanner(0, 0), 1);
+            EXPECT_EQ(DeviceSessionOpen, 0);
+        }
+        EXPECT_EQ(other.Lock(), S_OK);
+        other.Unlock();
+    }
+}
+
 TEST_F(Sessions, ScopedReleaseReleasesWhenAnExceptionLeaves) {
     ScriptedMessages messages;
     try {

@@ -1,11 +1,13 @@
 #include "platform/ui/DataExchange.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataExchangeText.h"
@@ -179,6 +181,39 @@ void FailMinMaxReal(CDataExchange* dx, double minVal, double maxVal, int precisi
     FailPrompt(dx, text, AFX_IDP_PARSE_REAL_RANGE);
 }
 
+// The four fields of a dotted address, a.b.c.d as (a << 24) | (b << 16) |
+// (c << 8) | d; a field of blanks, and a text of blanks, is 0. False for
+// anything else.
+bool ParseDottedAddress(const std::string& text, DWORD& address) {
+    auto isBlank = [](char ch) { return ch == ' ' || ch == '\t'; };
+    if (std::all_of(text.begin(), text.end(), isBlank)) {
+        address = 0;
+        return true;
+    }
+    DWORD result = 0;
+    int fields = 0;
+    size_t start = 0;
+    for (;;) {
+        const size_t dot = text.find('.', start);
+        std::string_view field(text.data() + start, (dot == std::string::npos ? text.size() : dot) - start);
+        while (!field.empty() && isBlank(field.front())) field.remove_prefix(1);
+        while (!field.empty() && isBlank(field.back())) field.remove_suffix(1);
+        if (++fields > 4 || field.size() > 3) return false;
+        unsigned value = 0;
+        for (char ch : field) {
+            if (ch < '0' || ch > '9') return false;
+            value = value * 10 + static_cast<unsigned>(ch - '0');
+        }
+        if (value > 255) return false;
+        result = (result << 8) | value;
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    if (fields != 4) return false;
+    address = result;
+    return true;
+}
+
 template <class T>
 T* ControlAs(HWND h) {
     return static_cast<T*>(CWnd::FromHandle(h));
@@ -329,6 +364,19 @@ void DDX_Slider(CDataExchange* dx, int id, int& value) {
         value = static_cast<int>(slider->SendMessage(TBM_GETPOS));
     else
         slider->SendMessage(TBM_SETPOS, TRUE, value);
+}
+
+void DDX_IPAddress(CDataExchange* dx, int id, DWORD& value) {
+    HWND h = dx->PrepareCtrl(id);
+    if (dx->m_bSaveAndValidate) {
+        std::string text;
+        CWnd::FromHandle(h)->GetWindowText(text);
+        if (!ParseDottedAddress(text, value)) dx->Fail();
+    } else {
+        const std::string text = std::to_string(value >> 24) + '.' + std::to_string((value >> 16) & 0xFF) + '.' +
+                                 std::to_string((value >> 8) & 0xFF) + '.' + std::to_string(value & 0xFF);
+        AfxSetWindowText(h, text.c_str());
+    }
 }
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control) {

@@ -76,6 +76,14 @@ void DDX_LBString(CDataExchange* dx, int id, std::string& value);
 void DDX_LBStringExact(CDataExchange* dx, int id, std::string& value);
 void DDX_Scroll(CDataExchange* dx, int id, int& value);
 void DDX_Slider(CDataExchange* dx, int id, int& value);
+// An address field: its four fields a.b.c.d as (a << 24) | (b << 16) |
+// (c << 8) | d. The layer has no address control, so the fields are the
+// control's text "a.b.c.d"; a blank field is 0, and so is a blank text.
+// Saving a text that is not four fields each blank or a number 0 to 255
+// fails the exchange (focus back on the control, no prompt, the value kept):
+// taking it as some other address, or closing the dialog on the old value,
+// would lose what was typed without a word.
+void DDX_IPAddress(CDataExchange* dx, int id, DWORD& value);
 // Binds a member control object to the dialog's control (once).
 void DDX_Control(CDataExchange* dx, int id, CWnd& control);
 

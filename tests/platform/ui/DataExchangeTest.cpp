@@ -124,4 +124,60 @@ TEST(DataExchangeTest, ExchangeWithAMissingControlIsAProgrammingError) {
     dlg.DestroyWindow();
 }
 
+TEST(DataExchangeTest, AddressFieldReadsFourDottedFields) {
+    static const DialogTemplate kAddress = {
+        "IDD_ADDRESS", 905, 120, 40, "Address", {"MS Shell Dlg", 8},
+        {{IDC_EDIT_NAME, DlgCtl::Edit, "", 7, 7, 80, 14, WS_TABSTOP},
+         {IDOK, DlgCtl::PushButton, "OK", 7, 24, 50, 14, WS_TABSTOP}}};
+    CDialog dlg(kAddress);
+    ASSERT_TRUE(dlg.Create());
+    DialogTester t(dlg);
+    struct Case {
+        const char* text;
+        bool ok;
+        DWORD value;  // when ok; a refused text keeps the old value
+    };
+    const Case cases[] = {
+        {"192.168.1.20", true, 0xC0A80114u},
+        {"255.255.255.255", true, 0xFFFFFFFFu},
+        {"10..0.1", true, 0x0A000001u},  // a blank field is 0
+        {" 10 . 0 . 0 . 1 ", true, 0x0A000001u},
+        {"", true, 0},
+        {"256.1.1.1", false, 0},
+        {"1.2.3.1000", false, 0},
+        {"1.2.x.4", false, 0},
+        {"-1.2.3.4", false, 0},
+        {"1.2.3", false, 0},
+        {"1.2.3.4.5", false, 0},
+        {"1.2.3.4.", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ScriptedMessages messages;  // no box: the plain copy has no prompt
+        dlg.SetDlgItemText(IDC_EDIT_NAME, c.text);
+        t.Focus(IDOK);
+        DWORD value = 0x01020304u;
+        CDataExchange dx(&dlg, TRUE);
+        bool saved = true;
+        try {
+            DDX_IPAddress(&dx, IDC_EDIT_NAME, value);
+        } catch (const CUserException&) {
+            saved = false;
+        }
+        EXPECT_EQ(saved, c.ok);
+        EXPECT_EQ(value, c.ok ? c.value : 0x01020304u);
+        EXPECT_EQ(t.FocusId(), c.ok ? IDOK : static_cast<int>(IDC_EDIT_NAME));
+        EXPECT_TRUE(messages.shown().empty());
+    }
+    for (const auto& [value, text] : {std::pair<DWORD, const char*>{0xC0A80114u, "192.168.1.20"},
+                                      {0, "0.0.0.0"},
+                                      {0xFF00FF00u, "255.0.255.0"}}) {
+        CDataExchange dx(&dlg, FALSE);
+        DWORD shown = value;
+        DDX_IPAddress(&dx, IDC_EDIT_NAME, shown);
+        EXPECT_EQ(t.Text(IDC_EDIT_NAME), text);
+    }
+    dlg.DestroyWindow();
+}
+
 }  // namespace

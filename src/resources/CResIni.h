@@ -105,6 +105,17 @@ public:
     // A failure shows the prompt and fails the exchange (the dialog stays
     // open with the focus on the control).
 
+    // The core of every integer exchange. Saving scans at most 63 characters
+    // of the edit's text as the format's one conversion; a text that holds no
+    // number, or one outside T's range (never wrapped into it), shows the
+    // prompt in a plain box and fails. Loading prints the value with the
+    // format (at most 63 characters) and sets it when it differs. The format
+    // ("%hd", "%d", "%u", "%ld", "%lu", "%I64d", "%I64u") must be T's
+    // conversion, else std::logic_error; T is one of the integer types of the
+    // DDX_Text forms below.
+    template <class T>
+    void _Afx_DDX_TextWithFormat(CDataExchange* pDX, int nIDC, LPCSTR format, UINT nIDPrompt, T& value);
+
     void DDX_Text(CDataExchange* pDX, int nIDC, BYTE& value);
     void DDX_Text(CDataExchange* pDX, int nIDC, short& value);
     void DDX_Text(CDataExchange* pDX, int nIDC, int& value);
@@ -131,6 +142,7 @@ public:
     void DDX_LBStringExact(CDataExchange* pDX, int nIDC, std::string& value);
     void DDX_Scroll(CDataExchange* pDX, int nIDC, int& value);
     void DDX_Slider(CDataExchange* pDX, int nIDC, int& value);
+    void DDX_IPAddress(CDataExchange* pDX, int nIDC, DWORD& value);
 
     void DDV_MaxChars(CDataExchange* pDX, const std::string& value, int nChars);
     void DDV_MinMaxByte(CDataExchange* pDX, BYTE value, BYTE minVal, BYTE maxVal);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "platform/ui/DataExchangeText.h"
@@ -13,6 +15,7 @@
 using ddx::ControlText;
 using ddx::FormatInteger;
 using ddx::FormatReal;
+using ddx::IntegerFormatFits;
 using ddx::ScanInteger;
 
 // ---- Failures and prompts ---------------------------------------------------
@@ -90,41 +93,58 @@ constexpr int kScanChars = 63;
 
 }  // namespace
 
-// The core of every integer exchange: saving scans the edit's text, loading
-// writes the value; a text that holds no valid number shows the prompt.
-#define RESINI_DDX_INTEGER(Type, Prompt)                                         \
-    void CResIni::DDX_Text(CDataExchange* pDX, int nIDC, Type& value) {           \
-        HWND hWnd = pDX->PrepareEditCtrl(nIDC);                                   \
-        if (pDX->m_bSaveAndValidate) {                                            \
-            Type scanned{};                                                       \
-            if (!ScanInteger(ControlText(hWnd, kScanChars), scanned))             \
-                FailWithPrompt(pDX, Prompt, MB_OK, 0);                            \
-            value = scanned;                                                      \
-        } else {                                                                  \
-            ::AfxSetWindowText(hWnd, FormatInteger(value).c_str());               \
-        }                                                                         \
-    }
-
-RESINI_DDX_INTEGER(short, AFX_IDP_PARSE_INT)
-RESINI_DDX_INTEGER(int, AFX_IDP_PARSE_INT)
-RESINI_DDX_INTEGER(UINT, AFX_IDP_PARSE_UINT)
-RESINI_DDX_INTEGER(long, AFX_IDP_PARSE_INT)
-RESINI_DDX_INTEGER(unsigned long, AFX_IDP_PARSE_UINT)
-RESINI_DDX_INTEGER(long long, AFX_IDP_PARSE_INT)
-RESINI_DDX_INTEGER(unsigned long long, AFX_IDP_PARSE_UINT)
-
-#undef RESINI_DDX_INTEGER
-
-void CResIni::DDX_Text(CDataExchange* pDX, int nIDC, BYTE& value) {
+template <class T>
+void CResIni::_Afx_DDX_TextWithFormat(CDataExchange* pDX, int nIDC, LPCSTR format, UINT nIDPrompt, T& value) {
+    if (!format || !IntegerFormatFits<T>(format))
+        throw std::logic_error(std::string("integer exchange format ") + (format ? format : "(null)") +
+                               " does not fit its value's type");
     HWND hWnd = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate) {
-        // A byte takes 0 to 255 only; a minus sign never wraps into range.
-        BYTE scanned = 0;
-        if (!ScanInteger(ControlText(hWnd, kScanChars), scanned)) FailWithPrompt(pDX, AFX_IDP_PARSE_BYTE, MB_OK, 0);
+        T scanned{};
+        if (!ScanInteger(ControlText(hWnd, kScanChars), scanned)) FailWithPrompt(pDX, nIDPrompt, MB_OK, 0);
         value = scanned;
     } else {
-        ::AfxSetWindowText(hWnd, FormatInteger(static_cast<unsigned>(value)).c_str());
+        ::AfxSetWindowText(hWnd, FormatInteger(format, value).c_str());
     }
+}
+
+template void CResIni::_Afx_DDX_TextWithFormat(CDataExchange*, int, LPCSTR, UINT, short&);
+template void CResIni::_Afx_DDX_TextWithFormat(CDataExchange*, int, LPCSTR, UINT, int&);
+template void CResIni::_Afx_DDX_TextWithFormat(CDataExchange*, int, LPCSTR, UINT, UINT&);
+template void CResIni::_Afx_DDX_TextWithFormat(CDataExchange*, int, LPCSTR, UINT, long&);
+template void CResIni::_Afx_DDX_TextWithFormat(CDataExchange*, int, LPCSTR, UINT, unsigned long&);
+template void CResIni::_Afx_DDX_TextWithFormat(CDataExchange*, int, LPCSTR, UINT, long long&);
+template void CResIni::_Afx_DDX_TextWithFormat(CDataExchange*, int, LPCSTR, UINT, unsigned long long&);
+
+void CResIni::DDX_Text(CDataExchange* pDX, int nIDC, BYTE& value) {
+    // Scanned as unsigned, so that a minus sign never wraps into range.
+    UINT wide = value;
+    _Afx_DDX_TextWithFormat(pDX, nIDC, "%u", AFX_IDP_PARSE_BYTE, wide);
+    if (!pDX->m_bSaveAndValidate) return;
+    if (wide > 255) FailWithPrompt(pDX, AFX_IDP_PARSE_BYTE, MB_OK, 0);
+    value = static_cast<BYTE>(wide);
+}
+
+void CResIni::DDX_Text(CDataExchange* pDX, int nIDC, short& value) {
+    _Afx_DDX_TextWithFormat(pDX, nIDC, "%hd", AFX_IDP_PARSE_INT, value);
+}
+void CResIni::DDX_Text(CDataExchange* pDX, int nIDC, int& value) {
+    _Afx_DDX_TextWithFormat(pDX, nIDC, "%d", AFX_IDP_PARSE_INT, value);
+}
+void CResIni::DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) {
+    _Afx_DDX_TextWithFormat(pDX, nIDC, "%u", AFX_IDP_PARSE_UINT, value);
+}
+void CResIni::DDX_Text(CDataExchange* pDX, int nIDC, long& value) {
+    _Afx_DDX_TextWithFormat(pDX, nIDC, "%ld", AFX_IDP_PARSE_INT, value);
+}
+void CResIni::DDX_Text(CDataExchange* pDX, int nIDC, unsigned long& value) {
+    _Afx_DDX_TextWithFormat(pDX, nIDC, "%lu", AFX_IDP_PARSE_UINT, value);
+}
+void CResIni::DDX_Text(CDataExchange* pDX, int nIDC, long long& value) {
+    _Afx_DDX_TextWithFormat(pDX, nIDC, "%I64d", AFX_IDP_PARSE_INT, value);
+}
+void CResIni::DDX_Text(CDataExchange* pDX, int nIDC, unsigned long long& value) {
+    _Afx_DDX_TextWithFormat(pDX, nIDC, "%I64u", AFX_IDP_PARSE_UINT, value);
 }
 
 void CResIni::AfxTextFloatFormat(CDataExchange* pDX, int nIDC, void* pData, double value, int nSizeGcvt) {
@@ -184,6 +204,7 @@ void CResIni::DDX_LBStringExact(CDataExchange* pDX, int nIDC, std::string& value
 }
 void CResIni::DDX_Scroll(CDataExchange* pDX, int nIDC, int& value) { ::DDX_Scroll(pDX, nIDC, value); }
 void CResIni::DDX_Slider(CDataExchange* pDX, int nIDC, int& value) { ::DDX_Slider(pDX, nIDC, value); }
+void CResIni::DDX_IPAddress(CDataExchange* pDX, int nIDC, DWORD& value) { ::DDX_IPAddress(pDX, nIDC, value); }
 
 // ---- Validation ---------------------------------------------------------------
 

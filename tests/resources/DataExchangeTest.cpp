@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,60 @@ TEST_F(DataExchangeTest, OtherFormsAndFailureRoutines) {
     EXPECT_EQ(result, "unchanged");
     ini.AfxFormatString2(result, AFX_IDP_PARSE_INT_RANGE, "-3", "3");
     EXPECT_EQ(result, "Enter an integer between -3 and 3.");
+}
+
+// The buffer form keeps at most size - 1 bytes and never splits a character.
+TEST_F(DataExchangeTest, BufferFormCutsAtACharacterBoundary) {
+    ASSERT_TRUE(m_dlg->Create());
+    struct Case {
+        std::string text;
+        int size;
+        std::string saved;
+    };
+    const std::vector<Case> table = {
+        {"Grüße", 4, "Gr"},         // "ü" would keep one of its two bytes
+        {"Grüße", 5, "Grü"},
+        {"Grüße", 6, "Grü"},        // nor of "ß"
+        {"Grüße", 8, "Grüße"},
+        {"€", 3, ""},               // three bytes
+        {"€", 4, "€"},
+        {"abc", 1, ""},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.text + " in " + std::to_string(c.size));
+        m_dlg->SetDlgItemText(IDC_EDIT_GAIN, c.text);
+        std::vector<char> buffer(static_cast<size_t>(c.size) + 1, 'X');
+        CDataExchange dx(m_dlg.get(), TRUE);
+        AppIni().DDX_Text(&dx, IDC_EDIT_GAIN, buffer.data(), c.size);
+        EXPECT_EQ(std::string(buffer.data()), c.saved);
+        EXPECT_EQ(buffer.back(), 'X');  // nothing written past the size
+    }
+}
+
+// The integer core prints with its format and refuses one that does not fit
+// the value's type, rather than printing garbage.
+TEST_F(DataExchangeTest, IntegerCoreTakesOnlyItsTypesFormat) {
+    ASSERT_TRUE(m_dlg->Create());
+    DialogTester t(*m_dlg);
+    CResIni& ini = AppIni();
+    CDataExchange load(m_dlg.get(), FALSE);
+    unsigned long long big = 18446744073709551615ull;
+    ini._Afx_DDX_TextWithFormat(&load, IDC_EDIT_GAIN, "%I64u", AFX_IDP_PARSE_UINT, big);
+    EXPECT_EQ(t.Text(IDC_EDIT_GAIN), "18446744073709551615");
+    short s = -32768;
+    ini._Afx_DDX_TextWithFormat(&load, IDC_EDIT_GAIN, "%hd", AFX_IDP_PARSE_INT, s);
+    EXPECT_EQ(t.Text(IDC_EDIT_GAIN), "-32768");
+
+    int i = 5;
+    long long wide = 5;
+    for (const char* format : {"%u", "%ld", "%I64d", "%hd", "%s", "%d%d", "d", ""}) {
+        SCOPED_TRACE(format);
+        EXPECT_THROW(ini._Afx_DDX_TextWithFormat(&load, IDC_EDIT_GAIN, format, AFX_IDP_PARSE_INT, i),
+                     std::logic_error);
+    }
+    EXPECT_THROW(ini._Afx_DDX_TextWithFormat(&load, IDC_EDIT_GAIN, "%d", AFX_IDP_PARSE_INT, wide), std::logic_error);
+    EXPECT_THROW(ini._Afx_DDX_TextWithFormat(&load, IDC_EDIT_GAIN, nullptr, AFX_IDP_PARSE_INT, i), std::logic_error);
+    EXPECT_EQ(t.Text(IDC_EDIT_GAIN), "-32768");  // a refused format changes nothing
 }
 
 }  // namespace

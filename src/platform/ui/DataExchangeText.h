@@ -7,18 +7,26 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "platform/ui/Wnd.h"
 
 namespace ddx {
 
-// The control's window text, at most maxChars characters of it (all when
-// maxChars is negative).
+// The control's window text, at most maxChars bytes of it (all when
+// maxChars is negative), cut before a multi-byte character rather than
+// inside it.
 inline std::string ControlText(HWND hWnd, int maxChars) {
     std::string text;
-    if (CWnd* wnd = CWnd::FromHandle(hWnd)) wnd->GetWindowText(text);
-    if (maxChars >= 0 && text.size() > static_cast<size_t>(maxChars)) text.resize(static_cast<size_t>(maxChars));
+    CWnd* wnd = CWnd::FromHandle(hWnd);
+    if (!wnd) return text;
+    wnd->GetWindowText(text);
+    if (maxChars >= 0 && text.size() > static_cast<size_t>(maxChars)) {
+        // The buffer form of GetWindowText cuts at a character boundary.
+        text.resize(static_cast<size_t>(maxChars) + 1);
+        text.resize(static_cast<size_t>(wnd->GetWindowText(text.data(), maxChars + 1)));
+    }
     return text;
 }
 
@@ -50,6 +58,35 @@ bool ScanInteger(const std::string& text, T& out) {
         out = static_cast<T>(v);
     }
     return true;
+}
+
+// Whether `format` is a lone integer conversion ("%hd", "%d", "%u", "%ld",
+// "%lu", "%I64d", "%I64u" or "%lld", "%llu") whose argument type is T, so
+// that scanning a T for it and printing a T with it are sound.
+template <class T>
+bool IntegerFormatFits(std::string_view format) {
+    if (format.size() < 2 || format.front() != '%') return false;
+    const char conversion = format.back();
+    if (conversion != 'd' && conversion != 'u') return false;
+    if ((conversion == 'd') != std::is_signed_v<T>) return false;
+    const std::string_view length = format.substr(1, format.size() - 2);
+    using S = std::make_signed_t<T>;
+    if (length.empty()) return std::is_same_v<S, int>;
+    if (length == "h") return std::is_same_v<S, short>;
+    if (length == "l") return std::is_same_v<S, long>;
+    if (length == "ll" || length == "I64") return std::is_same_v<S, long long>;
+    return false;
+}
+
+// The value printed with an integer format that fits T (IntegerFormatFits),
+// at most 63 characters; "%I64" is the platform's "%ll".
+template <class T>
+std::string FormatInteger(std::string_view format, T value) {
+    std::string conversion(format);
+    if (const size_t at = conversion.find("I64"); at != std::string::npos) conversion.replace(at, 3, "ll");
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, conversion.c_str(), value);
+    return buffer;
 }
 
 template <class T>

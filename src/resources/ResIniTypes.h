@@ -31,7 +31,8 @@ struct INI_ENTRY {
     std::uint32_t valueOffset = 0;  // key lines: where the value starts, from offset
 };
 
-// The split form of one key line.
+// The split form of one key line. It owns copies of its key and value, so
+// it frees them itself when it goes out of scope: no free routine needed.
 struct INI_KEYVALUE {
     std::string key;
     std::string value;

@@ -2,6 +2,7 @@
 // of the language file.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,25 +91,32 @@ TEST_F(DialogTextsTest, LargerTitleEntryGrowsRightAndDown) {
     EXPECT_EQ(m_tester.Title(), "Sample Settings");  // empty text keeps the title
 }
 
+// Where an entry puts a control, in dialog units.
+struct Place {
+    int x, y, cx, cy;
+};
+
 struct ControlCase {
     const char* name;
     std::string entry;  // value of IDC_CHECK_BUZZER; empty: no key
     int result;
-    bool moved;         // to 10, 20, 60, 12
+    std::optional<Place> movedTo;  // none: stays where it was
     std::string caption;
 };
 
+constexpr Place kEntryPlace{10, 20, 60, 12};
+
 TEST_F(DialogTextsTest, ControlEntriesApplyWholeOrNotAtAll) {
     const std::vector<ControlCase> cases = {
-        {"text and four numbers", "Sum&mer, 10, 20, 60, 12", 1, true, "Sum&mer"},
-        {"text with commas", "a, b, c, 10, 20, 60, 12", 1, true, "a, b, c"},
-        {"empty text keeps the caption", ", 10, 20, 60, 12", 1, true, "&Buzzer"},
-        {"three commas: the first field is x", "10, 20, 60, 12", 1, true, "&Buzzer"},
-        {"empty number field", "Beep, 10,, 60, 12", 0, false, "&Buzzer"},
-        {"trailing comma", "Beep, 10, 20, 60, 12,", 0, false, "&Buzzer"},
-        {"two commas", "20, 60, 12", 0, false, "&Buzzer"},
-        {"empty value", "", 0, false, "&Buzzer"},
-        {"letters read as 0", "Beep, x, 20, 60, 12", 1, false, "Beep"},
+        {"text and four numbers", "Sum&mer, 10, 20, 60, 12", 1, kEntryPlace, "Sum&mer"},
+        {"text with commas", "a, b, c, 10, 20, 60, 12", 1, kEntryPlace, "a, b, c"},
+        {"empty text keeps the caption", ", 10, 20, 60, 12", 1, kEntryPlace, "&Buzzer"},
+        {"three commas: the first field is x", "10, 20, 60, 12", 1, kEntryPlace, "&Buzzer"},
+        {"empty number field", "Beep, 10,, 60, 12", 0, std::nullopt, "&Buzzer"},
+        {"trailing comma", "Beep, 10, 20, 60, 12,", 0, std::nullopt, "&Buzzer"},
+        {"two commas", "20, 60, 12", 0, std::nullopt, "&Buzzer"},
+        {"empty value", "", 0, std::nullopt, "&Buzzer"},
+        {"letters read as 0", "Beep, x, 20, 60, 12", 1, Place{0, 20, 60, 12}, "Beep"},
     };
     for (const ControlCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,9 +126,10 @@ TEST_F(DialogTextsTest, ControlEntriesApplyWholeOrNotAtAll) {
         m_dlg.GetDlgItem(IDC_CHECK_BUZZER)->MoveWindow(&original);
         UseLanguage("[IDD_DLG_SAMPLE]\nIDC_CHECK_BUZZER=" + c.entry + "\n");
         EXPECT_EQ(AppIni().SetDlgCtrl(Row(IDC_CHECK_BUZZER, "IDC_CHECK_BUZZER"), &m_font, 0, &m_dlg), c.result);
-        if (c.moved) {
-            EXPECT_EQ(m_tester.Rect(IDC_CHECK_BUZZER), Pixels(m_dlg, 10, 20, 60, 12));
-        } else if (c.result == 0) {
+        if (c.movedTo) {
+            const Place& to = *c.movedTo;
+            EXPECT_EQ(m_tester.Rect(IDC_CHECK_BUZZER), Pixels(m_dlg, to.x, to.y, to.cx, to.cy));
+        } else {
             EXPECT_EQ(m_tester.Rect(IDC_CHECK_BUZZER), original);
         }
         EXPECT_EQ(m_tester.Text(IDC_CHECK_BUZZER), c.caption);

@@ -11,7 +11,9 @@
 // Starting a mode other than 2, 4, 5 and 16 first opens a device session
 // (5 tries, 1000 ms; the busy message without retry; cancelled: 0, nothing
 // sent). Modes 5, 9, 12, 13, 0xF0 and 0xFF, and 6, 11 and 27 when stopped,
-// are quiet: 1 whatever the status. Otherwise a failure is reported and
+// are quiet: no message, 1 whatever the status, except that a failed start
+// of 9, 12, 13, 0xF0 or 0xFF ends its session and gives 0 (a CHECK
+// CONDITION with sense key 0 is no failure). Otherwise a failure is reported and
 // gives 0 (for modes other than 2, 4 and 5 after ending the session).
 // Stopping a mode other than 2, 4, 5 and 16 ends the session. 1 done.
 int SetOperationMode(BYTE host, BYTE target, BYTE mode, int start, BYTE parameter, int optionA,

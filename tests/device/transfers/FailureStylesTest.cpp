@@ -158,6 +158,13 @@ TEST_F(FailureStyles, OperationModeQuietOrReportedByMode) {
         {"memory test stopped is reported and ends the session", 7, 0, 0, true, 0},
         // The report itself releases, which ends the session in any case.
         {"test mode is reported", 4, 0, 0, true, 0},
+        // A quiet start that failed shows nothing but gives up its session.
+        {"double-feed test started", 9, 1, 0, false, 0},
+        {"line read 12 started", 12, 1, 0, false, 0},
+        {"line read 13 started", 13, 1, 0, false, 0},
+        {"0xF0 started", 0xF0, 1, 0, false, 0},
+        {"0xFF started", 0xFF, 1, 0, false, 0},
+        {"maintenance started stays quiet and keeps the session", 5, 1, 1, false, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,6 +176,30 @@ TEST_F(FailureStyles, OperationModeQuietOrReportedByMode) {
         EXPECT_EQ(messages.shown().size(), c.message ? 1u : 0u);
         EXPECT_EQ(DeviceSessionOpen, c.sessionAfter);
         EndDeviceSession();
+        scanner->Faults().Clear();
+    }
+}
+
+TEST_F(FailureStyles, AQuietStartEndsTheSessionItOpenedOnlyWhenItFailed) {
+    const struct {
+        const char* name;
+        BYTE senseKey;  // of the CHECK CONDITION the start meets
+        int result;
+    } cases[] = {
+        {"ILLEGAL REQUEST", 5, 0},
+        {"sense key 0 carries no error", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(DeviceSessionOpen, 0);
+        scanner->Faults().CheckConditionOn(0xE1, {.key = c.senseKey, .asc = 0x24}, 1);
+        ScriptedMessages messages;
+        EXPECT_EQ(SetOperationMode(0, 0, 9, 1, 0, 0, 0), c.result);
+        EXPECT_TRUE(messages.shown().empty());
+        EXPECT_EQ(DeviceSessionOpen, c.result);
+        // The stop ends a session that the start kept.
+        if (c.result == 1) EXPECT_EQ(SetOperationMode(0, 0, 9, 0, 0, 0, 0), 1);
+        EXPECT_EQ(DeviceSessionOpen, 0);
         scanner->Faults().Clear();
     }
 }

@@ -184,6 +184,7 @@ size_t CCsvFile::Fill(CFile& file, size_t want) {
         m_block = std::move(grown);
         m_blockCapacity = capacity;
     }
+    m_blockOffset = file.GetPosition() - kept;
     const UINT got = file.Read(m_block.get() + kept, static_cast<UINT>(want));
     m_blockEnd = kept + got;
     std::memset(m_block.get() + m_blockEnd, 0, kPadding);
@@ -219,6 +220,18 @@ void CCsvFile::DropReadAhead(CFile& file) noexcept {
     }
 }
 
+bool CCsvFile::InOpenQuote(const CFile& file, size_t at) {
+    if (m_openQuoteFile != &file) return false;
+    // Only while the same file is read on forwards: a file opened anew or
+    // read again from further back may hold other bytes.
+    if (m_blockOffset + m_blockBegin < m_readOn || file.GetFilePath() != m_openQuotePath ||
+        file.GetLength() != m_openQuoteLength) {
+        m_openQuoteFile = nullptr;
+        return false;
+    }
+    return m_blockOffset + at >= m_openQuoteFrom;
+}
+
 bool CCsvFile::TakeLine(CFile& file, size_t want, size_t& begin, size_t& end) {
     Scan state = Scan::FieldStart;
     // The first line break met inside a quoted field, from the line's
@@ -237,12 +250,21 @@ bool CCsvFile::TakeLine(CFile& file, size_t want, size_t& begin, size_t& end) {
             }
             begin = m_blockBegin;
             if (state == Scan::Quoted && breakInQuotes) {
+                // Every later line break up to here was inside quotes too:
+                // kept, so that the lines after this one need not search
+                // to the end again.
+                m_openQuoteFile = &file;
+                m_openQuotePath = file.GetFilePath();
+                m_openQuoteLength = file.GetLength();
+                m_openQuoteFrom = m_blockOffset + begin + breakLength;
                 end = begin + breakLength;
                 m_blockBegin = begin + breakResume;
+                m_readOn = m_blockOffset + m_blockBegin;
                 return true;
             }
             end = i;
             m_blockBegin = i;
+            m_readOn = m_blockOffset + m_blockBegin;
             return i > begin;
         }
         const char* const s = m_block.get();
@@ -265,6 +287,15 @@ bool CCsvFile::TakeLine(CFile& file, size_t want, size_t& begin, size_t& end) {
                     breakLength = i - m_blockBegin;
                     breakResume = after - m_blockBegin;
                 }
+                if (InOpenQuote(file, i)) {
+                    // From here on this search runs as the one that ended in
+                    // the open quote: the quote never closes.
+                    begin = m_blockBegin;
+                    end = begin + breakLength;
+                    m_blockBegin = begin + breakResume;
+                    m_readOn = m_blockOffset + m_blockBegin;
+                    return true;
+                }
                 i = after;
                 continue;
             }
@@ -276,6 +307,7 @@ bool CCsvFile::TakeLine(CFile& file, size_t want, size_t& begin, size_t& end) {
             begin = m_blockBegin;
             end = i;
             m_blockBegin = after;
+            m_readOn = m_blockOffset + m_blockBegin;
             return true;
         }
         switch (state) {
@@ -713,6 +745,7 @@ BOOL CCsvFile::Reserve(size_t current, size_t needed) {
 
 BOOL CCsvFile::BeginLine(CFile& file) {
     m_file = &file;
+    m_openQuoteFile = nullptr;  // the file may change under the writes
     Reserve(0, 1);
     m_outLength = 0;
     m_fieldCount = 0;

@@ -126,6 +126,12 @@ private:
     // bytes are [begin, end) of the block until the next Fill. False at the
     // end of the file.
     bool TakeLine(CFile& file, size_t want, size_t& begin, size_t& end);
+    // Whether the line break at `at` of the block lies where an earlier
+    // search of this file found every line break inside a quote that never
+    // closed. A search that meets such a break inside quotes itself is from
+    // then on in the same state as that search was: its quote never closes
+    // either, and it need not search to the end of the file again.
+    bool InOpenQuote(const CFile& file, size_t at);
     // Takes rows of `columns` numbers of digits alone, one row a line, as
     // the row writers write them: from row `row` on, while there are lines
     // of that kind and fewer than `rows` rows, with store(row, column, value)
@@ -173,6 +179,15 @@ private:
     size_t m_blockBegin = 0;   // first byte not yet taken
     size_t m_blockEnd = 0;     // end of the bytes read
     bool m_atEnd = false;      // the file gave no further bytes
+    ULONGLONG m_blockOffset = 0;  // the file offset of the block's first byte
+    ULONGLONG m_readOn = 0;    // the file offset right after the last line taken
+    // The last search that ended in a quote that never closed: the file,
+    // its name and length then, and the offset of its first line break from
+    // which on every line break was inside quotes. No file when none.
+    const CFile* m_openQuoteFile = nullptr;
+    std::string m_openQuotePath;
+    ULONGLONG m_openQuoteLength = 0;
+    ULONGLONG m_openQuoteFrom = 0;
 };
 
 // The four instances the program shares: the CIS focus correction data, one

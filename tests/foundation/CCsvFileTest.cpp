@@ -223,6 +223,46 @@ TEST_F(CCsvFileTest, AnUnterminatedQuoteEndsAtItsLineEnd) {
     EXPECT_EQ(a[1], 5);
 }
 
+TEST_F(CCsvFileTest, ManyUnterminatedQuotesEachEndAtTheirLineEnd) {
+    // Every line opens a quote that never closes: each line ends at its own
+    // line end, the first one (a real quoted line break) still reads whole.
+    // Searching to the end of the file for each line again would take
+    // minutes on this size.
+    constexpr int kLines = 60000;
+    std::string bytes = "\"x\r\ny\",5\r\n";
+    for (int i = 0; i < kLines; ++i) bytes += i % 2 ? "\"a\",\"\r\n" : "\"a\",\"\n";
+    Open(bytes);
+    csv.ReadLine(file);
+    EXPECT_EQ(Fields(), (Strings{"x\r\ny", "5"}));
+    int lines = 0, wrong = 0;
+    try {
+        for (;;) {
+            csv.ClearLine(file);
+            csv.ReadLine(file);
+            ++lines;
+            if (Fields() != Strings{"a", ""}) ++wrong;
+        }
+    } catch (const CUserException&) {
+    }
+    EXPECT_EQ(lines, kLines);
+    EXPECT_EQ(wrong, 0);
+
+    // The row readers read such lines one row each as well.
+    file.Abort();
+    std::string rows;
+    for (int i = 0; i < kLines; ++i) rows += "\"" + std::to_string(i % 200) + "\",\"\r\n";
+    Open(rows + "7,8\r\n");
+    std::vector<BYTE> first(kLines + 1), second(kLines + 1, 99);
+    BYTE* columns[] = {first.data(), second.data()};
+    csv.ReadLine(file);
+    EXPECT_THROW(csv.ReadByteTable(columns, 2, kLines + 1), CUserException);
+    int mismatched = 0;
+    for (int i = 0; i < kLines; ++i) mismatched += first[i] != i % 200 || second[i] != 0;
+    EXPECT_EQ(mismatched, 0);
+    EXPECT_EQ(first[kLines], 7);
+    EXPECT_EQ(second[kLines], 8);
+}
+
 TEST_F(CCsvFileTest, AddFieldQuotesOnlyWhatNeedsIt) {
     const std::string path = (dir.path() / "out.csv").string();
     CFile out(path.c_str(), CFile::modeCreate | CFile::modeWrite);

@@ -9,7 +9,9 @@
 
 // Makes sure the work folder of that name (null: "ScanInfo") exists and can
 // be written, gives its path without a trailing '/' and grants everyone full
-// access to it. 0, with `folder` unchanged, when no candidate can be used.
+// access to it. A candidate that is a symbolic link or a folder of another
+// user is passed over. 0, with `folder` unchanged, when no candidate can be
+// used.
 BOOL GetWorkFolder(std::string& folder, const char* name = nullptr);
 
 // The root of the work folders: "/tmp", unless a test has set another one

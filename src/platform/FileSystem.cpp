@@ -41,6 +41,17 @@ bool IsWritableFolder(const std::string& path) {
     return FolderExists(path) && ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
+bool PathOrLinkExists(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsOwnWritableFolder(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
 bool CreateFolder(const std::string& path) {
     if (path.empty()) return false;
     if (::mkdir(path.c_str(), 0777) == 0) return true;

@@ -1,26 +1,34 @@
 #include "platform/FullAccess.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include <filesystem>
 #include <system_error>
 
 namespace {
 
-bool AddEveryone(const std::string& path, bool followLink) {
+// Never through a symbolic link: a link planted where a folder was expected
+// would hand its target to everyone.
+bool AddEveryone(const std::string& path) {
     struct stat st;
-    const int rc = followLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-    if (rc != 0 || S_ISLNK(st.st_mode)) return false;
+    if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return false;
     const mode_t add = S_ISDIR(st.st_mode) ? 0777 : 0666;
     if ((st.st_mode & add) == add) return true;
-    return ::chmod(path.c_str(), (st.st_mode & 07777) | add) == 0;
+    const mode_t mode = (st.st_mode & 07777) | add;
+    if (::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0) return true;
+    // Without /proc the call cannot change a path that is no link; the
+    // look above has just found none there.
+    return errno == EOPNOTSUPP && ::chmod(path.c_str(), mode) == 0;
 }
 
 }  // namespace
 
 bool GrantEveryoneFullAccess(const std::string& path, bool subtree) {
     if (path.empty()) return false;
-    if (!AddEveryone(path, true)) return false;
+    if (!AddEveryone(path)) return false;
     if (!subtree) return true;
     std::error_code ec;
     std::filesystem::recursive_directory_iterator it(
@@ -28,7 +36,7 @@ bool GrantEveryoneFullAccess(const std::string& path, bool subtree) {
     int entries = 0;
     for (; !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         if (++entries > kMaxGrantEntries) break;
-        AddEveryone(it->path().string(), false);
+        AddEveryone(it->path().string());
     }
     return true;
 }

@@ -4,8 +4,9 @@
 #include <string>
 
 // Adds read, write and (for folders) search permission for everyone to the
-// path, keeping its other mode bits. With `subtree`, does the same to every
-// file and folder below it, without following symbolic links and stopping
+// path, keeping its other mode bits; a symbolic link, the path's own too, is
+// never followed and never granted. With `subtree`, does the same to every
+// file and folder below it, stopping
 // after `kMaxGrantEntries` entries. No outside program runs and nothing
 // waits. True when the path itself was granted (entries below that cannot be
 // changed, such as another user's files, are passed over).

@@ -44,6 +44,43 @@ TEST(FullAccessTest, GrantsEveryoneWithoutLosingOtherBits) {
     EXPECT_FALSE(GrantEveryoneFullAccess("", false));
 }
 
+TEST(FullAccessTest, ALinkGivenAsThePathIsNotFollowed) {
+    TempDir dir;
+    const auto victim = dir.path() / "victim";
+    std::filesystem::create_directories(victim);
+    dir.Write("victim/own.txt", "x");
+    chmod(victim.c_str(), 0700);
+    chmod((victim / "own.txt").c_str(), 0600);
+    std::filesystem::create_symlink(victim, dir.path() / "ScanInfo");
+    for (bool subtree : {false, true}) {
+        EXPECT_FALSE(GrantEveryoneFullAccess((dir.path() / "ScanInfo").string(), subtree));
+        EXPECT_EQ(ModeOf(victim), 0700u);
+        EXPECT_EQ(ModeOf(victim / "own.txt"), 0600u);
+    }
+}
+
+TEST(FileSystemTest, OwnFoldersAndLinks) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "own");
+    dir.Write("file", "x");
+    std::filesystem::create_symlink(dir.path() / "own", dir.path() / "toOwn");
+    std::filesystem::create_symlink(dir.path() / "nothing", dir.path() / "dangling");
+    struct Case {
+        const char* name;
+        bool own, exists;
+    };
+    const Case cases[] = {
+        {"own", true, true}, {"file", false, true}, {"toOwn", false, true}, {"dangling", false, true},
+        {"missing", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsOwnWritableFolder((dir.path() / c.name).string()), c.own) << c.name;
+        EXPECT_EQ(PathOrLinkExists((dir.path() / c.name).string()), c.exists) << c.name;
+    }
+    EXPECT_FALSE(IsOwnWritableFolder(""));
+    EXPECT_FALSE(PathOrLinkExists(""));
+}
+
 TEST(ProgramFolderTest, TheRealFolderAndATestOverride) {
     const std::string real = GetProgramFilePath();
     ASSERT_FALSE(real.empty());

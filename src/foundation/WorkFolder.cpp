@@ -1,5 +1,7 @@
 #include "foundation/WorkFolder.h"
 
+#include <iterator>
+
 #include "foundation/ShellUtil.h"
 #include "platform/FileSystem.h"
 
@@ -14,12 +16,14 @@ std::string Join(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// A candidate is taken when it is a folder this process can write to, or
-// when it can be made.
+// A candidate is taken when it is a folder of this process's user that it
+// can write to, or when it can be made. A symbolic link or another user's
+// folder is passed over: it may have been planted in the shared root to have
+// its target granted to everyone.
 bool Usable(const std::string& path) {
-    if (IsWritableFolder(path)) return true;
-    if (PathExists(path)) return false;  // a file in the way, or a folder not ours
-    return CreateFolder(path) && IsWritableFolder(path);
+    if (IsOwnWritableFolder(path)) return true;
+    if (PathOrLinkExists(path)) return false;  // a file in the way, a link, or a folder not ours
+    return CreateFolder(path) && IsOwnWritableFolder(path);
 }
 
 }  // namespace
@@ -33,9 +37,12 @@ BOOL GetWorkFolder(std::string& folder, const char* name) {
     const std::string root = WorkFolderRoot();
     if (!PathExists(root)) CreateFolder(root);
 
+    // Each base is looked up only when the ones before it failed: the
+    // documents folder is made when it is looked up.
+    std::string (*const fallbacks[])() = {GetUserTempFolder, GetUserDocumentsFolder, GetCurrentFolder};
     std::string chosen;
-    for (const std::string& base :
-         {root, GetUserTempFolder(), GetUserDocumentsFolder(), GetCurrentFolder()}) {
+    for (size_t i = 0; i <= std::size(fallbacks); ++i) {
+        const std::string base = i == 0 ? root : fallbacks[i - 1]();
         if (base.empty()) continue;
         const std::string candidate = Join(base, leaf);
         if (Usable(candidate)) {

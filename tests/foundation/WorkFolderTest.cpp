@@ -104,6 +104,42 @@ TEST_F(WorkFolderTest, CreatesTheRootAndGrantsTheFolder) {
     EXPECT_EQ(folder, (base / "root/ScanInfo").string());
 }
 
+TEST_F(WorkFolderTest, APlantedLinkIsPassedOverAndItsTargetLeftAsItWas) {
+    // A link where the work folder should be, to a folder and to nothing:
+    // the next base is taken, and the link's target is neither granted nor made.
+    const std::filesystem::path victim = base / "victim";
+    struct Case {
+        std::filesystem::path target;
+    };
+    const Case cases[] = {{victim}, {base / "nothing"}};
+    for (const Case& c : cases) {
+        Prepare();
+        std::filesystem::create_directories(victim);
+        chmod(victim.c_str(), 0700);
+        std::filesystem::create_symlink(c.target, base / "root/ScanInfo");
+        std::string folder;
+        ASSERT_TRUE(GetWorkFolder(folder));
+        EXPECT_EQ(folder, (base / "tmp/ScanInfo").string()) << c.target;
+        struct stat st;
+        ASSERT_EQ(stat(victim.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_FALSE(std::filesystem::exists(base / "nothing"));
+    }
+}
+
+TEST_F(WorkFolderTest, TheDocumentsFolderIsMadeOnlyWhenItIsReached) {
+    const std::filesystem::path docs = base / "newdocs";
+    setenv("XDG_DOCUMENTS_DIR", docs.c_str(), 1);  // restored with the saved value
+    std::string folder;
+    ASSERT_TRUE(GetWorkFolder(folder, "ScanLog"));
+    EXPECT_EQ(folder, (base / "root/ScanLog").string());
+    EXPECT_FALSE(std::filesystem::exists(docs));
+    Block("root");
+    Block("tmp");
+    ASSERT_TRUE(GetWorkFolder(folder, "ScanLog"));
+    EXPECT_EQ(folder, (docs / "ScanLog").string());
+}
+
 // How a check that permission bits must decide came out.
 enum Verdict { kPassed = 0, kNoFolder, kWrongFolder, kStillWritable, kCannotDrop, kCannotReach, kChildDied };
 
@@ -168,6 +204,28 @@ TEST_F(WorkFolderTest, AnUnwritableFolderIsPassedOver) {
     ASSERT_EQ(stat(expected.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_uid, geteuid() == 0 ? kNobody : geteuid());
+}
+
+TEST_F(WorkFolderTest, AnotherUsersFolderIsPassedOver) {
+    // The first candidate is a folder everyone may write to, but it is not
+    // the user's own: someone else may have put it there.
+    if (geteuid() != 0) GTEST_SKIP() << "a folder of another user can only be made as root";
+    const std::filesystem::path scanLog = base / "root/ScanLog";
+    std::filesystem::create_directories(scanLog);
+    chmod(scanLog.c_str(), 0777);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+    const std::string expected = (base / "tmp/ScanLog").string();
+    // Everything but the first candidate is handed to the user the check runs as.
+    const int verdict = WherePermissionBitsBind({base / "root", base / "tmp", base / "docs", base / "cwd"}, [&] {
+        if (access((base / "tmp").c_str(), W_OK | X_OK) != 0) return kCannotReach;
+        if (access(scanLog.c_str(), W_OK | X_OK) != 0) return kCannotReach;
+        std::string folder;
+        if (!GetWorkFolder(folder, "ScanLog")) return kNoFolder;
+        return folder == expected ? kPassed : kWrongFolder;
+    });
+    if (verdict == kCannotDrop || verdict == kCannotReach)
+        GTEST_SKIP() << "the check cannot run as another user here: " << Describe(verdict);
+    EXPECT_EQ(verdict, kPassed) << Describe(verdict);
 }
 
 TEST(WorkFolderRootTest, TheRootIsTmp) { EXPECT_EQ(WorkFolderRoot(), "/tmp"); }

@@ -112,13 +112,18 @@ void ReadIndicatorSettings(IndicatorSettings& settings) {
     std::memset(&settings, 0, sizeof settings);
 
     std::string folder = StandardErrLogFolder();
-    if (folder.empty() || !MakeDirectoryPath(folder.c_str())) {
+    const bool standard = !folder.empty() && MakeDirectoryPath(folder.c_str());
+    if (!standard) {
         char exeDir[MAX_PATH] = {};
         GetExeDir(exeDir, sizeof exeDir, FALSE);
         folder = exeDir;
     }
     CopyPath(settings.errLogFolder, folder.c_str());
-    GrantFullAccess(settings.errLogFolder, TRUE);
+    // The program's own folder is granted nothing, not even the folder
+    // alone: write access to it lets anyone replace the program or plant
+    // files beside it that it loads or reads. The logs then go where the
+    // program's user may write.
+    if (standard) GrantFullAccess(settings.errLogFolder, TRUE);
 
     RegKey key;
     if (key.Open(HKEY_CURRENT_USER, kIndicatorKey, KEY_READ) == ERROR_SUCCESS) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "ProgramFolderFixture.h"
@@ -10,6 +13,11 @@
 #include "platform/StatusIndicator.h"
 
 namespace {
+
+mode_t ModeOf(const std::filesystem::path& p) {
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
 
 // A fresh registry store and data folder for each test, and its own program folder.
 class PersistenceTest : public ProgramFolderTest {
@@ -97,6 +105,7 @@ TEST_F(PersistenceTest, ErrorLogFolderPrecedence) {
     ReadIndicatorSettings(s);
     EXPECT_EQ(std::string(s.errLogFolder), standard);  // created and granted
     EXPECT_TRUE(FolderExists(standard));
+    EXPECT_EQ(ModeOf(standard) & 0777, 0777u);
 
     // The indicator tool's value wins over the standard folder.
     RegKey key;
@@ -127,9 +136,18 @@ TEST_F(PersistenceTest, ErrorLogFolderPrecedence) {
 TEST_F(PersistenceTest, ErrorLogFolderFallsBackToTheProgramFolder) {
     // The standard folder cannot be made: a file stands where its parent should be.
     home.Write("data/Morvessan", "not a folder");
+    // The program's own files are there: none of them may become writable
+    // for others.
+    program.Write("harrowfeld", "program");
+    std::filesystem::create_directories(program.path() / "Lang");
+    program.Write("Lang/texts.lng", "texts");
+    const std::filesystem::path own[] = {program.path(), program.path() / "harrowfeld", program.path() / "Lang",
+                                         program.path() / "Lang/texts.lng"};
+    for (const auto& p : own) chmod(p.c_str(), 0755);
     IndicatorSettings s;
     ReadIndicatorSettings(s);
     EXPECT_EQ(std::string(s.errLogFolder), program.str());
+    for (const auto& p : own) EXPECT_EQ(ModeOf(p), 0755u) << p;
 }
 
 TEST_F(PersistenceTest, OptionUnitErrorCodeIsReset) {

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "platform/LocalTime.h"
+
 BOOL IsNumberInRange(const std::string& text, int lower, int upper) {
     for (char c : text)
         if (c < '0' || c > '9') return FALSE;
@@ -42,8 +44,5 @@ BOOL WriteDateSection(FILE* stream, const std::tm& time) {
 
 BOOL WriteDateSection(FILE* stream) {
     if (!stream) return FALSE;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return WriteDateSection(stream, local);
+    return WriteDateSection(stream, LocalTimeOf(std::time(nullptr)));
 }

@@ -47,113 +47,154 @@ BOOL WriteIdentity(SectionWriter& out, CScannerInfo& s, const StringLoader& load
     return out.Printf("USB ID #, %s\n", usbId) ? TRUE : FALSE;
 }
 
+// A value of a page identification read, or "-" for one it could not read:
+// never the zero or empty text the unread field keeps.
+std::string Shown(BOOL read, const std::string& text) { return read ? text : "-"; }
+std::string Shown(BOOL read, int value) { return Shown(read, std::to_string(value)); }
+
+// The version block. The versions come from the firmware-version page; the
+// suffixes and board values from the board page; the memory sizes from the
+// capability page.
 bool WriteVersions(SectionWriter& out, const CScannerInfo& s) {
     const int m = s.modelCode;
-    const char* fw = s.firmwareVersion;
-    const char* sfx = s.firmwareSuffix;
+    const BOOL board = s.boardPageRead;
+    const BOOL versions = s.firmwarePageRead;
+    const auto b = [board](int value) { return Shown(board, value); };
+    const auto minor = [board](int value, int minorValue) {
+        return Shown(board, std::to_string(value) + "-" + std::to_string(minorValue));
+    };
+    const auto mb = [&s](int value) { return Shown(s.capabilityPageRead, std::to_string(value) + " MB"); };
+    const std::string fw = Shown(versions, s.firmwareVersion);
+    const std::string sfx = Shown(board, s.firmwareSuffix);
     if (ModelCodeSet{12, 14, 16, 25, 26, 27, 32}.Contains(m))
-        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nGA1 version, %d\nGA2 version, "
-                          "%d\nGA3 version, %d\n",
-                          fw, sfx, s.controlBoardVersion, s.ga1Version, s.ga2Version, s.ga3Version) &&
-               out.Printf("IF board version, %d\nDrive board version, %d\nMemory, %d MB\n", s.ifBoardVersion,
-                          s.driveBoardVersion, s.memoryMb);
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %s\nGA1 version, %s\nGA2 version, "
+                          "%s\nGA3 version, %s\n",
+                          fw.c_str(), sfx.c_str(), b(s.controlBoardVersion).c_str(), b(s.ga1Version).c_str(),
+                          b(s.ga2Version).c_str(), b(s.ga3Version).c_str()) &&
+               out.Printf("IF board version, %s\nDrive board version, %s\nMemory, %s\n", b(s.ifBoardVersion).c_str(),
+                          b(s.driveBoardVersion).c_str(), mb(s.memoryMb).c_str());
     if (ModelCodeSet{{17, 21}}.Contains(m))
-        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nDrive board version, %d\nGA1 "
-                          "version, %d-%d\nGA2 version, %d-%d\nGA3 version, %d\n",
-                          fw, sfx, s.controlBoardVersion, s.driveBoardVersion, s.ga1Version, s.ga1Minor,
-                          s.ga2Version, s.ga2Minor, s.ga3Version) &&
-               out.Printf("Front Memory, %d MB\nBack Memory, %d MB\n", s.memoryMb, s.memoryMbBack);
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %s\nDrive board version, %s\nGA1 "
+                          "version, %s\nGA2 version, %s\nGA3 version, %s\n",
+                          fw.c_str(), sfx.c_str(), b(s.controlBoardVersion).c_str(), b(s.driveBoardVersion).c_str(),
+                          minor(s.ga1Version, s.ga1Minor).c_str(), minor(s.ga2Version, s.ga2Minor).c_str(),
+                          b(s.ga3Version).c_str()) &&
+               out.Printf("Front Memory, %s\nBack Memory, %s\n", mb(s.memoryMb).c_str(), mb(s.memoryMbBack).c_str());
     if (ModelCodeSet{22, 23, 45, 46}.Contains(m))
-        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nCCD (F) Board Version, %d\nCCD "
-                          "(B) Board Version, %d\nDrive board version, %d\nGA1 version, %d-%d\nGA2 version, "
-                          "%d-%d\nGA3 version, %d\n",
-                          fw, sfx, s.controlBoardVersion, s.frontRelayBoardVersion, s.backRelayBoardVersion,
-                          s.driveBoardVersion, s.ga1Version, s.ga1Minor, s.ga2Version, s.ga2Minor, s.ga3Version) &&
-               out.Printf("Front Memory, %d MB\nBack Memory, %d MB\n", s.memoryMb, s.memoryMbBack);
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %s\nCCD (F) Board Version, %s\nCCD "
+                          "(B) Board Version, %s\nDrive board version, %s\nGA1 version, %s\nGA2 version, "
+                          "%s\nGA3 version, %s\n",
+                          fw.c_str(), sfx.c_str(), b(s.controlBoardVersion).c_str(),
+                          b(s.frontRelayBoardVersion).c_str(), b(s.backRelayBoardVersion).c_str(),
+                          b(s.driveBoardVersion).c_str(), minor(s.ga1Version, s.ga1Minor).c_str(),
+                          minor(s.ga2Version, s.ga2Minor).c_str(), b(s.ga3Version).c_str()) &&
+               out.Printf("Front Memory, %s\nBack Memory, %s\n", mb(s.memoryMb).c_str(), mb(s.memoryMbBack).c_str());
     if (ModelCodeSet{54, 55, 56}.Contains(m))
-        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nGA Version, %d\n", fw, sfx,
-                          s.controlBoardVersion, s.ga1Version);
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %s\nGA Version, %s\n", fw.c_str(),
+                          sfx.c_str(), b(s.controlBoardVersion).c_str(), b(s.ga1Version).c_str());
     if (Is57to61(s))
         return out.Printf("Firm version, %s\nSuffix, %s\nLCD panel version, %s\nLCD panel suffix, %s\nCONTROL "
-                          "board version, %d\nCIS (F) relay board version, %s\nCIS (B) relay board version, "
+                          "board version, %s\nCIS (F) relay board version, %s\nCIS (B) relay board version, "
                           "%s\nDrive board version, %s\nLCD board version, %s\n",
-                          fw, sfx, s.panelFirmwareVersion, s.panelFirmwareSuffix, s.controlBoardVersion,
-                          s.FormatRelayBoardVersion(TRUE).c_str(), s.FormatRelayBoardVersion(FALSE).c_str(),
-                          s.FormatDriveBoardVersion().c_str(), s.FormatLcdBoardVersion().c_str());
+                          fw.c_str(), sfx.c_str(), Shown(versions, s.panelFirmwareVersion).c_str(),
+                          Shown(board, s.panelFirmwareSuffix).c_str(), b(s.controlBoardVersion).c_str(),
+                          Shown(board, s.FormatRelayBoardVersion(TRUE)).c_str(),
+                          Shown(board, s.FormatRelayBoardVersion(FALSE)).c_str(),
+                          Shown(board, s.FormatDriveBoardVersion()).c_str(),
+                          Shown(board, s.FormatLcdBoardVersion()).c_str());
     if (s.IsModelCode62to66())
-        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nGA version, %d\nDrive board "
-                          "version, %d\nPanel Board Type, %d\n",
-                          fw, sfx, s.controlBoardVersion, s.ga1Version, s.controlBoardType, s.panelBoardType);
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %s\nGA version, %s\nDrive board "
+                          "version, %s\nPanel Board Type, %s\n",
+                          fw.c_str(), sfx.c_str(), b(s.controlBoardVersion).c_str(), b(s.ga1Version).c_str(),
+                          b(s.controlBoardType).c_str(), b(s.panelBoardType).c_str());
     if (s.IsModelCode79to83())
-        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nGA version, %d\nCONTROL Board "
-                          "Type, %d\nPanel Board Type, %d\n",
-                          fw, sfx, s.controlBoardVersion, s.ga1Version, s.controlBoardType, s.panelBoardType);
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %s\nGA version, %s\nCONTROL Board "
+                          "Type, %s\nPanel Board Type, %s\n",
+                          fw.c_str(), sfx.c_str(), b(s.controlBoardVersion).c_str(), b(s.ga1Version).c_str(),
+                          b(s.controlBoardType).c_str(), b(s.panelBoardType).c_str());
     if (ModelCodeSet{84, 85}.Contains(m))
-        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nDrive board version, "
-                          "%d\nCIS(F) relay board version, %d\nCIS(B) relay board version, %d\nGA(F) version, "
-                          "%d\nGA(B) version, %d\nCONTROL Board Type, %d\nPanel Board Type, %d\n",
-                          fw, sfx, s.controlBoardVersion, s.driveBoardVersion, s.frontRelayBoardVersion,
-                          s.backRelayBoardVersion, s.ga1Version, s.ga2Version, s.controlBoardType,
-                          s.panelBoardType);
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %s\nDrive board version, "
+                          "%s\nCIS(F) relay board version, %s\nCIS(B) relay board version, %s\nGA(F) version, "
+                          "%s\nGA(B) version, %s\nCONTROL Board Type, %s\nPanel Board Type, %s\n",
+                          fw.c_str(), sfx.c_str(), b(s.controlBoardVersion).c_str(), b(s.driveBoardVersion).c_str(),
+                          b(s.frontRelayBoardVersion).c_str(), b(s.backRelayBoardVersion).c_str(),
+                          b(s.ga1Version).c_str(), b(s.ga2Version).c_str(), b(s.controlBoardType).c_str(),
+                          b(s.panelBoardType).c_str());
     if (s.IsModelCode71to73() || s.IsModelCode74())
-        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nGA version, %d\nCONTROL board "
-                          "ID, %d\n",
-                          fw, sfx, s.controlBoardVersion, s.ga1Version, s.controlBoardType);
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %s\nGA version, %s\nCONTROL board "
+                          "ID, %s\n",
+                          fw.c_str(), sfx.c_str(), b(s.controlBoardVersion).c_str(), b(s.ga1Version).c_str(),
+                          b(s.controlBoardType).c_str());
     if (s.IsModelCode67to70())
-        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nGA version, %d\nCONTROL board "
-                          "ID, %d\nPanel Board Type, %d\n",
-                          fw, sfx, s.controlBoardVersion, s.ga1Version, s.controlBoardType, s.panelBoardType);
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %s\nGA version, %s\nCONTROL board "
+                          "ID, %s\nPanel Board Type, %s\n",
+                          fw.c_str(), sfx.c_str(), b(s.controlBoardVersion).c_str(), b(s.ga1Version).c_str(),
+                          b(s.controlBoardType).c_str(), b(s.panelBoardType).c_str());
     if (s.IsModelCode75to78())
-        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nGA version, %d\nPanel Firm "
-                          "version, %s\nPanel Firm Suffix, %s\nCONTROL board ID, %d\nPanel Board Type, %d\n",
-                          fw, sfx, s.controlBoardVersion, s.ga1Version, s.panelFirmwareVersion,
-                          s.panelFirmwareSuffix, s.controlBoardType, s.panelBoardType);
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %s\nGA version, %s\nPanel Firm "
+                          "version, %s\nPanel Firm Suffix, %s\nCONTROL board ID, %s\nPanel Board Type, %s\n",
+                          fw.c_str(), sfx.c_str(), b(s.controlBoardVersion).c_str(), b(s.ga1Version).c_str(),
+                          Shown(versions, s.panelFirmwareVersion).c_str(), Shown(board, s.panelFirmwareSuffix).c_str(),
+                          b(s.controlBoardType).c_str(), b(s.panelBoardType).c_str());
     if (ModelCodeSet{13, 28, 29}.Contains(m))
-        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nCenter board version, "
-                          "%d\nDrive board version, %d\nGA1 version, %d-%d\nGA2 version, %d-%d\n",
-                          fw, sfx, s.controlBoardVersion, s.ifBoardVersion, s.driveBoardVersion, s.ga1Version,
-                          s.ga1Minor, s.ga2Version, s.ga2Minor) &&
-               out.Printf("Front Memory, %d MB\nBack Memory, %d MB\n", s.memoryMb, s.memoryMbBack);
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %s\nCenter board version, "
+                          "%s\nDrive board version, %s\nGA1 version, %s\nGA2 version, %s\n",
+                          fw.c_str(), sfx.c_str(), b(s.controlBoardVersion).c_str(), b(s.ifBoardVersion).c_str(),
+                          b(s.driveBoardVersion).c_str(), minor(s.ga1Version, s.ga1Minor).c_str(),
+                          minor(s.ga2Version, s.ga2Minor).c_str()) &&
+               out.Printf("Front Memory, %s\nBack Memory, %s\n", mb(s.memoryMb).c_str(), mb(s.memoryMbBack).c_str());
     if (ModelCodeSet{33, 34}.Contains(m)) {
         if (!out.Printf("IF Firm version, %s\nSuffix, %s\nIF Boot Firm version, %s\nSuffix, %s\nMecha Conrol Firm "
                         "version, %s\nSuffix, %s\n",
-                        fw, sfx, s.ifBootFirmwareVersion, s.ifBootFirmwareSuffix, s.mechaFirmwareVersion,
-                        s.mechaFirmwareSuffix) ||
-            !out.Printf("Memory, %d MB\n", s.memoryMb))
+                        fw.c_str(), sfx.c_str(), Shown(versions, s.ifBootFirmwareVersion).c_str(),
+                        Shown(board, s.ifBootFirmwareSuffix).c_str(), Shown(versions, s.mechaFirmwareVersion).c_str(),
+                        Shown(board, s.mechaFirmwareSuffix).c_str()) ||
+            !out.Printf("Memory, %s\n", mb(s.memoryMb).c_str()))
             return false;
+        // Only a post-imprinter the capability page reported has its line.
         if (s.PostImprinter)
-            return out.Printf("Post Imprinter Firm version, %s\n", s.postImprinterFirmwareVersion);
+            return out.Printf("Post Imprinter Firm version, %s\n",
+                              Shown(versions, s.postImprinterFirmwareVersion).c_str());
         return true;
     }
     if (ModelCodeSet{42, 43}.Contains(m) || s.IsModelCode47to53())
-        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nSoC Version, %d\nCONTROL Board "
-                          "Type, %d\nPanel Board Type, %d\n",
-                          fw, sfx, s.controlBoardVersion, s.socVersion, s.controlBoardType, s.panelBoardType);
-    return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %d\nGA version, %d\n", fw, sfx,
-                      s.controlBoardVersion, s.ga1Version);
+        return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %s\nSoC Version, %s\nCONTROL Board "
+                          "Type, %s\nPanel Board Type, %s\n",
+                          fw.c_str(), sfx.c_str(), b(s.controlBoardVersion).c_str(), b(s.socVersion).c_str(),
+                          b(s.controlBoardType).c_str(), b(s.panelBoardType).c_str());
+    return out.Printf("Firm version, %s\nSuffix, %s\nCONTROL Board version, %s\nGA version, %s\n", fw.c_str(),
+                      sfx.c_str(), b(s.controlBoardVersion).c_str(), b(s.ga1Version).c_str());
 }
 
+// The option lines; each value "-" when the page that carries it was not read.
 bool WriteOptions(SectionWriter& out, const CScannerInfo& s, const StringLoader& load) {
     const int m = s.modelCode;
+    const BOOL capabilities = s.capabilityPageRead;
     if (s.connectionKind == kConnectionStiScsi &&
-        !out.Printf("Terminator, %s\n", s.FormatTerminatorForReport().c_str()))
+        !out.Printf("Terminator, %s\n", Shown(s.boardPageRead, s.FormatTerminatorForReport()).c_str()))
         return false;
     if ((kPreImprinterModels.Contains(m) || Is57to61(s)) &&
-        !out.Printf("Pre Imprinter, %s\n", s.FormatImprinterForReport(FALSE).c_str()))
+        !out.Printf("Pre Imprinter, %s\n", Shown(capabilities, s.FormatImprinterForReport(FALSE)).c_str()))
         return false;
     if ((kPostImprinterModels.Contains(m) || Is57to61(s)) &&
-        !out.Printf("Post Imprinter, %s\n", s.FormatImprinterForReport(TRUE).c_str()))
+        !out.Printf("Post Imprinter, %s\n", Shown(capabilities, s.FormatImprinterForReport(TRUE)).c_str()))
         return false;
+    const std::string buzzer = Shown(s.buzzerRead, s.FormatBuzzer());
     if (kPaperDetectModels.Contains(m)) {
-        if (!out.Printf("Paper detect size, %s\nBuzzer, %s\n", s.FormatPaperDetectSize().c_str(),
-                        s.FormatBuzzer().c_str()))
+        if (!out.Printf("Paper detect size, %s\nBuzzer, %s\n",
+                        Shown(s.paperDetectSizeRead, s.FormatPaperDetectSize()).c_str(), buzzer.c_str()))
             return false;
-    } else if ((kBuzzerModels.Contains(m) || Is57to61(s)) && !out.Printf("Buzzer, %s\n", s.FormatBuzzer().c_str())) {
+    } else if ((kBuzzerModels.Contains(m) || Is57to61(s)) && !out.Printf("Buzzer, %s\n", buzzer.c_str())) {
         return false;
     }
-    if (kCompatibleModels.Contains(m) && !out.Printf("Compatible, %s\n", s.FormatCompatibleMode(load).c_str()))
+    if (kCompatibleModels.Contains(m) &&
+        !out.Printf("Compatible, %s\n", Shown(s.deviceClassRead, s.FormatCompatibleMode(load)).c_str()))
         return false;
-    if (s.IsFlatbedOptionSupported() && !out.Printf("Flatbed, %s\n", s.FormatFlatbedStateForReport().c_str()))
+    // The option unit itself is its own flatbed; any other scanner's state
+    // is the capability page's.
+    if (s.IsFlatbedOptionSupported() &&
+        !out.Printf("Flatbed, %s\n",
+                    Shown(capabilities || m == 44, s.FormatFlatbedStateForReport()).c_str()))
         return false;
     return out.Put("\n");
 }
@@ -285,6 +326,7 @@ BOOL ScannerInfoReport::WriteShortScannerSection(ReportFile& file, CScannerInfo&
     const StringLoader load = [this](UINT id) { return Text(id); };
     SectionWriter out(file, result);
     if (!WriteIdentity(out, scanner, load, result)) return FALSE;
-    return out.Printf("Firm version, %s\nSuffix, %s\n\n", scanner.firmwareVersion, scanner.firmwareSuffix) ? TRUE
-                                                                                                           : FALSE;
+    const std::string firmware = Shown(scanner.firmwarePageRead, scanner.firmwareVersion);
+    const std::string suffix = Shown(scanner.boardPageRead, scanner.firmwareSuffix);
+    return out.Printf("Firm version, %s\nSuffix, %s\n\n", firmware.c_str(), suffix.c_str()) ? TRUE : FALSE;
 }

@@ -193,6 +193,125 @@ TEST_F(ReportRoad, NetworkPagesTheReportCouldNotReadAreNotShownAsData) {
     }
 }
 
+TEST_F(ReportRoad, IdentityPagesTheReportCouldNotReadAreNotShownAsData) {
+    // The scanner fails these pages while the report identifies it (the
+    // main window's identification read them all): each value they carry
+    // shows "-", never the zero, empty text or default its field keeps;
+    // the values of the pages that came are written as ever, and the report
+    // is still written whole with code 0.
+    struct Page {
+        BYTE opcode;
+        BYTE dataType;
+        int count;  // how many reads fail
+    };
+    const Page boardPage{0xE0, 0x81, emu::FaultInjector::kAlways};
+    const Page versionPage{0xE0, 0x83, emu::FaultInjector::kAlways};
+    const Page capabilityPage{0x28, 0x93, emu::FaultInjector::kAlways};
+    const Page capabilities130{0xE0, 0xA3, emu::FaultInjector::kAlways};
+    struct Case {
+        const char* name;
+        int model;
+        std::vector<Page> failing;
+        bool afterEnumeration;  // armed after the walk's first vendor read of 0xA2
+        std::string expected;   // the scanner section from the USB identifier to the destination block
+    };
+    const std::vector<Case> cases = {
+        {"model 12: board, versions and capabilities",
+         12,
+         {boardPage, versionPage, capabilityPage, capabilities130},
+         false,
+         "USB ID #, SN12101000000000\nFirm version, -\nSuffix, -\nCONTROL Board version, -\nGA1 version, -\n"
+         "GA2 version, -\nGA3 version, -\nIF board version, -\nDrive board version, -\nMemory, -\nTerminator, -\n"
+         "Pre Imprinter, -\nPaper detect size, Letter\nBuzzer, ON\nCompatible, Model 3116\n\n"},
+        {"model 12: device class, paper size and buzzer",
+         12,
+         {{0xE0, 0xA2, 1}, {0xE0, 0x8A, 1}, {0xE0, 0xA1, 1}},
+         true,
+         "USB ID #, SN12101000000000\nFirm version, 3.02\nSuffix, E\nCONTROL Board version, 5\nGA1 version, 24\n"
+         "GA2 version, 25\nGA3 version, 26\nIF board version, 6\nDrive board version, 7\nMemory, 256 MB\n"
+         "Terminator, Enable\nPre Imprinter, Disable\nPaper detect size, -\nBuzzer, -\nCompatible, -\n\n"},
+        {"model 13: board, versions and capabilities",
+         13,
+         {boardPage, versionPage, capabilityPage, capabilities130},
+         false,
+         "USB ID #, SN13101000000000\nFirm version, -\nSuffix, -\nCONTROL Board version, -\n"
+         "Center board version, -\nDrive board version, -\nGA1 version, -\nGA2 version, -\nFront Memory, -\n"
+         "Back Memory, -\nPre Imprinter, -\nBuzzer, ON\n\n"},
+        {"model 57: board page",
+         57,
+         {boardPage},
+         false,
+         "USB ID #, SN57101000000000\nFirm version, 1.21\nSuffix, -\nLCD panel version, 1.01\nLCD panel suffix, -\n"
+         "CONTROL board version, -\nCIS (F) relay board version, -\nCIS (B) relay board version, -\n"
+         "Drive board version, -\nLCD board version, -\nPre Imprinter, Disable\nPost Imprinter, Disable\n"
+         "Buzzer, -\n\n"},
+        {"model 33: versions and board",
+         33,
+         {versionPage, boardPage},
+         false,
+         "USB ID #, SN33101000000000\nIF Firm version, -\nSuffix, -\nIF Boot Firm version, -\nSuffix, -\n"
+         "Mecha Conrol Firm version, -\nSuffix, -\nMemory, 32 MB\nTerminator, -\nPost Imprinter, Disable\n"
+         "Compatible, Model 3179\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DetachAll();
+        auto scanner = Attach(c.model);
+        ASSERT_TRUE(OpenMain());
+        errors.clear();
+        messages->AllowAny(IDOK);
+        const auto arm = [scanner, failing = c.failing] {
+            for (const Page& page : failing)
+                scanner->Faults().CheckConditionOnPage(page.opcode, page.dataType,
+                                                       emu::SenseData{.key = 0x4, .asc = 0x44}, page.count);
+        };
+        if (c.afterEnumeration) {
+            // The walk's enumeration asks the device class before it admits
+            // the scanner; identification's read of it comes next.
+            auto armed = std::make_shared<bool>(false);
+            WireLog::Get().SetTamper([arm, armed](WireReply& reply) {
+                const WireCommand& w = reply.command;
+                if (!*armed && w.cdb.size() > 2 && w.cdb[0] == 0xE0 && w.cdb[2] == 0xA2) {
+                    *armed = true;
+                    arm();
+                }
+            });
+        } else {
+            arm();
+        }
+        ASSERT_TRUE(FullReport(Path("r.txt")));
+        EXPECT_TRUE(errors.empty());
+        WireLog::Get().SetTamper(nullptr);
+        std::string text = ScannerPart(ReadBytes(Path("r.txt")));
+        const size_t from = text.find("USB ID #");
+        const size_t to = text.find("<< Destination Special Setting >>");
+        ASSERT_NE(from, std::string::npos);
+        ASSERT_NE(to, std::string::npos);
+        EXPECT_EQ(text.substr(from, to - from), c.expected);
+        scanner->Faults().Clear();
+    }
+}
+
+TEST_F(ReportRoad, ShortReportOfAScannerWhoseIdentityPagesFail) {
+    auto scanner = Attach(62);
+    ASSERT_TRUE(OpenMain());
+    ScriptedMessages none;  // no box at all in the unattended run
+    for (const BYTE page : {BYTE{0x81}, BYTE{0x83}})
+        scanner->Faults().CheckConditionOnPage(0xE0, page, emu::SenseData{.key = 0x4, .asc = 0x44});
+    int result = -1;
+    ASSERT_TRUE(report.WriteShortScannerReport(Path("short.txt"), &result));
+    // Identification goes on without the pages: the report is written and
+    // its code is that of a written report; what was not read shows "-".
+    EXPECT_EQ(result, REPORT_WRITTEN);
+    const std::string text = WithoutCr(ReadBytes(Path("short.txt")));
+    EXPECT_TRUE(text.starts_with("<< Scanner >>\nInterface, USB (3.0)\nVendor, QORVANTE\nProduct, QV-8150         \n"
+                                 "USB ID #, SN62101000000000\nFirm version, -\nSuffix, -\n\n<< Counter >>\n"
+                                 "System Count, 621234\n"))
+        << text;
+    EXPECT_TRUE(none.shown().empty());
+    scanner->Faults().Clear();
+}
+
 TEST_F(ReportRoad, ProductLineWithTheColourOption) {
     Attach(33);
     ASSERT_TRUE(OpenMain());

@@ -73,13 +73,22 @@ void CScannerInfo::ClearVersionInfo() {
     SetTextField(productName, "");
 }
 
-void CScannerInfo::SetBuzzer(BYTE value) { buzzerSetting = value; }
+// The dialogs store what they have just written to the scanner: the value
+// is the scanner's from then on, read or not at identification.
+void CScannerInfo::SetBuzzer(BYTE value) {
+    buzzerSetting = value;
+    buzzerRead = TRUE;
+}
 
-void CScannerInfo::SetPaperDetectSize(BYTE value) { paperDetectSize = value; }
+void CScannerInfo::SetPaperDetectSize(BYTE value) {
+    paperDetectSize = value;
+    paperDetectSizeRead = TRUE;
+}
 
 void CScannerInfo::SetCompatibleIds(BYTE compatibleModel, BYTE newDeviceClass) {
     secondClassId = compatibleModel;
     deviceClass = newDeviceClass;
+    deviceClassRead = TRUE;
 }
 
 // ---- Model-family predicates ----

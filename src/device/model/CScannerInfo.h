@@ -153,6 +153,15 @@ public:
     BOOL stationSettingsRead = FALSE;  // 0xC4, qualifier 0
     BOOL apSettingsRead = FALSE;       // 0xC6
     BOOL prohibitedFlagsRead = FALSE;  // 0xD0
+    // Which identity pages identification really read, likewise: a version,
+    // board value, memory size or setting of a page that did not come is
+    // not the scanner's, whatever its field holds.
+    BOOL deviceClassRead = FALSE;      // 0xA2: device class, compatible model
+    BOOL capabilityPageRead = FALSE;   // READ(10) 0x93: imprinters, flatbed, memory, support flags
+    BOOL firmwarePageRead = FALSE;     // 0x83: firmware versions
+    BOOL boardPageRead = FALSE;        // 0x81: board versions, firmware suffixes, terminator
+    BOOL paperDetectSizeRead = FALSE;  // 0x8A (or stored by SetPaperDetectSize)
+    BOOL buzzerRead = FALSE;           // 0xA1 (or stored by SetBuzzer)
 
     // Device settings and hardware.
     BYTE SideID = 2;  // 1 one side only, 2 both sides

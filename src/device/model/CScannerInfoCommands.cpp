@@ -79,7 +79,7 @@ BOOL CScannerInfo::Identify(const DeviceRecord& record, BOOL saveChoice) {
     if (HasDeviceClassCorrection(modelCode)) {
         BYTE page[kDeviceClassPageLength] = {};
         if (CmdVendorRead(kDeviceClassPage, 0, 0, page, kDeviceClassPageLength, 0) == 0)
-            ApplyDeviceClassPage(Received(page, kDeviceClassPageLength), IsSimulation());
+            deviceClassRead = ApplyDeviceClassPage(Received(page, kDeviceClassPageLength), IsSimulation());
     }
 
     ReadCapabilities();
@@ -88,13 +88,12 @@ BOOL CScannerInfo::Identify(const DeviceRecord& record, BOOL saveChoice) {
         std::array<BYTE, kLongestVersionPage> page{};
         const size_t length = FirmwareVersionPageLength();
         if (CmdVendorRead(kFirmwareVersionPage, 0, 0, page.data(), static_cast<DWORD>(length), 0) == 0)
-            ApplyFirmwareVersionPage(Received(page.data(), length), IsSimulation());
+            firmwarePageRead = ApplyFirmwareVersionPage(Received(page.data(), length), IsSimulation());
     }
 
     {
         std::array<BYTE, kLongestBoardPage> page{};
         const size_t length = BoardPageLength();
-        BOOL boardRead = FALSE;
         if (CmdVendorRead(kBoardPage, 0, 0, page.data(), static_cast<DWORD>(length), 0) == 0) {
             SimulatedBoard simulated{};
             if (IsSimulation()) {
@@ -103,13 +102,18 @@ BOOL CScannerInfo::Identify(const DeviceRecord& record, BOOL saveChoice) {
                 simulated = {static_cast<BYTE>(terminator), static_cast<BYTE>(mainBoard),
                              static_cast<BYTE>(ga1), static_cast<BYTE>(ga2), static_cast<BYTE>(ga3)};
             }
-            boardRead = ApplyBoardPage(Received(page.data(), length), IsSimulation() ? &simulated : nullptr);
+            boardPageRead = ApplyBoardPage(Received(page.data(), length), IsSimulation() ? &simulated : nullptr);
         }
-        const BoardFollowUp followUp = GetBoardFollowUp(boardRead);
+        const BoardFollowUp followUp = GetBoardFollowUp(boardPageRead);
         BYTE value = 0;
-        if (followUp.readPaperDetectSize && GetDetectPaperSize(hostAdapterId, targetId, &value))
+        if (followUp.readPaperDetectSize && GetDetectPaperSize(hostAdapterId, targetId, &value)) {
             paperDetectSize = value;
-        if (followUp.readBuzzer && GetBuzzerSetting(hostAdapterId, targetId, &value)) buzzerSetting = value;
+            paperDetectSizeRead = TRUE;
+        }
+        if (followUp.readBuzzer && GetBuzzerSetting(hostAdapterId, targetId, &value)) {
+            buzzerSetting = value;
+            buzzerRead = TRUE;
+        }
     }
 
     if (saveChoice && !noSave) SaveSelectedScanner(record);
@@ -189,7 +193,7 @@ BOOL CScannerInfo::ReadCapabilities() {
         LoadDummyMemorySizes(&front, &back);
         simulated = {static_cast<WORD>(front), static_cast<WORD>(back)};
     }
-    ApplyCapabilityPage(received, IsSimulation() ? &simulated : nullptr);
+    capabilityPageRead = ApplyCapabilityPage(received, IsSimulation() ? &simulated : nullptr);
 
     if (kCapabilitiesReadTwice.Contains(modelCode)) {
         BYTE capabilities[CAPABILITIES_LEN] = {};

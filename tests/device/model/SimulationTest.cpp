@@ -99,6 +99,10 @@ TEST_F(Simulation, IdentificationTakesTheDebugValues) {
     EXPECT_EQ(info.optionUnitPresent, 0);  // code 12 takes no flatbed
     // Sleep timers in simulation: both read as disabled (15 and 30 minutes).
     EXPECT_EQ(info.powerOffMinutes, 0);
+    // The simulated pages count as read: the report shows their values.
+    EXPECT_EQ((std::vector<BOOL>{info.deviceClassRead, info.capabilityPageRead, info.firmwarePageRead,
+                                 info.boardPageRead, info.paperDetectSizeRead, info.buzzerRead}),
+              (std::vector<BOOL>(6, TRUE)));
 
     // The memory sizes of models with separate or halved memory.
     WriteDorvik("DummyModel=QV-5900\nDummyMemsize1=256\nDummyMemSize2=128\n");

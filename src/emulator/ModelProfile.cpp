@@ -263,9 +263,11 @@ constexpr Attachment kUsb = Attachment::Usb;
 constexpr Attachment kLan = Attachment::Network;
 
 // One profile per model family the program tells apart: board families,
+// button layouts and information panels (3 and 8 for the old families, 14,
+// 17 and 22 for the panels with drive board, back memory and CCD boards),
 // error tables, counter layouts, the device-class corrections (27 and 28
 // are reached only through them, from the product identifications of 26
-// and 30; 12 and 33 answer the device classes that admit and keep them),
+// and 30; 12, 14 and 33 answer the device classes that admit and keep them),
 // the older "TQ " identification (80, admitted by its device class), LAN
 // with and without wireless, the option unit, and the OEM partners' names
 // that rules tell apart (41 under a name of list B: its own error table and
@@ -277,15 +279,31 @@ std::vector<ModelProfile> BuildProfiles() {
     p.push_back(Make({1, "QV-3091", "1.10", kScsi, 0},
                      {.main = "1.10", .mecha = "0.50"}, BoardBasic(),
                      Capabilities(64, {kOneSide})));
+    // The older SCSI models still report the maker's former vendor name.
+    p.push_back(Make({3, "QV-3096", "1.32", kScsi, 0, 0, 0, "R.T.Z."},
+                     {.main = "1.32", .mecha = "0.52"}, BoardBasic(),
+                     Capabilities(64, {kPreImprinter})));
     p.push_back(Make({5, "QV-4120", "2.31", kUsb, 2},
                      {.boot = "0.12", .main = "2.31"}, BoardF5(),
                      Capabilities(128, {kStandby, kPreImprinter})));
+    p.push_back(Make({8, "QV-4340", "2.45", kScsi, 0, 0, 0, "R.T.Z."},
+                     {.boot = "0.14", .main = "2.45"}, BoardF5(),
+                     Capabilities(128, {kPowerOff, kStandby})));
     p.push_back(Make({12, "QV-4530", "3.02", kScsi, 0, 16},
                      {.main = "3.02", .mecha = "0.71"}, BoardF12(),
                      Capabilities(256, {kPostImprinter})));
     p.push_back(Make({13, "QV-5900", "2.04", kUsb, 1, 13},
                      {.boot = "1.02", .main = "2.04", .panel = "0.77", .postImprinter = "1.30"}, BoardF13(),
                      Capabilities(768, {kLcdContrast, kDoubleFeedFrequency, kPowerOff, kStandby}, 256)));
+    p.push_back(Make({14, "QV-4630", "3.10", kUsb, 1, 17},
+                     {.boot = "0.44", .main = "3.10", .mecha = "0.73"}, BoardF12(),
+                     Capabilities(384, {kPreImprinter, kPostImprinter})));
+    p.push_back(Make({17, "QV-5530", "2.12", kUsb, 1},
+                     {.boot = "1.05", .main = "2.12", .panel = "0.81"}, BoardF13(),
+                     Capabilities(512, {kPostImprinter, kPowerOff, kStandby})));
+    p.push_back(Make({22, "QV-6800", "2.30", kUsb, 1},
+                     {.boot = "1.08", .main = "2.30", .panel = "0.85"}, BoardF13(),
+                     Capabilities(1024, {kPreImprinter, kStandby})));
     p.push_back(Make({27, "QV-4990", "1.40", kScsi, 0, 25},
                      {.main = "1.40"}, BoardF12(), Capabilities(256, {})));
     p.push_back(Make({28, "QV-4560", "1.51", kUsb, 1, 31},

@@ -35,6 +35,7 @@ const IdSet kTest13 = {1030, 1025, 1009, 1038, 1037, 1043, 1029, 1026, 1048, 105
 const IdSet kTest62 = {1030, 1025, 1037, 1043, 1029, 1072, 1026, 1035, 1055, 1044, 1039, 1089};
 const IdSet kTest67 = {1030, 1025, 1037, 1043, 1029, 1072, 1026, 1035, 1055, 1044, 1039, 1289, 1089};
 const IdSet kAdjust13 = {1057, 1060, 1027, 1006, 1050, 1024, 1056};
+const IdSet kAdjust17 = {1057, 1060, 1027, 1006, 1050, 1071, 1024, 1056};
 const IdSet kAdjust39 = {1057, 1060, 1027, 1006, 1050, 1024};
 const IdSet kAdjust45 = {1057, 1060, 1027, 1006, 1050, 1071, 1024, 1056, 1082};
 const IdSet kAdjust46 = {1057, 1060, 1027, 1006, 1050, 1024, 1056, 1082};
@@ -44,17 +45,25 @@ const std::vector<std::pair<UINT, std::string>> kSlots55 = {
 const std::vector<std::pair<UINT, std::string>> kSlots62 = {{1070, kLineReduction}, {1010, ""}, {1085, ""}, {1023, ""}};
 
 const std::vector<FamilyCase> kFamilies = {
-    // Rows 3 and 6 stand for the condition families without an emulated scanner.
     {3, {{1066, ""}, {1010, ""}, {1023, ""}}, false, true, false, {1057, 1027, 1006}, kTestBasic},
     {1, {{1010, ""}, {1023, ""}}, false, true, false, {1057, 1027, 1006}, kTestBasic},
     {5, {{1066, ""}, {1070, kUserShading}, {1010, ""}, {1023, ""}}, false, false, false,
      {1057, 1027, 1006, 1050, 1024}, {1030, 1025, 1009, 1038, 1037, 1029, 1026, 1035, 1036, 1044, 1039}},
     {6, {{1070, kUserShading}, {1010, ""}, {1023, ""}}, false, false, false, {1057, 1027, 1006, 1050, 1024},
      {1030, 1025, 1009, 1038, 1037, 1029, 1026, 1035, 1036, 1044, 1039}},
+    // The same buttons as 6, but the roller rows: 8 has no after-roller counters.
+    {8, {{1070, kUserShading}, {1010, ""}, {1023, ""}}, false, true, false, {1057, 1027, 1006, 1050, 1024},
+     {1030, 1025, 1009, 1038, 1037, 1029, 1026, 1035, 1036, 1044, 1039}},
     {12, {{1066, ""}, {1067, kPaperMode}, {1069, ""}, {1070, kUserShading}, {1010, ""}, {1023, ""}}, true, true,
      false, {1057, 1027, 1006, 1050, 1024, 1056}, kTest12},
     {13, {{1066, ""}, {1067, kBuzzer}, {1070, kUserShading}, {1010, ""}, {1023, ""}}, true, false, false, kAdjust13,
      kTest13},
+    {14, {{1066, ""}, {1067, kPaperMode}, {1069, ""}, {1070, kUserShading}, {1010, ""}, {1023, ""}}, false, true,
+     false, {1057, 1027, 1006, 1050, 1024, 1056}, kTest12},
+    {17, {{1066, ""}, {1067, kBuzzer}, {1070, kUserShading}, {1010, ""}, {1023, ""}}, false, false, false, kAdjust17,
+     {1030, 1025, 1009, 1038, 1037, 1064, 1043, 1029, 1072, 1026, 1048, 1055, 1065, 1044, 1039, 1289}},
+    {22, {{1066, ""}, {1067, kBuzzer}, {1070, kUserShading}, {1010, ""}, {1023, ""}}, false, false, false, kAdjust17,
+     {1030, 1025, 1009, 1038, 1037, 1064, 1043, 1029, 1026, 1048, 1065, 1044, 1039, 1289}},
     {27, {{1066, ""}, {1067, kPaperMode}, {1070, kUserShading}, {1010, ""}, {1023, ""}}, false, true, false,
      {1057, 1027, 1006, 1050, 1024, 1056}, kTest12},
     {28, {{1066, ""}, {1067, kBuzzer}, {1070, kUserShading}, {1010, ""}, {1023, ""}}, true, true, false, kAdjust13,

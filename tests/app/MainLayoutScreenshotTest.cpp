@@ -13,6 +13,8 @@
 #include "app/AppResource.h"
 #include "app/CInfoPanel.h"
 #include "app/CMainLayout.h"
+#include "device/connection/ConnectionLibrary.h"
+#include "device/model/ScannerFilters.h"
 #include "emulator/ModelProfile.h"
 #include "emulator/ProfileEmulator.h"
 #include "platform/ui/DialogTester.h"
@@ -54,9 +56,14 @@ TEST_F(MainLayoutOnEmulator, OnePerFamilyWithoutOverlaps) {
             plain.EndDialog(IDCANCEL);
         });
     }
+    // The maker's brand as the program lists it: its older SCSI models
+    // answer with the maker's former vendor name.
+    const BrandFilterLists& brand = GetBrandFilterLists(0, 1);
+    ASSERT_EQ(DevSetStiFilter(static_cast<int>(brand.stiRows.size()), brand.stiRows.data()), 0);
+    ASSERT_EQ(DevSetInquiryFilter(static_cast<int>(brand.scsiRows.size()), brand.scsiRows.data()), 0);
     for (const emu::ModelProfile& profile : emu::ModelProfile::All()) {
-        // The maker's products: the fixture lists only the maker's brand.
-        if (profile.vendor != "QORVANTE") continue;
+        // The maker's products: the OEM partners' are not listed under its brand.
+        if (profile.vendor != "QORVANTE" && profile.vendor != "R.T.Z.") continue;
         const int code = profile.modelCode;
         SCOPED_TRACE("model code " + std::to_string(code));
         // A new scanner of the model with the counters and settings it starts with.

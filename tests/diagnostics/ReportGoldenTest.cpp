@@ -15,9 +15,11 @@ namespace {
 std::vector<int> ReportedModels() {
     std::vector<int> codes;
     // The option unit is never described; the OEM partners' products are
-    // not found under the maker's brand the report runs as.
+    // not found under the maker's brand the report runs as (its older SCSI
+    // models are, under the maker's former vendor name).
     for (const emu::ModelProfile& profile : emu::ModelProfile::All())
-        if (profile.modelCode != 44 && profile.vendor == "QORVANTE") codes.push_back(profile.modelCode);
+        if (profile.modelCode != 44 && (profile.vendor == "QORVANTE" || profile.vendor == "R.T.Z."))
+            codes.push_back(profile.modelCode);
     return codes;
 }
 

@@ -38,9 +38,17 @@ const emu::ModelProfile& ProfileOf(const Expected& e) {
 // Worked out by hand from the profiles' pages and the decoding rules.
 const Expected kExpected[] = {
     {1, 1, "QV-3091", 2, "1.10", 'A', 3, 64, 0, nullptr},
+    // The maker's former vendor identification of its older SCSI models.
+    {3, 3, "QV-3096", 2, "1.32", 'A', 3, 64, 0, nullptr, nullptr, "R.T.Z."},
     {5, 5, "QV-4120", 4, "2.31", 'C', 4, 128, 0, nullptr},
+    {8, 8, "QV-4340", 2, "2.45", 'C', 4, 128, 0, nullptr, nullptr, "R.T.Z."},
     {12, 12, "QV-4530", 2, "3.02", 'E', 5, 256, 0, nullptr},
     {13, 13, "QV-5900", 3, "2.04", 'G', 6, 512, 256, nullptr},
+    // Device class 17 keeps code 14 (and admits the product no list names).
+    {14, 14, "QV-4630", 3, "3.10", 'E', 5, 384, 0, nullptr},
+    // Front and back memory: half of the total each.
+    {17, 17, "QV-5530", 3, "2.12", 'G', 6, 256, 256, nullptr},
+    {22, 22, "QV-6800", 3, "2.30", 'G', 6, 512, 512, nullptr},
     // Product identification of code 26 with device class 25: code 27 by name.
     {27, 27, "QV-5110", 2, "1.40", 'E', 5, 256, 0, nullptr},
     // Product identification of code 30 with device class 31: code 28 by name.

@@ -24,8 +24,13 @@ void RealPause(DWORD milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+// The scan wait keeps its dialog painted and clickable, but the messages a
+// dialog posts to itself (numbered above 0x380) wait until the scan is over.
+constexpr UINT kLastScanWaitMessage = 0x380;
+void PumpScanWaitMessages() { PumpMessagesUpTo(kLastScanWaitMessage); }
+
 PollPauseFn g_pollPause = &RealPause;
-MessagePumpFn g_pump = &PumpMessages;
+MessagePumpFn g_pump = &PumpScanWaitMessages;
 
 bool Failed(DWORD status) { return (status & 0xFFFF) != 0; }
 
@@ -66,7 +71,7 @@ void PollPause() {
 
 void SetPollPauseForTest(PollPauseFn pause) { g_pollPause = pause != nullptr ? pause : &RealPause; }
 
-void SetMessagePumpForTest(MessagePumpFn pump) { g_pump = pump != nullptr ? pump : &PumpMessages; }
+void SetMessagePumpForTest(MessagePumpFn pump) { g_pump = pump != nullptr ? pump : &PumpScanWaitMessages; }
 
 int SetScanWindow(BYTE host, BYTE target, const SCAN_WINDOW* window) {
     return CommandSucceeded(CmdSetWindow(host, target, window), FailureStyle::Reported);

@@ -71,7 +71,8 @@ int ReadDeskewInfo(BYTE host, BYTE target, DWORD length, BYTE* buffer, BYTE byte
 void PollPause();
 
 // Seams for tests: who waits in PollPause (null: the real sleep), and the
-// message dispatch between polls (null: the dialog layer's).
+// message dispatch between polls (null: the dialog layer's pump of the
+// messages up to 0x380).
 using PollPauseFn = void (*)(DWORD milliseconds);
 void SetPollPauseForTest(PollPauseFn pause);
 using MessagePumpFn = void (*)();

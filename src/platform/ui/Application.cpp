@@ -128,6 +128,22 @@ void PumpMessages() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+void PumpMessagesUpTo(UINT lastMessage) {
+    // A pump inside a handler of a filtered one keeps the lower ceiling; the
+    // outermost one lets the held messages queue up again behind the rest.
+    struct Ceiling {
+        explicit Ceiling(UINT last) : previous(SetPostedMessageCeiling(last)) {
+            if (previous < last) SetPostedMessageCeiling(previous);
+        }
+        ~Ceiling() {
+            SetPostedMessageCeiling(previous);
+            if (previous == ~0u) ReleaseHeldMessages();
+        }
+        UINT previous;
+    } ceiling(lastMessage);
+    PumpMessages();
+}
+
 CWaitCursor::CWaitCursor() { Restore(); }
 
 CWaitCursor::~CWaitCursor() {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/WndImpl.h"
@@ -49,11 +50,29 @@ public:
     LPARAM lParam;
 };
 
+// Messages above the ceiling wait here until the filtered pump is over.
+struct HeldMessage {
+    HWND hWnd;
+    QPointer<QWidget> widget;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+UINT g_postedCeiling = ~0u;
+std::vector<HeldMessage>& HeldMessages() {
+    static std::vector<HeldMessage> held;
+    return held;
+}
+
 class PostedMessageTarget final : public QObject {
 public:
     bool event(QEvent* e) override {
         if (e->type() != PostedMessage::Kind()) return QObject::event(e);
         auto* m = static_cast<PostedMessage*>(e);
+        if (m->message > g_postedCeiling) {
+            HeldMessages().push_back({m->hWnd, m->widget, m->message, m->wParam, m->lParam});
+            return true;
+        }
         // The window may have gone since: then the message goes with it.
         if (m->widget && IsLive(m->hWnd) && m->hWnd->widget == m->widget)
             CWnd::FromHandle(m->hWnd)->SendMessage(m->message, m->wParam, m->lParam);
@@ -71,6 +90,20 @@ const char kRecordProperty[] = "hf_hwnd";
 }  // namespace
 
 namespace ui_detail {
+
+UINT SetPostedMessageCeiling(UINT last) {
+    const UINT previous = g_postedCeiling;
+    g_postedCeiling = last;
+    return previous;
+}
+
+void ReleaseHeldMessages() {
+    std::vector<HeldMessage> held;
+    held.swap(HeldMessages());
+    for (const HeldMessage& m : held)
+        QCoreApplication::postEvent(&PostTarget(),
+                                    new PostedMessage(m.hWnd, m.widget, m.message, m.wParam, m.lParam));
+}
 
 void RegisterRecord(HWND__* rec) { LiveRecords().insert(rec); }
 bool IsLive(HWND hWnd) { return hWnd && LiveRecords().count(hWnd) != 0; }

@@ -186,3 +186,7 @@ private:
 // Runs the pending messages, timers and paints once and returns: the call a
 // long operation makes now and then so that its windows stay alive.
 void PumpMessages();
+// The same for messages numbered up to `lastMessage` only: a message posted
+// with a higher number stays queued, in its order, and is handled after
+// this pump, by the next message loop or unfiltered pump.
+void PumpMessagesUpTo(UINT lastMessage);

@@ -153,4 +153,11 @@ void SendCommand(HWND__* dialog, UINT id);
 void DestroyRecord(HWND__* rec);
 bool CloseEnabled(const HWND__* dialog);
 
+// Posted messages (Wnd.cpp): while a ceiling is set, a posted message with a
+// higher number is held back instead of handled; ReleaseHeldMessages posts
+// the held ones again in their order. The ceiling starts at the highest
+// number; SetPostedMessageCeiling returns the one it replaces.
+UINT SetPostedMessageCeiling(UINT last);
+void ReleaseHeldMessages();
+
 }  // namespace ui_detail

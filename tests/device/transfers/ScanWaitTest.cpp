@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TransferFixture.h"
+#include "platform/ui/Dialog.h"
 
 namespace {
 
@@ -45,6 +46,54 @@ TEST_F(ScanWait, PollsWithPausesAndDispatchUntilDataIsThere) {
         EXPECT_LE(ms, 20u);
     }
     EXPECT_EQ(Pumps(), 4);
+}
+
+// The dialog that started a scan: records the messages it posted to itself
+// as it handles them.
+class CScanningDialog : public CDialog {
+public:
+    CScanningDialog() : CDialog(kTemplate) {}
+    static const DialogTemplate kTemplate;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kRepaintAsked || message == kOwnMessage) {
+            handled.push_back(message);
+            return 0;
+        }
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+    static constexpr UINT kRepaintAsked = 0x0380;  // the highest the wait dispatches
+    static constexpr UINT kOwnMessage = 0x0504;
+    std::vector<UINT> handled;
+};
+const DialogTemplate CScanningDialog::kTemplate = {
+    "IDD_DLG_SCAN", 903, 120, 40, "Scanning", {"MS Shell Dlg", 8},
+    {{IDCANCEL, DlgCtl::PushButton, "Cancel", 35, 20, 50, 14}}};
+
+TEST_F(ScanWait, MessagesTheDialogPostedToItselfWaitUntilTheScanIsOver) {
+    SetMessagePumpForTest(nullptr);  // the wait's own dispatch
+    static CScanningDialog* dlg = nullptr;
+    static std::vector<std::vector<UINT>> seenAtPauses;
+    seenAtPauses.clear();
+    SetPollPauseForTest([](DWORD) { seenAtPauses.push_back(dlg->handled); });
+    CScanningDialog scanning;
+    dlg = &scanning;
+    ASSERT_TRUE(scanning.Create());
+    scanning.PostMessage(CScanningDialog::kOwnMessage);
+    scanning.PostMessage(CScanningDialog::kRepaintAsked);
+    Runtime([](emu::DeviceRuntime& r) { r.scan.pollsUntilReady = 3; });
+    ASSERT_EQ(ReserveScannerWith(0, 0, 0), 1);
+    Info info;
+    int retry = 7, reserved = 1;
+    EXPECT_EQ(ScanAndWaitForData(&info, &retry, &reserved), 1);
+    ASSERT_EQ(seenAtPauses.size(), 3u);
+    for (const auto& seen : seenAtPauses) EXPECT_EQ(seen, (std::vector<UINT>{CScanningDialog::kRepaintAsked}));
+    EXPECT_EQ(scanning.handled, (std::vector<UINT>{CScanningDialog::kRepaintAsked}));
+    PumpMessages();  // the dialog's message loop again
+    EXPECT_EQ(scanning.handled,
+              (std::vector<UINT>{CScanningDialog::kRepaintAsked, CScanningDialog::kOwnMessage}));
+    scanning.DestroyWindow();
+    dlg = nullptr;
+    ReleaseScanner(0, 0);
 }
 
 TEST_F(ScanWait, NoPaperAsksAndTellsTheCallerWhetherToRetry) {

@@ -1,0 +1,69 @@
+// The filtered message pump: posted messages above its limit stay queued,
+// in their order, until an unfiltered pump or the message loop runs.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "platform/ui/Dialog.h"
+
+namespace {
+
+constexpr UINT kLimit = 0x380;
+constexpr UINT kPumpInside = 0x0300;  // its handler pumps all messages
+
+// Records the posted messages it handles, with their wParam.
+class CRecordingDialog : public CDialog {
+public:
+    CRecordingDialog() : CDialog(kTemplate) {}
+    static const DialogTemplate kTemplate;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message >= kPumpInside && message < 0x8000) {
+            handled.emplace_back(message, wParam);
+            if (message == kPumpInside) PumpMessages();
+            return 0;
+        }
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+    std::vector<std::pair<UINT, WPARAM>> handled;
+};
+const DialogTemplate CRecordingDialog::kTemplate = {
+    "IDD_DLG_PUMP", 902, 120, 40, "Scanning", {"MS Shell Dlg", 8},
+    {{IDCANCEL, DlgCtl::PushButton, "Cancel", 35, 20, 50, 14}}};
+
+using Handled = std::vector<std::pair<UINT, WPARAM>>;
+
+TEST(FilteredPump, HoldsMessagesAboveItsLimitUntilAnUnfilteredPump) {
+    CRecordingDialog dlg;
+    ASSERT_TRUE(dlg.Create());
+    dlg.PostMessage(0x504, 1);
+    dlg.PostMessage(kLimit, 2);
+    dlg.PostMessage(kLimit + 1, 3);
+    dlg.PostMessage(0x504, 4);
+
+    PumpMessagesUpTo(kLimit);
+    EXPECT_EQ(dlg.handled, (Handled{{kLimit, 2}}));
+    // Still queued at the next filtered pump, also when a handler pumps
+    // every message meanwhile.
+    dlg.PostMessage(kPumpInside, 5);
+    dlg.PostMessage(0x504, 7);  // reached by the handler's own pump
+    PumpMessagesUpTo(kLimit);
+    EXPECT_EQ(dlg.handled, (Handled{{kLimit, 2}, {kPumpInside, 5}}));
+
+    PumpMessages();
+    EXPECT_EQ(dlg.handled, (Handled{{kLimit, 2}, {kPumpInside, 5}, {0x504, 1}, {kLimit + 1, 3}, {0x504, 4},
+                                   {0x504, 7}}));
+    dlg.handled.clear();
+    PumpMessages();
+    EXPECT_TRUE(dlg.handled.empty());  // each is handled once
+
+    // A held message goes with its window.
+    dlg.PostMessage(0x504, 6);
+    PumpMessagesUpTo(kLimit);
+    EXPECT_TRUE(dlg.DestroyWindow());
+    PumpMessages();
+    EXPECT_TRUE(dlg.handled.empty());
+}
+
+}  // namespace

@@ -426,4 +426,53 @@ TEST_F(Opening, SelectionDialogLinesAndPreselection) {
     EXPECT_TRUE(DialogTester::TakeProblems().empty());
 }
 
+TEST_F(Opening, SelectionDialogNamesAScannerByItsCompatibleMode) {
+    // A scanner of the older codes is listed under the name of the model
+    // its device class says it is, with six blanks; the other classes, and
+    // a scanner that does not answer, keep the line of its own code.
+    struct Case {
+        const char* name;
+        int profile;
+        BYTE deviceClass;
+        bool classReadFails;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"code 12, class 16: its own name, six blanks", 12, 16, false, "QV-4530       SCSI"},
+        {"code 12, class 15: not renamed, seven blanks", 12, 15, false, "QV-4530        SCSI"},
+        {"code 12, class 17: code 14's name", 12, 17, false, "QV-4630       SCSI"},
+        {"code 12, class 18: code 16's name", 12, 18, false, "QV-4750       SCSI"},
+        {"code 12, class 17, no answer", 12, 17, true, "QV-4530        SCSI"},
+        {"code 14, class 16: code 12's name, six blanks", 14, 16, false, "QV-4530       USB"},
+        {"code 14, class 17: its own name", 14, 17, false, "QV-4630       USB"},
+        {"code 33, class 19: code 34's name", 33, 19, false, "QV-3980       SCSI"},
+        {"code 33, class 20: code 34's name", 33, 20, false, "QV-3980       SCSI"},
+        {"code 33, class 21: its own name", 33, 21, false, "QV-3970       SCSI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveScanners();
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(c.profile);
+        profile.deviceClass = c.deviceClass;
+        auto scanner = AddProfile(profile, Named("emulated:old"));
+        AddProfile(1, Named("emulated:other"));
+        DeviceRecord records[MAX_DEVICES];
+        ASSERT_EQ(Enumerate(records), 2);
+        if (c.classReadFails)
+            scanner->Faults().CheckConditionOnPage(0xE0, 0xA2, emu::SenseData{.key = 0x4, .asc = 0x44});
+        messages->AllowAny(IDOK);  // the failed read's own message
+        CScannerInfo info;
+        CUDlgSelectScanner dialog(records, 2, nullptr, TRUE, &info);
+        DialogTester::RunModal(dialog, [&c](DialogTester& t) {
+            const std::vector<std::string> lines = t.Items(IDC_COMBO_SELSCAN);
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_EQ(lines[0], c.expected);
+            EXPECT_EQ(lines[1], Line("QV-3091", "SCSI"));
+            t.Click(IDCANCEL);
+        });
+        EXPECT_TRUE(DialogTester::TakeProblems().empty());
+        scanner->Faults().Clear();
+    }
+}
+
 }  // namespace

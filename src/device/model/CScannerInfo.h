@@ -269,7 +269,9 @@ public:
     BoardFollowUp GetBoardFollowUp(BOOL boardPageRead) const;
 
     // The memory layout (models 57-85): eight big-endian values from bytes
-    // 0-31. A page shorter than 32 bytes changes nothing (FALSE).
+    // 0-31. A page shorter than 32 bytes, or a model without the page,
+    // changes nothing (FALSE).
+    BOOL HasMemoryLayout() const;
     BOOL ApplyMemoryLayoutPage(std::span<const BYTE> page);
 
     // The MAC address page (8 bytes, missing bytes as 0).

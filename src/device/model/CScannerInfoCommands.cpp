@@ -47,7 +47,6 @@ constexpr size_t kNetworkCapabilitiesLength = 4;
 // scanners expect the reads during identification.
 constexpr ModelCodeSet kCapabilitiesReadTwice{13, {17, 23}, 28, 29, 45, 46};
 constexpr ModelCodeSet kCapabilitiesReadSilently{12, 14, 16, {25, 27}, 32};
-constexpr ModelCodeSet kMemoryLayoutModels{{57, 85}};
 
 constexpr BYTE kConnectionUsb2 = 3;
 constexpr BYTE kConnectionUsb11 = 4;
@@ -120,7 +119,7 @@ BOOL CScannerInfo::Identify(const DeviceRecord& record, BOOL saveChoice) {
 
     ReadUsbId(usbId, TRUE);
 
-    if (kMemoryLayoutModels.Contains(modelCode)) {
+    if (HasMemoryLayout()) {
         BYTE page[kMemoryLayoutLength] = {};
         if (GetMemoryLayout(hostAdapterId, targetId, page, 1)) ApplyMemoryLayoutPage(page);
     }

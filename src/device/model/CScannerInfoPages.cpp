@@ -391,8 +391,10 @@ BoardFollowUp CScannerInfo::GetBoardFollowUp(BOOL boardPageRead) const {
     }
 }
 
+BOOL CScannerInfo::HasMemoryLayout() const { return kMemoryLayoutRead.Contains(modelCode); }
+
 BOOL CScannerInfo::ApplyMemoryLayoutPage(std::span<const BYTE> page) {
-    if (!kMemoryLayoutRead.Contains(modelCode) || page.size() < MEMORY_LAYOUT_USED_LEN) return FALSE;
+    if (!HasMemoryLayout() || page.size() < MEMORY_LAYOUT_USED_LEN) return FALSE;
     for (size_t i = 0; i < 8; ++i) memoryMap[i] = be::Get32(page.data() + 4 * i);
     if (kMemoryLayoutMirrored.Contains(modelCode)) {
         memoryMap[2] = memoryMap[0];

@@ -73,18 +73,19 @@ TEST_F(CommandRoad, FailuresBecomeTheirCommandStatus) {
         const char* name;
         std::function<void(emu::ScannerEmulator&)> fault;
         DWORD status;
+        bool requestSense;  // REQUEST SENSE reached the driver
     } cases[] = {
-        {"good", [](emu::ScannerEmulator&) {}, 0},
+        {"good", [](emu::ScannerEmulator&) {}, 0, false},
         {"check condition", [](emu::ScannerEmulator& s) {
              s.Faults().CheckConditionNext(1, {.key = 2, .asc = 0x04, .ascq = 0x01});
-         }, 0x204},
-        {"busy", [](emu::ScannerEmulator& s) { s.Faults().Busy(1); }, 0x1E5},
+         }, 0x204, true},
+        {"busy", [](emu::ScannerEmulator& s) { s.Faults().Busy(1); }, 0x1E5, false},
         {"reserved by another initiator", [](emu::ScannerEmulator& s) {
              const BYTE reserve[6] = {0x16, 0, 0, 0, 0, 0};
              ASSERT_EQ(s.Execute(s.Connect(), reserve, emu::DataDirection::None, {}).status, 0);
-         }, 0x1E5},
-        {"offline", [](emu::ScannerEmulator& s) { s.Faults().SetOffline(true); }, 0x104},
-        {"gone", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }, 0x104},
+         }, 0x1E5, false},
+        {"offline", [](emu::ScannerEmulator& s) { s.Faults().SetOffline(true); }, 0x104, false},
+        {"gone", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }, 0x104, false},
     };
     for (const Layout& l : kLayouts) {
         sti::EmulatedDeviceOptions options;
@@ -95,6 +96,9 @@ TEST_F(CommandRoad, FailuresBecomeTheirCommandStatus) {
             ASSERT_EQ(Attach(62, options), 0);
             c.fault(*scanner);
             EXPECT_EQ(CmdTestUnitReady(0, 0), c.status);
+            bool sensed = false;
+            for (const WireCommand& w : WireLog::Get().Commands()) sensed |= w.cdb[0] == 0x03;
+            EXPECT_EQ(sensed, c.requestSense);
         }
     }
 }

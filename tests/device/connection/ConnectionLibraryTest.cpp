@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -143,6 +144,142 @@ TEST_F(Connection, SettingTheListInForceAgainKeepsItAndADifferentListTakesEffect
     EXPECT_EQ(Enumerate(records), 1);
     ASSERT_EQ(DevSetStiFilter(1, stiMissing), 0);
     EXPECT_EQ(Enumerate(records), 1);
+}
+
+TEST_F(Connection, TestUnitReadyDecidesWhichScannersAreListed) {
+    struct Case {
+        const char* name;
+        int model;
+        bool network;
+        bool busy;  // else CHECK CONDITION
+        bool listed;
+    } cases[] = {
+        {"USB, not ready", 57, false, false, false},
+        {"network, not ready", 84, true, false, true},
+        {"USB, busy", 57, false, true, false},
+        {"network, busy", 84, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto emulator = emu::ScannerEmulator::ForModel(c.model);
+        sti::EmulatedDeviceOptions options;
+        options.network = c.network;
+        sti::ScopedEmulatedDevice device(emulator, options);
+        if (c.busy)
+            emulator->Faults().Busy();
+        else
+            emulator->Faults().CheckConditionOn(0x00, {.key = 2, .asc = 0x04, .ascq = 0x01});
+        DeviceRecord records[MAX_DEVICES];
+        ASSERT_EQ(Enumerate(records), c.listed ? 2 : 1);  // the fixture's scanner first
+        if (c.listed) {
+            EXPECT_EQ(Product(records[1]), PaddedProduct(c.model));
+            EXPECT_EQ(records[1].Kind, DEVICE_KIND_STI_NET);
+        }
+        emulator->Faults().Clear();
+    }
+}
+
+TEST_F(Connection, RowsOfTheRawRequestDriverNeedItsRequestModeAnswer) {
+    sti::EmulatedDeviceOptions options;
+    options.deviceDescription = "RO-ZEduvu";
+    AddScanner(57, options);
+    struct Case {
+        const char* rowDescription;
+        bool queryFails;
+        int listed;
+        bool asked;  // the request mode was asked during the enumeration
+    } cases[] = {
+        {"RO-ZEduvu", false, 1, true},
+        {"RO-ZEduvu", true, 0, true},
+        {"RO-ZE", true, 0, true},  // agrees over the shorter length
+        {"", true, 0, true},       // an empty row agrees with everything
+        {"Morvessan Document Scanner", true, 1, false},  // the fixture's scanner, no gate
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("row \"") + c.rowDescription + "\", query fails " + (c.queryFails ? "yes" : "no"));
+        StiFilterRow row{};
+        std::strcpy(row.VendorDescription, "Morvessan");
+        std::strcpy(row.DeviceDescription, c.rowDescription);
+        const StiFilterRow* rows[] = {&row};
+        ASSERT_EQ(DevSetStiFilter(1, rows), 0);
+        WireLog::Get().Clear();
+        if (c.queryFails) WireLog::Get().SetFailingEscape(STI_ESCAPE_REQUEST_MODE);
+        DeviceRecord records[MAX_DEVICES];
+        EXPECT_EQ(Enumerate(records), c.listed);
+        const auto escapes = WireLog::Get().Escapes();
+        EXPECT_EQ(std::count(escapes.begin(), escapes.end(), DWORD{STI_ESCAPE_REQUEST_MODE}) > 0, c.asked);
+    }
+}
+
+// The sense area of a request block holds 16 bytes: a sense length of 0
+// asks for none and leaves the area alone, 255 is cut to the area.
+TEST_F(Connection, SenseLengthOfTheBlockIsKeptWithinItsSenseArea) {
+    struct Case {
+        BYTE senseLength;
+        BYTE asked;  // REQUEST SENSE allocation on the wire
+    } cases[] = {{0, 0}, {SENSE_LEN, SENSE_LEN}, {255, sizeof(SRB_ExecSCSICmd::SenseArea)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.senseLength));
+        struct Guarded {
+            SRB_ExecSCSICmd srb;
+            BYTE guard[64];
+        } g;
+        std::memset(&g, 0, sizeof(g));
+        std::memset(g.srb.SenseArea, 0xEE, sizeof(g.srb.SenseArea));
+        std::memset(g.guard, 0xEE, sizeof(g.guard));
+        g.srb.SRB_Cmd = SC_EXEC_SCSI_CMD;
+        g.srb.SRB_Flags = SRB_DIR_OUT;
+        g.srb.SRB_CDBLen = 6;
+        g.srb.SRB_SenseLen = c.senseLength;
+        scanner->Faults().CheckConditionNext(1, {.key = 5, .asc = 0x24, .ascq = 0x01});
+        WireLog::Get().Clear();
+        DevExecuteSrb(&g.srb);
+        DevWaitSrb(&g.srb);
+        EXPECT_EQ(g.srb.SRB_Status, SS_ERR);
+        EXPECT_EQ(g.srb.SRB_TargStat, STATUS_CHKCOND);
+        const auto wire = WireLog::Get().Commands();
+        ASSERT_EQ(wire.size(), 2u);
+        EXPECT_EQ(wire[1].cdb, (std::vector<BYTE>{0x03, 0, 0, 0, c.asked, 0}));
+        EXPECT_EQ(wire[1].dataLength, c.asked);
+        EXPECT_EQ(wire[1].direction, STI_DIRECTION_IN);  // REQUEST SENSE always reads
+        if (c.asked >= 14) {
+            EXPECT_EQ(g.srb.SenseArea[0] & 0x7F, 0x70);
+            EXPECT_EQ(g.srb.SenseArea[2] & 0x0F, 5);
+            EXPECT_EQ(g.srb.SenseArea[12], 0x24);
+            EXPECT_EQ(g.srb.SenseArea[13], 0x01);
+        }
+        for (size_t i = c.asked; i < sizeof(g.srb.SenseArea); ++i) EXPECT_EQ(g.srb.SenseArea[i], 0xEE) << i;
+        for (BYTE b : g.guard) ASSERT_EQ(b, 0xEE);
+    }
+}
+
+TEST_F(Connection, DataInOfLengthZeroTravelsWithoutDirection) {
+    struct Layout {
+        const char* name;
+        BYTE requestMode;
+        bool wow64;
+        DWORD escape;
+    } layouts[] = {
+        {"packed", STI_REQUEST_MODE_PACKED, false, STI_ESCAPE_EXECUTE},
+        {"raw", STI_REQUEST_MODE_RAW, false, STI_ESCAPE_RAW_READ},
+        {"wow64", STI_REQUEST_MODE_PACKED, true, STI_ESCAPE_EXECUTE},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        sti::EmulatedDeviceOptions options;
+        options.requestMode = l.requestMode;
+        DevUseWow64Layout(l.wow64);
+        ASSERT_EQ(Attach(62, options), 0);
+        BYTE untouched = 0x5A;
+        const SRB_ExecSCSICmd srb = Run6(0x00, &untouched, 0, SRB_DIR_IN);
+        EXPECT_EQ(srb.SRB_Status, SS_COMP);
+        const auto wire = WireLog::Get().Commands();
+        ASSERT_EQ(wire.size(), 1u);
+        EXPECT_EQ(wire[0].escape, l.escape);
+        EXPECT_EQ(wire[0].direction, STI_DIRECTION_NONE);
+        EXPECT_EQ(wire[0].dataLength, 0u);
+        EXPECT_EQ(untouched, 0x5A);
+    }
 }
 
 TEST_F(Connection, UnterminatedDeviceListTextsAreReadWithinTheirFields) {

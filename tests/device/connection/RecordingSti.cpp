@@ -64,6 +64,7 @@ public:
             }
         }
         WireLog::Get().Record(escape, request ? &command : nullptr);
+        if (escape == WireLog::Get().FailingEscape()) return E_FAIL;
         HRESULT hr = m_inner->Escape(escape, in, inSize, out, outSize, actual);
         if (request) {
             if (escape == STI_ESCAPE_EXECUTE && out != nullptr) {
@@ -147,6 +148,7 @@ void WireLog::Clear() {
         m_escapes.clear();
         m_tamper = nullptr;
         m_unterminated = false;
+        m_failingEscape = 0;
         m_startHangs = false;
     }
     m_hangReleased.notify_all();
@@ -183,6 +185,16 @@ void WireLog::SetTamper(std::function<void(WireReply&)> tamper) {
 void WireLog::SetUnterminatedList(bool on) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_unterminated = on;
+}
+
+void WireLog::SetFailingEscape(DWORD escape) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_failingEscape = escape;
+}
+
+DWORD WireLog::FailingEscape() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_failingEscape;
 }
 
 bool WireLog::UnterminatedList() const {

@@ -43,6 +43,9 @@ public:
     void SetTamper(std::function<void(WireReply&)> tamper);
     // The device list's text fields are filled to their end without terminator.
     void SetUnterminatedList(bool on);
+    // Escapes of this function fail (E_FAIL) without reaching the driver; 0: none.
+    void SetFailingEscape(DWORD escape);
+    DWORD FailingEscape() const;
     // A service that hangs: creating an instance does not return until this
     // is switched off again (or Clear; at most a minute).
     void SetStartHangs(bool on);
@@ -61,6 +64,7 @@ private:
     std::vector<DWORD> m_escapes;
     std::function<void(WireReply&)> m_tamper;
     bool m_unterminated = false;
+    DWORD m_failingEscape = 0;
 };
 
 // Factory for DevSetStiFactory: the real service behind the recorder.

@@ -121,6 +121,45 @@ TEST_F(RwDecode, StatusIdentityAndNetworkPages) {
     EXPECT_EQ(kind, 3);
 }
 
+// Pages the reads hand over as they come: every byte in its place, nothing
+// written past the page. The reply repeats every 251 bytes, so a copy from
+// a wrong offset shows even in the long profile.
+TEST_F(RwDecode, RawPagesArriveByteForByte) {
+    ScriptedMessages none;
+    constexpr std::size_t kPeriod = 251;
+    ReplyBytes(Positions(kPeriod));
+    const struct {
+        const char* name;
+        DWORD length;
+        std::function<int(BYTE*)> read;
+    } cases[] = {
+        {"GetMemoryLayout", 64, [](BYTE* p) { return GetMemoryLayout(0, 0, p, 0); }},
+        {"GetCapabilities", CAPABILITIES_LEN, [](BYTE* p) { return GetCapabilities(0, 0, p, 0); }},
+        {"GetCapabilities, flag 1", CAPABILITIES_LEN, [](BYTE* p) { return GetCapabilities(0, 0, p, 1); }},
+        {"GetMacAddress", 8, [](BYTE* p) { return GetMacAddress(0, 0, p); }},
+        {"GetNetworkConfig0", NETWORK_CONFIG_LEN, [](BYTE* p) { return GetNetworkConfig0(0, 0, p); }},
+        {"GetNetworkConfig1", NETWORK_CONFIG_LEN, [](BYTE* p) { return GetNetworkConfig1(0, 0, p); }},
+        {"GetNetworkSettings", NETWORK_SETTINGS_LEN, [](BYTE* p) { return GetNetworkSettings(0, 0, p); }},
+        {"GetNetworkCapabilities", 4, [](BYTE* p) { return GetNetworkCapabilities(0, 0, p); }},
+        {"GetAdditionalSupportFlags", 4, [](BYTE* p) { return GetAdditionalSupportFlags(0, 0, p, 0); }},
+        {"GetDocumentSensorAdjust", 4, [](BYTE* p) { return GetDocumentSensorAdjust(0, 0, p); }},
+        {"GetLcdFontInfo", 4, [](BYTE* p) { return GetLcdFontInfo(0, 0, p); }},
+        {"GetBuiltInClock", 10, [](BYTE* p) { return GetBuiltInClock(0, 0, p, 0); }},
+        {"GetBuiltInClock, model 84", 10, [](BYTE* p) { return GetBuiltInClock(0, 0, p, 1); }},
+        {"ReadFocusProfilePlain, front", PROFILE_SAMPLES, [](BYTE* p) { return ReadFocusProfilePlain(0, 0, p, 1); }},
+        {"ReadFocusProfilePlain, back", PROFILE_SAMPLES, [](BYTE* p) { return ReadFocusProfilePlain(0, 0, p, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes out(c.length + 1, 0x5A);
+        ASSERT_EQ(c.read(out.data()), 1);
+        Bytes expected(c.length);
+        for (DWORD i = 0; i < c.length; ++i) expected[i] = P(static_cast<int>(i % kPeriod));
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + c.length), expected);
+        EXPECT_EQ(out[c.length], 0x5A);
+    }
+}
+
 TEST_F(RwDecode, SettingsPages) {
     ScriptedMessages none;
     ReplyBytes(Positions(16));

@@ -183,7 +183,53 @@ std::string FieldText(const char (&field)[N]) {
     return std::string(field, length);
 }
 
-std::string RowValue(Row row, Value value, CScannerInfo& scanner, const StringLoader& load) {
+// Whether identification read the page a row's value comes from. The
+// network values say "-" for an unread page themselves.
+BOOL ValuePageRead(Row row, Value value, const CScannerInfo& scanner) {
+    switch (value) {
+    case Value::MechaFirmware:
+    case Value::PanelFirmware:
+    case Value::PreImprinterFirmware:
+    case Value::PostImprinterFirmware: return scanner.firmwarePageRead;
+    case Value::FrontCcdBoard:
+    case Value::SocVersion:
+    case Value::ControlBoardId:
+    case Value::PanelBoardType:
+    case Value::GaVersion1:
+    case Value::FrontRelayBoard:
+    case Value::BackRelayBoard:
+    case Value::DriveBoard:
+    case Value::LcdBoard: return scanner.boardPageRead;
+    case Value::MacAddress:
+    case Value::IpAddress:
+    case Value::NetworkStatus:
+    case Value::WirelessMode: return TRUE;
+    case Value::Default: break;
+    }
+    switch (row) {
+    case Row::Firmware: return scanner.firmwarePageRead;
+    case Row::Control:
+    case Row::Ifb:
+    case Row::Ccdb:
+    case Row::Drv:
+    case Row::Ga1:
+    case Row::Ga2:
+    case Row::Ga3:
+    case Row::Term: return scanner.boardPageRead;
+    case Row::Mem:
+    case Row::Bmem:
+    case Row::Pre:
+    case Row::Post:
+    case Row::Fb: return scanner.capabilityPageRead;
+    case Row::Compat: return scanner.deviceClassRead;
+    case Row::If:
+    case Row::UsbId:
+    case Row::Poff: break;
+    }
+    return TRUE;
+}
+
+std::string FieldValue(Row row, Value value, CScannerInfo& scanner, const StringLoader& load) {
     switch (value) {
     case Value::FrontCcdBoard: return scanner.FormatCcdBoardVersion(TRUE);
     case Value::MechaFirmware: return scanner.FormatMechaFirmwareVersion(TRUE);
@@ -229,6 +275,13 @@ std::string RowValue(Row row, Value value, CScannerInfo& scanner, const StringLo
     }
     }
     return "";
+}
+
+// A row's value, or "-" where identification could not read its page: the
+// zero or empty text the unread field keeps is no version of this scanner.
+std::string RowValue(Row row, Value value, CScannerInfo& scanner, const StringLoader& load) {
+    if (scanner.valid && !ValuePageRead(row, value, scanner)) return "-";
+    return FieldValue(row, value, scanner, load);
 }
 
 // Places a row's label and value in row `index` of the panel.
@@ -310,8 +363,12 @@ void CInfoPanel::WriteLabelsAndValues() {
     // Values.
     controls.SetText(IDC_MODEL, scanner.FormatProductName(load));
     controls.SetText(IDC_FIRM_VER, RowValue(Row::Firmware, Value::Default, scanner, load));
-    controls.SetText(IDC_MAIN_VER, code == 33 || code == 34 ? scanner.FormatIfBootFirmwareVersion(TRUE)
-                                                            : RowValue(Row::Control, Value::Default, scanner, load));
+    if (code == 33 || code == 34)  // the IF boot firmware in the second row
+        controls.SetText(IDC_MAIN_VER, scanner.valid && !scanner.firmwarePageRead
+                                           ? std::string("-")
+                                           : scanner.FormatIfBootFirmwareVersion(TRUE));
+    else
+        controls.SetText(IDC_MAIN_VER, RowValue(Row::Control, Value::Default, scanner, load));
     controls.SetText(IDC_SCSI_ID, RowValue(Row::If, Value::Default, scanner, load));
     for (const FamilyRow& row : family.rows) {
         if (row.row == Row::If) continue;  // written above: asked only once of the driver

@@ -226,6 +226,35 @@ TEST_F(InfoPanel, ValuesComeFromTheFormatters) {
     });
 }
 
+TEST_F(InfoPanel, ValuesOfPagesIdentificationCouldNotReadShowADash) {
+    struct Case {
+        const char* what;
+        int code;
+        BOOL CScannerInfo::*unread;
+        std::vector<std::pair<std::string, std::string>> shown;  // label, value
+    };
+    const Case cases[] = {
+        {"board page", 12, &CScannerInfo::boardPageRead,
+         {{kFw, "1.23"}, {kCtl, "-"}, {kIfb, "-"}, {kDrv, "-"}, {kGa1, "-"}, {kGa3, "-"}, {"Memory:", "64 MB"}}},
+        {"firmware page", 12, &CScannerInfo::firmwarePageRead, {{kFw, "-"}, {kCtl, "3"}, {kGa1, "11"}}},
+        {"capability page", 22, &CScannerInfo::capabilityPageRead,
+         {{kFw, "1.23"}, {"Front Memory:", "-"}, {"Back Memory:", "-"}, {kPre, "-"}, {kGa2, "12-0"}}},
+        {"device-class page", 12, &CScannerInfo::deviceClassRead, {{"Compatible Mode:", "-"}, {kCtl, "3"}}},
+        {"firmware page, IF boot firmware", 34, &CScannerInfo::firmwarePageRead,
+         {{"IF Firmware Version:", "-"}, {"IF Boot Firmware Version:", "-"}, {"Control Firmware Version:", "-"},
+          {"Memory:", "64 MB"}}},
+    };
+    Run([&](DialogTester& t) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            state.Connect(c.code);
+            state.scanner.*c.unread = FALSE;
+            Fill();
+            for (const auto& [label, value] : c.shown) EXPECT_EQ(ValueOf(t, label), value) << label;
+        }
+    });
+}
+
 TEST_F(InfoPanel, ScsiScannerShowsTerminatorAndTargetId) {
     Run([&](DialogTester& t) {
         state.Connect(3, 1);

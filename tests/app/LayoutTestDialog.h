@@ -86,6 +86,9 @@ struct MainWindowState {
         scanner.ga3Version = 13;
         scanner.memoryMb = 64;
         scanner.memoryMbBack = 32;
+        // As identification that read every identity page.
+        scanner.deviceClassRead = scanner.capabilityPageRead = TRUE;
+        scanner.firmwarePageRead = scanner.boardPageRead = TRUE;
         scanner.FinishIdentification();
         counter.Bind(&scanner);
         counter.systemCounter = 123456;

@@ -137,7 +137,9 @@ TEST_F(FailureStyles, OptionUnitExceptionReadsThePresetsAndFailsAWrite) {
         EXPECT_EQ(ScannerReserved, raise ? 0 : 1);
         EXPECT_EQ(scanner->StoredBlock("optionunit.sleep"),
                   (std::vector<std::uint8_t>{static_cast<std::uint8_t>(raise ? 45 : 20)}));
-        if (!raise) ASSERT_EQ(SetOptionUnitSleepTime(0, 0, 45), 1);
+        if (!raise) {
+            ASSERT_EQ(SetOptionUnitSleepTime(0, 0, 45), 1);
+        }
         ReleaseScanner(0, 0);
     }
 }
@@ -198,7 +200,9 @@ TEST_F(FailureStyles, AQuietStartEndsTheSessionItOpenedOnlyWhenItFailed) {
         EXPECT_TRUE(messages.shown().empty());
         EXPECT_EQ(DeviceSessionOpen, c.result);
         // The stop ends a session that the start kept.
-        if (c.result == 1) EXPECT_EQ(SetOperationMode(0, 0, 9, 0, 0, 0, 0), 1);
+        if (c.result == 1) {
+            EXPECT_EQ(SetOperationMode(0, 0, 9, 0, 0, 0, 0), 1);
+        }
         EXPECT_EQ(DeviceSessionOpen, 0);
         scanner->Faults().Clear();
     }

@@ -87,26 +87,39 @@ int ScanAndWaitForDataWith(BYTE host, BYTE target, const std::function<int()>& r
     int answer = 1;
     ScanWaitBudget budget;
 
-    for (;;) {
-        const DWORD status = CmdScan(host, target);
-        if (Failed(status) && *reserved) {
+    // A failed command is reported before the caller's reservation is let
+    // go: the report reads the sense of the last command, which a RELEASE
+    // UNIT sent first would replace by its own good one, so that a real
+    // failure (no paper, a jam) would pass as good. A reported failure has
+    // released the scanner before its message; one passed as good is scanned
+    // again under a new reservation, which the caller then holds.
+    const auto failed = [&](DWORD status) {
+        const int passed = ReportCommandResult(status, &answer);
+        if (*reserved) {
             ReleaseScanner(host, target);
             *reserved = 0;
         }
-        if (!ReportCommandResult(status, &answer)) {
+        if (!passed) {
             *retry = answer;
-            return 0;
+            return false;
         }
+        return true;
+    };
+    const auto reserveAgain = [&] {
+        if (!reserve()) {
+            *retry = 0;
+            return false;
+        }
+        *reserved = 1;
+        return true;
+    };
+
+    for (;;) {
+        const DWORD status = CmdScan(host, target);
         if (!Failed(status)) break;
-        // A failure passed as good: reserve again and repeat the scan.
+        if (!failed(status)) return 0;
         if (!budget.Restart()) return ScanTimedOut(host, target);
-        if (!*reserved) {
-            if (!reserve()) {
-                *retry = 0;
-                return 0;
-            }
-            *reserved = 0;
-        }
+        if (!reserveAgain()) return 0;
         CmdTestUnitReady(host, target);
     }
 
@@ -116,19 +129,7 @@ int ScanAndWaitForDataWith(BYTE host, BYTE target, const std::function<int()>& r
         DATA_BUFFER_STATUS buffer{};
         const DWORD status = CmdGetDataBufferStatus(host, target, &buffer);
         if (Failed(status)) {
-            if (*reserved) {
-                ReleaseScanner(host, target);
-                *reserved = 0;
-            }
-            if (!ReportCommandResult(status, &answer)) {
-                *retry = answer;
-                return 0;
-            }
-            if (!*reserved && !reserve()) {
-                *reserved = 0;
-                *retry = 0;
-                return 0;
-            }
+            if (!failed(status) || !reserveAgain()) return 0;
         } else if (buffer.FilledData != 0 && ReplyComplete(kBufferStatusLength)) {
             // A reply cut before its count ends reads as no data yet.
             return 1;

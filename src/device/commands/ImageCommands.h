@@ -27,7 +27,8 @@ constexpr int SCAN_RESTART_LIMIT = 20;
 // 0, with `retry` 1 when the user answered the adjustment-paper question
 // with OK (the caller repeats the scan), else 0. `reserved` is the caller's
 // record of having reserved the scanner: released and cleared before a
-// failure is reported; a reservation made again here leaves it clear.
+// failure is reported; a reservation made again here sets it, so that the
+// caller releases that one as its own.
 // `reserve` reserves the scanner (ReserveScanner of the caller's scanner).
 int ScanAndWaitForDataWith(BYTE host, BYTE target, const std::function<int()>& reserve, int* retry,
                            int* reserved);

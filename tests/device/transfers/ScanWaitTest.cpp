@@ -3,6 +3,8 @@
 // that ends a wait for data that never comes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TransferFixture.h"
 #include "platform/ui/Dialog.h"
 
@@ -105,8 +107,13 @@ TEST_F(ScanWait, NoPaperAsksAndTellsTheCallerWhetherToRetry) {
         int retry = -1, reserved = 1;
         ScriptedMessages messages;
         messages.Expect("Please set the paper.", answer);
+        ClearWire();
         EXPECT_EQ(ScanAndWaitForData(&info, &retry, &reserved), 0);
         EXPECT_EQ(retry, answer == IDOK ? 1 : 0);
+        // Asked at the first failed SCAN, whose own sense the report reads:
+        // not passed as good and scanned again under a new reservation.
+        const std::vector<BYTE> ops = Opcodes();
+        EXPECT_EQ(std::count(ops.begin(), ops.end(), BYTE{0x1B}), 1);
         EXPECT_EQ(reserved, 0);
         EXPECT_EQ(ScannerReserved, 0);
         EXPECT_FALSE(scanner->ReservedBy().has_value());
@@ -163,6 +170,24 @@ TEST_F(ScanWait, ScanFailuresPassedAsGoodAreNotRepeatedForever) {
     std::size_t scans = 0;
     for (BYTE op : Opcodes()) scans += op == 0x1B;
     EXPECT_EQ(scans, static_cast<std::size_t>(SCAN_RESTART_LIMIT) + 1);
+}
+
+TEST_F(ScanWait, AReservationMadeAgainIsTheCallersToRelease) {
+    // One SCAN fails with a status that counts as good: the wait releases the
+    // caller's reservation, reserves again and scans again. The caller learns
+    // that it holds the new reservation, so the scanner is not left reserved.
+    scanner->Faults().CheckConditionOn(0x1B, {.key = 0, .asc = 0x00, .ascq = 0x00}, 1);
+    Info info;
+    int retry = -1, reserved = 1;
+    ASSERT_EQ(ReserveScannerWith(0, 0, 0), 1);
+    ClearWire();
+    EXPECT_EQ(ScanAndWaitForData(&info, &retry, &reserved), 1);
+    EXPECT_EQ(reserved, 1);
+    EXPECT_EQ(ScannerReserved, 1);
+    EXPECT_EQ(Opcodes(), (std::vector<BYTE>{0x1B, 0x17, 0x00, 0x16, 0x00, 0x1B, 0x34, 0x34}));
+    if (reserved) ReleaseScanner(0, 0);
+    EXPECT_EQ(ScannerReserved, 0);
+    EXPECT_EQ(DeviceSessionOpen, 0);
 }
 
 TEST_F(ScanWait, AWholePageReadsBackInBlocks) {

@@ -13,6 +13,7 @@
 #include "foundation/Persistence.h"
 #include "foundation/WorkFolder.h"
 #include "platform/FileSystem.h"
+#include "platform/LocalTime.h"
 #include "platform/ui/MessageService.h"
 #include "resources/CResIni.h"
 #include "resources/StringIds.h"
@@ -71,10 +72,7 @@ std::string CErrorLog::Text(UINT id) const {
 
 std::tm CErrorLog::Now() const {
     if (m_clock) return m_clock();
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (const std::tm* t = std::localtime(&now)) local = *t;  // UI thread only
-    return local;
+    return LocalTimeOf(std::time(nullptr));
 }
 
 // ---- The poll's part ------------------------------------------------------

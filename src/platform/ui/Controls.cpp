@@ -35,18 +35,6 @@ using namespace ui_detail;
 
 namespace {
 
-// RAII: the layer changes a widget without notifying the dialog.
-class Quiet {
-public:
-    explicit Quiet(HWND__* rec) : m_rec(rec) { ++m_rec->programmatic; }
-    ~Quiet() { --m_rec->programmatic; }
-    Quiet(const Quiet&) = delete;
-    Quiet& operator=(const Quiet&) = delete;
-
-private:
-    HWND__* m_rec;
-};
-
 // What a user may type into a single-line edit: digits only (ES_NUMBER) and
 // no more than the text limit. Texts set by the program pass unchecked, as
 // on Windows.

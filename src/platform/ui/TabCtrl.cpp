@@ -56,18 +56,6 @@ QTabBar* BarOf(const CWnd* wnd) {
     return wnd->IsWindow() ? wnd->m_hWnd->widget->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-// RAII: the layer changes the tabs without notifying the dialog.
-class Quiet {
-public:
-    explicit Quiet(HWND__* rec) : m_rec(rec) { ++m_rec->programmatic; }
-    ~Quiet() { --m_rec->programmatic; }
-    Quiet(const Quiet&) = delete;
-    Quiet& operator=(const Quiet&) = delete;
-
-private:
-    HWND__* m_rec;
-};
-
 }  // namespace
 
 namespace ui_detail {

@@ -87,6 +87,18 @@ struct HWND__ {
 
 namespace ui_detail {
 
+// RAII: the layer changes a widget without notifying the dialog.
+class Quiet {
+public:
+    explicit Quiet(HWND__* rec) : m_rec(rec) { ++m_rec->programmatic; }
+    ~Quiet() { --m_rec->programmatic; }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+private:
+    HWND__* m_rec;
+};
+
 // Creates the application object on first use (the program and the tests
 // need not).
 void EnsureApplication();

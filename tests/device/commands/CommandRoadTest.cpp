@@ -53,19 +53,6 @@ TEST_F(CommandRoad, InquiryReturnsTheProfilesProductIdentification) {
     EXPECT_EQ(wire[0].dataLength, 96u);
 }
 
-// The three request forms of the driver, for the tests that must hold in
-// each of them.
-struct Layout {
-    const char* name;
-    BYTE requestMode;
-    bool wow64;
-};
-const Layout kLayouts[] = {
-    {"packed", STI_REQUEST_MODE_PACKED, false},
-    {"raw", STI_REQUEST_MODE_RAW, false},
-    {"wow64", STI_REQUEST_MODE_PACKED, true},
-};
-
 // In every request form: the raw escapes carry no status word, and busy
 // must still not be taken for a failed command.
 TEST_F(CommandRoad, FailuresBecomeTheirCommandStatus) {
@@ -87,13 +74,10 @@ TEST_F(CommandRoad, FailuresBecomeTheirCommandStatus) {
         {"offline", [](emu::ScannerEmulator& s) { s.Faults().SetOffline(true); }, 0x104, false},
         {"gone", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }, 0x104, false},
     };
-    for (const Layout& l : kLayouts) {
-        sti::EmulatedDeviceOptions options;
-        options.requestMode = l.requestMode;
-        DevUseWow64Layout(l.wow64);
+    for (const RequestLayout& l : kRequestLayouts) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(l.name) + ", " + c.name);
-            ASSERT_EQ(Attach(62, options), 0);
+            ASSERT_EQ(AttachInLayout(l), 0);
             c.fault(*scanner);
             EXPECT_EQ(CmdTestUnitReady(0, 0), c.status);
             bool sensed = false;
@@ -211,12 +195,9 @@ TEST_F(CommandRoad, UntrustedLengthsFromTheDeviceNeverOverrun) {
 }
 
 TEST_F(CommandRoad, ShortReplyIsCountedAndTheRestReadsAsZero) {
-    for (const Layout& l : kLayouts) {
+    for (const RequestLayout& l : kRequestLayouts) {
         SCOPED_TRACE(l.name);
-        sti::EmulatedDeviceOptions options;
-        options.requestMode = l.requestMode;
-        DevUseWow64Layout(l.wow64);
-        ASSERT_EQ(Attach(62, options), 0);
+        ASSERT_EQ(AttachInLayout(l), 0);
         BYTE inquiry[96];
         std::memset(inquiry, 0xEE, sizeof(inquiry));
         scanner->Faults().ShortTransfer(20);
@@ -271,12 +252,9 @@ TEST_F(CommandRoad, BytesDeliveredWithCheckConditionAreKept) {
     window.BitsPerPixel = 8;
     constexpr DWORD kPage = 10000;
     constexpr DWORD kAsked = 16384;
-    for (const Layout& l : kLayouts) {
+    for (const RequestLayout& l : kRequestLayouts) {
         SCOPED_TRACE(l.name);
-        sti::EmulatedDeviceOptions options;
-        options.requestMode = l.requestMode;
-        DevUseWow64Layout(l.wow64);
-        ASSERT_EQ(Attach(62, options), 0);
+        ASSERT_EQ(AttachInLayout(l), 0);
         ASSERT_EQ(CmdSetWindow(0, 0, &window), 0u);
         ASSERT_EQ(CmdScan(0, 0), 0u);
         WireLog::Get().Clear();

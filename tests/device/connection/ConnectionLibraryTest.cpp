@@ -254,28 +254,16 @@ TEST_F(Connection, SenseLengthOfTheBlockIsKeptWithinItsSenseArea) {
 }
 
 TEST_F(Connection, DataInOfLengthZeroTravelsWithoutDirection) {
-    struct Layout {
-        const char* name;
-        BYTE requestMode;
-        bool wow64;
-        DWORD escape;
-    } layouts[] = {
-        {"packed", STI_REQUEST_MODE_PACKED, false, STI_ESCAPE_EXECUTE},
-        {"raw", STI_REQUEST_MODE_RAW, false, STI_ESCAPE_RAW_READ},
-        {"wow64", STI_REQUEST_MODE_PACKED, true, STI_ESCAPE_EXECUTE},
-    };
-    for (const Layout& l : layouts) {
+    for (const RequestLayout& l : kRequestLayouts) {
         SCOPED_TRACE(l.name);
-        sti::EmulatedDeviceOptions options;
-        options.requestMode = l.requestMode;
-        DevUseWow64Layout(l.wow64);
-        ASSERT_EQ(Attach(62, options), 0);
+        ASSERT_EQ(AttachInLayout(l), 0);
         BYTE untouched = 0x5A;
         const SRB_ExecSCSICmd srb = Run6(0x00, &untouched, 0, SRB_DIR_IN);
         EXPECT_EQ(srb.SRB_Status, SS_COMP);
         const auto wire = WireLog::Get().Commands();
         ASSERT_EQ(wire.size(), 1u);
-        EXPECT_EQ(wire[0].escape, l.escape);
+        EXPECT_EQ(wire[0].escape,
+                  l.requestMode == STI_REQUEST_MODE_RAW ? STI_ESCAPE_RAW_READ : STI_ESCAPE_EXECUTE);
         EXPECT_EQ(wire[0].direction, STI_DIRECTION_NONE);
         EXPECT_EQ(wire[0].dataLength, 0u);
         EXPECT_EQ(untouched, 0x5A);

@@ -41,6 +41,19 @@ int EmulatedScannerFixture::Enumerate(DeviceRecord (&records)[MAX_DEVICES]) {
     return count;
 }
 
+const RequestLayout kRequestLayouts[3] = {
+    {"packed", STI_REQUEST_MODE_PACKED, false},
+    {"raw", STI_REQUEST_MODE_RAW, false},
+    {"wow64", STI_REQUEST_MODE_PACKED, true},
+};
+
+int EmulatedScannerFixture::AttachInLayout(const RequestLayout& layout, int modelCode) {
+    sti::EmulatedDeviceOptions options;
+    options.requestMode = layout.requestMode;
+    DevUseWow64Layout(layout.wow64);
+    return Attach(modelCode, options);
+}
+
 int EmulatedScannerFixture::Attach(int modelCode, const sti::EmulatedDeviceOptions& options) {
     return Attach(emu::ScannerEmulator::ForModel(modelCode), options);
 }

@@ -12,6 +12,15 @@
 #include "platform/sti/EmulatedDevices.h"
 #include "RecordingSti.h"
 
+// The three request forms of the driver, for the tests that must hold in
+// each of them.
+struct RequestLayout {
+    const char* name;
+    BYTE requestMode;
+    bool wow64;
+};
+extern const RequestLayout kRequestLayouts[3];
+
 class EmulatedScannerFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -21,6 +30,9 @@ protected:
     int Attach(int modelCode, const sti::EmulatedDeviceOptions& options = {});
     int Attach(std::shared_ptr<emu::ScannerEmulator> emulator,
                const sti::EmulatedDeviceOptions& options = {});
+    // Replaces the attached scanner by one of the model whose driver takes
+    // requests in the layout; returns the result of opening it.
+    int AttachInLayout(const RequestLayout& layout, int modelCode = 62);
     // Registers one more scanner without opening it.
     std::shared_ptr<emu::ScannerEmulator> AddScanner(int modelCode,
                                                      const sti::EmulatedDeviceOptions& options = {});

@@ -10,27 +10,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/UniqueFd.h"
+
 namespace {
 
-// Closes a descriptor on every path.
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    int release() {
-        int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
 
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
@@ -70,7 +53,7 @@ std::string FinalTarget(const std::string& path) {
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t limit) {
     bytes.clear();
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return false;
     struct stat st;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -100,7 +83,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     if (path.empty()) return false;
     const std::string target = FinalTarget(path);
     std::string temp = target + ".XXXXXX";
-    Fd fd(::mkstemp(temp.data()));
+    UniqueFd fd(::mkstemp(temp.data()));
     if (fd.get() < 0) return false;
     ::fcntl(fd.get(), F_SETFD, FD_CLOEXEC);
 

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/UniqueFd.h"
+
 namespace {
 
 // Never through a symbolic link: a link planted where a folder was expected
@@ -19,9 +21,15 @@ bool AddEveryone(const std::string& path) {
     if ((st.st_mode & add) == add) return true;
     const mode_t mode = (st.st_mode & 07777) | add;
     if (::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0) return true;
-    // Without /proc the call cannot change a path that is no link; the
-    // look above has just found none there.
-    return errno == EOPNOTSUPP && ::chmod(path.c_str(), mode) == 0;
+    if (errno != EOPNOTSUPP) return false;
+    // The call refuses a link, or cannot work without /proc. Something may
+    // have put a link in the entry's place since the look above, so the
+    // change goes through a descriptor that was opened without following
+    // one and is still the entry that was looked at.
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat opened;
+    return fd.valid() && ::fstat(fd.get(), &opened) == 0 && opened.st_dev == st.st_dev &&
+           opened.st_ino == st.st_ino && ::fchmod(fd.get(), mode) == 0;
 }
 
 }  // namespace

@@ -29,7 +29,11 @@ TEST(FullAccessTest, GrantsEveryoneWithoutLosingOtherBits) {
     chmod(top.c_str(), 01700);  // a sticky bit stays
     chmod((top / "sub").c_str(), 0700);
     chmod((top / "sub/log.txt").c_str(), 0600);
-    std::filesystem::create_symlink("/etc/hostname", top / "link");
+    // A link below the folder to a file of the user's elsewhere: a grant
+    // that followed it would open that file to everyone.
+    dir.Write("elsewhere.txt", "x");
+    chmod((dir.path() / "elsewhere.txt").c_str(), 0600);
+    std::filesystem::create_symlink(dir.path() / "elsewhere.txt", top / "link");
 
     EXPECT_TRUE(GrantEveryoneFullAccess(top.string(), false));
     EXPECT_EQ(ModeOf(top), 01777u);
@@ -38,7 +42,7 @@ TEST(FullAccessTest, GrantsEveryoneWithoutLosingOtherBits) {
     EXPECT_TRUE(GrantEveryoneFullAccess(top.string(), true));
     EXPECT_EQ(ModeOf(top / "sub"), 0777u);
     EXPECT_EQ(ModeOf(top / "sub/log.txt"), 0666u);  // files get no execute bit
-    EXPECT_EQ(ModeOf("/etc/hostname") & 0002, 0u);  // links are not followed
+    EXPECT_EQ(ModeOf(dir.path() / "elsewhere.txt"), 0600u);  // links are not followed
 
     EXPECT_FALSE(GrantEveryoneFullAccess((dir.path() / "missing").string(), true));
     EXPECT_FALSE(GrantEveryoneFullAccess("", false));

@@ -19,6 +19,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/UniqueFd.h"
 #include "platform/sti/ScsiGenericReplies.h"
 
 namespace sti::scsi_generic {
@@ -32,30 +33,6 @@ constexpr unsigned kInquiryTimeoutMs = 5000;
 constexpr unsigned kCommandTimeoutMs = 120000;
 constexpr auto kLockRetry = std::chrono::milliseconds(10);
 
-// A file descriptor closed with its owner.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : m_fd(fd) {}
-    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            Close();
-            m_fd = std::exchange(other.m_fd, -1);
-        }
-        return *this;
-    }
-    ~Fd() { Close(); }
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    void Close() {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd = -1;
-};
 
 TargetResult SgExecute(int fd, std::span<const BYTE> cdb, Direction direction, std::span<BYTE> data,
                        unsigned timeoutMs) {
@@ -164,10 +141,10 @@ public:
     TargetResult Execute(std::span<const BYTE> cdb, Direction direction, std::span<BYTE> data,
                          DWORD timeoutMs) override {
         TargetResult result;
-        Fd temporary;
+        UniqueFd temporary;
         int fd = m_exclusive.get();
         if (fd < 0) {
-            temporary = Fd(::open(m_path.c_str(), O_RDWR | O_NONBLOCK));
+            temporary = UniqueFd(::open(m_path.c_str(), O_RDWR | O_NONBLOCK));
             if (!temporary.valid()) {
                 // Held exclusively by another program: the device is busy.
                 if (errno == EBUSY) {
@@ -187,7 +164,7 @@ public:
         if (m_exclusive.valid()) return S_OK;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         for (;;) {
-            Fd fd(::open(m_path.c_str(), O_RDWR | O_NONBLOCK | O_EXCL));
+            UniqueFd fd(::open(m_path.c_str(), O_RDWR | O_NONBLOCK | O_EXCL));
             if (fd.valid()) {
                 m_exclusive = std::move(fd);
                 return S_OK;
@@ -211,7 +188,7 @@ public:
 
 private:
     std::string m_path;
-    Fd m_exclusive;
+    UniqueFd m_exclusive;
 };
 
 }  // namespace
@@ -224,7 +201,7 @@ bool IsDeviceName(const std::string& internalName, const std::string& folder) {
 void AppendListEntries(std::vector<STI_DEVICE_INFORMATION>& entries, const std::string& folder) {
     const std::vector<SgNode> candidates = SgNodes(folder);
     for (const auto& [number, path] : candidates) {
-        Fd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK));
+        UniqueFd fd(::open(path.c_str(), O_RDWR | O_NONBLOCK));
         if (!fd.valid()) continue;
         BYTE inquiry[96] = {};
         const BYTE cdb[6] = {0x12, 0, 0, 0, sizeof(inquiry), 0};
@@ -234,7 +211,7 @@ void AppendListEntries(std::vector<STI_DEVICE_INFORMATION>& entries, const std::
 }
 
 std::unique_ptr<ScsiTarget> Open(const std::string& internalName, HRESULT& hr) {
-    Fd probe(::open(internalName.c_str(), O_RDWR | O_NONBLOCK));
+    UniqueFd probe(::open(internalName.c_str(), O_RDWR | O_NONBLOCK));
     if (!probe.valid() && errno != EBUSY) {
         hr = STIERR_DEVICE_OFFLINE;
         return nullptr;

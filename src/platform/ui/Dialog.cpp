@@ -204,6 +204,9 @@ CDialog::~CDialog() {
 
 BOOL CDialog::CreateWindowAndControls(CWnd* parent, bool inside) {
     if (IsLive(m_hWnd)) return FALSE;
+    // A page goes inside its sheet's window, or nowhere.
+    QWidget* parentWidget = parent && parent->IsWindow() ? parent->m_hWnd->widget.data() : nullptr;
+    if (inside && !parentWidget) return FALSE;
     EnsureApplication();
     auto* rec = new HWND__;
     RegisterRecord(rec);
@@ -222,11 +225,6 @@ BOOL CDialog::CreateWindowAndControls(CWnd* parent, bool inside) {
     rec->systemMenu->AppendMenu(MF_STRING, SC_MOVE, "&Move");
     rec->systemMenu->AppendMenu(MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
 
-    QWidget* parentWidget = parent && parent->IsWindow() ? parent->m_hWnd->widget.data() : nullptr;
-    if (inside && !parentWidget) {
-        delete rec;
-        return FALSE;
-    }
     auto* widget = new DialogWidget(rec, parentWidget && !inside ? parentWidget->window() : parentWidget);
     if (inside) {
         widget->setWindowFlags(Qt::Widget);
@@ -333,6 +331,13 @@ INT_PTR CDialog::DoModal() {
     }
     if (IsLive(rec) && !rec->ended) {
         rec->running = true;
+        // A box opened while a filtered pump runs (a scan wait) gets every
+        // message in its own loop; the held ones stay held until that pump
+        // is over.
+        struct NoCeiling {
+            UINT previous = SetPostedMessageCeiling(~0u);
+            ~NoCeiling() { SetPostedMessageCeiling(previous); }
+        } noCeiling;
         if (IModalDriver* driver = ModalDriver()) {
             driver->RunModal(*this);
         } else {

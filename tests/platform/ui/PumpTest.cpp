@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "platform/ui/Dialog.h"
+#include "platform/ui/DialogTester.h"
 
 namespace {
 
 constexpr UINT kLimit = 0x380;
 constexpr UINT kPumpInside = 0x0300;  // its handler pumps all messages
+constexpr UINT kOpenBox = 0x0301;     // its handler runs a modal dialog
 
 // Records the posted messages it handles, with their wParam.
 class CRecordingDialog : public CDialog {
@@ -22,11 +24,13 @@ public:
         if (message >= kPumpInside && message < 0x8000) {
             handled.emplace_back(message, wParam);
             if (message == kPumpInside) PumpMessages();
+            if (message == kOpenBox && box) box->DoModal();
             return 0;
         }
         return CDialog::WindowProc(message, wParam, lParam);
     }
     std::vector<std::pair<UINT, WPARAM>> handled;
+    CDialog* box = nullptr;
 };
 const DialogTemplate CRecordingDialog::kTemplate = {
     "IDD_DLG_PUMP", 902, 120, 40, "Scanning", {"MS Shell Dlg", 8},
@@ -64,6 +68,29 @@ TEST(FilteredPump, HoldsMessagesAboveItsLimitUntilAnUnfilteredPump) {
     EXPECT_TRUE(dlg.DestroyWindow());
     PumpMessages();
     EXPECT_TRUE(dlg.handled.empty());
+}
+
+TEST(FilteredPump, AModalDialogOpenedMeanwhileGetsItsOwnMessages) {
+    CRecordingDialog scan;
+    CRecordingDialog box;
+    scan.box = &box;
+    ASSERT_TRUE(scan.Create());
+    Handled inTheBox;
+    DialogTester::OnNextModal([&](DialogTester& t) {
+        box.PostMessage(0x504, 1);
+        t.Pump();
+        inTheBox = box.handled;
+        box.EndDialog(IDCANCEL);
+    });
+    scan.PostMessage(0x504, 2);  // held by the filtered pump
+    scan.PostMessage(kOpenBox, 3);
+    PumpMessagesUpTo(kLimit);
+    EXPECT_EQ(inTheBox, (Handled{{0x504, 1}}));
+    EXPECT_EQ(scan.handled, (Handled{{kOpenBox, 3}}));
+    PumpMessages();
+    EXPECT_EQ(scan.handled, (Handled{{kOpenBox, 3}, {0x504, 2}}));
+    EXPECT_EQ(DialogTester::PendingScripts(), 0);
+    EXPECT_TRUE(scan.DestroyWindow());
 }
 
 }  // namespace

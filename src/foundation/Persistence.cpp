@@ -138,9 +138,8 @@ void ReadIndicatorSettings(IndicatorSettings& settings) {
 }
 
 BOOL ReadErrLogFolderIni(char path[MAX_PATH]) {
-    char folder[MAX_PATH] = {};
-    if (!GetExeDir(folder, sizeof folder, FALSE)) return FALSE;
-    const std::string file = std::string(folder) + "/ErrLogFolder.ini";
+    // The whole folder: one cut to a buffer would name another folder's file.
+    const std::string file = ModuleDirText(TRUE) + "ErrLogFolder.ini";
     if (!PathExists(file)) return FALSE;
     GetPrivateProfileStringA("Setup", "errLogFolder", "", path, MAX_PATH, file.c_str());
     return path[0] != '\0' ? TRUE : FALSE;

@@ -127,6 +127,21 @@ TEST_F(PersistenceTest, ErrorLogFolderPrecedence) {
     ReadIndicatorSettings(s);
     EXPECT_STREQ(s.errLogFolder, "/mnt/share/log");
 
+    // A program folder longer than a path buffer reads its own file, not
+    // the one of the folder its first 259 bytes name.
+    const std::string base = program.str();
+    ASSERT_LT(base.size(), 200u);
+    const std::string cut = base + "/" + std::string(257 - base.size(), 'c') + "/";
+    ASSERT_EQ(cut.size(), 259u);
+    const std::string longFolder = cut + std::string(60, 'd');
+    std::filesystem::create_directories(longFolder);
+    program.Write(cut.substr(base.size() + 1) + "ErrLogFolder.ini", "[Setup]\nerrLogFolder=/wrong\n");
+    program.Write(longFolder.substr(base.size() + 1) + "/ErrLogFolder.ini", "[Setup]\nerrLogFolder=/right\n");
+    SetProgramFolderForTesting(longFolder);
+    EXPECT_TRUE(ReadErrLogFolderIni(path));
+    EXPECT_STREQ(path, "/right");
+    SetProgramFolderForTesting(base);
+
     // A value longer than the record's field is cut and terminated.
     program.Write("ErrLogFolder.ini", "[Setup]\nerrLogFolder=/" + std::string(400, 'a') + "\n");
     ReadIndicatorSettings(s);

@@ -395,7 +395,7 @@ int CHarrowfeldDlg::WaitForScannerRestart(int brandKind, int includeSpecial, int
     BeginWaitCursor();  // the caller ends it
     // The pauses keep the window alive, but no click may run a handler (or
     // close the window) while the connection library is shut down.
-    const WindowInputLock inputLock(*this);
+    const WindowInputLock inputLock(*this, m_inputLocks);
     if (!RebootScanner(m_scanner.hostAdapterId, m_scanner.targetId, restartArgument)) {
         if (m_bReserved) ReleaseScanner(m_scanner.hostAdapterId, m_scanner.targetId);
         m_bReserved = 0;

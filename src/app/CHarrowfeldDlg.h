@@ -210,6 +210,7 @@ private:
     int m_nNetworkTestIndex = 0;  // the next [Debug] CErrorCheck test code
     bool m_bUpdating = false;     // the controls are being updated from the members
     bool m_bSubscribed = false;   // to the power and device-change events
+    WindowInputLocks m_inputLocks;
     // Held from a resume until the reconnection after its pause.
     std::optional<WindowInputLock> m_resumeInputLock;
 };

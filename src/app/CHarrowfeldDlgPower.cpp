@@ -51,7 +51,7 @@ LRESULT CHarrowfeldDlg::OnPowerBroadcast(UINT event, LPARAM /*data*/) {
         // The devices need a moment after a resume; the window stays alive
         // meanwhile. When the suspend let go of the device, no click may
         // reach a handler before the reconnection.
-        if (m_bSuspended) m_resumeInputLock.emplace(*this);
+        if (m_bSuspended) m_resumeInputLock.emplace(*this, m_inputLocks);
         SetTimer(kResumeTimerId, kResumePauseMs);
         return 1;
     default:

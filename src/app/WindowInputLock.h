@@ -8,16 +8,26 @@
 // Cancel button is disabled with it.
 #include "platform/ui/Wnd.h"
 
+// The locks a window holds. Locks that overlap in any order (a resume that
+// arrives during a restart wait) keep the window disabled until the last
+// one ends; the window then gets the state it had before the first.
+struct WindowInputLocks {
+    int held = 0;
+    BOOL wasDisabled = FALSE;
+};
+
 class WindowInputLock {
 public:
-    explicit WindowInputLock(CWnd& window) : m_window(window), m_wasDisabled(window.EnableWindow(FALSE)) {}
+    WindowInputLock(CWnd& window, WindowInputLocks& locks) : m_window(window), m_locks(locks) {
+        if (m_locks.held++ == 0) m_locks.wasDisabled = window.EnableWindow(FALSE);
+    }
     ~WindowInputLock() {
-        if (!m_wasDisabled) m_window.EnableWindow(TRUE);
+        if (--m_locks.held == 0 && !m_locks.wasDisabled) m_window.EnableWindow(TRUE);
     }
     WindowInputLock(const WindowInputLock&) = delete;
     WindowInputLock& operator=(const WindowInputLock&) = delete;
 
 private:
     CWnd& m_window;
-    BOOL m_wasDisabled;
+    WindowInputLocks& m_locks;
 };

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <optional>
 
 #include "MainWindowFixture.h"
 #include "app/CErrorLog.h"
+#include "app/WindowInputLock.h"
 #include "device/commands/CommandConventions.h"
 #include "diagnostics/ScannerInfoReport.h"
 #include "emulator/VendorPages.h"
@@ -683,6 +685,32 @@ TEST_F(MainWindow, NoClickReachesTheWindowBetweenAResumeAndItsReconnection) {
         EXPECT_TRUE(dlg.IsWindowEnabled());
         ASSERT_TRUE(t.FireTimer(kResumeTimerId));
         EXPECT_TRUE(dlg.IsWindowEnabled());
+        Close(t);
+    });
+}
+
+TEST_F(MainWindow, InputLocksThatOverlapKeepTheWindowDisabledUntilTheLastEnds) {
+    // A restart wait's lock, and a resume's taken during that wait: the
+    // first to end must not give the window back to the user.
+    AddProfile(62);
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        WindowInputLocks locks;
+        std::optional<WindowInputLock> restart(std::in_place, dlg, locks);
+        std::optional<WindowInputLock> resume(std::in_place, dlg, locks);
+        restart.reset();
+        EXPECT_FALSE(dlg.IsWindowEnabled());
+        EXPECT_FALSE(t.Click(IDC_BUTTON_SAVE));
+        resume.reset();
+        EXPECT_TRUE(dlg.IsWindowEnabled());
+
+        // A window disabled before the first lock stays so after the last.
+        dlg.EnableWindow(FALSE);
+        restart.emplace(dlg, locks);
+        resume.emplace(dlg, locks);
+        resume.reset();
+        restart.reset();
+        EXPECT_FALSE(dlg.IsWindowEnabled());
+        dlg.EnableWindow(TRUE);
         Close(t);
     });
 }

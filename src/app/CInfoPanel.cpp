@@ -219,8 +219,8 @@ BOOL ValuePageRead(Row row, Value value, const CScannerInfo& scanner) {
     case Row::Mem:
     case Row::Bmem:
     case Row::Pre:
-    case Row::Post:
-    case Row::Fb: return scanner.capabilityPageRead;
+    case Row::Post: return scanner.capabilityPageRead;
+    case Row::Fb: return scanner.FlatbedStateKnown();
     case Row::Compat: return scanner.deviceClassRead;
     case Row::If:
     case Row::UsbId:

@@ -194,7 +194,7 @@ bool WriteOptions(SectionWriter& out, const CScannerInfo& s, const StringLoader&
     // is the capability page's.
     if (s.IsFlatbedOptionSupported() &&
         !out.Printf("Flatbed, %s\n",
-                    Shown(capabilities || m == 44, s.FormatFlatbedStateForReport()).c_str()))
+                    Shown(s.FlatbedStateKnown(), s.FormatFlatbedStateForReport()).c_str()))
         return false;
     return out.Put("\n");
 }

@@ -240,6 +240,8 @@ TEST_F(InfoPanel, ValuesOfPagesIdentificationCouldNotReadShowADash) {
         {"capability page", 22, &CScannerInfo::capabilityPageRead,
          {{kFw, "1.23"}, {"Front Memory:", "-"}, {"Back Memory:", "-"}, {kPre, "-"}, {kGa2, "12-0"}}},
         {"device-class page", 12, &CScannerInfo::deviceClassRead, {{"Compatible Mode:", "-"}, {kCtl, "3"}}},
+        // The flatbed option unit is its own flatbed, read or not.
+        {"capability page, option unit", 44, &CScannerInfo::capabilityPageRead, {{kFb, "Enable"}}},
         {"firmware page, IF boot firmware", 34, &CScannerInfo::firmwarePageRead,
          {{"IF Firmware Version:", "-"}, {"IF Boot Firmware Version:", "-"}, {"Control Firmware Version:", "-"},
           {"Memory:", "64 MB"}}},

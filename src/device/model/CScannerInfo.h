@@ -317,6 +317,9 @@ public:
     BOOL IsModelCode13WithBoard5() const;
     BOOL IsFlatbedOptionSupported() const;
     BOOL IsFlatbedConnected() const;
+    // Whether the flatbed state is known: read from the capability page, or
+    // the flatbed option unit itself, which is its own flatbed.
+    BOOL FlatbedStateKnown() const { return capabilityPageRead || modelCode == 44; }
     BOOL HasAfterRollerCounters() const;
     BOOL IsOemVariantForBrandMode() const;
     // Simulation: a flatbed-capable model reports its option unit unless its

@@ -17,8 +17,6 @@ namespace {
 
 constexpr BYTE kMaintenanceMode = 5;
 
-bool Failed(DWORD status) { return (status & 0xFFFF) != 0; }
-
 void RealPause(DWORD milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
@@ -26,6 +24,8 @@ void RealPause(DWORD milliseconds) {
 CommandPauseFn g_pause = &RealPause;
 
 }  // namespace
+
+bool Failed(DWORD status) { return (status & 0xFFFF) != 0; }
 
 int CommandSucceeded(DWORD status, FailureStyle style, int quiet) {
     switch (style) {

@@ -36,6 +36,9 @@ int CommandSucceeded(DWORD status, FailureStyle style, int quiet = 0);
 // into the caller's buffer leaves there what did arrive, and only its
 // result tells. In simulation every reply counts as whole.
 
+// The command did not end GOOD (its status word, without the high bits).
+bool Failed(DWORD status);
+
 // At least `needed` bytes came with the last command.
 bool ReplyComplete(DWORD needed);
 

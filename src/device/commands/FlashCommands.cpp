@@ -19,7 +19,7 @@ bool Fits(std::uint64_t address, DWORD length, std::uint64_t space) {
 
 // R with the session ended first on a non-zero status.
 int ReportedEndingSession(DWORD status) {
-    if ((status & 0xFFFF) != 0) EndDeviceSession();
+    if (Failed(status)) EndDeviceSession();
     return CommandSucceeded(status, FailureStyle::Reported);
 }
 

@@ -32,8 +32,6 @@ void PumpScanWaitMessages() { PumpMessagesUpTo(kLastScanWaitMessage); }
 PollPauseFn g_pollPause = &RealPause;
 MessagePumpFn g_pump = &PumpScanWaitMessages;
 
-bool Failed(DWORD status) { return (status & 0xFFFF) != 0; }
-
 // The bounds of one scan wait: the pauses between polls add up to at most
 // SCAN_DATA_WAIT_LIMIT_MS, and SCAN is not sent again without the user
 // more than SCAN_RESTART_LIMIT times in a row.

@@ -265,8 +265,8 @@ public:
     size_t BoardPageLength() const;
     BOOL ApplyBoardPage(std::span<const BYTE> page, const SimulatedBoard* simulated);
     // Whether the detected paper size and the buzzer setting are read after
-    // the board page, which read well or not.
-    BoardFollowUp GetBoardFollowUp(BOOL boardPageRead) const;
+    // the board page, by whether it read well (boardPageRead).
+    BoardFollowUp GetBoardFollowUp() const;
 
     // The memory layout (models 57-85): eight big-endian values from bytes
     // 0-31. A page shorter than 32 bytes, or a model without the page,

@@ -64,7 +64,7 @@ std::span<const BYTE> Received(const BYTE* page, size_t length) {
 // command layer's network reads take any status as read and give zeros, so
 // identification reads these pages itself to know which it really has.
 BOOL ReadWhole(DWORD status, size_t length) {
-    return (status & 0xFFFF) == CMD_STATUS_GOOD && CmdGetTransferredLength() >= length ? TRUE : FALSE;
+    return ReadSucceeded(status, static_cast<DWORD>(length), FailureStyle::Silent) ? TRUE : FALSE;
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ BOOL CScannerInfo::Identify(const DeviceRecord& record, BOOL saveChoice) {
             }
             boardPageRead = ApplyBoardPage(Received(page.data(), length), IsSimulation() ? &simulated : nullptr);
         }
-        const BoardFollowUp followUp = GetBoardFollowUp(boardPageRead);
+        const BoardFollowUp followUp = GetBoardFollowUp();
         BYTE value = 0;
         if (followUp.readPaperDetectSize && GetDetectPaperSize(hostAdapterId, targetId, &value)) {
             paperDetectSize = value;

@@ -373,7 +373,7 @@ BOOL CScannerInfo::ApplyBoardPage(std::span<const BYTE> page, const SimulatedBoa
     return TRUE;
 }
 
-BoardFollowUp CScannerInfo::GetBoardFollowUp(BOOL boardPageRead) const {
+BoardFollowUp CScannerInfo::GetBoardFollowUp() const {
     switch (FamilyOf(modelCode)) {
     case BoardFamily::F84:
     case BoardFamily::F57:

@@ -412,7 +412,9 @@ TEST(BoardPageTest, FollowUpReadsByFamily) {
         {12, 1, 1, 1}, {32, 0, 1, 1}, {1, 1, 0, 0},  {5, 1, 0, 0},  {33, 1, 0, 0},
     };
     for (const Case& c : cases) {
-        const BoardFollowUp f = MakeInfo(c.code).GetBoardFollowUp(c.readOk);
+        CScannerInfo info = MakeInfo(c.code);
+        info.boardPageRead = c.readOk;
+        const BoardFollowUp f = info.GetBoardFollowUp();
         EXPECT_EQ(f.readPaperDetectSize, c.paper) << c.code << "/" << c.readOk;
         EXPECT_EQ(f.readBuzzer, c.buzzer) << c.code << "/" << c.readOk;
     }

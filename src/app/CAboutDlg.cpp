@@ -1,6 +1,5 @@
 #include "app/CAboutDlg.h"
 
-#include <cstdint>
 #include <iterator>
 
 #include "app/AppResource.h"
@@ -64,7 +63,7 @@ BOOL CAboutDlg::OnInitDialog() {
     // The icon resource by its id, as the main window's; the picture control shows it.
     const UINT iconId = m_bServiceMode ? IDR_MAINFRAME : IDR_MAINFRAME_USER;
     if (CWnd* picture = GetDlgItem(IDC_STATIC_ABOUT_ICON))
-        picture->SetIcon(reinterpret_cast<HICON>(static_cast<std::uintptr_t>(iconId)), TRUE);
+        picture->SetIcon(LoadIcon(iconId), TRUE);
     SetDlgItemText(IDC_STATIC_VERSION, GetOwnFileVersion());
 
     const std::string toolVersion = GetLanToolVersion();

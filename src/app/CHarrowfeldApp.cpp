@@ -48,9 +48,9 @@ BOOL CHarrowfeldApp::InitInstance(int argc, const char* const* argv, int* exitCo
     dlg.m_bIndicator = m_bIndicator;
     dlg.m_bServiceMode = 1;
     if (m_beforeMainWindow) m_beforeMainWindow(dlg);
-    // While the main window runs in service mode, typed characters reach
-    // only edit fields and combo boxes, in every dialog.
-    const TypedCharacterFilter characterFilter([&dlg] { return dlg.m_bServiceMode == 1; });
+    // While the main window runs (always in service mode), typed characters
+    // reach only edit fields and combo boxes, in every dialog.
+    const TypedCharacterFilter characterFilter;
     dlg.DoModal();
     return FALSE;
 }

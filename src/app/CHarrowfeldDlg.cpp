@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <thread>
@@ -148,7 +147,7 @@ BOOL CHarrowfeldDlg::OnInitDialog() {
     }
 
     // The icon resource by its id; the platform shows the program's own.
-    m_hIcon = reinterpret_cast<HICON>(static_cast<std::uintptr_t>(IDR_MAINFRAME));
+    m_hIcon = LoadIcon(IDR_MAINFRAME);
     SetIcon(m_hIcon, TRUE);
 
     std::string version;

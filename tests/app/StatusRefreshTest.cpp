@@ -21,6 +21,16 @@ constexpr Cautions kNoCaution{};
 constexpr BYTE kDue = 100;
 constexpr BYTE kDirty = 255;
 
+// The caution page (vendor read 0x90) answers with these bytes.
+void ServeCautions(const Cautions& cautions) {
+    WireLog::Get().SetTamper([cautions](WireReply& reply) {
+        const WireCommand& command = reply.command;
+        if (command.cdb.size() >= 3 && command.cdb[0] == 0xE0 && command.cdb[2] == 0x90 && reply.dataIn &&
+            command.dataLength >= cautions.size())
+            std::copy(cautions.begin(), cautions.end(), reply.dataIn);
+    });
+}
+
 emu::StatusPage ErrorPage(BYTE code, BYTE second = 0) {
     emu::StatusPage page;
     page.errorCode[0] = code;
@@ -121,13 +131,7 @@ TEST_F(StatusRefresh, TheStatusLinesColourAndErrorFieldsFollowThePages) {
         if (c.change) c.change(profile);
         auto scanner = AddProfile(profile);
         ASSERT_TRUE(scanner);
-        const Cautions cautions = c.cautions;
-        WireLog::Get().SetTamper([cautions](WireReply& reply) {
-            const WireCommand& command = reply.command;
-            if (command.cdb.size() >= 3 && command.cdb[0] == 0xE0 && command.cdb[2] == 0x90 && reply.dataIn &&
-                command.dataLength >= cautions.size())
-                std::copy(cautions.begin(), cautions.end(), reply.dataIn);
-        });
+        ServeCautions(c.cautions);
         Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
             ASSERT_EQ(dlg.m_scanner.valid, 1);
             ASSERT_EQ(dlg.m_scanner.modelCode, profile.modelCode);
@@ -159,13 +163,7 @@ TEST_F(StatusRefresh, TheStatusLinesColourAndErrorFieldsFollowThePages) {
 TEST_F(StatusRefresh, AnOptionUnitErrorShowsItsMarkerAndEndsTheStatus) {
     auto scanner = AddProfile(42);  // a scanner that takes the option unit
     scanner->WithRuntime([](emu::DeviceRuntime& r) { r.optionUnit.attached = true; });
-    const Cautions frontLamp{0, 0, kDirty, 0, 0, 0, 0};
-    WireLog::Get().SetTamper([frontLamp](WireReply& reply) {
-        const WireCommand& command = reply.command;
-        if (command.cdb.size() >= 3 && command.cdb[0] == 0xE0 && command.cdb[2] == 0x90 && reply.dataIn &&
-            command.dataLength >= frontLamp.size())
-            std::copy(frontLamp.begin(), frontLamp.end(), reply.dataIn);
-    });
+    ServeCautions({0, 0, kDirty, 0, 0, 0, 0});  // the front lamp
     Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
         ASSERT_EQ(dlg.m_scanner.valid, 1);
         ASSERT_TRUE(dlg.m_scanner.IsFlatbedConnected());

@@ -33,19 +33,15 @@ bool TakesCharacters(QWidget* focus) {
 }  // namespace
 
 struct TypedCharacterFilter::Impl : QObject {
-    std::function<bool()> active;
-
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
         if (!IsTypedCharacter(*static_cast<QKeyEvent*>(event))) return false;
-        if (active && !active()) return false;
         return !TakesCharacters(QApplication::focusWidget());
     }
 };
 
-TypedCharacterFilter::TypedCharacterFilter(std::function<bool()> active) : m_impl(std::make_unique<Impl>()) {
+TypedCharacterFilter::TypedCharacterFilter() : m_impl(std::make_unique<Impl>()) {
     EnsureApplication();
-    m_impl->active = std::move(active);
     QCoreApplication::instance()->installEventFilter(m_impl.get());
 }
 

@@ -23,6 +23,10 @@ using UINT_PTR = std::uintptr_t;
 using INT_PTR = std::intptr_t;
 using COLORREF = DWORD;
 
+// The icon resource of the id, as the program's icons are named: the layer
+// shows the program's own icon for it.
+inline HICON LoadIcon(UINT resourceId) { return reinterpret_cast<HICON>(static_cast<std::uintptr_t>(resourceId)); }
+
 constexpr COLORREF RGB(int r, int g, int b) {
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }

@@ -17,6 +17,7 @@
 #include "device/model/ScannerFilters.h"
 #include "emulator/ModelProfile.h"
 #include "emulator/ProfileEmulator.h"
+#include "platform/sti/DriverDescriptions.h"
 #include "platform/ui/DialogTester.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST_F(MainLayoutOnEmulator, OnePerFamilyWithoutOverlaps) {
     ASSERT_EQ(DevSetInquiryFilter(static_cast<int>(brand.scsiRows.size()), brand.scsiRows.data()), 0);
     for (const emu::ModelProfile& profile : emu::ModelProfile::All()) {
         // The maker's products: the OEM partners' are not listed under its brand.
-        if (profile.vendor != "QORVANTE" && profile.vendor != "R.T.Z.") continue;
+        if (!sti::IsMakersVendor(profile.vendor)) continue;
         const int code = profile.modelCode;
         SCOPED_TRACE("model code " + std::to_string(code));
         // A new scanner of the model with the counters and settings it starts with.

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "ReportRoadFixture.h"
+#include "platform/sti/DriverDescriptions.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ std::vector<int> ReportedModels() {
     // not found under the maker's brand the report runs as (its older SCSI
     // models are, under the maker's former vendor name).
     for (const emu::ModelProfile& profile : emu::ModelProfile::All())
-        if (profile.modelCode != 44 && (profile.vendor == "QORVANTE" || profile.vendor == "R.T.Z."))
+        if (profile.modelCode != 44 && sti::IsMakersVendor(profile.vendor))
             codes.push_back(profile.modelCode);
     return codes;
 }

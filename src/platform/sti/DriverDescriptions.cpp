@@ -15,12 +15,14 @@ std::string Trimmed(const BYTE* bytes, std::size_t length) {
 
 }  // namespace
 
+bool IsMakersVendor(const std::string& vendor) { return vendor == "QORVANTE" || vendor == "R.T.Z."; }
+
 Descriptions DescribeInquiry(const BYTE* inquiry, std::size_t length) {
     Descriptions d;
     if (!inquiry || length < 32) return d;
     const std::string vendor = Trimmed(inquiry + 8, 8);
     const std::string product = Trimmed(inquiry + 16, 16);
-    if (vendor == "QORVANTE" || vendor == "R.T.Z.") {
+    if (IsMakersVendor(vendor)) {
         d.vendor = "Morvessan";
         d.device = product.rfind("TQ", 0) == 0 ? product : "Morvessan Document Scanner";
     } else {

@@ -16,6 +16,10 @@ struct Descriptions {
     std::string device;
 };
 
+// Whether an INQUIRY vendor identification (trimmed) is the maker's own:
+// its present name or its former one.
+bool IsMakersVendor(const std::string& vendor);
+
 // From standard INQUIRY data (at least 32 bytes; less gives empty texts).
 Descriptions DescribeInquiry(const BYTE* inquiry, std::size_t length);
 

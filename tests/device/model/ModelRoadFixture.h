@@ -16,6 +16,7 @@
 #include "emulator/ModelProfile.h"
 #include "emulator/ProfileEmulator.h"
 #include "platform/ProgramFolder.h"
+#include "platform/sti/DriverDescriptions.h"
 #include "platform/sti/EmulatedDevices.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
@@ -83,7 +84,7 @@ protected:
     // the emulated driver chooses.
     static sti::EmulatedDeviceOptions DriverOf(const emu::ModelProfile& profile) {
         sti::EmulatedDeviceOptions options;
-        if (profile.vendor == "QORVANTE" || profile.vendor == "R.T.Z." || profile.vendor.empty()) return options;
+        if (sti::IsMakersVendor(profile.vendor) || profile.vendor.empty()) return options;
         options.vendorDescription = profile.vendor.substr(0, 1);
         for (size_t i = 1; i < profile.vendor.size(); ++i)
             options.vendorDescription += static_cast<char>(std::tolower(static_cast<unsigned char>(profile.vendor[i])));

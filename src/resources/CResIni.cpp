@@ -13,7 +13,7 @@
 #include "platform/Locale.h"
 #include "platform/ProgramFolder.h"
 #include "resources/DecimalText.h"
-#include "resources/Utf8Cut.h"
+#include "platform/Utf8Cut.h"
 
 namespace fs = std::filesystem;
 

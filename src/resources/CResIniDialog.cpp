@@ -6,7 +6,7 @@
 #include "platform/ui/Gdi.h"
 #include "resources/CResIni.h"
 #include "resources/DecimalText.h"
-#include "resources/Utf8Cut.h"
+#include "platform/Utf8Cut.h"
 
 namespace {
 

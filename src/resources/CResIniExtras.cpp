@@ -8,7 +8,7 @@
 
 #include "resources/CResIni.h"
 #include "resources/DecimalText.h"
-#include "resources/Utf8Cut.h"
+#include "platform/Utf8Cut.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "resources/CResIni.h"
-#include "resources/Utf8Cut.h"
+#include "platform/Utf8Cut.h"
 
 int CResIni::InitStringTable(const _res_def* table, int count, const StringResources* resources) {
     if (!table) return 0;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "resources/StringIds.h"
-#include "resources/Utf8Cut.h"
+#include "platform/Utf8Cut.h"
 
 namespace {
 

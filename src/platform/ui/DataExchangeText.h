@@ -10,6 +10,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/Utf8Cut.h"
 #include "platform/ui/Wnd.h"
 
 namespace ddx {
@@ -22,11 +23,7 @@ inline std::string ControlText(HWND hWnd, int maxChars) {
     CWnd* wnd = CWnd::FromHandle(hWnd);
     if (!wnd) return text;
     wnd->GetWindowText(text);
-    if (maxChars >= 0 && text.size() > static_cast<size_t>(maxChars)) {
-        // The buffer form of GetWindowText cuts at a character boundary.
-        text.resize(static_cast<size_t>(maxChars) + 1);
-        text.resize(static_cast<size_t>(wnd->GetWindowText(text.data(), maxChars + 1)));
-    }
+    if (maxChars >= 0) text.resize(Utf8CutLength(text.data(), text.size(), static_cast<size_t>(maxChars)));
     return text;
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Utf8Cut.h"
 #include "platform/ui/WndImpl.h"
 
 using namespace ui_detail;
@@ -98,10 +99,7 @@ BOOL CTabCtrl::GetItem(int item, TCITEM* tcItem) const {
     if (!bar || !tcItem || item < 0 || item >= bar->count()) return FALSE;
     if ((tcItem->mask & TCIF_TEXT) && tcItem->pszText && tcItem->cchTextMax > 0) {
         const std::string text = FromQt(bar->tabText(item));
-        size_t n = std::min(text.size(), static_cast<size_t>(tcItem->cchTextMax - 1));
-        // A cut never splits a UTF-8 character.
-        if (n < text.size())
-            while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+        const size_t n = Utf8CutLength(text.data(), text.size(), static_cast<size_t>(tcItem->cchTextMax - 1));
         std::memcpy(tcItem->pszText, text.data(), n);
         tcItem->pszText[n] = '\0';
     }

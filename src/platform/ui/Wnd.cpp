@@ -14,6 +14,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/Utf8Cut.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/WndImpl.h"
 
@@ -206,10 +207,7 @@ int CWnd::GetWindowText(LPSTR buffer, int maxCount) const {
     if (!buffer || maxCount <= 0) return 0;
     std::string text;
     GetWindowText(text);
-    size_t n = std::min(text.size(), static_cast<size_t>(maxCount - 1));
-    // A cut never splits a UTF-8 character.
-    if (n < text.size())
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    const size_t n = Utf8CutLength(text.data(), text.size(), static_cast<size_t>(maxCount - 1));
     std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
     return static_cast<int>(n);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts harrowfeld. Without a display it runs offscreen.
+# Sets up, builds and starts harrowfeld. Without a display the program runs
+# offscreen by itself.
 #
 # The scanner: an Emulator.ini beside the program or one named by
 # HARROWFELD_EMULATOR is used as it stands. Without either, and without a
@@ -11,9 +12,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  export QT_QPA_PLATFORM=offscreen
-fi
 
 # A real scanner: a SCSI generic device of peripheral type 6 (scanner), the
 # only type the program lists (a processor, type 3, is not taken for one).

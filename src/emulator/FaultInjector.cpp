@@ -17,16 +17,20 @@ bool Use(int& count) {
 
 }  // namespace
 
-void FaultInjector::CheckConditionNext(int count, const SenseData& sense) {
-    std::lock_guard lock(m_mutex);
+std::unique_lock<std::mutex> FaultInjector::Arm() {
+    std::unique_lock lock(m_mutex);
     m_armed = true;
+    return lock;
+}
+
+void FaultInjector::CheckConditionNext(int count, const SenseData& sense) {
+    const auto lock = Arm();
     m_nextCount = count;
     m_nextSense = sense;
 }
 
 void FaultInjector::CheckConditionOn(std::uint8_t opcode, const SenseData& sense, int count) {
-    std::lock_guard lock(m_mutex);
-    m_armed = true;
+    const auto lock = Arm();
     m_opcode = opcode;
     m_opcodeSense = sense;
     m_opcodeCount = count;
@@ -34,33 +38,28 @@ void FaultInjector::CheckConditionOn(std::uint8_t opcode, const SenseData& sense
 
 void FaultInjector::CheckConditionOnPage(std::uint8_t opcode, std::uint8_t dataType, const SenseData& sense,
                                          int count) {
-    std::lock_guard lock(m_mutex);
-    m_armed = true;
+    const auto lock = Arm();
     m_pageFaults.push_back({opcode, dataType, sense, count});
 }
 
 void FaultInjector::Busy(int count) {
-    std::lock_guard lock(m_mutex);
-    m_armed = true;
+    const auto lock = Arm();
     m_busy = count;
 }
 
 void FaultInjector::SetOffline(bool offline) {
-    std::lock_guard lock(m_mutex);
-    m_armed = true;
+    const auto lock = Arm();
     m_offline = offline;
 }
 
 void FaultInjector::ShortTransfer(std::size_t maxBytes, int count) {
-    std::lock_guard lock(m_mutex);
-    m_armed = true;
+    const auto lock = Arm();
     m_shortMax = maxBytes;
     m_shortCount = count;
 }
 
 void FaultInjector::VanishAfter(int commands) {
-    std::lock_guard lock(m_mutex);
-    m_armed = true;
+    const auto lock = Arm();
     if (commands <= 0) {
         m_vanished = true;
         m_vanishAfter = -1;
@@ -70,8 +69,7 @@ void FaultInjector::VanishAfter(int commands) {
 }
 
 void FaultInjector::Stall(std::chrono::milliseconds bound) {
-    std::lock_guard lock(m_mutex);
-    m_armed = true;
+    const auto lock = Arm();
     m_stall = bound;
 }
 

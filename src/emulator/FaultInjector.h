@@ -92,12 +92,15 @@ public:
     void Answered();
 
 private:
+    // Every fault is armed under the mutex through this, so that a scanner
+    // with faults never skips them.
+    std::unique_lock<std::mutex> Arm();
     // The command time-out of the calling thread's command, if its driver set one.
     std::optional<std::chrono::milliseconds> TimeoutOfThisThread() const;
 
     mutable std::mutex m_mutex;
-    // Set under the mutex by every fault armed, cleared by Clear(): a
-    // scanner without faults answers without taking the mutex.
+    // Set by Arm(), cleared by Clear(): a scanner without faults answers
+    // without taking the mutex.
     std::atomic<bool> m_armed{false};
     std::condition_variable m_stallWake;
     std::uint64_t m_generation = 0;  // bumped by Clear() to end stalls

@@ -224,6 +224,29 @@ TEST_F(EmulatorTest, CheckConditionCountsAndOpcodeFaults) {
     EXPECT_EQ(Run(a, kTur).status, emu::kStatusGood);
 }
 
+TEST_F(EmulatorTest, PageFaultsHitOnlyTheirPagesUntilUsedUp) {
+    // Two pages of vendor read 0xE0 fail, one once and one always; the
+    // other pages answer.
+    scanner->Faults().CheckConditionOnPage(0xE0, 0x81, {.key = 4, .asc = 0x44}, 1);
+    scanner->Faults().CheckConditionOnPage(0xE0, 0x83, {.key = 3, .asc = 0x11});
+    Bytes page(64);
+    const auto read = [&](std::uint8_t opcode, std::uint8_t code) {
+        return Run(a, VendorCdb(opcode, code, 64), DataDirection::In, &page).status;
+    };
+    EXPECT_EQ(read(0xE0, 0x81), emu::kStatusCheckCondition);
+    EXPECT_EQ(Sense(a)[12], 0x44);
+    EXPECT_EQ(read(0xE0, 0x81), emu::kStatusGood);  // its one use is over
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(read(0xE0, 0x83), emu::kStatusCheckCondition);
+    EXPECT_EQ(Sense(a)[12], 0x11);
+    EXPECT_EQ(read(0xE0, 0x80), emu::kStatusGood);
+    // A fault on the whole operation code comes before the page's.
+    scanner->Faults().CheckConditionOn(0xE0, {.key = 5, .asc = 0x24}, 1);
+    EXPECT_EQ(read(0xE0, 0x83), emu::kStatusCheckCondition);
+    EXPECT_EQ(Sense(a)[12], 0x24);
+    scanner->Faults().Clear();
+    EXPECT_EQ(read(0xE0, 0x83), emu::kStatusGood);
+}
+
 TEST_F(EmulatorTest, BusyOfflineAndVanish) {
     scanner->Faults().Busy(1);
     EXPECT_EQ(Run(a, kTur).status, emu::kStatusBusy);

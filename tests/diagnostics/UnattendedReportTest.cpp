@@ -49,28 +49,36 @@ TEST_F(UnattendedReport, ExitCodesAndWhatStaysOnDisk) {
     struct Case {
         const char* name;
         std::string ini;
-        std::vector<std::string> args;  // "@": the report's path; "@missing": one in a missing folder
+        // "@": the report's path; "@missing": one in a missing folder;
+        // "@folder": a folder where the file should be
+        std::vector<std::string> args;
         int exitCode;
         bool fileStays;
         std::string expected;  // the file's text (CR LF as "\n"), when it stays
+        bool platformNamed = true;  // else the program chooses, as under cron or ssh
     };
     const std::string identity = "<< Scanner >>\nInterface, USB (3.0)\nVendor, QORVANTE\nProduct, QV-8150         \n";
     const std::vector<Case> cases = {
         {"an emulated scanner", kScanner62, {"INF", "@"}, 0, true, Golden("62_short.txt")},
+        {"a fleet script without any display", kScanner62, {"INF", "@"}, 0, true, Golden("62_short.txt"), false},
         {"no path", kScanner62, {"INF"}, 1, false, ""},
         {"a relative path", kScanner62, {"INF", "report.txt"}, 1, false, ""},
         {"no scanner", "", {"INF", "@"}, 2, false, ""},
         {"only the flatbed option unit", "[Option]\nModel=44\n", {"INF", "@"}, 2, false, ""},
         {"a scanner whose reads fail", std::string(kScanner62) + "FailOpcode=E0\n", {"INF", "@"}, 3, true, identity},
         {"a file that cannot be written", kScanner62, {"INF", "@missing"}, 4, false, ""},
+        {"a folder in the file's place", kScanner62, {"INF", "@folder"}, 4, false, ""},
     };
+    const std::filesystem::path folder = dir.path() / "folder";
+    std::filesystem::create_directories(folder);
+    const std::map<std::string, std::string> paths = {
+        {"@", Report()}, {"@missing", (dir.path() / "missing/report.txt").string()}, {"@folder", folder.string()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(Report());
         std::vector<std::string> args;
-        for (const std::string& a : c.args)
-            args.push_back(a == "@" ? Report() : a == "@missing" ? (dir.path() / "missing/report.txt").string() : a);
-        const ProgramRun run = Run(c.ini, args);
+        for (const std::string& a : c.args) args.push_back(paths.count(a) ? paths.at(a) : a);
+        const ProgramRun run = Run(c.ini, args, c.platformNamed);
         ASSERT_TRUE(run.started);
         ASSERT_TRUE(run.exitCode.has_value()) << "the program did not end by itself";
         EXPECT_EQ(*run.exitCode, c.exitCode);
@@ -81,6 +89,7 @@ TEST_F(UnattendedReport, ExitCodesAndWhatStaysOnDisk) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));  // left as it was
 }
 
 TEST_F(UnattendedReport, SeveralScannersGiveTheReportOfTheFirst) {
@@ -88,14 +97,6 @@ TEST_F(UnattendedReport, SeveralScannersGiveTheReportOfTheFirst) {
     ASSERT_TRUE(run.exitCode.has_value());
     EXPECT_EQ(*run.exitCode, 0);
     EXPECT_EQ(ReadBytes(Report()), WithCrLf(Golden("84_short.txt")));
-}
-
-TEST_F(UnattendedReport, AFleetScriptWithoutAnyDisplayGetsTheReport) {
-    const ProgramRun run = Run(kScanner62, {"INF", Report()}, false);
-    ASSERT_TRUE(run.exitCode.has_value()) << "the program did not end by itself";
-    EXPECT_EQ(*run.exitCode, 0);
-    ASSERT_TRUE(std::filesystem::exists(Report()));
-    EXPECT_EQ(ReadBytes(Report()), WithCrLf(Golden("62_short.txt")));
 }
 
 TEST(EmulatorConfiguration, FailOpcodeMakesTheScannerFailThoseCommands) {

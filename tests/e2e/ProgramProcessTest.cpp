@@ -5,8 +5,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -94,47 +92,6 @@ TEST_F(ProgramProcess, ASecondStartEndsAndLeavesTheFirstRunning) {
     EXPECT_EQ(second.WaitExit(30s), std::optional<int>(0));
     // The first one still runs with its window.
     EXPECT_FALSE(first.WaitExit(200ms).has_value());
-}
-
-// The unattended report through the process: its file and its exit code.
-TEST_F(ProgramProcess, TheReportEndsTheProcessWithItsCode) {
-    const std::string scanner62 = "[Scanner1]\nModel=62\nStateFile=scanner1.state\n";
-    const std::filesystem::path report = dir.path() / "report.txt";
-    const std::filesystem::path folder = dir.path() / "folder";  // a folder where the file should be
-    std::filesystem::create_directories(folder);
-    struct Case {
-        const char* name;
-        std::string emulatorIni;
-        std::filesystem::path path;
-        int exitCode;
-    };
-    const std::vector<Case> cases = {
-        {"written", scanner62, report, 0},
-        {"no scanner in the emulator's list", "; nothing attached\n", report, 2},
-        {"a path that cannot be written", scanner62, folder, 4},
-    };
-    auto env = Environment();
-    env["QT_QPA_PLATFORM"] = "offscreen";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove(report);
-        dir.Write("Emulator.ini", c.emulatorIni);
-        const ProgramRun run = RunProgram((BuiltProgramDir() / "harrowfeld").string(), {"INF", c.path.string()}, env,
-                                          {"DISPLAY", "WAYLAND_DISPLAY"}, std::chrono::seconds(30));
-        ASSERT_TRUE(run.started);
-        ASSERT_TRUE(run.exitCode.has_value()) << "the program did not end by itself";
-        EXPECT_EQ(*run.exitCode, c.exitCode);
-        if (c.exitCode == 0) {
-            std::ifstream in(report, std::ios::binary);
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            EXPECT_NE(text.find("<< Scanner >>\r\n"), std::string::npos) << text;
-            EXPECT_NE(text.find("QV-8150"), std::string::npos) << text;
-        } else {
-            EXPECT_FALSE(std::filesystem::exists(report));
-        }
-    }
-    // The folder that stood in the file's place is left as it was.
-    EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 }  // namespace

@@ -16,56 +16,6 @@ namespace {
 
 class StatusRoad : public ModelRoad {};
 
-TEST_F(StatusRoad, StatusPagesGiveTheRowOfTheirModelGroup) {
-    struct Case {
-        int profile;
-        BYTE state;
-        BYTE errorCode;
-        const char* codeText;
-        UINT messageId;
-        UINT remedyId;
-        const char* product = nullptr;  // an OEM partner's profile of the code
-    };
-    const Case cases[] = {
-        {62, 0, 0x00, "", 5073, 5114},      // default table: no error
-        {62, 0, 0x1C, "U23", 5028, 5121},   // double feed
-        {27, 0, 0x1C, "U23", 5137, 5121},   // group 2 (codes 25-29)
-        {37, 0, 0x1C, "U23", 5125, 5121},   // group 3
-        {33, 0, 0x1C, "U23", 5027, 5009},   // group 4
-        {33, 0, 0x22, "U34", 5021, 5004},   // not U32 for codes 33, 34
-        {62, 3, 0x8A, "F20", 5031, 5005},   // 0x87 + 3
-        {62, 1, 0x77, "F", 5114, 5114},     // not in the table: the end row
-        {37, 0, 0x26, "F", 5114, 5114},     // a default row group 3 lacks
-        {13, 0, 0x10, "", 5073, 5114},
-        {41, 0, 0x1C, "U23", 5137, 5121},   // an OEM name of list B: group 2
-        {57, 0, 0x1C, "U23", 5028, 5121, "LQ-7700"},  // an OEM name of list A: the default table
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("profile " + std::to_string(c.profile) + " code " + std::to_string(c.errorCode));
-        CScannerInfo info;
-        auto scanner = c.product ? OpenProfile(*emu::ModelProfile::FindByProduct(c.product), info)
-                                 : OpenProfile(c.profile, info);
-        ASSERT_TRUE(scanner);
-        emu::StatusPage page;
-        page.scannerState = c.state;
-        page.errorCode[0] = c.errorCode;
-        page.errorCode[3] = 0x5A;
-        page.statusWord = 0x01020304;
-        scanner->SetStatus(page);
-        CScannerStatus status(&info);
-        ASSERT_EQ(status.Read(TRUE, FALSE), 1);
-        EXPECT_EQ(status.lastStatus, 0);
-        EXPECT_EQ(status.scannerState, c.state);
-        EXPECT_EQ(status.statusBytes[0], c.errorCode);
-        EXPECT_EQ(status.statusBytes[3], 0x5A);
-        EXPECT_EQ(status.statusWord, 0x01020304u);
-        const ErrorTableRow& row = status.FindErrorEntry();
-        EXPECT_STREQ(row.codeText, c.codeText);
-        EXPECT_EQ(row.messageId, c.messageId);
-        EXPECT_EQ(row.remedyId, c.remedyId);
-    }
-}
-
 // The status page of a scanner read through the emulator, the row looked up
 // in the table of each model and product name: every model group's rows,
 // those a group lacks, and the end row.
@@ -80,6 +30,14 @@ TEST_F(StatusRoad, ErrorCodesOfEveryModelGroup) {
         UINT remedy;
     };
     const Case cases[] = {
+        {62, "QV-8150", 0, 0x00, "", 5073, 5114},        // default table: no error
+        {62, "QV-8150", 0, 0x1C, "U23", 5028, 5121},
+        {62, "QV-8150", 3, 0x8A, "F20", 5031, 5005},     // 0x87 + the state
+        {62, "QV-8150", 1, 0x77, "F", 5114, 5114},
+        {27, "QV-4990", 0, 0x1C, "U23", 5137, 5121},     // group 2 (codes 25-29)
+        {13, "QV-5900", 0, 0x10, "", 5073, 5114},
+        {37, "QV-6140", 0, 0x26, "F", 5114, 5114},       // a default row group 3 lacks
+        {57, "LQ-7700", 0, 0x1C, "U23", 5028, 5121},     // OEM name of list A: the default table
         {57, "QV-7700", 0, 0x00, "", 5073, 5114},
         {57, "QV-7700", 3, 0x10, "", 5073, 5114},        // becoming ready, a no-error row
         {57, "QV-7700", 1, 0x0B, "", 5073, 5114},
@@ -138,7 +96,8 @@ TEST_F(StatusRoad, ErrorCodesOfEveryModelGroup) {
         page.errorCode[0] = c.error;
         scanner->SetStatus(page);
         CScannerStatus status(&info);
-        ASSERT_EQ(status.Read(TRUE, TRUE), 1);
+        ASSERT_EQ(status.Read(TRUE, FALSE), 1);  // after the readiness check
+        EXPECT_EQ(status.lastStatus, 0);
         EXPECT_EQ(status.scannerState, c.state);
         EXPECT_EQ(status.statusBytes[0], c.error);
         const ErrorTableRow& row = status.FindErrorEntry();
@@ -216,23 +175,6 @@ TEST_F(StatusRoad, NetworkErrorTable) {
         EXPECT_EQ(row.messageId, c.message);
         EXPECT_EQ(row.remedyId, c.remedy);
     }
-}
-
-TEST_F(StatusRoad, NetworkErrorCodeOfALanModel) {
-    CScannerInfo info;
-    auto scanner = OpenProfile(68, info);
-    ASSERT_TRUE(scanner);
-    emu::StatusPage page;
-    page.networkErrorFlag = 1;
-    page.networkErrorCode = 0x71;
-    scanner->SetStatus(page);
-    CScannerStatus status(&info);
-    ASSERT_EQ(status.Read(TRUE, FALSE), 1);
-    EXPECT_EQ(status.networkErrorFlag, 1);
-    const ErrorTableRow& row = status.FindLanErrorEntry();
-    EXPECT_STREQ(row.codeText, "C71");
-    EXPECT_EQ(row.messageId, 5234u);
-    EXPECT_EQ(row.remedyId, 5239u);
 }
 
 TEST_F(StatusRoad, FailedReadsKeepTheFieldsAndTellTheStatus) {

@@ -415,8 +415,6 @@ TEST_F(IdentifyRoad, ShortVersionAndCapabilityPagesChangeNothing) {
     scanner->Faults().Clear();
 }
 
-}  // namespace
-
 // A LAN scanner that fails some network pages while it is identified and
 // answers them again afterwards: identification knows which pages it has,
 // and what it shows of those it has not is not the zeros they keep.
@@ -443,19 +441,11 @@ TEST_F(IdentifyRoad, NetworkPagesThatFailAreKnownAsUnread) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RemoveScanners();
-        auto scanner = AddProfile(74);
-        DeviceRecord records[MAX_DEVICES];
-        ASSERT_EQ(Enumerate(records), 1);
-        ASSERT_EQ(DevOpen(&records[0]), 0);
-        for (const BYTE page : c.failing)
-            scanner->Faults().CheckConditionOnPage(0xE0, page, emu::SenseData{.key = 0x4, .asc = 0x44});
-        messages->AllowAny(IDOK);
-        PollingInProgress = 1;  // as while the main window connects: no messages
         CScannerInfo info;
-        ASSERT_EQ(info.Identify(records[0], 0), 1);
-        PollingInProgress = 0;
-        scanner->Faults().Clear();
+        ASSERT_TRUE(IdentifyWithFaults(info, 74, [&c](emu::ScannerEmulator& scanner) {
+            for (const BYTE page : c.failing)
+                scanner.Faults().CheckConditionOnPage(0xE0, page, emu::SenseData{.key = 0x4, .asc = 0x44});
+        }));
         for (size_t i = 0; i < std::size(all); ++i) {
             const bool unread = std::find(c.unread.begin(), c.unread.end(), all[i]) != c.unread.end();
             EXPECT_EQ(info.*all[i], unread ? FALSE : TRUE) << "flag " << i;
@@ -469,3 +459,5 @@ TEST_F(IdentifyRoad, NetworkPagesThatFailAreKnownAsUnread) {
         EXPECT_EQ(info.confirmWired8021x, info.lanCapabilitiesRead ? 1 : 0);
     }
 }
+
+}  // namespace

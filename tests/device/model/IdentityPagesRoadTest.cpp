@@ -63,20 +63,12 @@ TEST_F(IdentityPages, PagesThatFailOrComeShortAreKnownAsUnread) {
     CScannerInfo info;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RemoveScanners();
-        auto scanner = AddProfile(c.profile);
-        DeviceRecord records[MAX_DEVICES];
-        ASSERT_EQ(Enumerate(records), 1);
-        ASSERT_EQ(DevOpen(&records[0]), 0);
-        for (const Page& page : c.failing)
-            scanner->Faults().CheckConditionOnPage(page.opcode, page.dataType,
-                                                   emu::SenseData{.key = 0x4, .asc = 0x44});
-        if (c.shortTransfer) scanner->Faults().ShortTransfer(c.shortTransfer, 1000);
-        messages->AllowAny(IDOK);
-        PollingInProgress = 1;  // as while the main window connects: no messages
-        ASSERT_EQ(info.Identify(records[0], 0), 1);
-        PollingInProgress = 0;
-        scanner->Faults().Clear();
+        ASSERT_TRUE(IdentifyWithFaults(info, c.profile, [&c](emu::ScannerEmulator& scanner) {
+            for (const Page& page : c.failing)
+                scanner.Faults().CheckConditionOnPage(page.opcode, page.dataType,
+                                                      emu::SenseData{.key = 0x4, .asc = 0x44});
+            if (c.shortTransfer) scanner.Faults().ShortTransfer(c.shortTransfer, 1000);
+        }));
         EXPECT_EQ(info.modelCode, c.profile);
         EXPECT_EQ(FlagsOf(info), c.expected);
     }

@@ -6,6 +6,7 @@
 // any box it does not expect.
 #include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,6 +91,26 @@ protected:
             options.vendorDescription += static_cast<char>(std::tolower(static_cast<unsigned char>(profile.vendor[i])));
         options.deviceDescription = profile.product;
         return options;
+    }
+    // Detaches every scanner, attaches one of the profile, opens it and
+    // identifies it for `info` with the faults `arm` sets, as the main
+    // window connects (PollingInProgress: no messages); the faults are
+    // cleared afterwards.
+    ::testing::AssertionResult IdentifyWithFaults(CScannerInfo& info, int modelCode,
+                                                  const std::function<void(emu::ScannerEmulator&)>& arm) {
+        RemoveScanners();
+        auto scanner = AddProfile(modelCode);
+        DeviceRecord records[MAX_DEVICES];
+        if (!scanner || Enumerate(records) != 1 || DevOpen(&records[0]) != 0)
+            return ::testing::AssertionFailure() << "model " << modelCode << " not listed or not opened";
+        arm(*scanner);
+        messages->AllowAny(IDOK);
+        PollingInProgress = 1;
+        const BOOL identified = info.Identify(records[0], 0);
+        PollingInProgress = 0;
+        scanner->Faults().Clear();
+        if (identified != 1) return ::testing::AssertionFailure() << "model " << modelCode << " not identified";
+        return ::testing::AssertionSuccess();
     }
     // A scanner of `modelCode` built on the pages of another model's
     // profile: the code's first table name as product identification.

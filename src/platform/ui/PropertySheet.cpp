@@ -139,12 +139,10 @@ BOOL CPropertySheet::OnInitDialog() {
 }
 
 void CPropertySheet::OnOK() {
-    for (int i = 0; i < GetPageCount(); ++i) {
-        CPropertyPage* page = m_pages[static_cast<size_t>(i)];
-        if (!page->IsWindow()) continue;
-        if (i != m_active) SetActivePage(i);
-        if (!page->UpdateData(TRUE)) return;
-    }
+    // The pages left before took their values on leaving; the one shown
+    // takes its own now, through its own leaving check.
+    CPropertyPage* page = m_active >= 0 ? GetActivePage() : nullptr;
+    if (page && page->IsWindow() && !page->OnKillActive()) return;
     EndDialog(IDOK);
 }
 
@@ -167,5 +165,6 @@ BOOL CPropertySheet::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
 void CPropertySheet::OnDestroy() {
     for (CPropertyPage* page : m_pages)
         if (page->IsWindow()) page->DestroyWindow();
+    m_active = -1;
     CDialog::OnDestroy();
 }

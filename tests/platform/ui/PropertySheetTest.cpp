@@ -34,6 +34,9 @@ public:
         ++m_activations;
         return TRUE;
     }
+    // A page may refuse to be left for a reason of its own.
+    bool m_refuseLeaving = false;
+    BOOL OnKillActive() override { return !m_refuseLeaving && CPropertyPage::OnKillActive(); }
 
 protected:
     void DoDataExchange(CDataExchange* dx) override {
@@ -131,7 +134,14 @@ TEST(PropertySheetTest, PagesTakeTheirValuesOnLeavingAndOnOk) {
         EXPECT_TRUE(t.IsOpen());
         EXPECT_EQ(sheet.GetActivePage(), &general);
         EXPECT_TRUE(page.Type(IDC_EDIT_VALUE, "7"));
+        // OK asks the shown page's own check, not only its data exchange.
+        general.m_refuseLeaving = true;
         t.Click(IDOK);
+        EXPECT_TRUE(t.IsOpen());
+        general.m_refuseLeaving = false;
+        const int advancedShown = advanced.m_activations;
+        t.Click(IDOK);
+        EXPECT_EQ(advanced.m_activations, advancedShown);  // no other page is shown for OK
     });
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(general.m_value, 7);

@@ -18,7 +18,6 @@
 #include "platform/sti/EmulatedDevices.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogTester.h"
-#include "platform/ui/KeyPresses.h"
 #include "resources/CResIni.h"
 #include "resources/StringIds.h"
 #include "support/ScriptedMessages.h"
@@ -198,10 +197,10 @@ Typed TypeIntoEachControl() {
     Typed typed;
     KeyTargets dlg;
     DialogTester::RunModal(dlg, [&](DialogTester& t) {
-        EXPECT_TRUE(PressKeys(dlg, KeyTargets::kEdit, "c"));
-        EXPECT_TRUE(PressKeys(dlg, KeyTargets::kCombo, "c"));
-        EXPECT_TRUE(PressKeys(dlg, KeyTargets::kList, "c"));
-        EXPECT_TRUE(PressKeys(dlg, KeyTargets::kView, "c"));
+        EXPECT_TRUE(t.PressKeys(KeyTargets::kEdit, "c"));
+        EXPECT_TRUE(t.PressKeys(KeyTargets::kCombo, "c"));
+        EXPECT_TRUE(t.PressKeys(KeyTargets::kList, "c"));
+        EXPECT_TRUE(t.PressKeys(KeyTargets::kView, "c"));
         typed = {t.Text(KeyTargets::kEdit), t.Text(KeyTargets::kCombo), t.Selection(KeyTargets::kList),
                  t.Selection(KeyTargets::kView)};
         EXPECT_TRUE(t.Click(IDCANCEL));

@@ -131,6 +131,36 @@ bool DialogTester::Click(int id) {
     return true;
 }
 
+namespace {
+
+int KeyOf(char c) {
+    if (c >= 'a' && c <= 'z') return Qt::Key_A + (c - 'a');
+    if (c >= 'A' && c <= 'Z') return Qt::Key_A + (c - 'A');
+    if (c >= '0' && c <= '9') return Qt::Key_0 + (c - '0');
+    if (c == ' ') return Qt::Key_Space;
+    return Qt::Key_unknown;
+}
+
+}  // namespace
+
+bool DialogTester::PressKeys(int id, const std::string& text) {
+    HWND c = Control(id);
+    if (!IsOpen() || !Usable(c) || c->widget->focusPolicy() == Qt::NoFocus) return false;
+    CWnd::FromHandle(c)->SetFocus();
+    for (const char ch : text) {
+        const QString typed(QChar::fromLatin1(ch));
+        const Qt::KeyboardModifiers shift = (ch >= 'A' && ch <= 'Z') ? Qt::ShiftModifier : Qt::NoModifier;
+        QWidget* target = QApplication::focusWidget();
+        if (!target) target = c->widget;
+        QKeyEvent press(QEvent::KeyPress, KeyOf(ch), shift, typed);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, KeyOf(ch), shift, typed);
+        QApplication::sendEvent(target, &release);
+    }
+    Pump();
+    return true;
+}
+
 bool DialogTester::Type(int id, const std::string& text) {
     HWND c = Control(id);
     if (!IsOpen() || !Usable(c)) return false;

@@ -51,6 +51,12 @@ public:
     // Replaces the edit's text as typed: a digits-only edit refuses any other
     // character (false), keys past the text limit are dropped.
     bool Type(int id, const std::string& text);
+    // Typing as a keyboard does: gives the focus to the control, then
+    // presses and releases one key per character of `text` (ASCII) on
+    // whatever control has the focus, so that the program's key handling (its
+    // filter of typed characters, a list's search by letter) sees each.
+    // False, pressing nothing, when the control cannot take the focus.
+    bool PressKeys(int id, const std::string& text);
     bool Focus(int id);                           // the control losing the focus gets its kill-focus notice
     bool Choose(int id, int index);               // combo box, list box, list view row, tab
     bool Choose(int id, const std::string& text); // combo box or list box item by its exact text

@@ -39,10 +39,11 @@ BOOL GetWorkFolder(std::string& folder, const char* name) {
 
     // Each base is looked up only when the ones before it failed: the
     // documents folder is made when it is looked up.
-    std::string (*const fallbacks[])() = {GetUserTempFolder, GetUserDocumentsFolder, GetCurrentFolder};
+    std::string (*const bases[])() = {[] { return WorkFolderRoot(); }, GetUserTempFolder, GetUserDocumentsFolder,
+                                      GetCurrentFolder};
     std::string chosen;
-    for (size_t i = 0; i <= std::size(fallbacks); ++i) {
-        const std::string base = i == 0 ? root : fallbacks[i - 1]();
+    for (const auto baseOf : bases) {
+        const std::string base = baseOf();
         if (base.empty()) continue;
         const std::string candidate = Join(base, leaf);
         if (Usable(candidate)) {

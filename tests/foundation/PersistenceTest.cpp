@@ -14,11 +14,6 @@
 
 namespace {
 
-mode_t ModeOf(const std::filesystem::path& p) {
-    struct stat st;
-    return lstat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
-
 // A fresh registry store and data folder for each test, and its own program folder.
 class PersistenceTest : public ProgramFolderTest {
 protected:

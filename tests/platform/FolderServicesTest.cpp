@@ -16,11 +16,6 @@
 
 namespace {
 
-mode_t ModeOf(const std::filesystem::path& p) {
-    struct stat st;
-    return lstat(p.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
-
 TEST(FullAccessTest, GrantsEveryoneWithoutLosingOtherBits) {
     TempDir dir;
     const auto top = dir.path() / "Quillstaven";

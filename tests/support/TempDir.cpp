@@ -1,5 +1,7 @@
 #include "support/TempDir.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -46,3 +48,8 @@ fs::path TestOutputDir() {
 }
 
 fs::path BuiltProgramDir() { return fs::path(HF_PROGRAM_DIR); }
+
+unsigned ModeOf(const std::filesystem::path& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}

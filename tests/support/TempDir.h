@@ -20,6 +20,10 @@ private:
     std::filesystem::path m_path;
 };
 
+// The permission bits (with set-id and sticky bits) of the entry itself, a
+// link not followed; 0 when there is none.
+unsigned ModeOf(const std::filesystem::path& path);
+
 // The folder where tests leave files for people to look at (screenshots).
 std::filesystem::path TestOutputDir();
 

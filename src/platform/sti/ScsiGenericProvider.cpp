@@ -4,8 +4,6 @@
 #include <fcntl.h>
 #include <scsi/sg.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,11 +12,14 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <utility>
 
+#include "platform/FolderWatch.h"
 #include "platform/UniqueFd.h"
 #include "platform/sti/ScsiGenericReplies.h"
 
@@ -80,57 +81,34 @@ std::vector<SgNode> ReadSgNodes(const std::string& folder) {
     return nodes;
 }
 
-// What tells whether a folder's entries may have changed: a node added,
-// removed or renamed changes the folder's modification time, change time
-// and (on the file systems that hold device nodes) its size.
-struct FolderStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified{};
-    timespec changed{};
-    bool operator==(const FolderStamp& o) const {
-        return device == o.device && inode == o.inode && size == o.size &&
-               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
-
 // The sg<N> nodes of a folder in number order. Reading a folder of device
 // nodes (a hundred entries and more) costs far more than the rest of an
 // enumeration, while nodes come and go only when a device is attached or
-// removed: the names are read again only when the folder's stamp changed
-// since they were read. A stamp of the last two seconds is not trusted:
-// file times advance in coarse steps, and a change within the step of the
-// last reading would leave the stamp as it was.
+// removed: the names are read again only when the folder's watch counted a
+// change since they were read, and every time when the folder cannot be
+// watched.
 std::vector<SgNode> SgNodes(const std::string& folder) {
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) return {};
-    FolderStamp stamp;
-    stamp.device = st.st_dev;
-    stamp.inode = st.st_ino;
-    stamp.size = st.st_size;
-    stamp.modified = st.st_mtim;
-    stamp.changed = st.st_ctim;
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const bool settled = now.tv_sec - std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec) >= 2;
-
     struct Listing {
         std::mutex mutex;
         std::string folder;
-        FolderStamp stamp;
+        std::unique_ptr<FolderWatch> watch;
+        std::optional<std::uint64_t> generation;
         std::vector<SgNode> nodes;
-        bool valid = false;
     };
     static Listing listing;
     std::lock_guard lock(listing.mutex);
-    if (listing.valid && settled && listing.folder == folder && listing.stamp == stamp)
-        return listing.nodes;
+    if (!listing.watch || listing.folder != folder) {
+        listing.watch.reset();
+        listing.folder = folder;
+        listing.generation.reset();
+        listing.watch = std::make_unique<FolderWatch>(folder);
+    }
+    // Taken before the folder is read: a change during the reading makes
+    // the next call read it again.
+    const std::optional<std::uint64_t> generation = listing.watch->Generation();
+    if (generation && generation == listing.generation) return listing.nodes;
     listing.nodes = ReadSgNodes(folder);
-    listing.folder = folder;
-    listing.stamp = stamp;
-    listing.valid = true;
+    listing.generation = generation;
     return listing.nodes;
 }
 

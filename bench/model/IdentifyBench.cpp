@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
     for (int piece = 0; piece < 4; ++piece) {
         static const char* names[] = {"BM_Enumerate", "BM_DevOpen", "BM_EventThread", "BM_IdentifyOpenDevice"};
         benchmark::RegisterBenchmark(names[piece], [piece](benchmark::State& s) { BM_Piece(s, piece); })
-            ->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(kRepetitions);
+            ->Unit(benchmark::kNanosecond)->MinTime(0.2)->Repetitions(kRepetitions);
     }
     TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -4,13 +4,16 @@
 // with its TEST UNIT READY), against one read of the whole area (the
 // anchor). The program prints both and their ratio after the table; the
 // target is the chunked read within 3x of the single transfer. For the
-// breakdown it also times the same two reads on the emulator alone.
+// breakdown it also times the same two reads on the emulator alone, and the
+// floor under any road: the bare copies with one lock per command.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/commands/CmdExecute.h"
@@ -113,6 +116,34 @@ void DirectReads(benchmark::State& state, DWORD block) {
         benchmark::DoNotOptimize(area.data());
     }
 }
+// The floor under any road: the same bytes only copied, in one piece or in
+// 256-byte pieces with one uncontended lock taken for each of the 12,288
+// commands (the least a serialised command can cost), and nothing else.
+void FloorCopies(benchmark::State& state, DWORD block) {
+    // The program always has its connection worker beside the caller. Once
+    // a process has started a second thread, every lock is an atomic
+    // operation; before, the C library takes a cheaper path.
+    std::thread([] {}).join();
+    std::vector<BYTE> flash(kAreaSize);
+    for (DWORD i = 0; i < kAreaSize; ++i) flash[i] = static_cast<BYTE>(i * 31 + 7);
+    std::vector<BYTE> area(kAreaSize);
+    std::mutex turn;
+    for (auto _ : state) {
+        for (DWORD offset = 0; offset < kAreaSize; offset += block) {
+            if (block != kAreaSize) {
+                std::lock_guard readiness(turn);
+                benchmark::ClobberMemory();
+            }
+            std::lock_guard read(turn);
+            std::memcpy(area.data() + offset, flash.data() + offset, block);
+            benchmark::ClobberMemory();
+        }
+        benchmark::DoNotOptimize(area.data());
+    }
+}
+void BM_FloorSingleCopy(benchmark::State& state) { FloorCopies(state, kAreaSize); }
+void BM_FloorChunkedCopy(benchmark::State& state) { FloorCopies(state, kBlock); }
+
 void BM_EmulatorSingleRead(benchmark::State& state) { DirectReads(state, kAreaSize); }
 void BM_EmulatorChunkedRead(benchmark::State& state) { DirectReads(state, kBlock); }
 
@@ -120,6 +151,8 @@ BENCHMARK(BM_RoadSingleRead)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_RoadChunkedRead)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_EmulatorSingleRead)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_EmulatorChunkedRead)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_FloorSingleCopy)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_FloorChunkedCopy)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 }  // namespace
 
@@ -132,7 +165,8 @@ int main(int argc, char** argv) {
         const char* single;
         const char* chunked;
     } pairs[] = {{"whole road", "BM_RoadSingleRead", "BM_RoadChunkedRead"},
-                 {"emulator alone", "BM_EmulatorSingleRead", "BM_EmulatorChunkedRead"}};
+                 {"emulator alone", "BM_EmulatorSingleRead", "BM_EmulatorChunkedRead"},
+                 {"copies + locks", "BM_FloorSingleCopy", "BM_FloorChunkedCopy"}};
     for (const auto& p : pairs) {
         if (!reporter.Has(p.single, p.chunked)) continue;
         const double single = reporter.Fastest(p.single) * 1e3;

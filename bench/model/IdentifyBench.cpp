@@ -4,7 +4,10 @@
 // turn, and the STI driver to the emulator), against the same number of
 // TEST UNIT READY commands on that road (the anchor). The program counts the commands of
 // one identification first, prints both timings and their ratio after the
-// table; the target is identification within 1.5x of its commands.
+// table; the target is identification within 1.5x of its commands. For the
+// breakdown it also prints identification of the device already open, the
+// opening against all its escapes to the driver (the queries too), and the
+// pieces of the opening.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -79,6 +82,7 @@ private:
 };
 
 size_t g_commands = 0;          // of the whole opening and identification
+size_t g_escapes = 0;           // every driver request of it: commands and queries
 size_t g_identifyCommands = 0;  // of identification on the open device
 std::vector<WireCommand> g_identifyWire;  // identification's own commands, as sent
 
@@ -91,6 +95,7 @@ bool CountCommands() {
     WireLog::Get().Clear();
     if (!Road::Identify(info)) return false;
     g_commands = WireLog::Get().Commands().size();
+    g_escapes = WireLog::Get().Escapes().size();
     WireLog::Get().Clear();
     if (!info.Identify(info.deviceRecord, 0)) return false;
     g_identifyWire = WireLog::Get().Commands();
@@ -141,6 +146,7 @@ void TestUnitReadies(benchmark::State& state, size_t count) {
     state.counters["commands"] = static_cast<double>(count);
 }
 void BM_TestUnitReady(benchmark::State& state) { TestUnitReadies(state, g_commands); }
+void BM_TestUnitReadyEscapes(benchmark::State& state) { TestUnitReadies(state, g_escapes); }
 
 // Identification's own commands replayed as they went out (same CDBs,
 // directions and lengths) through the command road: what the commands
@@ -183,6 +189,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
     benchmark::RegisterBenchmark("BM_TestUnitReady", BM_TestUnitReady)
         ->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
+    benchmark::RegisterBenchmark("BM_TestUnitReadyEscapes", BM_TestUnitReadyEscapes)
+        ->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
     benchmark::RegisterBenchmark("BM_TestUnitReadyIdentify", BM_TestUnitReadyIdentify)
         ->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(kRepetitions);
     benchmark::RegisterBenchmark("BM_ReplayIdentifyCommands", BM_ReplayIdentifyCommands)
@@ -210,6 +218,16 @@ int main(int argc, char** argv) {
         std::printf("Model %d, %-24s: %3zu commands %8.4f ms; %3zu TEST UNIT READY %8.4f ms; "
                     "ratio %6.2f (target <= 1.5)\n",
                     kModel, line.what, line.commands, timed, line.commands, anchor, timed / anchor);
+    }
+    // The opening's driver queries (request mode, session mode, connection
+    // of every device opened) are escapes to the driver as the commands are.
+    if (reporter.Has("BM_Identify", "BM_TestUnitReadyEscapes")) {
+        const double timed = reporter.Fastest("BM_Identify") * 1e3;
+        const double anchor = reporter.Fastest("BM_TestUnitReadyEscapes") * 1e3;
+        std::printf("Model %d, %-24s: %3zu driver escapes (%zu commands, %zu queries) %8.4f ms; "
+                    "%3zu TEST UNIT READY %8.4f ms; ratio %6.2f\n",
+                    kModel, "open and identify", g_escapes, g_commands, g_escapes - g_commands, timed, g_escapes,
+                    anchor, timed / anchor);
     }
     if (reporter.Has("BM_IdentifyOpenDevice", "BM_ReplayIdentifyCommands")) {
         const double identify = reporter.Fastest("BM_IdentifyOpenDevice") * 1e3;

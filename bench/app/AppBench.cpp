@@ -24,59 +24,30 @@
 #include "device/commands/CmdExecute.h"
 #include "device/commands/CommandBuilders.h"
 #include "device/connection/ConnectionLibrary.h"
-#include "device/connection/ConnectionTesting.h"
 #include "device/model/CScannerCounters.h"
 #include "device/model/CScannerInfo.h"
-#include "emulator/ModelProfile.h"
-#include "emulator/ProfileEmulator.h"
-#include "platform/ProgramFolder.h"
-#include "platform/sti/EmulatedDevices.h"
 #include "platform/sti/StiEscape.h"
 #include "platform/ui/DialogTester.h"
 #include "resources/CResIni.h"
 #include "resources/StringTable.h"
+#include "support/IsolatedProfileRoad.h"
 #include "support/TimingReporter.h"
 
 namespace {
 
 constexpr int kModel = 62;
 
-// A scanner of the profile in a folder of its own; the program folder, the
-// configuration and the runtime folder (the mutexes) point there too.
-class Road {
+// The model's scanner in a folder of its own; the runtime folder (the
+// mutexes) points there too, and the built-in texts are loaded afresh.
+class Road : public IsolatedProfileRoad {
 public:
-    explicit Road(bool record) {
-        m_folder = std::filesystem::temp_directory_path() / ("hf-bench-app-" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_folder / "program");
-        std::filesystem::create_directories(m_folder / "run");
-        setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (m_folder / "run").c_str(), 1);
-        SetProgramFolderForTesting((m_folder / "program").string());
+    explicit Road(bool record) : IsolatedProfileRoad("app", kModel, record) {
+        std::filesystem::create_directories(folder() / "run");
+        std::filesystem::permissions(folder() / "run", std::filesystem::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", (folder() / "run").c_str(), 1);
         AppIni() = CResIni();
         AppIni().InitStringTable(MessageTable.data(), MESSAGE_TABLE_COUNT);
-        const std::string state = (m_folder / "scanner.state").string();
-        std::filesystem::remove(state);
-        m_device = std::make_unique<sti::ScopedEmulatedDevice>(
-            emu::MakeProfileEmulator(*emu::ModelProfile::FindByModelCode(kModel), state));
-        DevSetStiFactory(record ? &RecordingStiCreateInstance : nullptr);
-        int available = 0;
-        DevInit(&available, DEV_INIT_STI);
-        m_ok = available == DEV_AVAILABLE_STI;
     }
-    ~Road() {
-        DevShutdown();
-        DevSetStiFactory(nullptr);
-        m_device.reset();
-        SetProgramFolderForTesting("");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-    bool ok() const { return m_ok; }
-
-private:
-    std::filesystem::path m_folder;
-    std::unique_ptr<sti::ScopedEmulatedDevice> m_device;
-    bool m_ok = false;
 };
 
 // Runs the main window; `during` sees it right after start-up.

@@ -15,6 +15,7 @@
 #include "device/connection/ConnectionLibrary.h"
 #include "emulator/ScannerEmulator.h"
 #include "platform/sti/EmulatedDevices.h"
+#include "support/MakerScannerRoad.h"
 #include "support/TimingReporter.h"
 
 namespace {
@@ -31,20 +32,7 @@ struct Road {
 
     Road() {
         device = std::make_unique<sti::ScopedEmulatedDevice>(scanner);
-        int available = 0;
-        DevInit(&available, DEV_INIT_STI);
-        StiFilterRow sti{};
-        std::strcpy(sti.VendorDescription, "Morvessan");
-        const StiFilterRow* stiRows[] = {&sti};
-        DevSetStiFilter(1, stiRows);
-        InquiryFilterRow scsi{};
-        std::strcpy(scsi.Vendor, "QORVANTE");
-        const InquiryFilterRow* scsiRows[] = {&scsi};
-        DevSetInquiryFilter(1, scsiRows);
-        DeviceRecord records[MAX_DEVICES] = {};
-        int count = 0;
-        DevEnumerate(&count, records);
-        open = count == 1 && DevOpen(&records[0]) == 0;
+        open = OpenTheOnlyMakerScanner();
     }
     ~Road() { DevShutdown(); }
 };

@@ -12,9 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,13 +22,9 @@
 #include "device/commands/CommandBuilders.h"
 #include "device/commands/ReportCommandResult.h"
 #include "device/connection/ConnectionLibrary.h"
-#include "device/connection/ConnectionTesting.h"
 #include "device/model/CScannerInfo.h"
-#include "emulator/ModelProfile.h"
-#include "emulator/ProfileEmulator.h"
-#include "platform/ProgramFolder.h"
-#include "platform/sti/EmulatedDevices.h"
 #include "platform/sti/StiEscape.h"
+#include "support/IsolatedProfileRoad.h"
 #include "support/TimingReporter.h"
 
 namespace {
@@ -40,45 +34,16 @@ constexpr int kModel = 84;
 // Each timing is taken this often; the ratios use the fastest.
 constexpr int kRepetitions = 3;
 
-// A scanner of the profile, started fresh in a folder of its own; the
-// program folder and the registry point there too, so nothing of the
-// user's is read or written.
-class Road {
+// The model's scanner in a folder of its own.
+class Road : public IsolatedProfileRoad {
 public:
-    explicit Road(bool record) {
-        m_folder = std::filesystem::temp_directory_path() / ("hf-bench-model-" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_folder / "program");
-        setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
-        SetProgramFolderForTesting((m_folder / "program").string());
-        const std::string state = (m_folder / "scanner.state").string();
-        std::filesystem::remove(state);
-        m_device = std::make_unique<sti::ScopedEmulatedDevice>(
-            emu::MakeProfileEmulator(*emu::ModelProfile::FindByModelCode(kModel), state));
-        DevSetStiFactory(record ? &RecordingStiCreateInstance : nullptr);
-        int available = 0;
-        DevInit(&available, DEV_INIT_STI);
-        m_ok = available == DEV_AVAILABLE_STI;
-    }
-    ~Road() {
-        DevShutdown();
-        DevSetStiFactory(nullptr);
-        m_device.reset();
-        SetProgramFolderForTesting("");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-    bool ok() const { return m_ok; }
+    explicit Road(bool record) : IsolatedProfileRoad("model", kModel, record) {}
 
     // Opening as the main window does (no saved choice written).
     static bool Identify(CScannerInfo& info) {
         info.Open(1, 0, 0, 1, 0, 1);
         return info.valid == 1 && info.modelCode == kModel;
     }
-
-private:
-    std::filesystem::path m_folder;
-    std::unique_ptr<sti::ScopedEmulatedDevice> m_device;
-    bool m_ok = false;
 };
 
 size_t g_commands = 0;          // of the whole opening and identification

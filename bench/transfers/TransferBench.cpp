@@ -21,6 +21,7 @@
 #include "device/connection/ConnectionLibrary.h"
 #include "emulator/ScannerEmulator.h"
 #include "platform/sti/EmulatedDevices.h"
+#include "support/MakerScannerRoad.h"
 #include "support/TimingReporter.h"
 
 namespace {
@@ -35,23 +36,7 @@ constexpr int kModel = 57;
 class Road {
 public:
     Road() : m_device(emu::ScannerEmulator::ForModel(kModel)) {
-        int available = 0;
-        DevInit(&available, DEV_INIT_STI);
-        // The maker's own brand, as the program filters it.
-        StiFilterRow sti{};
-        std::strcpy(sti.VendorDescription, "Morvessan");
-        std::strcpy(sti.DeviceDescription, "Morvessan Document Scanner");
-        const StiFilterRow* stiRows[] = {&sti};
-        DevSetStiFilter(1, stiRows);
-        InquiryFilterRow scsi{};
-        std::strcpy(scsi.Vendor, "QORVANTE");
-        const InquiryFilterRow* scsiRows[] = {&scsi};
-        DevSetInquiryFilter(1, scsiRows);
-        DeviceRecord records[MAX_DEVICES] = {};
-        int count = 0;
-        const int e = DevEnumerate(&count, records);
-        const int o = count >= 1 ? DevOpen(&records[0]) : -1;
-        m_ok = e == 0 && count == 1 && o == 0;
+        m_ok = OpenTheOnlyMakerScanner();
         std::vector<BYTE> image(kAreaSize);
         for (DWORD i = 0; i < kAreaSize; ++i) image[i] = static_cast<BYTE>(i * 31 + 7);
         m_ok = m_ok && WriteFlashData(0, 0, kAddress, kAreaSize, image.data()) == 1;

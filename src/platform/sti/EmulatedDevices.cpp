@@ -71,14 +71,24 @@ EmulatedDeviceOptions WithDefaults(const emu::ModelProfile& profile, EmulatedDev
 }
 
 // One device object's connection to an emulator: one initiator.
+DriverAnswers AnswersOf(const EmulatedDeviceOptions& options) {
+    DriverAnswers answers;
+    answers.requestMode = options.requestMode;
+    answers.sessionMode = options.sessionMode;
+    answers.connection[0] = options.network ? STI_CONNECTION_NETWORK : 0;
+    answers.connection[2] = options.scsiTargetId;
+    answers.connection[3] = options.network ? 0 : options.usbSpeed;
+    answers.usbSpeed = options.usbSpeed;
+    return answers;
+}
+
 class EmulatedTarget final : public ScsiTarget {
 public:
     EmulatedTarget(std::shared_ptr<emu::ScannerEmulator> scanner,
                    std::shared_ptr<SharedDeviceLock> lock, const EmulatedDeviceOptions& options)
         : m_scanner(std::move(scanner)),
           m_lock(std::move(lock)),
-          m_answers{options.requestMode, options.sessionMode, options.usbSpeed, options.network,
-                    options.scsiTargetId},
+          m_answers(AnswersOf(options)),
           m_initiator(m_scanner->Connect()) {}
 
     ~EmulatedTarget() override {
@@ -123,13 +133,7 @@ public:
     bool LockedByOther() const override { return m_lock->HeldByOther(this); }
 
     DriverAnswers Answers() const override {
-        DriverAnswers answers;
-        answers.requestMode = m_answers.requestMode;
-        answers.sessionMode = m_answers.sessionMode;
-        answers.connection[0] = m_answers.network ? STI_CONNECTION_NETWORK : 0;
-        answers.connection[2] = m_answers.scsiTargetId;
-        answers.connection[3] = m_answers.network ? 0 : m_answers.usbSpeed;
-        answers.usbSpeed = m_answers.usbSpeed;
+        DriverAnswers answers = m_answers;
         answers.optionUnitKind = m_scanner->Profile().optionUnitKind;
         return answers;
     }
@@ -137,16 +141,8 @@ public:
 private:
     std::shared_ptr<emu::ScannerEmulator> m_scanner;
     std::shared_ptr<SharedDeviceLock> m_lock;
-    // What the driver answers of the device's options: only these, so a
-    // device object costs no copies of the option texts.
-    struct OptionAnswers {
-        BYTE requestMode;
-        BYTE sessionMode;
-        BYTE usbSpeed;
-        bool network;
-        BYTE scsiTargetId;
-    };
-    OptionAnswers m_answers;
+    // What the driver answers of the device's options, worked out once.
+    DriverAnswers m_answers;
     emu::ScannerEmulator::Initiator m_initiator;
 };
 

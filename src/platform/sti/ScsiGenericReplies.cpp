@@ -13,7 +13,6 @@ namespace {
 // The error part of the driver status (its high bits are suggestions, such
 // as "sense data present", that come with a good completion).
 constexpr unsigned kDriverErrorMask = 0x07;
-constexpr BYTE kStatusGood = 0x00;
 
 }  // namespace
 

@@ -12,6 +12,12 @@ namespace sti {
 
 enum class Direction : std::uint8_t { None, In, Out };
 
+// The target status bytes the driver tells apart.
+constexpr BYTE kStatusGood = 0x00;
+constexpr BYTE kStatusCheckCondition = 0x02;
+constexpr BYTE kStatusBusy = 0x08;
+constexpr BYTE kStatusReservationConflict = 0x18;
+
 struct TargetResult {
     bool answered = false;          // false: the transport failed (device gone, offline, no answer)
     BYTE status = 0;                // the target status when answered

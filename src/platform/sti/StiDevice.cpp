@@ -8,10 +8,6 @@ namespace sti {
 namespace {
 
 constexpr BYTE kOpRequestSense = 0x03;
-constexpr BYTE kStatusGood = 0x00;
-constexpr BYTE kStatusCheckCondition = 0x02;
-constexpr BYTE kStatusBusy = 0x08;
-constexpr BYTE kStatusReservationConflict = 0x18;
 
 bool DirectionFromWord(DWORD word, Direction& direction) {
     switch (word) {

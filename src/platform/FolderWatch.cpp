@@ -18,10 +18,14 @@ constexpr std::uint32_t kWatchLost = IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF 
 
 FolderWatch::FolderWatch(const std::string& folder)
     : m_notify(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_stop(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-    if (!m_notify.valid() || !m_stop.valid()) return;
-    if (::inotify_add_watch(m_notify.get(), folder.c_str(),
-                            kEntryChanges | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR) < 0)
+    if (!m_notify.valid() || !m_stop.valid() ||
+        ::inotify_add_watch(m_notify.get(), folder.c_str(),
+                            kEntryChanges | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR) < 0) {
+        // Nothing to watch: hold no descriptors for it.
+        m_notify.Close();
+        m_stop.Close();
         return;
+    }
     m_watching.store(true, std::memory_order_release);
     try {
         m_thread = std::thread(&FolderWatch::Run, this);

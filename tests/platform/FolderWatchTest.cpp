@@ -11,16 +11,17 @@
 
 namespace {
 
-// The watching thread counts a change a moment after it happened: wait for
-// the generation to leave `before`, at most a few seconds.
-std::optional<std::uint64_t> GenerationAfter(const FolderWatch& watch, std::optional<std::uint64_t> before) {
+// The watching thread counts a change a moment after it happened: waits
+// until `done` holds, at most a few seconds.
+void WaitUntil(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    std::optional<std::uint64_t> now = watch.Generation();
-    while (now == before && std::chrono::steady_clock::now() < deadline) {
+    while (!done() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        now = watch.Generation();
-    }
-    return now;
+}
+
+std::optional<std::uint64_t> GenerationAfter(const FolderWatch& watch, std::optional<std::uint64_t> before) {
+    WaitUntil([&] { return watch.Generation() != before; });
+    return watch.Generation();
 }
 
 TEST(FolderWatchTest, EveryChangeOfTheEntriesIsCounted) {
@@ -73,9 +74,7 @@ TEST(FolderWatchTest, AWatchLostWithItsFolderHasNoGeneration) {
     FolderWatch watch(folder.string());
     ASSERT_TRUE(watch.Generation().has_value());
     std::filesystem::remove(folder);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (watch.Generation().has_value() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitUntil([&] { return !watch.Generation().has_value(); });
     EXPECT_FALSE(watch.Generation().has_value());
 }
 

@@ -85,8 +85,8 @@ std::vector<SgNode> ReadSgNodes(const std::string& folder) {
 // nodes (a hundred entries and more) costs far more than the rest of an
 // enumeration, while nodes come and go only when a device is attached or
 // removed: the names are read again only when the folder's watch counted a
-// change since they were read, and every time when the folder cannot be
-// watched.
+// change since they were read. A folder that is not watched (it could not be,
+// or the watch was lost with the folder) is watched afresh and read.
 std::vector<SgNode> SgNodes(const std::string& folder) {
     struct Listing {
         std::mutex mutex;
@@ -97,15 +97,17 @@ std::vector<SgNode> SgNodes(const std::string& folder) {
     };
     static Listing listing;
     std::lock_guard lock(listing.mutex);
-    if (!listing.watch || listing.folder != folder) {
+    // Taken before the folder is read: a change during the reading makes the
+    // next call read it again.
+    std::optional<std::uint64_t> generation;
+    if (listing.watch && listing.folder == folder) generation = listing.watch->Generation();
+    if (!generation) {
         listing.watch.reset();
         listing.folder = folder;
         listing.generation.reset();
         listing.watch = std::make_unique<FolderWatch>(folder);
+        generation = listing.watch->Generation();
     }
-    // Taken before the folder is read: a change during the reading makes
-    // the next call read it again.
-    const std::optional<std::uint64_t> generation = listing.watch->Generation();
     if (generation && generation == listing.generation) return listing.nodes;
     listing.nodes = ReadSgNodes(folder);
     listing.generation = generation;
@@ -127,7 +129,7 @@ public:
                 // Held exclusively by another program: the device is busy.
                 if (errno == EBUSY) {
                     result.answered = true;
-                    result.status = 0x08;
+                    result.status = kStatusBusy;
                 }
                 return result;
             }

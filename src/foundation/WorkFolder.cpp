@@ -1,7 +1,5 @@
 #include "foundation/WorkFolder.h"
 
-#include <iterator>
-
 #include "foundation/ShellUtil.h"
 #include "platform/FileSystem.h"
 
@@ -19,11 +17,10 @@ std::string Join(const std::string& folder, const std::string& name) {
 // A candidate is taken when it is a folder of this process's user that it
 // can write to, or when it can be made. A symbolic link or another user's
 // folder is passed over: it may have been planted in the shared root to have
-// its target granted to everyone.
+// its target granted to everyone. Making the folder never follows a link
+// nor replaces what is in the way.
 bool Usable(const std::string& path) {
-    if (IsOwnWritableFolder(path)) return true;
-    if (PathOrLinkExists(path)) return false;  // a file in the way, a link, or a folder not ours
-    return CreateFolder(path) && IsOwnWritableFolder(path);
+    return IsOwnWritableFolder(path) || (CreateFolder(path) && IsOwnWritableFolder(path));
 }
 
 }  // namespace

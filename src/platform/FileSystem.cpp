@@ -37,15 +37,6 @@ bool FolderExists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool IsWritableFolder(const std::string& path) {
-    return FolderExists(path) && ::access(path.c_str(), W_OK | X_OK) == 0;
-}
-
-bool PathOrLinkExists(const std::string& path) {
-    struct stat st;
-    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
-}
-
 bool IsOwnWritableFolder(const std::string& path) {
     struct stat st;
     return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&

@@ -5,14 +5,11 @@
 
 bool PathExists(const std::string& path);          // a file or folder of that path exists
 bool FolderExists(const std::string& path);        // ... and it is a folder
-// The folder exists and this process may create files in it.
-bool IsWritableFolder(const std::string& path);
-// Something of that path exists, a symbolic link to nothing included.
-bool PathOrLinkExists(const std::string& path);
 // The path itself is a folder (no symbolic link to one), it belongs to this
 // process's user and this process may create files in it.
 bool IsOwnWritableFolder(const std::string& path);
-// Creates one folder (its parent must exist); true when it exists afterwards.
+// Creates one folder (its parent must exist); true when a folder is there
+// afterwards. An entry already in the way (a symbolic link too) is left as it is.
 bool CreateFolder(const std::string& path);
 // The process's current folder, or the empty text.
 std::string GetCurrentFolder();

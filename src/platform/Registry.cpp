@@ -19,6 +19,7 @@
 
 #include "platform/FileIo.h"
 #include "platform/ProfileFile.h"
+#include "platform/UniqueFd.h"
 
 namespace {
 
@@ -261,12 +262,12 @@ public:
         if (folder.empty()) return;
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        m_fd = ::open((folder + "/Registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd < 0) return;
+        m_fd = UniqueFd(::open((folder + "/Registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        if (!m_fd.valid()) return;
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(kRegistryLockTimeoutMs);
         for (;;) {
-            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+            if (::flock(m_fd.get(), LOCK_EX | LOCK_NB) == 0) {
                 m_locked = true;
                 return;
             }
@@ -275,15 +276,11 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    ~StoreLock() {
-        if (m_fd >= 0) ::close(m_fd);  // releases the lock
-    }
-    StoreLock(const StoreLock&) = delete;
-    StoreLock& operator=(const StoreLock&) = delete;
+    // Closing the descriptor with the object releases the lock.
     bool locked() const { return m_locked; }
 
 private:
-    int m_fd = -1;
+    UniqueFd m_fd;
     bool m_locked = false;
 };
 

@@ -66,18 +66,15 @@ TEST(FileSystemTest, OwnFoldersAndLinks) {
     std::filesystem::create_symlink(dir.path() / "nothing", dir.path() / "dangling");
     struct Case {
         const char* name;
-        bool own, exists;
+        bool own;
     };
-    const Case cases[] = {
-        {"own", true, true}, {"file", false, true}, {"toOwn", false, true}, {"dangling", false, true},
-        {"missing", false, false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(IsOwnWritableFolder((dir.path() / c.name).string()), c.own) << c.name;
-        EXPECT_EQ(PathOrLinkExists((dir.path() / c.name).string()), c.exists) << c.name;
-    }
+    const Case cases[] = {{"own", true}, {"file", false}, {"toOwn", false}, {"dangling", false}, {"missing", false}};
+    for (const Case& c : cases) EXPECT_EQ(IsOwnWritableFolder((dir.path() / c.name).string()), c.own) << c.name;
     EXPECT_FALSE(IsOwnWritableFolder(""));
-    EXPECT_FALSE(PathOrLinkExists(""));
+    // Making a folder leaves a link in its place as it is: the dangling one
+    // makes no folder at its target.
+    EXPECT_FALSE(CreateFolder((dir.path() / "dangling").string()));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "nothing"));
 }
 
 TEST(ProgramFolderTest, TheRealFolderAndATestOverride) {

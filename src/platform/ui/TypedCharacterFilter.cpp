@@ -26,7 +26,9 @@ bool IsTypedCharacter(const QKeyEvent& key) {
 bool TakesCharacters(QWidget* focus) {
     if (!focus) return false;
     HWND__* rec = RecordOf(focus);
-    if (!rec) return true;  // not one of the program's dialogs
+    // A message box or picker is a window of its own owned by a program
+    // dialog: the record found above its window is the dialog's, not its own.
+    if (!rec || !rec->widget || rec->widget->window() != focus->window()) return true;
     return rec->kind == DlgCtl::Edit || rec->kind == DlgCtl::ComboBox;
 }
 

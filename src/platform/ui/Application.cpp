@@ -130,16 +130,20 @@ void PumpMessages() {
 
 void PumpMessagesUpTo(UINT lastMessage) {
     // A pump inside a handler of a filtered one keeps the lower ceiling; the
-    // outermost one lets the held messages queue up again behind the rest.
+    // outermost one of a message loop lets the messages held since it began
+    // queue up again behind the rest. Those held before it, by a filtered
+    // pump that opened the dialog of this loop, stay held until that pump
+    // is over.
     struct Ceiling {
-        explicit Ceiling(UINT last) : previous(SetPostedMessageCeiling(last)) {
+        explicit Ceiling(UINT last) : previous(SetPostedMessageCeiling(last)), heldBefore(HeldMessageCount()) {
             if (previous < last) SetPostedMessageCeiling(previous);
         }
         ~Ceiling() {
             SetPostedMessageCeiling(previous);
-            if (previous == ~0u) ReleaseHeldMessages();
+            if (previous == ~0u) ReleaseHeldMessages(heldBefore);
         }
         UINT previous;
+        size_t heldBefore;
     } ceiling(lastMessage);
     PumpMessages();
 }

@@ -98,9 +98,14 @@ UINT SetPostedMessageCeiling(UINT last) {
     return previous;
 }
 
-void ReleaseHeldMessages() {
-    std::vector<HeldMessage> held;
-    held.swap(HeldMessages());
+size_t HeldMessageCount() { return HeldMessages().size(); }
+
+void ReleaseHeldMessages(size_t first) {
+    std::vector<HeldMessage>& all = HeldMessages();
+    if (first >= all.size()) return;
+    const auto from = all.begin() + static_cast<std::ptrdiff_t>(first);
+    const std::vector<HeldMessage> held(from, all.end());
+    all.erase(from, all.end());
     for (const HeldMessage& m : held)
         QCoreApplication::postEvent(&PostTarget(),
                                     new PostedMessage(m.hWnd, m.widget, m.message, m.wParam, m.lParam));

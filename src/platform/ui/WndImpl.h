@@ -167,9 +167,12 @@ bool CloseEnabled(const HWND__* dialog);
 
 // Posted messages (Wnd.cpp): while a ceiling is set, a posted message with a
 // higher number is held back instead of handled; ReleaseHeldMessages posts
-// the held ones again in their order. The ceiling starts at the highest
-// number; SetPostedMessageCeiling returns the one it replaces.
+// the held ones again in their order, from the one numbered `first` in the
+// order they were held (HeldMessageCount: how many are held now). The
+// ceiling starts at the highest number; SetPostedMessageCeiling returns the
+// one it replaces.
 UINT SetPostedMessageCeiling(UINT last);
-void ReleaseHeldMessages();
+size_t HeldMessageCount();
+void ReleaseHeldMessages(size_t first);
 
 }  // namespace ui_detail

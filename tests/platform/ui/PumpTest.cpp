@@ -93,4 +93,31 @@ TEST(FilteredPump, AModalDialogOpenedMeanwhileGetsItsOwnMessages) {
     EXPECT_TRUE(scan.DestroyWindow());
 }
 
+TEST(FilteredPump, AFilteredPumpInsideSuchADialogKeepsTheOuterPumpsMessagesHeld) {
+    CRecordingDialog scan;
+    CRecordingDialog box;
+    scan.box = &box;
+    ASSERT_TRUE(scan.Create());
+    Handled scanInTheBox;
+    Handled inTheBox;
+    DialogTester::OnNextModal([&](DialogTester& t) {
+        box.PostMessage(0x504, 1);
+        PumpMessagesUpTo(kLimit);  // a wait of the box's own
+        t.Pump();
+        scanInTheBox = scan.handled;
+        inTheBox = box.handled;
+        box.EndDialog(IDCANCEL);
+    });
+    scan.PostMessage(0x504, 2);  // held by the outer pump
+    scan.PostMessage(kOpenBox, 3);
+    PumpMessagesUpTo(kLimit);
+    EXPECT_EQ(scanInTheBox, (Handled{{kOpenBox, 3}}));
+    // What the box's wait held, its own loop gets after the wait.
+    EXPECT_EQ(inTheBox, (Handled{{0x504, 1}}));
+    PumpMessages();
+    EXPECT_EQ(scan.handled, (Handled{{kOpenBox, 3}, {0x504, 2}}));
+    EXPECT_EQ(DialogTester::PendingScripts(), 0);
+    EXPECT_TRUE(scan.DestroyWindow());
+}
+
 }  // namespace

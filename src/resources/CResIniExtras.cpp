@@ -181,16 +181,14 @@ int CResIni::SetPropPageSize(_res_def row, CTabCtrl* tab, CPropertySheet* sheet)
     if (value.empty() || !GetWndInfo(value.c_str(), &info)) return 0;
     CRect wanted(info.x, info.y, info.x + info.cx, info.y + info.cy);
     sheet->MapDialogRect(wanted);
-    // Every page fills the same display area; the first one may not be made
-    // yet, the active one always is.
-    CPropertyPage* page = sheet->GetPage(0);
-    if (!page || !page->IsWindow()) page = sheet->GetActivePage();
-    if (!page || !page->IsWindow()) return 0;
-    CRect pageRect, tabRect, sheetRect;
-    page->GetWindowRect(pageRect);
-    sheet->ScreenToClient(pageRect);
+    if (!sheet->IsWindow() || !tab->IsWindow()) return 0;
+    // Every page fills the tab control's display area; measured there, since
+    // a hidden page keeps the size it was last shown in.
+    CRect tabRect, sheetRect;
     tab->GetWindowRect(tabRect);
     sheet->ScreenToClient(tabRect);
+    CRect pageRect = tabRect;
+    tab->AdjustRect(FALSE, pageRect);
     sheet->GetWindowRect(sheetRect);
     const int dx = std::max(0, wanted.Width() - pageRect.Width());
     const int dy = std::max(0, wanted.Height() - pageRect.Height());

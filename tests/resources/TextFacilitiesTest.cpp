@@ -198,99 +198,139 @@ TEST_F(TextFacilitiesTest, PropertyPageCaptions) {
     EXPECT_FALSE(page.m_psp.dwFlags & PSP_USETITLE);
 }
 
-// An open sheet with a Help button, for the size and tab routines.
-class PropertySheetTextsTest : public TextFacilitiesTest {
-protected:
-    void SetUp() override {
-        m_sheet.m_psh.dwFlags |= PSH_HASHELP;
-        m_sheet.AddPage(&m_first);
-        m_sheet.AddPage(&m_second);
-        ASSERT_TRUE(m_sheet.Create());
-        m_sheet.ShowWindow(SW_SHOW);
+// An open sheet with a Help button, for the size and tab routines; its
+// display area is that of the larger page, 100 x 50 dialog units.
+struct OpenSheet {
+    OpenSheet() {
+        sheet.m_psh.dwFlags |= PSH_HASHELP;
+        sheet.AddPage(&first);
+        sheet.AddPage(&second);
+        made = sheet.Create();
+        sheet.ShowWindow(SW_SHOW);
     }
-    void TearDown() override { m_sheet.DestroyWindow(); }
+    ~OpenSheet() { sheet.DestroyWindow(); }
+    OpenSheet(const OpenSheet&) = delete;
+    OpenSheet& operator=(const OpenSheet&) = delete;
+
     CRect ClientRectOf(int id) {
         CRect r;
-        m_sheet.GetDlgItem(id)->GetWindowRect(r);
-        m_sheet.ScreenToClient(r);
+        sheet.GetDlgItem(id)->GetWindowRect(r);
+        sheet.ScreenToClient(r);
         return r;
     }
-    CRect PageRect() {
+    CRect WindowRect() {
         CRect r;
-        m_first.GetWindowRect(r);
+        sheet.GetWindowRect(r);
         return r;
     }
-    CountingPage m_first{kPageTemplate};
-    CountingPage m_second{kOtherPageTemplate};
-    CPropertySheet m_sheet{"Settings"};
+    CSize ActivePageSize() {
+        CRect r;
+        sheet.GetActivePage()->GetWindowRect(r);
+        return r.Size();
+    }
+    CSize Pixels(int cx, int cy) {
+        CRect r(0, 0, cx, cy);
+        sheet.MapDialogRect(r);
+        return r.Size();
+    }
+
+    CountingPage first{kPageTemplate};
+    CountingPage second{kOtherPageTemplate};
+    CPropertySheet sheet{"Settings"};
+    BOOL made = FALSE;
 };
 
-TEST_F(PropertySheetTextsTest, PageSizeOnlyGrowsTheSheet) {
-    Load("[SHEET]\nSIZE_BIG=Groß, 0, 0, 160, 90\nSIZE_SMALL=, 0, 0, 10, 10\nSIZE_WIDE=, 0, 0, 130, 20\n"
-         "SIZE_BAD=, 0, 0, 160\n");
+TEST_F(TextFacilitiesTest, PageSizeOnlyGrowsTheSheet) {
+    Load("[SHEET]\nSIZE_BIG=Groß, 0, 0, 160, 90\nSIZE_WIDE=, 0, 0, 130, 20\nSIZE_TALL=, 0, 0, 20, 70\n"
+         "SIZE_SMALL=, 0, 0, 10, 10\nSIZE_BAD=, 0, 0, 160\n");
     const int ids[] = {IDOK, IDCANCEL, static_cast<int>(IDHELP)};
     struct Case {
         const char* key;
         int result;
-        int cx, cy;  // the size asked for, in dialog units
+        int cx, cy;          // the size asked for, in dialog units
+        bool wider, taller;  // than the display area
     };
-    for (const Case& c : std::vector<Case>{{"SIZE_BIG", 1, 160, 90},
-                                          {"SIZE_SMALL", 1, 10, 10},   // smaller: no change, page shown again
-                                          {"SIZE_WIDE", 1, 130, 20},   // wider only
-                                          {"SIZE_BAD", 0, 0, 0},
-                                          {"SIZE_MISSING", 0, 0, 0}}) {
+    // Each on a sheet of its own, as made.
+    for (const Case& c : std::vector<Case>{{"SIZE_BIG", 1, 160, 90, true, true},
+                                          {"SIZE_WIDE", 1, 130, 20, true, false},
+                                          {"SIZE_TALL", 1, 20, 70, false, true},
+                                          {"SIZE_SMALL", 1, 10, 10, false, false},  // page shown again
+                                          {"SIZE_BAD", 0, 160, 90, false, false},
+                                          {"SIZE_MISSING", 0, 160, 90, false, false}}) {
         SCOPED_TRACE(c.key);
-        const CRect tab = ClientRectOf(AFX_IDC_TAB_CONTROL);
-        const CRect page = PageRect();
-        CRect sheet;
-        m_sheet.GetWindowRect(sheet);
+        OpenSheet s;
+        ASSERT_TRUE(s.made);
+        const CSize page = s.ActivePageSize();
+        const CSize wanted = s.Pixels(c.cx, c.cy);
+        ASSERT_EQ(c.result && wanted.cx > page.cx, c.wider);
+        ASSERT_EQ(c.result && wanted.cy > page.cy, c.taller);
+        const CRect tab = s.ClientRectOf(AFX_IDC_TAB_CONTROL);
+        const CRect sheet = s.WindowRect();
         CRect buttons[3];
-        for (int i = 0; i < 3; ++i) buttons[i] = ClientRectOf(ids[i]);
-        const int activations = m_first.m_activations;
+        for (int i = 0; i < 3; ++i) buttons[i] = s.ClientRectOf(ids[i]);
 
-        EXPECT_EQ(m_ini.SetPropPageSize({0, "SHEET", c.key}, m_sheet.GetTabControl(), &m_sheet), c.result);
+        EXPECT_EQ(m_ini.SetPropPageSize({0, "SHEET", c.key}, s.sheet.GetTabControl(), &s.sheet), c.result);
 
-        CRect wanted(0, 0, c.cx, c.cy);
-        m_sheet.MapDialogRect(wanted);
-        const int dx = c.result ? std::max(0, wanted.Width() - page.Width()) : 0;
-        const int dy = c.result ? std::max(0, wanted.Height() - page.Height()) : 0;
-        EXPECT_EQ(ClientRectOf(AFX_IDC_TAB_CONTROL), CRect(tab.left, tab.top, tab.right + dx, tab.bottom + dy));
-        CRect now;
-        m_sheet.GetWindowRect(now);
-        EXPECT_EQ(now, CRect(sheet.left, sheet.top, sheet.right + dx, sheet.bottom + dy));
+        // The page is laid out again at the size asked for where that is larger.
+        const CSize now = s.ActivePageSize();
+        EXPECT_EQ(now.cx, c.wider ? wanted.cx : page.cx);
+        EXPECT_EQ(now.cy, c.taller ? wanted.cy : page.cy);
+        EXPECT_EQ(s.first.m_activations, 1 + c.result);
+        // The tab control and the sheet grow with it, the buttons move down.
+        const int dx = now.cx - page.cx;
+        const int dy = now.cy - page.cy;
+        EXPECT_EQ(s.ClientRectOf(AFX_IDC_TAB_CONTROL), CRect(tab.left, tab.top, tab.right + dx, tab.bottom + dy));
+        EXPECT_EQ(s.WindowRect(), CRect(sheet.left, sheet.top, sheet.right + dx, sheet.bottom + dy));
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(ids[i]);
             CRect moved = buttons[i];
             moved.OffsetRect(0, dy);
-            EXPECT_EQ(ClientRectOf(ids[i]), moved);
+            EXPECT_EQ(s.ClientRectOf(ids[i]), moved);
         }
-        // The page is laid out again in the grown display area.
-        EXPECT_EQ(PageRect().Width(), page.Width() + dx);
-        EXPECT_EQ(PageRect().Height(), page.Height() + dy);
-        EXPECT_EQ(m_first.m_activations, activations + c.result);
     }
-    EXPECT_EQ(m_ini.SetPropPageSize({0, "SHEET", "SIZE_BIG"}, nullptr, &m_sheet), 0);
-    EXPECT_EQ(m_ini.SetPropPageSize({0, "SHEET", "SIZE_BIG"}, m_sheet.GetTabControl(), nullptr), 0);
+    OpenSheet s;
+    EXPECT_EQ(m_ini.SetPropPageSize({0, "SHEET", "SIZE_BIG"}, nullptr, &s.sheet), 0);
+    EXPECT_EQ(m_ini.SetPropPageSize({0, "SHEET", "SIZE_BIG"}, s.sheet.GetTabControl(), nullptr), 0);
+    EXPECT_EQ(s.ActivePageSize(), s.Pixels(100, 50));
 }
 
-TEST_F(PropertySheetTextsTest, TabTitlesFollowThePagesTexts) {
+TEST_F(TextFacilitiesTest, PageSizeAskedAgainWhileAnotherPageIsShownGrowsTheSheetOnce) {
+    Load("[SHEET]\nSIZE_BIG=, 0, 0, 160, 90\n");
+    OpenSheet s;
+    ASSERT_TRUE(s.made);
+    ASSERT_TRUE(s.sheet.SetActivePage(1));
+    const CSize wanted = s.Pixels(160, 90);
+    EXPECT_EQ(m_ini.SetPropPageSize({0, "SHEET", "SIZE_BIG"}, s.sheet.GetTabControl(), &s.sheet), 1);
+    const CRect grown = s.WindowRect();
+    EXPECT_EQ(s.ActivePageSize(), wanted);
+    EXPECT_EQ(m_ini.SetPropPageSize({0, "SHEET", "SIZE_BIG"}, s.sheet.GetTabControl(), &s.sheet), 1);
+    EXPECT_EQ(s.WindowRect(), grown);
+    EXPECT_EQ(s.ActivePageSize(), wanted);
+    // The first page, shown again, fills the same area.
+    ASSERT_TRUE(s.sheet.SetActivePage(0));
+    EXPECT_EQ(s.ActivePageSize(), wanted);
+}
+
+TEST_F(TextFacilitiesTest, TabTitlesFollowThePagesTexts) {
+    OpenSheet s;
+    ASSERT_TRUE(s.made);
     auto label = [&](int index) {
         char text[512];
         TCITEM item;
         item.mask = TCIF_TEXT;
         item.pszText = text;
         item.cchTextMax = sizeof text;
-        return m_sheet.GetTabControl()->GetItem(index, &item) ? std::string(text) : std::string("(none)");
+        return s.sheet.GetTabControl()->GetItem(index, &item) ? std::string(text) : std::string("(none)");
     };
-    m_first.SetWindowText("Allgemein");
-    m_ini.SetTabTitle(&m_sheet);
+    s.first.SetWindowText("Allgemein");
+    m_ini.SetTabTitle(&s.sheet);
     EXPECT_EQ(label(0), "Allgemein");
     EXPECT_EQ(label(1), "Advanced");  // a page not made yet keeps its label
     // A title of 256 bytes or more is cut to 255 at a character boundary.
     std::string longTitle;
     for (int i = 0; i < 150; ++i) longTitle += "ä";
-    m_first.SetWindowText(longTitle);
-    m_ini.SetTabTitle(&m_sheet);
+    s.first.SetWindowText(longTitle);
+    m_ini.SetTabTitle(&s.sheet);
     EXPECT_EQ(label(0), longTitle.substr(0, 254));
     m_ini.SetTabTitle(nullptr);
     EXPECT_EQ(label(0), longTitle.substr(0, 254));

@@ -52,17 +52,22 @@ BOOL CPropertySheet::SetActivePage(int index) {
         return TRUE;
     }
     if (!page->IsWindow() && !page->CreateInside(this)) return FALSE;
-    if (CPropertyPage* old = GetActivePage(); old && old != page && old->IsWindow()) old->ShowWindow(SW_HIDE);
     CTabCtrl* tab = GetTabControl();
     CRect area;
     tab->GetWindowRect(area);
     ScreenToClient(area);
     tab->AdjustRect(FALSE, area);
     page->MoveWindow(area);
+    // The page hears before it is shown, and may refuse: then the page shown
+    // so far stays, with its tab selected.
+    if (!page->OnSetActive()) {
+        if (m_active >= 0) tab->SetCurSel(m_active);
+        return FALSE;
+    }
+    if (CPropertyPage* old = GetActivePage(); old && old != page && old->IsWindow()) old->ShowWindow(SW_HIDE);
     page->ShowWindow(SW_SHOW);
     tab->SetCurSel(index);
     m_active = index;
-    page->OnSetActive();
     return TRUE;
 }
 

@@ -43,7 +43,8 @@ public:
     // The page's title: pszTitle with PSP_USETITLE, else the template's caption.
     std::string GetTitle() const;
 
-    // Called each time the page is shown, also when it is activated again.
+    // Called each time the page is about to be shown, also when it is
+    // activated again; FALSE keeps the page shown before.
     virtual BOOL OnSetActive() { return TRUE; }
     virtual BOOL OnKillActive() { return UpdateData(TRUE); }
 
@@ -69,10 +70,10 @@ public:
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
     CPropertyPage* GetPage(int index) const;
     CPropertyPage* GetActivePage() const;  // before the sheet is made: the start page
-    int GetActiveIndex() const { return m_active; }  // -1 before the sheet is made
     int GetPageIndex(const CPropertyPage* page) const;
     // Shows the page (making it on first use), laid out in the tab
     // control's display area; selecting the active page lays it out again.
+    // FALSE when the page cannot be made or its OnSetActive refuses.
     BOOL SetActivePage(int index);
     BOOL SetActivePage(CPropertyPage* page);
     CTabCtrl* GetTabControl() const;
@@ -82,7 +83,8 @@ public:
 
 protected:
     BOOL OnInitDialog() override;
-    // OK: every page made so far must take its values; then IDOK.
+    // OK: the page shown must take its values (the pages left before took
+    // theirs on leaving); then IDOK.
     void OnOK() override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void OnDestroy() override;

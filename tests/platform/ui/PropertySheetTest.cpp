@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/DialogTester.h"
@@ -30,9 +31,11 @@ public:
     using CPropertyPage::CPropertyPage;
     int m_activations = 0;
     int m_value = 5;
+    // A page may refuse to be shown.
+    bool m_refuseShowing = false;
     BOOL OnSetActive() override {
         ++m_activations;
-        return TRUE;
+        return !m_refuseShowing;
     }
     // A page may refuse to be left for a reason of its own.
     bool m_refuseLeaving = false;
@@ -110,7 +113,7 @@ TEST(PropertySheetTest, PagesFillTheTabsDisplayAreaAndAreMadeWhenShown) {
     EXPECT_TRUE(DialogTester::TakeProblems().empty());
 }
 
-// Leaving a page, and OK, take the values of the pages made so far; a page
+// Leaving a page takes its values, and OK those of the page shown; a page
 // that refuses them keeps the sheet open, showing that page.
 TEST(PropertySheetTest, PagesTakeTheirValuesOnLeavingAndOnOk) {
     CountingPage general(kGeneralPage), advanced(kAdvancedPage);
@@ -146,6 +149,42 @@ TEST(PropertySheetTest, PagesTakeTheirValuesOnLeavingAndOnOk) {
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(general.m_value, 7);
     EXPECT_EQ(messages.pending(), 0u);
+    EXPECT_TRUE(DialogTester::TakeProblems().empty());
+}
+
+TEST(PropertySheetTest, APageThatRefusesToBeShownLeavesThePageShownBefore) {
+    CountingPage general(kGeneralPage), advanced(kAdvancedPage);
+    advanced.m_refuseShowing = true;
+    CPropertySheet sheet("Scanner Settings");
+    sheet.AddPage(&general);
+    sheet.AddPage(&advanced);
+    DialogTester::RunModal(sheet, [&](DialogTester& t) {
+        struct Way {
+            const char* name;
+            std::function<void()> choose;
+        };
+        const Way ways[] = {
+            {"the tab clicked", [&] { EXPECT_TRUE(t.Choose(AFX_IDC_TAB_CONTROL, 1)); }},
+            {"asked by the program", [&] { EXPECT_FALSE(sheet.SetActivePage(&advanced)); }},
+        };
+        for (const Way& way : ways) {
+            SCOPED_TRACE(way.name);
+            const int asked = advanced.m_activations;
+            way.choose();
+            EXPECT_EQ(advanced.m_activations, asked + 1);
+            EXPECT_EQ(sheet.GetActivePage(), &general);
+            EXPECT_EQ(sheet.GetTabControl()->GetCurSel(), 0);
+            EXPECT_TRUE(general.IsWindowVisible());
+            EXPECT_FALSE(advanced.IsWindowVisible());
+        }
+        advanced.m_refuseShowing = false;
+        EXPECT_TRUE(t.Choose(AFX_IDC_TAB_CONTROL, 1));
+        EXPECT_EQ(sheet.GetActivePage(), &advanced);
+        EXPECT_EQ(sheet.GetTabControl()->GetCurSel(), 1);
+        EXPECT_FALSE(general.IsWindowVisible());
+        EXPECT_TRUE(advanced.IsWindowVisible());
+        t.Click(IDOK);
+    });
     EXPECT_TRUE(DialogTester::TakeProblems().empty());
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -180,9 +179,7 @@ void CResIni::DDX_Text(CDataExchange* pDX, int nIDC, std::string& value) {
 void CResIni::DDX_Text(CDataExchange* pDX, int nIDC, LPSTR buffer, int size) {
     HWND hWnd = pDX->PrepareEditCtrl(nIDC);
     if (pDX->m_bSaveAndValidate) {
-        if (!buffer || size <= 0) return;
-        const std::string text = ControlText(hWnd, size - 1);
-        std::memcpy(buffer, text.c_str(), text.size() + 1);
+        if (buffer && size > 0) CWnd::FromHandle(hWnd)->GetWindowText(buffer, size);
     } else {
         ::AfxSetWindowText(hWnd, buffer ? buffer : "");
     }

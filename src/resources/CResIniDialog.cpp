@@ -69,9 +69,8 @@ int CResIni::GetFontInfo(const char* text, LOGFONTA* font) const {
     }
     // The face field holds 31 bytes and its terminator; a longer name is cut
     // there, never inside a character.
-    const size_t faceBytes = Utf8CutLength(face.data(), face.size(), LF_FACESIZE - 1);
     std::memset(font->lfFaceName, 0, sizeof font->lfFaceName);
-    std::memcpy(font->lfFaceName, face.data(), faceBytes);
+    Utf8CopyCut(font->lfFaceName, sizeof font->lfFaceName, face);
 
     LONG* longs[] = {&font->lfHeight, &font->lfWidth, &font->lfEscapement, &font->lfOrientation,
                      &font->lfWeight};

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 
 #include "resources/CResIni.h"
@@ -70,11 +69,7 @@ int CResIni::GetToolTipString(UINT id, char* buffer, int size) const {
     if (!buffer) return 0;
     for (const STRING_ENTRY& row : m_pToolTipTable) {
         if (row.id != id) continue;
-        if (size > 0) {
-            const size_t n = std::min<size_t>(row.text.size(), static_cast<size_t>(size - 1));
-            std::memcpy(buffer, row.text.data(), n);
-            buffer[n] = '\0';
-        }
+        if (size > 0) Utf8CopyCut(buffer, static_cast<size_t>(size), row.text);
         return 1;
     }
     return 0;
@@ -161,15 +156,10 @@ int CResIni::SetPropPageCaption(_res_def row, CPropertyPage* page, char* title, 
     const std::string value = ReadValue(row.section, row.key);
     _wnd_info info;
     if (value.empty() || !GetWndInfo(value.c_str(), &info)) return 0;
-    if (!info.text.empty() && title && size > 1) {
-        // A title longer than the buffer is cut, never split inside a character.
-        const size_t n = Utf8CutLength(info.text.data(), info.text.size(), static_cast<size_t>(size - 1));
-        if (n > 0) {
-            std::memcpy(title, info.text.data(), n);
-            title[n] = '\0';
-            page->m_psp.dwFlags |= PSP_USETITLE;
-            page->m_psp.pszTitle = title;
-        }
+    // A title longer than the buffer is cut, never split inside a character.
+    if (!info.text.empty() && title && size > 1 && Utf8CopyCut(title, static_cast<size_t>(size), info.text) > 0) {
+        page->m_psp.dwFlags |= PSP_USETITLE;
+        page->m_psp.pszTitle = title;
     }
     return 1;
 }

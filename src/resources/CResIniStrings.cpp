@@ -1,7 +1,6 @@
 // The message string table: every translatable text resolved once at
 // start-up, and the lookups by string id.
 #include <algorithm>
-#include <cstring>
 
 #include "resources/CResIni.h"
 #include "platform/Utf8Cut.h"
@@ -32,10 +31,7 @@ void CResIni::GetString(UINT id, char* buffer, int size, const StringResources* 
     if (!buffer) return;
     for (const STRING_ENTRY& row : m_pStringTable) {
         if (row.id == id) {
-            if (size <= 0) return;
-            const size_t n = Utf8CutLength(row.text.data(), row.text.size(), static_cast<size_t>(size - 1));
-            std::memcpy(buffer, row.text.data(), n);
-            buffer[n] = '\0';
+            if (size > 0) Utf8CopyCut(buffer, static_cast<size_t>(size), row.text);
             return;
         }
     }

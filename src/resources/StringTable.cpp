@@ -794,10 +794,7 @@ int LoadResourceString(const StringResources* resources, UINT id, char* buffer, 
         buffer[0] = '\0';
         return 0;
     }
-    const size_t n = Utf8CutLength(text, std::strlen(text), static_cast<size_t>(size - 1));
-    std::memcpy(buffer, text, n);
-    buffer[n] = '\0';
-    return static_cast<int>(n);
+    return static_cast<int>(Utf8CopyCut(buffer, static_cast<size_t>(size), text));
 }
 
 std::string LoadResourceString(const StringResources* resources, UINT id, size_t maxBytes) {

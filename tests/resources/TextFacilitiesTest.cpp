@@ -77,12 +77,14 @@ TEST_F(TextFacilitiesTest, ListColumns) {
 }
 
 TEST_F(TextFacilitiesTest, ToolTipsHaveNoFallback) {
-    Load("[TIPS]\nIDC_A=Starts the test\nIDC_B=\n");
-    const _res_def table[] = {{1, "TIPS", "IDC_A"}, {2, "TIPS", "IDC_B"}, {3, "TIPS", "IDC_C"}};
-    EXPECT_EQ(m_ini.InitToolTipString(table, 3), 1);
+    Load("[TIPS]\nIDC_A=Starts the test\nIDC_B=\nIDC_D=Prüft\n");
+    const _res_def table[] = {{1, "TIPS", "IDC_A"}, {2, "TIPS", "IDC_B"}, {3, "TIPS", "IDC_C"}, {5, "TIPS", "IDC_D"}};
+    EXPECT_EQ(m_ini.InitToolTipString(table, 4), 1);
     char buffer[8] = "zz";
     EXPECT_EQ(m_ini.GetToolTipString(1, buffer, sizeof buffer), 1);
     EXPECT_STREQ(buffer, "Starts ");
+    EXPECT_EQ(m_ini.GetToolTipString(5, buffer, 4), 1);
+    EXPECT_STREQ(buffer, "Pr");  // cut before the character that does not fit
     EXPECT_EQ(m_ini.GetToolTipString(3, buffer, sizeof buffer), 1);
     EXPECT_STREQ(buffer, "");
     std::strcpy(buffer, "zz");

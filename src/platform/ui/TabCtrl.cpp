@@ -9,7 +9,6 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/Utf8Cut.h"
 #include "platform/ui/WndImpl.h"
@@ -97,12 +96,8 @@ int CTabCtrl::GetItemCount() const {
 BOOL CTabCtrl::GetItem(int item, TCITEM* tcItem) const {
     QTabBar* bar = BarOf(this);
     if (!bar || !tcItem || item < 0 || item >= bar->count()) return FALSE;
-    if ((tcItem->mask & TCIF_TEXT) && tcItem->pszText && tcItem->cchTextMax > 0) {
-        const std::string text = FromQt(bar->tabText(item));
-        const size_t n = Utf8CutLength(text.data(), text.size(), static_cast<size_t>(tcItem->cchTextMax - 1));
-        std::memcpy(tcItem->pszText, text.data(), n);
-        tcItem->pszText[n] = '\0';
-    }
+    if ((tcItem->mask & TCIF_TEXT) && tcItem->pszText && tcItem->cchTextMax > 0)
+        Utf8CopyCut(tcItem->pszText, static_cast<size_t>(tcItem->cchTextMax), FromQt(bar->tabText(item)));
     if (tcItem->mask & TCIF_PARAM) tcItem->lParam = static_cast<LPARAM>(bar->tabData(item).toLongLong());
     return TRUE;
 }

@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <set>
 #include <vector>
 
@@ -212,10 +211,7 @@ int CWnd::GetWindowText(LPSTR buffer, int maxCount) const {
     if (!buffer || maxCount <= 0) return 0;
     std::string text;
     GetWindowText(text);
-    const size_t n = Utf8CutLength(text.data(), text.size(), static_cast<size_t>(maxCount - 1));
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = '\0';
-    return static_cast<int>(n);
+    return static_cast<int>(Utf8CopyCut(buffer, static_cast<size_t>(maxCount), text));
 }
 
 int CWnd::GetWindowTextLength() const {

@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include <cctype>
 #include <cstdio>
 #include <deque>
 
@@ -133,25 +134,25 @@ bool DialogTester::Click(int id) {
 
 namespace {
 
+// The key of a printable ASCII character has its code, a letter's upper case.
 int KeyOf(char c) {
-    if (c >= 'a' && c <= 'z') return Qt::Key_A + (c - 'a');
-    if (c >= 'A' && c <= 'Z') return Qt::Key_A + (c - 'A');
-    if (c >= '0' && c <= '9') return Qt::Key_0 + (c - '0');
-    if (c == ' ') return Qt::Key_Space;
-    return Qt::Key_unknown;
+    const auto code = static_cast<unsigned char>(c);
+    return code >= 0x20 && code < 0x7F ? std::toupper(code) : Qt::Key_unknown;
 }
 
 }  // namespace
 
 bool DialogTester::PressKeys(int id, const std::string& text) {
-    HWND c = Control(id);
-    if (!IsOpen() || !Usable(c) || c->widget->focusPolicy() == Qt::NoFocus) return false;
-    CWnd::FromHandle(c)->SetFocus();
+    if (!Focus(id)) return false;
+    // The focus change may have closed the dialog meanwhile.
+    const HWND c = Control(id);
+    const QPointer<QWidget> control = c ? c->widget : nullptr;
     for (const char ch : text) {
         const QString typed(QChar::fromLatin1(ch));
         const Qt::KeyboardModifiers shift = (ch >= 'A' && ch <= 'Z') ? Qt::ShiftModifier : Qt::NoModifier;
         QWidget* target = QApplication::focusWidget();
-        if (!target) target = c->widget;
+        if (!target) target = control;
+        if (!target) break;
         QKeyEvent press(QEvent::KeyPress, KeyOf(ch), shift, typed);
         QApplication::sendEvent(target, &press);
         QKeyEvent release(QEvent::KeyRelease, KeyOf(ch), shift, typed);

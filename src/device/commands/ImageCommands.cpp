@@ -76,11 +76,9 @@ int SetScanWindow(BYTE host, BYTE target, const SCAN_WINDOW* window) {
 }
 
 int ScanAndWaitForDataWith(BYTE host, BYTE target, const std::function<int()>& reserve, int* retry,
-                           int* reserved) {
+                           int& reserved) {
     int ignoredRetry = 0;
-    int ignoredReserved = 0;
     if (retry == nullptr) retry = &ignoredRetry;
-    if (reserved == nullptr) reserved = &ignoredReserved;
     *retry = 0;
     int answer = 1;
     ScanWaitBudget budget;
@@ -93,9 +91,9 @@ int ScanAndWaitForDataWith(BYTE host, BYTE target, const std::function<int()>& r
     // again under a new reservation, which the caller then holds.
     const auto failed = [&](DWORD status) {
         const int passed = ReportCommandResult(status, &answer);
-        if (*reserved) {
+        if (reserved) {
             ReleaseScanner(host, target);
-            *reserved = 0;
+            reserved = 0;
         }
         if (!passed) {
             *retry = answer;
@@ -108,7 +106,7 @@ int ScanAndWaitForDataWith(BYTE host, BYTE target, const std::function<int()>& r
             *retry = 0;
             return false;
         }
-        *reserved = 1;
+        reserved = 1;
         return true;
     };
 
@@ -133,7 +131,7 @@ int ScanAndWaitForDataWith(BYTE host, BYTE target, const std::function<int()>& r
             return 1;
         }
         if (!budget.PollsLeft()) {
-            *reserved = 0;
+            reserved = 0;
             return ScanTimedOut(host, target);
         }
         budget.Pause();

@@ -28,14 +28,16 @@ constexpr int SCAN_RESTART_LIMIT = 20;
 // with OK (the caller repeats the scan), else 0. `reserved` is the caller's
 // record of having reserved the scanner: released and cleared before a
 // failure is reported; a reservation made again here sets it, so that the
-// caller releases that one as its own.
+// caller releases that one as its own. It cannot be left out: the
+// reservation made again outlives the wait, and only the caller knows when
+// it is done with it.
 // `reserve` reserves the scanner (ReserveScanner of the caller's scanner).
 int ScanAndWaitForDataWith(BYTE host, BYTE target, const std::function<int()>& reserve, int* retry,
-                           int* reserved);
+                           int& reserved);
 
 // The same for the scanner-information object.
 template <class ScannerInfo>
-int ScanAndWaitForData(const ScannerInfo* info, int* retry, int* reserved) {
+int ScanAndWaitForData(const ScannerInfo* info, int* retry, int& reserved) {
     return ScanAndWaitForDataWith(
         info->hostAdapterId, info->targetId, [info] { return ReserveScanner(info); }, retry,
         reserved);

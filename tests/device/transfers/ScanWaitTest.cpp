@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <type_traits>
 
 #include "TransferFixture.h"
 #include "platform/ui/Dialog.h"
@@ -38,7 +39,7 @@ TEST_F(ScanWait, PollsWithPausesAndDispatchUntilDataIsThere) {
     int retry = 7, reserved = 1;
     ASSERT_EQ(ReserveScannerWith(0, 0, 0), 1);
     ClearWire();
-    EXPECT_EQ(ScanAndWaitForData(&info, &retry, &reserved), 1);
+    EXPECT_EQ(ScanAndWaitForData(&info, &retry, reserved), 1);
     EXPECT_EQ(retry, 0);
     EXPECT_EQ(reserved, 1);
     EXPECT_EQ(Opcodes(), (std::vector<BYTE>{0x1B, 0x34, 0x34, 0x34, 0x34}));
@@ -86,7 +87,7 @@ TEST_F(ScanWait, MessagesTheDialogPostedToItselfWaitUntilTheScanIsOver) {
     ASSERT_EQ(ReserveScannerWith(0, 0, 0), 1);
     Info info;
     int retry = 7, reserved = 1;
-    EXPECT_EQ(ScanAndWaitForData(&info, &retry, &reserved), 1);
+    EXPECT_EQ(ScanAndWaitForData(&info, &retry, reserved), 1);
     ASSERT_EQ(seenAtPauses.size(), 3u);
     for (const auto& seen : seenAtPauses) EXPECT_EQ(seen, (std::vector<UINT>{CScanningDialog::kRepaintAsked}));
     EXPECT_EQ(scanning.handled, (std::vector<UINT>{CScanningDialog::kRepaintAsked}));
@@ -108,7 +109,7 @@ TEST_F(ScanWait, NoPaperAsksAndTellsTheCallerWhetherToRetry) {
         ScriptedMessages messages;
         messages.Expect("Please set the paper.", answer);
         ClearWire();
-        EXPECT_EQ(ScanAndWaitForData(&info, &retry, &reserved), 0);
+        EXPECT_EQ(ScanAndWaitForData(&info, &retry, reserved), 0);
         EXPECT_EQ(retry, answer == IDOK ? 1 : 0);
         // Asked at the first failed SCAN, whose own sense the report reads:
         // not passed as good and scanned again under a new reservation.
@@ -141,7 +142,7 @@ TEST_F(ScanWait, DataThatNeverComesEndsWithATimeOut) {
     int retry = -1, reserved = 1;
     ScriptedMessages messages;
     messages.Expect("A timeout error occurred");
-    EXPECT_EQ(ScanAndWaitForData(&info, &retry, &reserved), 0);
+    EXPECT_EQ(ScanAndWaitForData(&info, &retry, reserved), 0);
     EXPECT_EQ(retry, 0);
     EXPECT_EQ(reserved, 0);
     EXPECT_EQ(ScannerReserved, 0);
@@ -165,7 +166,7 @@ TEST_F(ScanWait, ScanFailuresPassedAsGoodAreNotRepeatedForever) {
     messages.Expect("A timeout error occurred");
     Info info;
     int retry = -1, reserved = 0;
-    EXPECT_EQ(ScanAndWaitForData(&info, &retry, &reserved), 0);
+    EXPECT_EQ(ScanAndWaitForData(&info, &retry, reserved), 0);
     EXPECT_EQ(retry, 0);
     std::size_t scans = 0;
     for (BYTE op : Opcodes()) scans += op == 0x1B;
@@ -176,12 +177,16 @@ TEST_F(ScanWait, AReservationMadeAgainIsTheCallersToRelease) {
     // One SCAN fails with a status that counts as good: the wait releases the
     // caller's reservation, reserves again and scans again. The caller learns
     // that it holds the new reservation, so the scanner is not left reserved.
+    // A caller cannot leave its flag out and so lose that reservation.
+    using Wait = decltype(&ScanAndWaitForData<Info>);
+    static_assert(std::is_invocable_v<Wait, const Info*, int*, int&>);
+    static_assert(!std::is_invocable_v<Wait, const Info*, int*, std::nullptr_t>);
     scanner->Faults().CheckConditionOn(0x1B, {.key = 0, .asc = 0x00, .ascq = 0x00}, 1);
     Info info;
     int retry = -1, reserved = 1;
     ASSERT_EQ(ReserveScannerWith(0, 0, 0), 1);
     ClearWire();
-    EXPECT_EQ(ScanAndWaitForData(&info, &retry, &reserved), 1);
+    EXPECT_EQ(ScanAndWaitForData(&info, &retry, reserved), 1);
     EXPECT_EQ(reserved, 1);
     EXPECT_EQ(ScannerReserved, 1);
     EXPECT_EQ(Opcodes(), (std::vector<BYTE>{0x1B, 0x17, 0x00, 0x16, 0x00, 0x1B, 0x34, 0x34}));

@@ -89,7 +89,7 @@ int ScanAndWaitForDataWith(BYTE host, BYTE target, const std::function<int()>& r
     // failure (no paper, a jam) would pass as good. A reported failure has
     // released the scanner before its message; one passed as good is scanned
     // again under a new reservation, which the caller then holds.
-    const auto failed = [&](DWORD status) {
+    const auto passedAsGood = [&](DWORD status) {
         const int passed = ReportCommandResult(status, &answer);
         if (reserved) {
             ReleaseScanner(host, target);
@@ -113,7 +113,7 @@ int ScanAndWaitForDataWith(BYTE host, BYTE target, const std::function<int()>& r
     for (;;) {
         const DWORD status = CmdScan(host, target);
         if (!Failed(status)) break;
-        if (!failed(status)) return 0;
+        if (!passedAsGood(status)) return 0;
         if (!budget.Restart()) return ScanTimedOut(host, target);
         if (!reserveAgain()) return 0;
         CmdTestUnitReady(host, target);
@@ -125,7 +125,7 @@ int ScanAndWaitForDataWith(BYTE host, BYTE target, const std::function<int()>& r
         DATA_BUFFER_STATUS buffer{};
         const DWORD status = CmdGetDataBufferStatus(host, target, &buffer);
         if (Failed(status)) {
-            if (!failed(status) || !reserveAgain()) return 0;
+            if (!passedAsGood(status) || !reserveAgain()) return 0;
         } else if (buffer.FilledData != 0 && ReplyComplete(kBufferStatusLength)) {
             // A reply cut before its count ends reads as no data yet.
             return 1;

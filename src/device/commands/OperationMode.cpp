@@ -42,15 +42,16 @@ int SetOperationMode(BYTE host, BYTE target, BYTE mode, int start, BYTE paramete
         parameter};
     const DWORD status = CmdVendorWrite(kOperationModeCode, host, target, payload, sizeof(payload), 0);
 
-    if (!Quiet(mode, start) && !ReportCommandResult(status)) {
+    if (Quiet(mode, start)) {
+        // A quiet start that failed shows nothing, but it did not start the
+        // mode: it gives up the session it opened and says so. The
+        // maintenance mode opens none and is entered whatever its status.
+        if (start != 0 && !SessionFree(mode) && !StatusCarriesNoError(status)) {
+            EndDeviceSession();
+            return 0;
+        }
+    } else if (!ReportCommandResult(status)) {
         if (mode != 2 && mode != 4 && mode != 5) EndDeviceSession();
-        return 0;
-    }
-    // A quiet start that failed shows nothing, but it did not start the mode:
-    // it gives up the session it opened and says so. The maintenance mode
-    // opens none and is entered whatever its status.
-    if (Quiet(mode, start) && start != 0 && !SessionFree(mode) && !StatusCarriesNoError(status)) {
-        EndDeviceSession();
         return 0;
     }
     if (SessionFree(mode)) return 1;

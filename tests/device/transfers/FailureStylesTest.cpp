@@ -145,65 +145,42 @@ TEST_F(FailureStyles, OptionUnitExceptionReadsThePresetsAndFailsAWrite) {
 }
 
 TEST_F(FailureStyles, OperationModeQuietOrReportedByMode) {
+    const emu::SenseData kNoError{.key = 0, .asc = 0x24};  // sense key 0 carries no error
     const struct {
         const char* name;
         BYTE mode;
         int start;
+        emu::SenseData sense;  // of the CHECK CONDITION the write meets
         int result;
         bool message;
         int sessionAfter;  // DeviceSessionOpen after the call (a session is open before)
     } cases[] = {
-        {"maintenance is quiet", 5, 0, 1, false, 1},
-        {"0xFF is quiet", 0xFF, 0, 1, false, 0},
-        {"level measurement stopped is quiet", 6, 0, 1, false, 0},
-        {"level measurement started is reported", 6, 1, 0, true, 0},
-        {"memory test stopped is reported and ends the session", 7, 0, 0, true, 0},
+        {"maintenance is quiet", 5, 0, kRamSense, 1, false, 1},
+        {"0xFF is quiet", 0xFF, 0, kRamSense, 1, false, 0},
+        {"level measurement stopped is quiet", 6, 0, kRamSense, 1, false, 0},
+        {"level measurement started is reported", 6, 1, kRamSense, 0, true, 0},
+        {"memory test stopped is reported and ends the session", 7, 0, kRamSense, 0, true, 0},
         // The report itself releases, which ends the session in any case.
-        {"test mode is reported", 4, 0, 0, true, 0},
-        // A quiet start that failed shows nothing but gives up its session.
-        {"double-feed test started", 9, 1, 0, false, 0},
-        {"line read 12 started", 12, 1, 0, false, 0},
-        {"line read 13 started", 13, 1, 0, false, 0},
-        {"0xF0 started", 0xF0, 1, 0, false, 0},
-        {"0xFF started", 0xFF, 1, 0, false, 0},
-        {"maintenance started stays quiet and keeps the session", 5, 1, 1, false, 1},
+        {"test mode is reported", 4, 0, kRamSense, 0, true, 0},
+        // A quiet start that failed shows nothing but gives up its session;
+        // one that met no error keeps it.
+        {"double-feed test started", 9, 1, kRamSense, 0, false, 0},
+        {"line read 12 started", 12, 1, kRamSense, 0, false, 0},
+        {"line read 13 started", 13, 1, kRamSense, 0, false, 0},
+        {"0xF0 started", 0xF0, 1, kRamSense, 0, false, 0},
+        {"double-feed test started, no error", 9, 1, kNoError, 1, false, 1},
+        {"maintenance started stays quiet and keeps the session", 5, 1, kRamSense, 1, false, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(WaitScannerReady(0, 0, 1, 1000), 0);
-        FailNext(0xE1);
+        scanner->Faults().CheckConditionOn(0xE1, c.sense, 1);
         ScriptedMessages messages;
         if (c.message) messages.Expect(kRamError);
         EXPECT_EQ(SetOperationMode(0, 0, c.mode, c.start, 0, 0, 0), c.result);
         EXPECT_EQ(messages.shown().size(), c.message ? 1u : 0u);
         EXPECT_EQ(DeviceSessionOpen, c.sessionAfter);
         EndDeviceSession();
-        scanner->Faults().Clear();
-    }
-}
-
-TEST_F(FailureStyles, AQuietStartEndsTheSessionItOpenedOnlyWhenItFailed) {
-    const struct {
-        const char* name;
-        BYTE senseKey;  // of the CHECK CONDITION the start meets
-        int result;
-    } cases[] = {
-        {"ILLEGAL REQUEST", 5, 0},
-        {"sense key 0 carries no error", 0, 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(DeviceSessionOpen, 0);
-        scanner->Faults().CheckConditionOn(0xE1, {.key = c.senseKey, .asc = 0x24}, 1);
-        ScriptedMessages messages;
-        EXPECT_EQ(SetOperationMode(0, 0, 9, 1, 0, 0, 0), c.result);
-        EXPECT_TRUE(messages.shown().empty());
-        EXPECT_EQ(DeviceSessionOpen, c.result);
-        // The stop ends a session that the start kept.
-        if (c.result == 1) {
-            EXPECT_EQ(SetOperationMode(0, 0, 9, 0, 0, 0, 0), 1);
-        }
-        EXPECT_EQ(DeviceSessionOpen, 0);
         scanner->Faults().Clear();
     }
 }

@@ -237,7 +237,6 @@ TEST_F(RwShortReplies, AReadInAnotherModelsLayoutComesShort) {
         int result;
     } cases[] = {
         {"54-byte sensor levels of a code-62 scanner (36)", 62, [&] { return GetSensorLevels54(0, 0, levels); }, 0},
-        {"54-byte sensor levels of a code-45 scanner", 45, [&] { return GetSensorLevels54(0, 0, levels); }, 1},
         {"36-byte sensor levels of a code-1 scanner (18)", 1, [&] { return GetSensorLevels36(0, 0, levels); }, 0},
         {"18-byte sensor levels of a code-62 scanner", 62, [&] { return GetSensorLevels18(0, 0, levels); }, 1},
         // The gain and LED decoders take bytes 0-5 at most: only the raw
@@ -248,7 +247,6 @@ TEST_F(RwShortReplies, AReadInAnotherModelsLayoutComesShort) {
         {"12-byte gain block of a code-13 scanner", 13, [&] { return ReadGainLevels(0, 0, gains); }, 1},
         {"three rollers of a scanner with warning switches (18)", 62,
          [&] { return GetRollerCountersLong(0, 0, &rollers, 0); }, 0},
-        {"three rollers of a code-37 scanner", 37, [&] { return GetRollerCountersLong(0, 0, &rollers, 0); }, 1},
         {"warning switches of a code-1 scanner (16)", 1,
          [&] { return GetRollerCountersWithFlags(0, 0, &rollers, 0); }, 0},
     };

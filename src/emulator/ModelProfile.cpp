@@ -258,6 +258,15 @@ ModelProfile Make(const Identity& id, const Versions& versions, const Page16& bo
     return p;
 }
 
+// An OEM partner's product that is the maker's scanner under the partner's
+// vendor and product names.
+ModelProfile PartnerOf(const ModelProfile& maker, const char* vendor, const char* product) {
+    ModelProfile p = maker;
+    p.vendor = vendor;
+    p.product = product;
+    return p;
+}
+
 constexpr Attachment kScsi = Attachment::Scsi;
 constexpr Attachment kUsb = Attachment::Usb;
 constexpr Attachment kLan = Attachment::Network;
@@ -338,10 +347,7 @@ std::vector<ModelProfile> BuildProfiles() {
                      {.boot = "0.50", .main = "1.21", .panel = "1.01"}, BoardF57(),
                      Capabilities(1024, {kWarningSwitches, kPowerOff, kStandby, kFeedAssist, kLcdContrast,
                                          kLcdBrightness}, 0, 5)));
-    p.push_back(Make({57, "LQ-7700", "1.21", kUsb, 1, 0, 0, "LUQUENT"},
-                     {.boot = "0.50", .main = "1.21", .panel = "1.01"}, BoardF57(),
-                     Capabilities(1024, {kWarningSwitches, kPowerOff, kStandby, kFeedAssist, kLcdContrast,
-                                         kLcdBrightness}, 0, 5)));
+    p.push_back(PartnerOf(p.back(), "LUQUENT", "LQ-7700"));
     p.push_back(Make({58, "QV-7800", "1.22", kUsb, 1},
                      {.boot = "0.50", .main = "1.22", .panel = "1.01"}, BoardF57(),
                      Capabilities(1024, {kWarningSwitches, kPowerOff, kStandby, kDoubleFeedNumFlag}, 0, 3)));

@@ -177,8 +177,12 @@ BOOL CErrorLog::WritePeriodicErrorLog(const CScannerInfo& scanner, const CScanne
 
 std::vector<std::string> CErrorLog::ExportFolders() {
     std::vector<std::string> folders;
-    char exeDir[MAX_PATH] = {};
-    if (GetExeDir(exeDir, sizeof exeDir, FALSE)) folders.push_back(exeDir);
+    // The whole program folder: one cut to a buffer would name another
+    // folder. A path without a separator, or a program in the root, gives none.
+    if (std::string exeDir = ModuleDirText(TRUE); exeDir.size() > 1 && exeDir.back() == '/') {
+        exeDir.pop_back();
+        folders.push_back(exeDir);
+    }
     // The system drive's folders of the family's tools.
     if (const std::string root = GetSystemDataFolder(); !root.empty()) {
         folders.push_back(root + "/Morvessan/High Speed Scanner/Quillstaven");

@@ -366,6 +366,24 @@ TEST_F(ErrorLogExport, TheProgramFolderAsLogFolderIsSearchedOnce) {
     EXPECT_EQ(Exported(), DateBlock() + "path = " + program.str() + "/ScannerErr.log\r\none\r\n");
 }
 
+TEST_F(ErrorLogExport, ALongProgramFolderGivesItsOwnLogs) {
+    // The folder's first 259 bytes end in a separator, and that folder holds
+    // a log of its own: an export from the cut folder would copy it.
+    const std::string base = program.str();
+    ASSERT_LT(base.size(), 200u);
+    const std::string cut = base + "/" + std::string(257 - base.size(), 'c') + "/";
+    ASSERT_EQ(cut.size(), 259u);
+    const std::string longFolder = cut + std::string(60, 'd');
+    fs::create_directories(longFolder);
+    const std::string inLong = longFolder.substr(base.size() + 1) + "/";
+    program.Write(cut.substr(base.size() + 1) + "ScannerErr.log", "wrong\r\n");
+    program.Write(inLong + "ScannerErr.log", "right\r\n");
+    program.Write(inLong + "ErrLogFolder.ini", "[Setup]\nerrLogFolder=" + logFolder + "\n");
+    SetProgramFolderForTesting(longFolder);
+    ASSERT_TRUE(log.ExportErrorLog(Target()));
+    EXPECT_EQ(Exported(), DateBlock() + "path = " + longFolder + "/ScannerErr.log\r\nright\r\n");
+}
+
 TEST_F(ErrorLogExport, TheSaveDialogAsksForTheTargetAndMayBeCancelled) {
     program.Write("logs/ScannerErr.log", "line\r\n");
     messages.ExpectFile("");  // cancelled

@@ -96,24 +96,22 @@ inline uint64_t NonDigits(const char* s) {
 
 // The row writers' fields: the text of each value of 0 to 65535, its
 // digits and a comma, in 8 bytes of which the last gives the text's length.
-// A field is then one 8-byte copy. Made on first use; null when there is no
-// memory for it.
+// A field is then one 8-byte copy. The table lies in the program's zeroed
+// storage and is filled on first use, so it cannot be missing.
 using FieldText = std::array<char, 8>;
 
 const FieldText* FieldTexts() {
-    static const std::unique_ptr<FieldText[]> texts = [] {
-        std::unique_ptr<FieldText[]> t(new (std::nothrow) FieldText[65536]);
-        if (!t) return t;
+    static FieldText texts[65536];
+    [[maybe_unused]] static const bool filled = [] {
         for (UINT v = 0; v < 65536; ++v) {
-            FieldText& text = t[v];
-            text.fill(0);
+            FieldText& text = texts[v];
             char* end = std::to_chars(text.data(), text.data() + 5, v).ptr;
             *end++ = ',';
             text[7] = static_cast<char>(end - text.data());
         }
-        return t;
+        return true;
     }();
-    return texts.get();
+    return texts;
 }
 
 // A decimal number as formatted input of "%d" reads it: blanks, a sign,
@@ -844,7 +842,6 @@ void CCsvFile::WriteRows(int columnCount, int rows, Value value) {
     CFile& file = *m_file;
     if (rows <= 0) return;
     const FieldText* const texts = FieldTexts();
-    if (!texts) ThrowMemory();
     // "65535," per field, CR LF, and the eight bytes a field is copied with.
     const size_t rowBytes = static_cast<size_t>(std::max(columnCount, 0)) * 6 + 2 + kPadding;
     size_t lineStart = 0;  // the current line's first byte in the buffer

@@ -154,7 +154,6 @@ TEST_F(StatusRefresh, TheStatusLinesColourAndErrorFieldsFollowThePages) {
             EXPECT_FALSE(t.Visible(IDC_EDIT_ERR_QQ517));
             Close(t);
         });
-        WireLog::Get().SetTamper(nullptr);
     }
 }
 
@@ -192,5 +191,4 @@ TEST_F(StatusRefresh, AnOptionUnitErrorShowsItsMarkerAndEndsTheStatus) {
         EXPECT_FALSE(t.Visible(IDC_EDIT_ERR_QQ517));
         Close(t);
     });
-    WireLog::Get().SetTamper(nullptr);
 }

@@ -39,7 +39,7 @@ protected:
         SimulationMode = 0;
         MainWindow::TearDown();
     }
-    std::string Path(const char* name) const { return (dir.path() / name).string(); }
+    std::string Path(const char* name) const { return (Dir().path() / name).string(); }
     // Makes the poll's interval something the handlers do not use, so that
     // a restart with the handler's own interval can be told apart.
     static void ShortenPoll(CHarrowfeldDlg& dlg, DialogTester& t) {
@@ -61,7 +61,7 @@ TEST_F(MainWindowActions, SystemLogWritesTheReportIntoTheChosenFile) {
         ShortenPoll(dlg, t);
         ASSERT_TRUE(t.Click(IDC_BUTTON_SAVE));
         ASSERT_TRUE(std::filesystem::exists(path));
-        const std::string report = dir.Read("report.txt");
+        const std::string report = Dir().Read("report.txt");
         for (const char* title : {"<< Date >>", "<< CPU", "<< Memory", "<< Scanner >>"})
             EXPECT_NE(report.find(title), std::string::npos) << title;
         EXPECT_NE(report.find(model), std::string::npos) << model;
@@ -85,7 +85,7 @@ TEST_F(MainWindowActions, SystemLogCancelledOrUnwritable) {
     const std::vector<Case> cases = {
         {"cancelled", "", false},
         {"folder missing", Path("missing/report.txt"), true},
-        {"a folder as file", dir.path().string(), true},
+        {"a folder as file", Dir().path().string(), true},
     };
     AddProfile(62);
     for (const Case& c : cases) {
@@ -93,7 +93,7 @@ TEST_F(MainWindowActions, SystemLogCancelledOrUnwritable) {
         messages->ExpectFile(c.chosen);
         if (c.failureMessage) messages->Expect(Text(IDS_LOGERR_FILE_WRITE).substr(0, 12));
         const auto entries = [&] {
-            return std::distance(std::filesystem::directory_iterator(dir.path()),
+            return std::distance(std::filesystem::directory_iterator(Dir().path()),
                                  std::filesystem::directory_iterator());
         };
         Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
@@ -126,7 +126,7 @@ TEST_F(MainWindowActions, TheCommandLineReportIsForgottenAfterAFullReport) {
             // Start-up already sent the command once: its Save As answered.
             EXPECT_EQ(dlg.m_bInf, 0);
             EXPECT_TRUE(dlg.m_strInf.empty());
-            EXPECT_NE(dir.Read("full.txt").find("<< Scanner >>"), std::string::npos);
+            EXPECT_NE(Dir().Read("full.txt").find("<< Scanner >>"), std::string::npos);
             ExpectPollRestarted(dlg, t, kPollIntervalMs);
             Close(t);
         },
@@ -142,16 +142,16 @@ TEST_F(MainWindowActions, TheCommandLineReportIsForgottenAfterAFullReport) {
 TEST_F(MainWindowActions, ErrorLogExportCopiesTheLogIntoTheChosenFile) {
     AddProfile(62);
     const std::string line = "2024/01/02,10:11:12,fi-test,0001,skip\r\n";
-    dir.Write("program/ScannerErr.log", line);
+    Dir().Write("program/ScannerErr.log", line);
     const std::string target = Path("export.log");
     messages->ExpectFile(target);
     messages->ExpectFile("");  // the second export is cancelled
     Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
         ShortenPoll(dlg, t);
         ASSERT_TRUE(t.Click(IDC_BUTTON_LOG_SAVE));
-        const std::string exported = dir.Read("export.log");
+        const std::string exported = Dir().Read("export.log");
         EXPECT_EQ(exported.rfind("<< Date >>\r\n", 0), 0u);
-        EXPECT_NE(exported.find("path = " + (dir.path() / "program" / "ScannerErr.log").string()), std::string::npos);
+        EXPECT_NE(exported.find("path = " + (Dir().path() / "program" / "ScannerErr.log").string()), std::string::npos);
         EXPECT_NE(exported.find(line), std::string::npos);
         EXPECT_FALSE(IsWaitCursorShown());
         ExpectPollRestarted(dlg, t, kPollIntervalMs);
@@ -269,7 +269,7 @@ TEST_F(MainWindowActions, SelectScannerWithoutAScanner) {
     };
     const std::vector<Case> cases = {
         {"nothing attached", "", false},
-        {"simulated model", "[Debug]\nDummyModel=fi-7160\nDummyInterface=1\n", true},
+        {"simulated model", "DummyModel=fi-7160\nDummyInterface=1\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,7 +322,7 @@ TEST_F(MainWindowActions, SelectScannerTakesTheSimulatedScannerWithoutKeepingIt)
         ASSERT_TRUE(LoadSelectedScanner(saved));
         RemoveScanners();
         // The settings are read at the click, as a technician edits them.
-        WriteDorvik("[Debug]\nDummyModel=" + model + "\nDummyInterface=3\n");
+        WriteDorvik("DummyModel=" + model + "\nDummyInterface=3\n");
         DialogTester::OnNextModal([&](DialogTester& s) { EXPECT_TRUE(s.Click(IDOK)); });
         ASSERT_TRUE(t.Click(IDC_BUTTON_SELECT_SCANNER));
         EXPECT_EQ(SimulationMode, 1);

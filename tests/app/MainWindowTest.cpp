@@ -127,7 +127,7 @@ TEST_F(MainWindow, WithoutAScannerThePollAsksForAConnectionEverySecondTick) {
     const std::vector<Case> cases = {
         {"service mode", "", false, {0, 1, 0}},
         {"engineering keyword", "", true, {1, 1, 1}},
-        {"Shipment", "[Debug]\nShipment=1\n", false, {1, 1, 1}},
+        {"Shipment", "Shipment=1\n", false, {1, 1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,9 +368,9 @@ TEST_F(MainWindow, ADeviceChangeAsksForAConnectionOnlyWhenNoneOrUsb) {
 }
 
 TEST_F(MainWindow, TheErrorLogGetsItsLineEveryThirtiethTickWhenACountIsNotZero) {
-    const std::string logFolder = (dir.path() / "logs").string();
+    const std::string logFolder = (Dir().path() / "logs").string();
     std::filesystem::create_directories(logFolder);
-    dir.Write("program/ErrLogFolder.ini", "[Setup]\nerrLogFolder=" + logFolder + "\n");
+    Dir().Write("program/ErrLogFolder.ini", "[Setup]\nerrLogFolder=" + logFolder + "\n");
     const std::string log = logFolder + "/" + kErrorLogName;
     AddProfile(84);  // reports DfLogFreq
     int reads = 0;
@@ -406,9 +406,9 @@ TEST_F(MainWindow, TheErrorLogGetsItsLineEveryThirtiethTickWhenACountIsNotZero) 
 }
 
 TEST_F(MainWindow, TheWindowsErrorLogCarriesItsCountersAndExportsTheLogs) {
-    const std::string logFolder = (dir.path() / "logs").string();
+    const std::string logFolder = (Dir().path() / "logs").string();
     std::filesystem::create_directories(logFolder);
-    dir.Write("program/ErrLogFolder.ini", "[Setup]\nerrLogFolder=" + logFolder + "\n");
+    Dir().Write("program/ErrLogFolder.ini", "[Setup]\nerrLogFolder=" + logFolder + "\n");
     const std::string log = logFolder + "/" + kErrorLogName;
     AddProfile(62);
     Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
@@ -445,15 +445,15 @@ TEST_F(MainWindow, TheWindowsErrorLogCarriesItsCountersAndExportsTheLogs) {
         }
 
         // The export through the window: written, cancelled, refused.
-        const std::string target = (dir.path() / "export.log").string();
+        const std::string target = (Dir().path() / "export.log").string();
         EXPECT_EQ(dlg.ExportErrorLog(target), TRUE);
-        const std::string exported = dir.Read("export.log");
+        const std::string exported = Dir().Read("export.log");
         EXPECT_NE(exported.find("path = " + log + "\r\n" + lines[0] + "\n" + lines[1] + "\n"), std::string::npos);
         messages->ExpectFile("");
         std::filesystem::remove(target);
         EXPECT_EQ(dlg.ExportErrorLog(""), TRUE);
         EXPECT_FALSE(std::filesystem::exists(target));
-        const std::string unwritable = (dir.path() / "nowhere" / "export.log").string();
+        const std::string unwritable = (Dir().path() / "nowhere" / "export.log").string();
         messages->Expect("File: " + unwritable);
         EXPECT_EQ(dlg.ExportErrorLog(unwritable), FALSE);
         Close(t);
@@ -522,7 +522,7 @@ TEST_F(MainWindow, TheReportOfTheCommandLineEndsTheProcessBeforeTheWindowShows) 
         RemoveScanners();
         auto scanner = AddProfile(62);
         if (c.fault) c.fault(scanner->Faults());
-        const std::string path = (dir.path() / "short.txt").string();
+        const std::string path = (Dir().path() / "short.txt").string();
         std::filesystem::remove(path);
         int exitCode = -1;
         CHarrowfeldDlg dlg;
@@ -753,7 +753,7 @@ TEST_F(MainWindow, WithIndicatorOrDispOnlyThePanelStaysAsTheTemplateMadeIt) {
     };
     for (const Case& c : std::vector<Case>{{"Indicator", "", 1}, {"DispOnly", "[Setup]\nDispOnly=1\n", 0}}) {
         SCOPED_TRACE(c.name);
-        WriteDorvik(c.dorvik);
+        Dir().Write("program/Dorvik.ini", c.dorvik);
         Run(
             [&](CHarrowfeldDlg& dlg, DialogTester& t) {
                 EXPECT_EQ(dlg.m_scanner.valid, 1);
@@ -790,9 +790,9 @@ TEST_F(MainWindow, ThePollIntervalComesFromTheDebugSettings) {
         UINT interval;
     };
     const std::vector<Case> cases = {
-        {"[Debug]\nSetPollingTime=1\nQXPollingTimeValue=1500\n", 1500},
-        {"[Debug]\nSetPollingTime=0\nQXPollingTimeValue=1500\n", kPollIntervalMs},
-        {"[Debug]\nSetPollingTime=1\n", kPollIntervalMs},  // its default: 5000
+        {"SetPollingTime=1\nQXPollingTimeValue=1500\n", 1500},
+        {"SetPollingTime=0\nQXPollingTimeValue=1500\n", kPollIntervalMs},
+        {"SetPollingTime=1\n", kPollIntervalMs},  // its default: 5000
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dorvik);
@@ -807,7 +807,7 @@ TEST_F(MainWindow, ThePollIntervalComesFromTheDebugSettings) {
 }
 
 TEST_F(MainWindow, TheNetworkErrorTestCodesAreEachHeldForTenSecondsWithoutBlocking) {
-    WriteDorvik("[Debug]\nCErrorCheck=1\n");
+    WriteDorvik("CErrorCheck=1\n");
     AddProfile(84);  // a LAN model
     Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
         ASSERT_EQ(dlg.m_scanner.valid, 1);
@@ -826,7 +826,7 @@ TEST_F(MainWindow, TheNetworkErrorTestCodesAreEachHeldForTenSecondsWithoutBlocki
 
 TEST_F(MainWindow, TheUsbIdentifierAndPowerOffTimeAreShownAgainOnlyInTheShippingConfigurations) {
     AddProfile(62);  // power-off and standby
-    for (const std::string dorvik : {"[Debug]\nShipment=1\n", ""}) {
+    for (const std::string dorvik : {"Shipment=1\n", ""}) {
         SCOPED_TRACE(dorvik);
         WriteDorvik(dorvik);
         Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {

@@ -88,15 +88,58 @@ protected:
         return codes;
     }
     // After the `occurrence`-th vendor read of `code` (which is still
-    // answered), every vendor read ends with CHECK CONDITION: the scanner
-    // fails in the middle of the report.
-    void FailVendorReadsAfter(BYTE code, int occurrence, const std::shared_ptr<emu::ScannerEmulator>& scanner) {
+    // answered), `action` runs once.
+    static void AfterVendorRead(BYTE code, int occurrence, std::function<void()> action) {
         auto seen = std::make_shared<int>(0);
-        WireLog::Get().SetTamper([code, occurrence, scanner, seen](WireReply& reply) {
+        WireLog::Get().SetTamper([code, occurrence, action = std::move(action), seen](WireReply& reply) {
             const WireCommand& c = reply.command;
-            if (c.cdb.size() > 2 && c.cdb[0] == 0xE0 && c.cdb[2] == code && ++*seen == occurrence)
-                scanner->Faults().CheckConditionOn(0xE0, emu::SenseData{.key = 0x4, .asc = 0x44});
+            if (c.cdb.size() > 2 && c.cdb[0] == 0xE0 && c.cdb[2] == code && ++*seen == occurrence) action();
         });
+    }
+    // After the `occurrence`-th vendor read of `code`, every vendor read
+    // ends with CHECK CONDITION: the scanner fails in the middle of the
+    // report.
+    static void FailVendorReadsAfter(BYTE code, int occurrence, const std::shared_ptr<emu::ScannerEmulator>& scanner) {
+        AfterVendorRead(code, occurrence, [scanner] {
+            scanner->Faults().CheckConditionOn(0xE0, emu::SenseData{.key = 0x4, .asc = 0x44});
+        });
+    }
+    // A page the scanner fails: reads of `opcode` with this data-type code
+    // end with CHECK CONDITION, `count` times.
+    struct FailingPage {
+        BYTE opcode;
+        BYTE dataType;
+        int count = emu::FaultInjector::kAlways;
+    };
+    // Attaches a new scanner of the model alone, opens it for the main
+    // window and writes the full report while the scanner fails the pages
+    // (armed once the walk's enumeration has asked the device class, when
+    // `afterEnumeration`: identification's read of it comes next). The
+    // report must be written without an error; gives its scanner part.
+    std::string ReportWithFailingPages(int modelCode, const std::vector<FailingPage>& pages,
+                                       bool afterEnumeration = false) {
+        DetachAll();
+        auto scanner = Attach(modelCode);
+        if (!scanner || !OpenMain()) {
+            ADD_FAILURE() << "model " << modelCode << " not opened";
+            return {};
+        }
+        errors.clear();
+        messages->AllowAny(IDOK);
+        const auto arm = [scanner, pages] {
+            for (const FailingPage& page : pages)
+                scanner->Faults().CheckConditionOnPage(page.opcode, page.dataType,
+                                                       emu::SenseData{.key = 0x4, .asc = 0x44}, page.count);
+        };
+        if (afterEnumeration)
+            AfterVendorRead(0xA2, 1, arm);
+        else
+            arm();
+        EXPECT_TRUE(FullReport(Path("r.txt")));
+        EXPECT_TRUE(errors.empty());
+        WireLog::Get().SetTamper(nullptr);
+        scanner->Faults().Clear();
+        return ScannerPart(ReadBytes(Path("r.txt")));
     }
     // A report file of the test's own for a section writer called alone.
     std::string WriteAlone(const std::function<BOOL(ReportFile&, int*)>& writer, BOOL* answer = nullptr,

@@ -176,20 +176,12 @@ TEST_F(ReportRoad, NetworkPagesTheReportCouldNotReadAreNotShownAsData) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DetachAll();
-        auto scanner = Attach(74);
-        ASSERT_TRUE(OpenMain());
-        errors.clear();
-        messages->AllowAny(IDOK);
-        for (const BYTE page : c.failing)
-            scanner->Faults().CheckConditionOnPage(0xE0, page, emu::SenseData{.key = 0x4, .asc = 0x44});
-        ASSERT_TRUE(FullReport(Path("r.txt")));
-        EXPECT_TRUE(errors.empty());
-        std::string text = ScannerPart(ReadBytes(Path("r.txt")));
+        std::vector<FailingPage> pages;
+        for (const BYTE page : c.failing) pages.push_back({0xE0, page});
+        std::string text = ReportWithFailingPages(74, pages);
         text = text.substr(0, text.find("<< Counter >>"));
         for (const std::string& part : c.expected) EXPECT_NE(text.find(part), std::string::npos) << part << text;
         for (const std::string& part : c.absent) EXPECT_EQ(text.find(part), std::string::npos) << part << text;
-        scanner->Faults().Clear();
     }
 }
 
@@ -199,19 +191,14 @@ TEST_F(ReportRoad, IdentityPagesTheReportCouldNotReadAreNotShownAsData) {
     // shows "-", never the zero, empty text or default its field keeps;
     // the values of the pages that came are written as ever, and the report
     // is still written whole with code 0.
-    struct Page {
-        BYTE opcode;
-        BYTE dataType;
-        int count;  // how many reads fail
-    };
-    const Page boardPage{0xE0, 0x81, emu::FaultInjector::kAlways};
-    const Page versionPage{0xE0, 0x83, emu::FaultInjector::kAlways};
-    const Page capabilityPage{0x28, 0x93, emu::FaultInjector::kAlways};
-    const Page capabilities130{0xE0, 0xA3, emu::FaultInjector::kAlways};
+    const FailingPage boardPage{0xE0, 0x81};
+    const FailingPage versionPage{0xE0, 0x83};
+    const FailingPage capabilityPage{0x28, 0x93};
+    const FailingPage capabilities130{0xE0, 0xA3};
     struct Case {
         const char* name;
         int model;
-        std::vector<Page> failing;
+        std::vector<FailingPage> failing;
         bool afterEnumeration;  // armed after the walk's first vendor read of 0xA2
         std::string expected;   // the scanner section from the USB identifier to the destination block
     };
@@ -255,40 +242,12 @@ TEST_F(ReportRoad, IdentityPagesTheReportCouldNotReadAreNotShownAsData) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DetachAll();
-        auto scanner = Attach(c.model);
-        ASSERT_TRUE(OpenMain());
-        errors.clear();
-        messages->AllowAny(IDOK);
-        const auto arm = [scanner, failing = c.failing] {
-            for (const Page& page : failing)
-                scanner->Faults().CheckConditionOnPage(page.opcode, page.dataType,
-                                                       emu::SenseData{.key = 0x4, .asc = 0x44}, page.count);
-        };
-        if (c.afterEnumeration) {
-            // The walk's enumeration asks the device class before it admits
-            // the scanner; identification's read of it comes next.
-            auto armed = std::make_shared<bool>(false);
-            WireLog::Get().SetTamper([arm, armed](WireReply& reply) {
-                const WireCommand& w = reply.command;
-                if (!*armed && w.cdb.size() > 2 && w.cdb[0] == 0xE0 && w.cdb[2] == 0xA2) {
-                    *armed = true;
-                    arm();
-                }
-            });
-        } else {
-            arm();
-        }
-        ASSERT_TRUE(FullReport(Path("r.txt")));
-        EXPECT_TRUE(errors.empty());
-        WireLog::Get().SetTamper(nullptr);
-        std::string text = ScannerPart(ReadBytes(Path("r.txt")));
+        const std::string text = ReportWithFailingPages(c.model, c.failing, c.afterEnumeration);
         const size_t from = text.find("USB ID #");
         const size_t to = text.find("<< Destination Special Setting >>");
         ASSERT_NE(from, std::string::npos);
         ASSERT_NE(to, std::string::npos);
         EXPECT_EQ(text.substr(from, to - from), c.expected);
-        scanner->Faults().Clear();
     }
 }
 

@@ -96,9 +96,7 @@ TEST_F(WorkFolderTest, CreatesTheRootAndGrantsTheFolder) {
     std::string folder;
     ASSERT_TRUE(GetWorkFolder(folder));  // no name: ScanInfo
     EXPECT_EQ(folder, (base / "root/ScanInfo").string());
-    struct stat st;
-    ASSERT_EQ(stat(folder.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0777u);
+    EXPECT_EQ(ModeOf(folder) & 0777, 0777u);
     // A second call takes the folder that is there.
     ASSERT_TRUE(GetWorkFolder(folder, "ScanInfo"));
     EXPECT_EQ(folder, (base / "root/ScanInfo").string());
@@ -120,9 +118,7 @@ TEST_F(WorkFolderTest, APlantedLinkIsPassedOverAndItsTargetLeftAsItWas) {
         std::string folder;
         ASSERT_TRUE(GetWorkFolder(folder));
         EXPECT_EQ(folder, (base / "tmp/ScanInfo").string()) << c.target;
-        struct stat st;
-        ASSERT_EQ(stat(victim.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_EQ(ModeOf(victim), 0700u);
         EXPECT_FALSE(std::filesystem::exists(base / "nothing"));
     }
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "app/AppResource.h"
@@ -191,6 +192,11 @@ struct Typed {
     std::string combo;
     int list = -1;
     int view = -1;
+
+    bool operator==(const Typed&) const = default;
+    friend void PrintTo(const Typed& t, std::ostream* os) {
+        *os << "edit \"" << t.edit << "\", combo \"" << t.combo << "\", list " << t.list << ", view " << t.view;
+    }
 };
 
 Typed TypeIntoEachControl() {
@@ -226,8 +232,7 @@ TEST_F(WholeProgram, WhileTheMainWindowRunsTypedCharactersReachOnlyEditsAndCombo
     EXPECT_EQ(during.view, 0) << "a typed letter moved the list view's selection";
 
     // The filter ends with the main window.
-    const Typed after = TypeIntoEachControl();
-    EXPECT_EQ(after.view, 2);
+    EXPECT_EQ(TypeIntoEachControl(), before);
 }
 
 }  // namespace

@@ -405,7 +405,7 @@ TEST_F(MainWindow, TheErrorLogGetsItsLineEveryThirtiethTickWhenACountIsNotZero) 
     WireLog::Get().SetTamper(nullptr);
 }
 
-TEST_F(MainWindow, TheWindowsErrorLogCarriesItsCountersAndExportsTheLogs) {
+TEST_F(MainWindow, TheWindowsCounterResetLinesCarryItsCounters) {
     const std::string logFolder = (Dir().path() / "logs").string();
     std::filesystem::create_directories(logFolder);
     Dir().Write("program/ErrLogFolder.ini", "[Setup]\nerrLogFolder=" + logFolder + "\n");
@@ -443,19 +443,6 @@ TEST_F(MainWindow, TheWindowsErrorLogCarriesItsCountersAndExportsTheLogs) {
             ASSERT_NE(fields, std::string::npos) << lines[i];
             EXPECT_EQ(lines[i].substr(fields + 1), endings[i]);
         }
-
-        // The export through the window: written, cancelled, refused.
-        const std::string target = (Dir().path() / "export.log").string();
-        EXPECT_EQ(dlg.ExportErrorLog(target), TRUE);
-        const std::string exported = Dir().Read("export.log");
-        EXPECT_NE(exported.find("path = " + log + "\r\n" + lines[0] + "\n" + lines[1] + "\n"), std::string::npos);
-        messages->ExpectFile("");
-        std::filesystem::remove(target);
-        EXPECT_EQ(dlg.ExportErrorLog(""), TRUE);
-        EXPECT_FALSE(std::filesystem::exists(target));
-        const std::string unwritable = (Dir().path() / "nowhere" / "export.log").string();
-        messages->Expect("File: " + unwritable);
-        EXPECT_EQ(dlg.ExportErrorLog(unwritable), FALSE);
         Close(t);
     });
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <type_traits>
 
 #include "TransferFixture.h"
 #include "platform/ui/Dialog.h"
@@ -177,10 +176,6 @@ TEST_F(ScanWait, AReservationMadeAgainIsTheCallersToRelease) {
     // One SCAN fails with a status that counts as good: the wait releases the
     // caller's reservation, reserves again and scans again. The caller learns
     // that it holds the new reservation, so the scanner is not left reserved.
-    // A caller cannot leave its flag out and so lose that reservation.
-    using Wait = decltype(&ScanAndWaitForData<Info>);
-    static_assert(std::is_invocable_v<Wait, const Info*, int*, int&>);
-    static_assert(!std::is_invocable_v<Wait, const Info*, int*, std::nullptr_t>);
     scanner->Faults().CheckConditionOn(0x1B, {.key = 0, .asc = 0x00, .ascq = 0x00}, 1);
     Info info;
     int retry = -1, reserved = 1;

@@ -46,6 +46,17 @@ void KeepOnlyWhole(BYTE* reply, DWORD length, DWORD needed) {
     if (!ReadSucceeded(0, needed, FailureStyle::Unchecked)) std::memset(reply, 0, length);
 }
 
+// A network page read: unchecked, so the page is copied out whatever the
+// status (zeros unless all `needed` bytes came); `pageRead` (optional) says
+// whether the scanner really gave it, a good status and those bytes.
+int DeliverNetworkPage(DWORD status, BYTE* reply, DWORD length, DWORD needed, BYTE* page,
+                       BOOL* pageRead) {
+    StoreOutput(pageRead, ReadSucceeded(status, needed, FailureStyle::Silent) ? TRUE : FALSE);
+    KeepOnlyWhole(reply, length, needed);
+    CopyRaw(page, reply, length);
+    return 1;
+}
+
 }  // namespace
 
 // ---- Status, identity, capability and network pages ----
@@ -165,60 +176,50 @@ int GetLatestErrorCodes(BYTE host, BYTE target, BYTE* code0, BYTE* code1, BYTE* 
     return 1;
 }
 
-int GetMacAddress(BYTE host, BYTE target, BYTE* page8) {
+int GetMacAddress(BYTE host, BYTE target, BYTE* page8, BOOL* pageRead) {
     BYTE reply[8];
-    ReadWith(&CmdReadC0, host, target, reply, sizeof(reply));
-    KeepOnlyWhole(reply, sizeof(reply), sizeof(reply));
-    CopyRaw(page8, reply, sizeof(reply));
-    return 1;
+    const DWORD status = ReadWith(&CmdReadC0, host, target, reply, sizeof(reply));
+    return DeliverNetworkPage(status, reply, sizeof(reply), sizeof(reply), page8, pageRead);
 }
 
-int GetNetworkCapabilities(BYTE host, BYTE target, BYTE* page4) {
+int GetNetworkCapabilities(BYTE host, BYTE target, BYTE* page4, BOOL* pageRead) {
     BYTE reply[4];
-    ReadWith(&CmdReadC1, host, target, reply, sizeof(reply));
-    KeepOnlyWhole(reply, sizeof(reply), sizeof(reply));
-    CopyRaw(page4, reply, sizeof(reply));
-    return 1;
+    const DWORD status = ReadWith(&CmdReadC1, host, target, reply, sizeof(reply));
+    return DeliverNetworkPage(status, reply, sizeof(reply), sizeof(reply), page4, pageRead);
 }
 
 namespace {
 
-int ReadNetworkConfig(BYTE host, BYTE target, BYTE qualifier, BYTE* page236) {
+int ReadNetworkConfig(BYTE host, BYTE target, BYTE qualifier, BYTE* page236, BOOL* pageRead) {
     BYTE reply[NETWORK_CONFIG_LEN] = {};
-    CmdReadC4(host, target, qualifier, reply, sizeof(reply));
-    KeepOnlyWhole(reply, sizeof(reply), sizeof(reply));
-    CopyRaw(page236, reply, sizeof(reply));
-    return 1;
+    const DWORD status = CmdReadC4(host, target, qualifier, reply, sizeof(reply));
+    return DeliverNetworkPage(status, reply, sizeof(reply), sizeof(reply), page236, pageRead);
 }
 
 }  // namespace
 
-int GetNetworkConfig1(BYTE host, BYTE target, BYTE* page236) {
-    return ReadNetworkConfig(host, target, 1, page236);
+int GetNetworkConfig1(BYTE host, BYTE target, BYTE* page236, BOOL* pageRead) {
+    return ReadNetworkConfig(host, target, 1, page236, pageRead);
 }
 
-int GetNetworkConfig0(BYTE host, BYTE target, BYTE* page236) {
-    return ReadNetworkConfig(host, target, 0, page236);
+int GetNetworkConfig0(BYTE host, BYTE target, BYTE* page236, BOOL* pageRead) {
+    return ReadNetworkConfig(host, target, 0, page236, pageRead);
 }
 
-int GetNetworkSettings(BYTE host, BYTE target, BYTE* page128) {
+int GetNetworkSettings(BYTE host, BYTE target, BYTE* page128, BOOL* pageRead) {
     BYTE reply[NETWORK_SETTINGS_LEN];
-    ReadWith(&CmdReadC5, host, target, reply, sizeof(reply));
-    KeepOnlyWhole(reply, sizeof(reply), sizeof(reply));
-    CopyRaw(page128, reply, sizeof(reply));
-    return 1;
+    const DWORD status = ReadWith(&CmdReadC5, host, target, reply, sizeof(reply));
+    return DeliverNetworkPage(status, reply, sizeof(reply), sizeof(reply), page128, pageRead);
 }
 
-int GetNetworkSettingsExtra(BYTE host, BYTE target, BYTE* page122, DWORD length) {
+int GetNetworkSettingsExtra(BYTE host, BYTE target, BYTE* page122, DWORD length, BOOL* pageRead) {
     // The reply buffer is the page's full size; a request beyond it would
     // let the scanner write past it.
     if (length > NETWORK_SETTINGS_EXTRA_LEN) return 0;
     BYTE reply[NETWORK_SETTINGS_EXTRA_LEN] = {};
-    CmdReadC6(host, target, reply, length);
+    const DWORD status = CmdReadC6(host, target, reply, length);
     // The caller asks for its model's length; that much must come.
-    KeepOnlyWhole(reply, sizeof(reply), length);
-    CopyRaw(page122, reply, sizeof(reply));
-    return 1;
+    return DeliverNetworkPage(status, reply, sizeof(reply), length, page122, pageRead);
 }
 
 int GetWirelessTestResult(BYTE host, BYTE target, BYTE* byte16, BYTE* byte17, DWORD* value8) {

@@ -59,18 +59,20 @@ int GetLcdFontInfo(BYTE host, BYTE target, BYTE* page4);
 int GetLatestErrorCodes(BYTE host, BYTE target, BYTE* code0, BYTE* code1, BYTE* code2);
 
 // Network pages [-, U], raw; 1 whatever the status (zeros when nothing, or
-// not the whole page, came).
-int GetMacAddress(BYTE host, BYTE target, BYTE* page8);               // 0xC0, 8 bytes
-int GetNetworkCapabilities(BYTE host, BYTE target, BYTE* page4);      // 0xC1, 4 bytes
+// not the whole page, came). `pageRead` (optional) is set to whether the
+// page really came: a good status and the whole page.
+int GetMacAddress(BYTE host, BYTE target, BYTE* page8, BOOL* pageRead = nullptr);           // 0xC0, 8 bytes
+int GetNetworkCapabilities(BYTE host, BYTE target, BYTE* page4, BOOL* pageRead = nullptr);  // 0xC1, 4 bytes
 constexpr DWORD NETWORK_CONFIG_LEN = 236;
-int GetNetworkConfig1(BYTE host, BYTE target, BYTE* page236);         // 0xC4, qualifier 1
-int GetNetworkConfig0(BYTE host, BYTE target, BYTE* page236);         // 0xC4, qualifier 0
+int GetNetworkConfig1(BYTE host, BYTE target, BYTE* page236, BOOL* pageRead = nullptr);  // 0xC4, qualifier 1
+int GetNetworkConfig0(BYTE host, BYTE target, BYTE* page236, BOOL* pageRead = nullptr);  // 0xC4, qualifier 0
 constexpr DWORD NETWORK_SETTINGS_LEN = 128;
-int GetNetworkSettings(BYTE host, BYTE target, BYTE* page128);        // 0xC5, 128 bytes
+int GetNetworkSettings(BYTE host, BYTE target, BYTE* page128, BOOL* pageRead = nullptr);  // 0xC5, 128 bytes
 // 0xC6: `length` bytes asked for (110 or 122); 122 bytes copied into
-// `page122`, the unrequested tail zero. A length beyond 122 is refused (0).
+// `page122`, the unrequested tail zero; the page came when `length` bytes
+// did. A length beyond 122 is refused (0, `pageRead` untouched).
 constexpr DWORD NETWORK_SETTINGS_EXTRA_LEN = 122;
-int GetNetworkSettingsExtra(BYTE host, BYTE target, BYTE* page122, DWORD length);
+int GetNetworkSettingsExtra(BYTE host, BYTE target, BYTE* page122, DWORD length, BOOL* pageRead = nullptr);
 
 // 0xC8, 20 bytes [-, R]: byte 16, byte 17 and BE32(8), each optional.
 int GetWirelessTestResult(BYTE host, BYTE target, BYTE* byte16, BYTE* byte17, DWORD* value8);

@@ -60,13 +60,6 @@ std::span<const BYTE> Received(const BYTE* page, size_t length) {
     return std::span<const BYTE>(page, std::min<size_t>(length, CmdGetTransferredLength()));
 }
 
-// Whether a network page read came: a good status and the whole page. The
-// command layer's network reads take any status as read and give zeros, so
-// identification reads these pages itself to know which it really has.
-BOOL ReadWhole(DWORD status, size_t length) {
-    return ReadSucceeded(status, static_cast<DWORD>(length), FailureStyle::Silent) ? TRUE : FALSE;
-}
-
 }  // namespace
 
 BOOL CScannerInfo::Identify(const DeviceRecord& record, BOOL saveChoice) {
@@ -126,7 +119,7 @@ BOOL CScannerInfo::Identify(const DeviceRecord& record, BOOL saveChoice) {
 
     {
         BYTE page[sizeof macPage] = {};
-        macPageRead = ReadWhole(CmdReadC0(hostAdapterId, targetId, page, sizeof page), sizeof page);
+        GetMacAddress(hostAdapterId, targetId, page, &macPageRead);
         if (macPageRead) ApplyMacPage(page);
     }
 
@@ -134,27 +127,22 @@ BOOL CScannerInfo::Identify(const DeviceRecord& record, BOOL saveChoice) {
         // A page that did not come leaves its fields at their reset zeros
         // and its flag clear, so that they are not shown as the scanner's.
         BYTE capabilities[kNetworkCapabilitiesLength] = {};
-        lanCapabilitiesRead = ReadWhole(CmdReadC1(hostAdapterId, targetId, capabilities, sizeof capabilities),
-                                        sizeof capabilities);
+        GetNetworkCapabilities(hostAdapterId, targetId, capabilities, &lanCapabilitiesRead);
         if (lanCapabilitiesRead) ApplyNetworkCapabilitiesPage(capabilities);
 
         BYTE settings[NETWORK_SETTINGS_LEN] = {};
-        wiredSettingsRead =
-            ReadWhole(CmdReadC5(hostAdapterId, targetId, settings, sizeof settings), sizeof settings);
+        GetNetworkSettings(hostAdapterId, targetId, settings, &wiredSettingsRead);
         if (wiredSettingsRead) ApplyNetworkSettingsPage(settings);
 
         BYTE config[NETWORK_CONFIG_LEN] = {};
-        wired8021xRead = ReadWhole(CmdReadC4(hostAdapterId, targetId, 1, config, sizeof config), sizeof config);
+        GetNetworkConfig1(hostAdapterId, targetId, config, &wired8021xRead);
         if (wired8021xRead) ApplyNetworkConfigPage(config, 1);
-        std::memset(config, 0, sizeof config);
-        stationSettingsRead =
-            ReadWhole(CmdReadC4(hostAdapterId, targetId, 0, config, sizeof config), sizeof config);
+        GetNetworkConfig0(hostAdapterId, targetId, config, &stationSettingsRead);
         if (stationSettingsRead) ApplyNetworkConfigPage(config, 0);
 
         BYTE extra[NETWORK_SETTINGS_EXTRA_LEN] = {};
         const size_t extraLength = NetworkSettingsExtraLength();
-        apSettingsRead =
-            ReadWhole(CmdReadC6(hostAdapterId, targetId, extra, static_cast<DWORD>(extraLength)), extraLength);
+        GetNetworkSettingsExtra(hostAdapterId, targetId, extra, static_cast<DWORD>(extraLength), &apSettingsRead);
         if (apSettingsRead) ApplyNetworkSettingsExtraPage(std::span<const BYTE>(extra, extraLength));
 
         BYTE flags[4] = {};

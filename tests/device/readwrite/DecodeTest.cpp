@@ -160,6 +160,60 @@ TEST_F(RwDecode, RawPagesArriveByteForByte) {
     }
 }
 
+// The network reads hand over whatever came, so they tell apart a page the
+// scanner really gave (a good status and all of it) from the zeros of one
+// that did not come: a failed read and a short one each clear the flag.
+TEST_F(RwDecode, NetworkPagesTellWhetherTheyCame) {
+    ScriptedMessages none;
+    const struct {
+        const char* name;
+        DWORD needed;
+        std::function<int(BYTE*, BOOL*)> read;
+    } cases[] = {
+        {"GetMacAddress", 8, [](BYTE* p, BOOL* r) { return GetMacAddress(0, 0, p, r); }},
+        {"GetNetworkCapabilities", 4, [](BYTE* p, BOOL* r) { return GetNetworkCapabilities(0, 0, p, r); }},
+        {"GetNetworkConfig1", NETWORK_CONFIG_LEN, [](BYTE* p, BOOL* r) { return GetNetworkConfig1(0, 0, p, r); }},
+        {"GetNetworkConfig0", NETWORK_CONFIG_LEN, [](BYTE* p, BOOL* r) { return GetNetworkConfig0(0, 0, p, r); }},
+        {"GetNetworkSettings", NETWORK_SETTINGS_LEN,
+         [](BYTE* p, BOOL* r) { return GetNetworkSettings(0, 0, p, r); }},
+        {"GetNetworkSettingsExtra 110", 110, [](BYTE* p, BOOL* r) { return GetNetworkSettingsExtra(0, 0, p, 110, r); }},
+        {"GetNetworkSettingsExtra 122", NETWORK_SETTINGS_EXTRA_LEN,
+         [](BYTE* p, BOOL* r) { return GetNetworkSettingsExtra(0, 0, p, NETWORK_SETTINGS_EXTRA_LEN, r); }},
+    };
+    const emu::SenseData hopperError{.key = 4, .asc = 0x80, .ascq = 0x04};
+    // Held as a function dialog holds it, so that the cut falls on the read.
+    ASSERT_EQ(ReserveScannerWith(0, 0, 0), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BYTE page[NETWORK_CONFIG_LEN];
+        BOOL read = 7;
+        const auto readAfresh = [&] {
+            std::memset(page, 0x5A, sizeof(page));
+            read = 7;
+            ASSERT_EQ(c.read(page, &read), 1);
+        };
+        const BYTE last = P(static_cast<int>(c.needed - 1));
+        ReplyBytes(Positions(NETWORK_CONFIG_LEN));
+        readAfresh();
+        EXPECT_EQ(read, TRUE);
+        EXPECT_EQ(page[c.needed - 1], last);
+
+        // A failed read whose whole page came all the same.
+        scanner->Faults().CheckConditionOn(0xE0, hopperError, 1);
+        readAfresh();
+        EXPECT_EQ(page[c.needed - 1], last);
+        EXPECT_EQ(read, FALSE);
+
+        // A rewritten reply counts as whole: the cut needs the scanner's own.
+        WireLog::Get().SetTamper(nullptr);
+        scanner->Faults().ShortTransfer(c.needed - 1);
+        readAfresh();
+        EXPECT_EQ(read, FALSE);
+        EXPECT_EQ(Bytes(page, page + c.needed), Bytes(c.needed, 0));
+    }
+    ReleaseScanner(0, 0);
+}
+
 TEST_F(RwDecode, SettingsPages) {
     ScriptedMessages none;
     ReplyBytes(Positions(16));

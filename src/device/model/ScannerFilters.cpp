@@ -6,6 +6,8 @@
 #include <cstring>
 #include <span>
 
+#include "device/model/ModelCodeSet.h"
+#include "device/model/ModelTable.h"
 
 namespace {
 
@@ -112,35 +114,16 @@ void AddMaker(BrandFilterLists& lists, std::span<const char* const> products) {
 
 // ---- classification ----
 
-// The directly serviced models: the table's names of codes 1-4, 7-10, 13,
-// 18, 20-23, 25-32, 37-43, 45-68, 71, 72, 74-79, 84 and 85 (the "C" models
-// of 28 and 29 through the names of 30 and 31 they begin with; the partner
-// names the second list holds stand there), then three older
-// identifications that no table row names.
-constexpr std::string_view kDirectProducts[] = {
-    "QV-3091", "QV-3093", "QV-3096", "QV-3097", "QV-3099", "QV-4340", "QV-3101", "QV-4350", "QV-5900",
-    "MX-5900", "QV-5650", "QV-5950", "MX-5950", "QV-6100", "QV-6800", "MX-6800", "QV-6670", "QV-4860",
-    "QV-4990", "QV-5110", "QV-4560", "QV-5120", "QV-5220", "QV-6140", "QV-6240", "QV-6340", "QV-6440",
-    "BV-6440", "QV-6540", "BV-6540", "QV-6110", "QV-6120", "QV-6750", "LQ-6750", "QV-6770", "QV-6780",
-    "QV-6790", "RN-6770", "RN-6780", "SG-6770", "SG-6780", "QV-7130", "QV-7140", "QV-7160", "QV-7180",
-    "QV-7230", "QV-7240", "QV-7260", "QV-7000", "QV-5800", "KT-5800", "QV-5810", "KT-5810", "QV-7700",
-    "LQ-7700", "QV-7800", "LQ-7800", "RN-7800", "SG-7800", "QV-7810", "QV-7900", "QV-7950", "QV-7990",
-    "QV-8150", "RN-8150", "QV-8160", "RN-8160", "QV-8170", "SG-8170", "QV-8180", "QV-8190", "QV-8230",
-    "QV-8240", "QV-8330", "QV-8340", "QV-8400", "QV-8530", "QV-8540", "QV-8550", "QV-8560", "QV-8630",
-    "QV-8635", "QV-9400", "QV-9500", "QV-9510", "QV-9520", "QV-9530", "QV-9540", "QV-9550",
-    "TQ 8430", "TQ 8440", "TQ 8450",
-};
-static_assert(std::size(kDirectProducts) == 92);
-// The second list: the names of codes 5, 6, 17 and 19 and the first partner
-// row of 13, 18, 20, 22, 45 and 46, then two partner identifications that
-// no table row names.
-constexpr std::string_view kSecondDirectProducts[] = {
-    "QV-4120", "QV-4220", "QV-5530", "QV-5750", "KT-5900", "KT-5650",
-    "KT-5950", "KT-6800", "KT-6750", "KT-6770", "KT-5530", "KT-5750",
-};
-static_assert(std::size(kSecondDirectProducts) == 12);
-constexpr std::string_view kOptionUnitProducts[] = {"QV-FB640", "QV-FB650"};
-constexpr std::string_view kSpecialProducts[] = {"QV-3970", "QV-3980"};
+// The products serviced directly: the model table's rows of these codes,
+// and older identifications that no table row names. The second list is
+// tried after the option units.
+constexpr ModelCodeSet kDirectCodes{{1, 4}, {7, 10}, 13, 18, {20, 23}, {25, 32}, {37, 43}, {45, 68},
+                                    71, 72, {74, 79}, 84, 85};
+constexpr std::string_view kDirectExtra[] = {"TQ 8430", "TQ 8440", "TQ 8450"};
+constexpr ModelCodeSet kSecondDirectCodes{5, 6, 13, {17, 20}, 22, 45, 46};
+constexpr std::string_view kSecondDirectExtra[] = {"KT-5530", "KT-5750"};
+constexpr ModelCodeSet kOptionUnitCodes{44};
+constexpr ModelCodeSet kSpecialCodes{33, 34};
 
 // The first eight characters of a text as one number (missing ones zero).
 constexpr uint64_t LeadingBytes(std::string_view text) {
@@ -151,21 +134,19 @@ constexpr uint64_t LeadingBytes(std::string_view text) {
 }
 
 // A list of names compared with a product identification over each name's
-// own length. Each name's leading characters and their mask are worked out
-// once, so that a name of up to eight characters costs one compare.
-template <size_t N>
+// own length: the table's names of a set of codes and the extra names. Each
+// name's leading characters and their mask are worked out once, so that a
+// name of up to eight characters costs one compare.
 class PrefixList {
 public:
-    constexpr explicit PrefixList(const std::string_view (&names)[N]) : m_names(names) {
-        for (size_t i = 0; i < N; ++i) {
-            m_bytes[i] = LeadingBytes(names[i]);
-            for (size_t j = 0; j < std::min<size_t>(names[i].size(), 8); ++j)
-                m_masks[i] |= uint64_t{0xFF} << (8 * j);
-        }
+    PrefixList(const ModelCodeSet& codes, std::span<const std::string_view> extra) {
+        for (const ModelTableRow& row : GetModelTable())
+            if (codes.Contains(row.modelCode)) Add(row.name);
+        for (std::string_view name : extra) Add(name);
     }
     bool Begins(std::string_view productId) const {
         const uint64_t leading = LeadingBytes(productId);
-        for (size_t i = 0; i < N; ++i) {
+        for (size_t i = 0; i < m_names.size(); ++i) {
             if (((leading ^ m_bytes[i]) & m_masks[i]) != 0) continue;
             // Up to eight characters the compare was the whole test (a
             // shorter identification reads zeros where the name has none).
@@ -175,15 +156,30 @@ public:
     }
 
 private:
-    const std::string_view (&m_names)[N];
-    std::array<uint64_t, N> m_bytes{};
-    std::array<uint64_t, N> m_masks{};
+    void Add(std::string_view name) {
+        uint64_t mask = 0;
+        for (size_t j = 0; j < std::min<size_t>(name.size(), 8); ++j) mask |= uint64_t{0xFF} << (8 * j);
+        m_names.push_back(name);
+        m_bytes.push_back(LeadingBytes(name));
+        m_masks.push_back(mask);
+    }
+    std::vector<std::string_view> m_names;
+    std::vector<uint64_t> m_bytes;
+    std::vector<uint64_t> m_masks;
 };
 
-constexpr PrefixList kDirect(kDirectProducts);
-constexpr PrefixList kSecondDirect(kSecondDirectProducts);
-constexpr PrefixList kOptionUnit(kOptionUnitProducts);
-constexpr PrefixList kSpecial(kSpecialProducts);
+// The lists, built from the model table at their first use.
+struct ProductLists {
+    PrefixList direct{kDirectCodes, kDirectExtra};
+    PrefixList optionUnit{kOptionUnitCodes, {}};
+    PrefixList secondDirect{kSecondDirectCodes, kSecondDirectExtra};
+    PrefixList special{kSpecialCodes, {}};
+};
+
+const ProductLists& Lists() {
+    static const ProductLists lists;
+    return lists;
+}
 
 BrandFilterLists BuildBrandFilterLists(int brandKind, int includeSpecial) {
     BrandFilterLists lists;
@@ -278,15 +274,12 @@ const BrandFilterLists& GetBrandFilterLists(int brandKind, int includeSpecial) {
 }
 
 ProductClass ClassifyProduct(std::string_view productId) {
-    if (kDirect.Begins(productId)) return ProductClass::Direct;
-    if (kOptionUnit.Begins(productId)) return ProductClass::OptionUnit;
-    if (kSecondDirect.Begins(productId)) return ProductClass::Direct;
-    if (kSpecial.Begins(productId)) return ProductClass::Special;
+    const ProductLists& lists = Lists();
+    if (lists.direct.Begins(productId)) return ProductClass::Direct;
+    if (lists.optionUnit.Begins(productId)) return ProductClass::OptionUnit;
+    if (lists.secondDirect.Begins(productId)) return ProductClass::Direct;
+    if (lists.special.Begins(productId)) return ProductClass::Special;
     return ProductClass::Other;
 }
 
-bool IsOptionUnitProduct(std::string_view productId) { return kOptionUnit.Begins(productId); }
-
-std::span<const std::string_view> DirectProductList() { return kDirectProducts; }
-
-std::span<const std::string_view> SecondDirectProductList() { return kSecondDirectProducts; }
+bool IsOptionUnitProduct(std::string_view productId) { return Lists().optionUnit.Begins(productId); }

@@ -3,7 +3,6 @@
 // filter lists per brand kind (driver descriptions and inquiry vendor and
 // product identifications), and the classification of a product
 // identification during the enumeration.
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -37,7 +36,3 @@ ProductClass ClassifyProduct(std::string_view productId);
 
 // The product identification begins with one of the option units' names.
 bool IsOptionUnitProduct(std::string_view productId);
-
-// The two lists of directly serviced products, in the order they are tried.
-std::span<const std::string_view> DirectProductList();
-std::span<const std::string_view> SecondDirectProductList();

@@ -5,10 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
-#include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "ModelRoadFixture.h"
@@ -245,58 +242,43 @@ TEST_F(Opening, OlderIdentificationThatNoPairRewritesIsLeftOut) {
     }
 }
 
-TEST_F(Opening, ClassificationListsHoldTheServicedModels) {
-    // The direct list: the table's names of its codes, three older
-    // identifications no row names; the second: the names of its codes
-    // and two partner identifications no row names.
-    struct Case {
-        std::span<const std::string_view> list;
-        size_t size;
-        size_t unnamed;
-        std::set<int> codes;
+TEST_F(Opening, ProductIdentificationsAreClassified) {
+    // Each list name is compared over its own length: the blanks of a
+    // 16-character identification and a longer model's suffix still match.
+    const struct {
+        const char* productId;
+        ProductClass expected;
+    } cases[] = {
+        {"QV-3091", ProductClass::Direct},            // first code of the list
+        {"QV-7700         ", ProductClass::Direct},   // padded to 16 characters
+        {"QV-9550", ProductClass::Direct},            // the last code's last row
+        {"MX-5900", ProductClass::Direct},            // a partner row of a listed code
+        {"QV-4560C", ProductClass::Direct},           // the "C" model of 28
+        {"QV-4560", ProductClass::Direct},            // and the model it begins with
+        {"TQ 8430", ProductClass::Direct},            // older identification no row names
+        {"TQ 8450  ", ProductClass::Direct},
+        {"QV-4120", ProductClass::Direct},            // the second list: code 5
+        {"QV-5750", ProductClass::Direct},            // code 19
+        {"KT-5650", ProductClass::Direct},            // a partner row of code 18
+        {"KT-5530", ProductClass::Direct},            // partner identification no row names
+        {"KT-5750", ProductClass::Direct},
+        {"QV-FB640", ProductClass::OptionUnit},
+        {"QV-FB650 ", ProductClass::OptionUnit},
+        {"QV-3970", ProductClass::Special},
+        {"QV-3980", ProductClass::Special},
+        {"QV-4530", ProductClass::Other},             // code 12
+        {"SG-4630", ProductClass::Other},             // code 14, a partner row
+        {"QV-4750", ProductClass::Other},             // code 16
+        {"QV-8250", ProductClass::Other},             // code 69
+        {"QV-8350", ProductClass::Other},             // code 73
+        {"QV-8640", ProductClass::Other},             // code 80
+        {"QV-8670", ProductClass::Other},             // code 83
+        {"TQ 8640", ProductClass::Other},             // older, before its rewrite
+        {"TQ 7777", ProductClass::Other},
+        {"QV-770", ProductClass::Other},              // shorter than every name
+        {"", ProductClass::Other},
     };
-    const Case cases[] = {
-        {DirectProductList(), 92, 3, [] {
-             std::set<int> codes;
-             for (const auto& [from, to] : std::vector<std::pair<int, int>>{
-                      {1, 4}, {7, 10}, {13, 13}, {18, 18}, {20, 23}, {25, 32}, {37, 43}, {45, 68},
-                      {71, 72}, {74, 79}, {84, 85}})
-                 for (int code = from; code <= to; ++code) codes.insert(code);
-             return codes;
-         }()},
-        {SecondDirectProductList(), 12, 2, {5, 6, 13, 17, 18, 19, 20, 22, 45, 46}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE("list of " + std::to_string(c.size));
-        EXPECT_EQ(c.list.size(), c.size);
-        // The codes of the rows the entries begin (an entry is compared over
-        // its own length: "QV-4560" begins "QV-4560C" of code 28 too).
-        std::set<int> codes;
-        size_t unnamed = 0;
-        for (std::string_view name : c.list) {
-            bool named = false;
-            for (const ModelTableRow& row : GetModelTable()) {
-                if (!row.name.starts_with(name)) continue;
-                named = true;
-                codes.insert(row.modelCode);
-            }
-            if (!named) ++unnamed;
-            EXPECT_EQ(ClassifyProduct(std::string(name) + "         "), ProductClass::Direct) << name;
-        }
-        EXPECT_EQ(unnamed, c.unnamed);
-        EXPECT_EQ(codes, c.codes);
-    }
-    // Every table row of those codes is classified direct; the others are not.
-    const std::set<int> special = {33, 34};
-    for (const ModelTableRow& row : GetModelTable()) {
-        const std::string id(row.name);
-        const bool listed = cases[0].codes.count(row.modelCode) || cases[1].codes.count(row.modelCode);
-        const ProductClass expected = listed                          ? ProductClass::Direct
-                                      : row.modelCode == 44           ? ProductClass::OptionUnit
-                                      : special.count(row.modelCode) ? ProductClass::Special
-                                                                      : ProductClass::Other;
-        EXPECT_EQ(ClassifyProduct(id), expected) << id;
-    }
+    for (const auto& c : cases) EXPECT_EQ(ClassifyProduct(c.productId), c.expected) << c.productId;
 }
 
 TEST_F(Opening, EveryListedProductIsOneIdentificationKnows) {

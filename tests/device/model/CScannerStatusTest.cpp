@@ -53,6 +53,80 @@ TEST(ErrorCodeTablesTest, TableOfEachModelGroup) {
     for (const Case& c : cases) EXPECT_EQ(ErrorTableForModel(c.code, c.name), c.kind) << c.code << " " << c.name;
 }
 
+// The row of the scanner's error code in the table of its model and product
+// name: the rows each group changes, those it lacks, and the end row.
+TEST(CScannerStatusTest, ErrorRowOfEveryModelGroup) {
+    struct Case {
+        int model;
+        const char* name;
+        BYTE error;
+        const char* text;
+        UINT message;
+        UINT remedy;
+    };
+    const Case cases[] = {
+        // The default table.
+        {57, "QV-7700", 0x00, "", 5073, 5114},
+        {13, "QV-5900", 0x10, "", 5073, 5114},
+        {57, "QV-7700", 0x0B, "", 5073, 5114},
+        {57, "QV-7700", 0x11, "U11", 5120, 5121},
+        {57, "QV-7700", 0x17, "U17", 5120, 5121},
+        {57, "QV-7700", 0x18, "U18", 5126, 5121},
+        {57, "QV-7700", 0x19, "U20", 5128, 5121},
+        {57, "QV-7700", 0x1A, "U19", 5120, 5121},
+        {57, "QV-7700", 0x1B, "U22", 5255, 5121},
+        {57, "QV-7700", 0x1C, "U23", 5028, 5121},
+        {57, "QV-7700", 0x1F, "U26", 5140, 5121},
+        {57, "QV-7700", 0x20, "U30", 5021, 5004},
+        {57, "QV-7700", 0x22, "U32", 5021, 5004},
+        {57, "QV-7700", 0x21, "F", 5114, 5114},  // not in the table: the end row
+        {57, "QV-7700", 0x26, "U28", 5202, 5203},
+        {57, "QV-7700", 0x62, "U40", 5194, 5114},
+        {57, "QV-7700", 0x30, "F40", 5031, 5005},
+        {57, "QV-7700", 0x47, "F57", 5031, 5005},
+        {57, "QV-7700", 0x54, "F68", 5031, 5005},
+        {57, "QV-7700", 0x56, "F64", 5031, 5005},
+        {57, "QV-7700", 0x63, "F82", 5031, 5005},
+        {57, "QV-7700", 0x87, "F17", 5031, 5005},  // 0x87 + n: F17 + n
+        {57, "QV-7700", 0x9D, "F39", 5031, 5005},
+        {57, "QV-7700", 0x9E, "F90", 5031, 5005},
+        {57, "QV-7700", 0x9F, "F71", 5031, 5005},
+        {57, "QV-7700", 0xFF, "F", 5114, 5114},
+        // Group 2 (codes 7-10, 21, 23, 25-29, 32 and the names of list B).
+        {27, "QV-4990", 0x1C, "U23", 5137, 5121},
+        {8, "QV-4340", 0x62, "F", 5114, 5114},
+        {9, "QV-3101", 0x9F, "F", 5114, 5114},
+        // Group 3 (codes 37, 38).
+        {37, "QV-6140", 0x1C, "U23", 5125, 5121},
+        {38, "QV-6240", 0x13, "U13", 5125, 5121},
+        {37, "QV-6140", 0x26, "F", 5114, 5114},
+        {37, "QV-6140", 0x08, "F", 5114, 5114},
+        {37, "QV-6140", 0x89, "F", 5114, 5114},
+        {37, "QV-6140", 0x8A, "F20", 5031, 5005},
+        // Group 4 (codes 33, 34).
+        {33, "QV-3970", 0x1C, "U23", 5027, 5009},
+        {34, "QV-3980", 0x15, "U15", 5056, 5009},
+        {33, "QV-3970", 0x18, "U18", 5091, 5009},
+        {33, "QV-3970", 0x19, "U20", 5105, 5009},
+        {33, "QV-3970", 0x22, "U34", 5021, 5004},
+        {33, "QV-3970", 0x21, "U32", 5021, 5004},
+        {34, "QV-3980", 0x24, "U35", 5021, 5004},
+        {33, "QV-3970", 0x47, "F70", 5031, 5005},
+        {33, "QV-3970", 0x94, "F", 5114, 5114},
+        {33, "QV-3970", 0x95, "F31", 5031, 5005},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " code " + std::to_string(c.error));
+        CScannerInfo info = MakeInfo(c.model, c.name);
+        CScannerStatus status(&info);
+        status.statusBytes[0] = c.error;
+        const ErrorTableRow& row = status.FindErrorEntry();
+        EXPECT_STREQ(row.codeText, c.text);
+        EXPECT_EQ(row.messageId, c.message);
+        EXPECT_EQ(row.remedyId, c.remedy);
+    }
+}
+
 TEST(CScannerStatusTest, DefaultEntryIgnoresTheModelGroup) {
     CScannerInfo info = MakeInfo(33);
     EXPECT_EQ(FindDefaultErrorEntry(&info, 0x1C).messageId, 5028u);

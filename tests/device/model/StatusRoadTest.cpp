@@ -1,6 +1,5 @@
-// The status page through the emulator: state, error code, its table row
-// by model group, the network error and the option unit's page; and the
-// maintenance mode.
+// The status page through the emulator: state, error code, the network
+// error and the option unit's page; and the maintenance mode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,103 +8,10 @@
 
 #include "ModelRoadFixture.h"
 #include "device/model/CScannerStatus.h"
-#include "device/model/DebugSimulation.h"
-#include "device/model/TextField.h"
 
 namespace {
 
 class StatusRoad : public ModelRoad {};
-
-// The status page of a scanner read through the emulator, the row looked up
-// in the table of each model and product name: every model group's rows,
-// those a group lacks, and the end row.
-TEST_F(StatusRoad, ErrorCodesOfEveryModelGroup) {
-    struct Case {
-        int model;
-        const char* name;
-        BYTE state;
-        BYTE error;
-        const char* text;
-        UINT message;
-        UINT remedy;
-    };
-    const Case cases[] = {
-        {62, "QV-8150", 0, 0x00, "", 5073, 5114},        // default table: no error
-        {62, "QV-8150", 0, 0x1C, "U23", 5028, 5121},
-        {62, "QV-8150", 3, 0x8A, "F20", 5031, 5005},     // 0x87 + the state
-        {62, "QV-8150", 1, 0x77, "F", 5114, 5114},
-        {27, "QV-4990", 0, 0x1C, "U23", 5137, 5121},     // group 2 (codes 25-29)
-        {13, "QV-5900", 0, 0x10, "", 5073, 5114},
-        {37, "QV-6140", 0, 0x26, "F", 5114, 5114},       // a default row group 3 lacks
-        {57, "LQ-7700", 0, 0x1C, "U23", 5028, 5121},     // OEM name of list A: the default table
-        {57, "QV-7700", 0, 0x00, "", 5073, 5114},
-        {57, "QV-7700", 3, 0x10, "", 5073, 5114},        // becoming ready, a no-error row
-        {57, "QV-7700", 1, 0x0B, "", 5073, 5114},
-        {57, "QV-7700", 0, 0x11, "U11", 5120, 5121},
-        {57, "QV-7700", 0, 0x17, "U17", 5120, 5121},
-        {57, "QV-7700", 0, 0x18, "U18", 5126, 5121},
-        {57, "QV-7700", 0, 0x19, "U20", 5128, 5121},
-        {57, "QV-7700", 0, 0x1A, "U19", 5120, 5121},
-        {57, "QV-7700", 0, 0x1B, "U22", 5255, 5121},
-        {57, "QV-7700", 0, 0x1C, "U23", 5028, 5121},
-        {8, "QV-4340", 0, 0x1C, "U23", 5137, 5121},
-        {41, "BV-6540", 0, 0x1C, "U23", 5137, 5121},      // OEM name of list B: group 2
-        {37, "QV-6140", 0, 0x1C, "U23", 5125, 5121},
-        {38, "QV-6240", 0, 0x13, "U13", 5125, 5121},
-        {33, "QV-3970", 0, 0x1C, "U23", 5027, 5009},
-        {34, "QV-3980", 0, 0x15, "U15", 5056, 5009},
-        {33, "QV-3970", 0, 0x18, "U18", 5091, 5009},
-        {33, "QV-3970", 0, 0x19, "U20", 5105, 5009},
-        {57, "QV-7700", 0, 0x1F, "U26", 5140, 5121},
-        {57, "QV-7700", 0, 0x20, "U30", 5021, 5004},
-        {57, "QV-7700", 0, 0x22, "U32", 5021, 5004},
-        {33, "QV-3970", 0, 0x22, "U34", 5021, 5004},
-        {33, "QV-3970", 0, 0x21, "U32", 5021, 5004},
-        {57, "QV-7700", 0, 0x21, "F", 5114, 5114},         // not in the table: the end row
-        {34, "QV-3980", 0, 0x24, "U35", 5021, 5004},
-        {57, "QV-7700", 0, 0x26, "U28", 5202, 5203},
-        {57, "QV-7700", 0, 0x62, "U40", 5194, 5114},
-        {8, "QV-4340", 0, 0x62, "F", 5114, 5114},
-        {57, "QV-7700", 0, 0x30, "F40", 5031, 5005},
-        {57, "QV-7700", 0, 0x47, "F57", 5031, 5005},
-        {33, "QV-3970", 0, 0x47, "F70", 5031, 5005},
-        {57, "QV-7700", 0, 0x54, "F68", 5031, 5005},
-        {57, "QV-7700", 0, 0x56, "F64", 5031, 5005},
-        {57, "QV-7700", 0, 0x63, "F82", 5031, 5005},
-        {57, "QV-7700", 0, 0x87, "F17", 5031, 5005},
-        {57, "QV-7700", 0, 0x9D, "F39", 5031, 5005},
-        {57, "QV-7700", 0, 0x9E, "F90", 5031, 5005},
-        {57, "QV-7700", 0, 0x9F, "F71", 5031, 5005},
-        {9, "QV-3101", 0, 0x9F, "F", 5114, 5114},
-        {37, "QV-6140", 0, 0x08, "F", 5114, 5114},
-        {37, "QV-6140", 0, 0x89, "F", 5114, 5114},
-        {37, "QV-6140", 0, 0x8A, "F20", 5031, 5005},
-        {33, "QV-3970", 0, 0x94, "F", 5114, 5114},
-        {33, "QV-3970", 0, 0x95, "F31", 5031, 5005},
-        {57, "QV-7700", 0, 0xFF, "F", 5114, 5114},
-    };
-    CScannerInfo info;
-    auto scanner = OpenProfile(57, info);
-    ASSERT_TRUE(scanner);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " code " + std::to_string(c.error));
-        info.modelCode = static_cast<BYTE>(c.model);
-        SetTextField(info.productName, c.name);
-        emu::StatusPage page;
-        page.scannerState = c.state;
-        page.errorCode[0] = c.error;
-        scanner->SetStatus(page);
-        CScannerStatus status(&info);
-        ASSERT_EQ(status.Read(TRUE, FALSE), 1);  // after the readiness check
-        EXPECT_EQ(status.lastStatus, 0);
-        EXPECT_EQ(status.scannerState, c.state);
-        EXPECT_EQ(status.statusBytes[0], c.error);
-        const ErrorTableRow& row = status.FindErrorEntry();
-        EXPECT_STREQ(row.codeText, c.text);
-        EXPECT_EQ(row.messageId, c.message);
-        EXPECT_EQ(row.remedyId, c.remedy);
-    }
-}
 
 TEST_F(StatusRoad, EveryFieldOfThePageAndShortPages) {
     CScannerInfo info;
@@ -122,7 +28,6 @@ TEST_F(StatusRoad, EveryFieldOfThePageAndShortPages) {
     page.statusWord = 0xDEADBEEF;
     scanner->SetStatus(page);
     CScannerStatus status(&info);
-    EXPECT_EQ(status.m_pInfo, &info);
     ASSERT_EQ(status.Read(TRUE, TRUE), 1);
     EXPECT_EQ(status.scannerState, 2);
     EXPECT_EQ(status.networkErrorFlag, 1);

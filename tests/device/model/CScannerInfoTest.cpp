@@ -295,6 +295,10 @@ TEST(CScannerInfoTest, DialogsChangeSingleFields) {
     EXPECT_EQ(info.paperDetectSize, 2);
     EXPECT_EQ(info.secondClassId, 16);
     EXPECT_EQ(info.deviceClass, 18);
+    // What a dialog stored is the scanner's from then on, as if read.
+    EXPECT_EQ(info.buzzerRead, TRUE);
+    EXPECT_EQ(info.paperDetectSizeRead, TRUE);
+    EXPECT_EQ(info.deviceClassRead, TRUE);
 }
 
 }  // namespace

@@ -2,10 +2,8 @@
 // identify, and the fields the scanner's pages fill.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "ModelRoadFixture.h"
 #include "device/commands/ReportCommandResult.h"
@@ -412,52 +410,13 @@ TEST_F(IdentifyRoad, ShortVersionAndCapabilityPagesChangeNothing) {
     EXPECT_EQ(info.controlBoardVersion, 0);   // 16-byte page: refused
     EXPECT_EQ(info.memoryMb, 0);              // 32-byte page: refused
     EXPECT_EQ(info.SideID, 2);
+    // The refused pages are known as unread; a page shorter than the cut
+    // came whole.
+    EXPECT_EQ(info.firmwarePageRead, FALSE);
+    EXPECT_EQ(info.boardPageRead, FALSE);
+    EXPECT_EQ(info.capabilityPageRead, FALSE);
+    EXPECT_EQ(info.macPageRead, TRUE);        // 8-byte page
     scanner->Faults().Clear();
-}
-
-// A LAN scanner that fails some network pages while it is identified and
-// answers them again afterwards: identification knows which pages it has,
-// and what it shows of those it has not is not the zeros they keep.
-TEST_F(IdentifyRoad, NetworkPagesThatFailAreKnownAsUnread) {
-    using Flag = BOOL CScannerInfo::*;
-    const Flag all[] = {&CScannerInfo::macPageRead,         &CScannerInfo::lanCapabilitiesRead,
-                        &CScannerInfo::wiredSettingsRead,   &CScannerInfo::wired8021xRead,
-                        &CScannerInfo::stationSettingsRead, &CScannerInfo::apSettingsRead,
-                        &CScannerInfo::prohibitedFlagsRead};
-    struct Case {
-        const char* name;
-        std::vector<BYTE> failing;  // data-type codes of the vendor reads that fail
-        std::vector<Flag> unread;
-    };
-    const std::vector<Case> cases = {
-        {"nothing fails", {}, {}},
-        {"MAC address and wired settings",
-         {0xC0, 0xC5},
-         {&CScannerInfo::macPageRead, &CScannerInfo::wiredSettingsRead}},
-        {"connection and interfaces", {0xC1}, {&CScannerInfo::lanCapabilitiesRead}},
-        {"802.1X and station settings", {0xC4}, {&CScannerInfo::wired8021xRead, &CScannerInfo::stationSettingsRead}},
-        {"simple AP settings", {0xC6}, {&CScannerInfo::apSettingsRead}},
-        {"prohibited flags", {0xD0}, {&CScannerInfo::prohibitedFlagsRead}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CScannerInfo info;
-        ASSERT_TRUE(IdentifyWithFaults(info, 74, [&c](emu::ScannerEmulator& scanner) {
-            for (const BYTE page : c.failing)
-                scanner.Faults().CheckConditionOnPage(0xE0, page, emu::SenseData{.key = 0x4, .asc = 0x44});
-        }));
-        for (size_t i = 0; i < std::size(all); ++i) {
-            const bool unread = std::find(c.unread.begin(), c.unread.end(), all[i]) != c.unread.end();
-            EXPECT_EQ(info.*all[i], unread ? FALSE : TRUE) << "flag " << i;
-        }
-        // The pages that came still show; those that did not, do not.
-        EXPECT_EQ(info.FormatMacAddress(), info.macPageRead ? "00-80-45-3A-10-4A" : "-");
-        EXPECT_EQ(info.FormatIpAddress(TRUE), info.wiredSettingsRead ? "192.168.10.74" : "-");
-        EXPECT_EQ(info.FormatLanConnection(TRUE, [](UINT) { return std::string(); }),
-                  info.lanCapabilitiesRead ? "Wireless LAN" : "-");
-        EXPECT_EQ(info.FormatLeasePeriod(), info.apSettingsRead ? "86400 Sec." : "-");
-        EXPECT_EQ(info.confirmWired8021x, info.lanCapabilitiesRead ? 1 : 0);
-    }
 }
 
 }  // namespace

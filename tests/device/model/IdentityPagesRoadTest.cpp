@@ -1,34 +1,39 @@
-// Identification keeps which identity pages it really read: a page that
-// fails, or comes short, is known as unread whatever its fields hold, and
-// every identification starts again from nothing read.
+// Identification keeps which pages it really read, the identity pages and
+// the network pages: a page that fails is known as unread whatever its
+// fields hold, and every identification starts again from nothing read.
 #include <gtest/gtest.h>
 
-#include <string>
+#include <algorithm>
 #include <vector>
 
 #include "ModelRoadFixture.h"
-#include "device/commands/ReportCommandResult.h"
 
 namespace {
 
 class IdentityPages : public ModelRoad {};
 
-struct Flags {
-    BOOL deviceClass, capabilities, firmware, board, paperDetectSize, buzzer;
-    bool operator==(const Flags&) const = default;
-};
+using Flag = BOOL CScannerInfo::*;
+constexpr Flag kClass = &CScannerInfo::deviceClassRead;
+constexpr Flag kCapabilities = &CScannerInfo::capabilityPageRead;
+constexpr Flag kFirmware = &CScannerInfo::firmwarePageRead;
+constexpr Flag kBoard = &CScannerInfo::boardPageRead;
+constexpr Flag kPaperSize = &CScannerInfo::paperDetectSizeRead;
+constexpr Flag kBuzzer = &CScannerInfo::buzzerRead;
+constexpr Flag kMac = &CScannerInfo::macPageRead;
+constexpr Flag kLan = &CScannerInfo::lanCapabilitiesRead;
+constexpr Flag kWired = &CScannerInfo::wiredSettingsRead;
+constexpr Flag kWired8021x = &CScannerInfo::wired8021xRead;
+constexpr Flag kStation = &CScannerInfo::stationSettingsRead;
+constexpr Flag kAp = &CScannerInfo::apSettingsRead;
+constexpr Flag kProhibited = &CScannerInfo::prohibitedFlagsRead;
+constexpr Flag kAllFlags[] = {kClass, kCapabilities, kFirmware, kBoard, kPaperSize, kBuzzer, kMac,
+                              kLan,   kWired,        kWired8021x, kStation, kAp,      kProhibited};
+constexpr const char* kFlagNames[] = {"device class", "capabilities", "firmware", "board",
+                                      "paper size",   "buzzer",       "MAC",      "LAN capabilities",
+                                      "wired",        "802.1X",       "station",  "simple AP",
+                                      "prohibited"};
 
-Flags FlagsOf(const CScannerInfo& info) {
-    return {info.deviceClassRead,  info.capabilityPageRead,  info.firmwarePageRead,
-            info.boardPageRead,    info.paperDetectSizeRead, info.buzzerRead};
-}
-
-void PrintTo(const Flags& f, std::ostream* os) {
-    *os << "{class " << f.deviceClass << ", capabilities " << f.capabilities << ", firmware " << f.firmware
-        << ", board " << f.board << ", paper size " << f.paperDetectSize << ", buzzer " << f.buzzer << "}";
-}
-
-TEST_F(IdentityPages, PagesThatFailOrComeShortAreKnownAsUnread) {
+TEST_F(IdentityPages, PagesThatFailAreKnownAsUnread) {
     struct Page {
         BYTE opcode;
         BYTE dataType;
@@ -37,26 +42,32 @@ TEST_F(IdentityPages, PagesThatFailOrComeShortAreKnownAsUnread) {
         const char* name;
         int profile;
         std::vector<Page> failing;
-        size_t shortTransfer;  // every reply stops after this many bytes (0: whole)
-        Flags expected;
+        std::vector<Flag> read;  // every other flag is clear
     };
     const std::vector<Case> cases = {
-        {"model 12, nothing fails", 12, {}, 0, {TRUE, TRUE, TRUE, TRUE, TRUE, TRUE}},
+        {"model 12, nothing fails", 12, {}, {kClass, kCapabilities, kFirmware, kBoard, kPaperSize, kBuzzer, kMac}},
         // Its family asks paper size and buzzer also without the board page.
-        {"model 12, board page", 12, {{0xE0, 0x81}}, 0, {TRUE, TRUE, TRUE, FALSE, TRUE, TRUE}},
-        {"model 12, firmware versions", 12, {{0xE0, 0x83}}, 0, {TRUE, TRUE, FALSE, TRUE, TRUE, TRUE}},
-        {"model 12, capability page", 12, {{0x28, 0x93}}, 0, {TRUE, FALSE, TRUE, TRUE, TRUE, TRUE}},
-        {"model 12, device class", 12, {{0xE0, 0xA2}}, 0, {FALSE, TRUE, TRUE, TRUE, TRUE, TRUE}},
-        {"model 12, paper size and buzzer",
-         12,
-         {{0xE0, 0x8A}, {0xE0, 0xA1}},
-         0,
-         {TRUE, TRUE, TRUE, TRUE, FALSE, FALSE}},
-        // Two-byte and one-byte pages come whole; the longer ones do not.
-        {"model 12, every reply cut to 10 bytes", 12, {}, 10, {TRUE, FALSE, FALSE, FALSE, TRUE, TRUE}},
-        {"model 57, nothing fails", 57, {}, 0, {FALSE, TRUE, TRUE, TRUE, FALSE, TRUE}},
+        {"model 12, board page", 12, {{0xE0, 0x81}}, {kClass, kCapabilities, kFirmware, kPaperSize, kBuzzer, kMac}},
+        {"model 12, firmware versions", 12, {{0xE0, 0x83}}, {kClass, kCapabilities, kBoard, kPaperSize, kBuzzer, kMac}},
+        {"model 12, capability page", 12, {{0x28, 0x93}}, {kClass, kFirmware, kBoard, kPaperSize, kBuzzer, kMac}},
+        {"model 12, device class", 12, {{0xE0, 0xA2}}, {kCapabilities, kFirmware, kBoard, kPaperSize, kBuzzer, kMac}},
+        {"model 12, paper size and buzzer", 12, {{0xE0, 0x8A}, {0xE0, 0xA1}}, {kClass, kCapabilities, kFirmware, kBoard, kMac}},
+        {"model 57, nothing fails", 57, {}, {kCapabilities, kFirmware, kBoard, kBuzzer, kMac}},
         // Without the board page its family does not ask the buzzer.
-        {"model 57, board page", 57, {{0xE0, 0x81}}, 0, {FALSE, TRUE, TRUE, FALSE, FALSE, FALSE}},
+        {"model 57, board page", 57, {{0xE0, 0x81}}, {kCapabilities, kFirmware, kMac}},
+        // A LAN scanner reads its network pages too.
+        {"model 74, nothing fails", 74, {},
+         {kCapabilities, kFirmware, kBoard, kMac, kLan, kWired, kWired8021x, kStation, kAp, kProhibited}},
+        {"model 74, MAC address and wired settings", 74, {{0xE0, 0xC0}, {0xE0, 0xC5}},
+         {kCapabilities, kFirmware, kBoard, kLan, kWired8021x, kStation, kAp, kProhibited}},
+        {"model 74, connection and interfaces", 74, {{0xE0, 0xC1}},
+         {kCapabilities, kFirmware, kBoard, kMac, kWired, kWired8021x, kStation, kAp, kProhibited}},
+        {"model 74, 802.1X and station settings", 74, {{0xE0, 0xC4}},
+         {kCapabilities, kFirmware, kBoard, kMac, kLan, kWired, kAp, kProhibited}},
+        {"model 74, simple AP settings", 74, {{0xE0, 0xC6}},
+         {kCapabilities, kFirmware, kBoard, kMac, kLan, kWired, kWired8021x, kStation, kProhibited}},
+        {"model 74, prohibited flags", 74, {{0xE0, 0xD0}},
+         {kCapabilities, kFirmware, kBoard, kMac, kLan, kWired, kWired8021x, kStation, kAp}},
     };
     // One object for every case: what an earlier identification read must
     // not count for the next.
@@ -67,19 +78,13 @@ TEST_F(IdentityPages, PagesThatFailOrComeShortAreKnownAsUnread) {
             for (const Page& page : c.failing)
                 scanner.Faults().CheckConditionOnPage(page.opcode, page.dataType,
                                                       emu::SenseData{.key = 0x4, .asc = 0x44});
-            if (c.shortTransfer) scanner.Faults().ShortTransfer(c.shortTransfer, 1000);
         }));
         EXPECT_EQ(info.modelCode, c.profile);
-        EXPECT_EQ(FlagsOf(info), c.expected);
+        for (size_t i = 0; i < std::size(kAllFlags); ++i) {
+            const bool read = std::find(c.read.begin(), c.read.end(), kAllFlags[i]) != c.read.end();
+            EXPECT_EQ(info.*kAllFlags[i], read ? TRUE : FALSE) << kFlagNames[i];
+        }
     }
-}
-
-TEST_F(IdentityPages, ValuesTheDialogsStoreAreTheScannersFromThenOn) {
-    CScannerInfo info;
-    info.SetBuzzer(3);
-    info.SetPaperDetectSize(1);
-    info.SetCompatibleIds(14, 17);
-    EXPECT_EQ(FlagsOf(info), (Flags{TRUE, FALSE, FALSE, FALSE, TRUE, TRUE}));
 }
 
 }  // namespace

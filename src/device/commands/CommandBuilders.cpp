@@ -7,24 +7,16 @@
 
 namespace {
 
-// A 6- or 10-byte command descriptor block under construction.
+// A 6- or 10-byte command descriptor block under construction. Blocks are
+// built where they are declared, never returned by value: copying a block
+// just written byte by byte stalls the processor for longer than the
+// bytes take to write.
 struct Cdb {
     BYTE bytes[10] = {};
-    BYTE length = 10;
+    BYTE length;
+    explicit Cdb(BYTE opcode, BYTE cdbLength = 10) : length(cdbLength) { bytes[0] = opcode; }
 };
-
-Cdb Cdb10(BYTE opcode) {
-    Cdb cdb;
-    cdb.bytes[0] = opcode;
-    return cdb;
-}
-
-Cdb Cdb6(BYTE opcode) {
-    Cdb cdb;
-    cdb.bytes[0] = opcode;
-    cdb.length = 6;
-    return cdb;
-}
+constexpr BYTE kCdb6 = 6;
 
 // Refuses a request that the wire cannot carry: nothing is sent.
 DWORD Refuse() {
@@ -54,13 +46,13 @@ DWORD Send(BYTE host, BYTE target, BYTE direction, const Cdb& cdb, const BYTE* b
 }
 
 // E0/E1/E8/E9 shape: op 00 code qual 00 00 len len len 00.
-Cdb VendorCdb(BYTE opcode, BYTE code, BYTE qualifier, DWORD length) {
-    Cdb cdb = Cdb10(opcode);
-    cdb.bytes[2] = code;
-    cdb.bytes[3] = qualifier;
-    be::Put24(cdb.bytes + 6, length);
-    return cdb;
-}
+struct VendorCdb : Cdb {
+    VendorCdb(BYTE opcode, BYTE code, BYTE qualifier, DWORD length) : Cdb(opcode) {
+        bytes[2] = code;
+        bytes[3] = qualifier;
+        be::Put24(bytes + 6, length);
+    }
+};
 
 DWORD FixedRead(BYTE code, BYTE host, BYTE target, BYTE* buffer, DWORD length) {
     return Send(host, target, SRB_DIR_IN, VendorCdb(0xE0, code, 0, length), buffer, length);
@@ -113,21 +105,21 @@ DWORD CmdVendorWrite(BYTE code, BYTE host, BYTE target, const BYTE* buffer, DWOR
 
 DWORD CmdVendorReadQ3(BYTE code, BYTE host, BYTE target, BYTE* buffer, BYTE qualifier,
                       WORD argument, DWORD length) {
-    Cdb cdb = VendorCdb(0xE0, code, qualifier, length);
+    VendorCdb cdb(0xE0, code, qualifier, length);
     be::Put16(cdb.bytes + 4, argument);
     return Send(host, target, SRB_DIR_IN, cdb, buffer, length);
 }
 
 DWORD CmdVendorReadQ4(BYTE code, BYTE host, BYTE target, BYTE* buffer, BYTE argument,
                       DWORD length) {
-    Cdb cdb = VendorCdb(0xE0, code, 0, length);
+    VendorCdb cdb(0xE0, code, 0, length);
     cdb.bytes[4] = argument;
     return Send(host, target, SRB_DIR_IN, cdb, buffer, length);
 }
 
 DWORD CmdVendorWriteArg(BYTE code, BYTE host, BYTE target, DWORD argument24) {
     if (argument24 > MAX_24) return Refuse();
-    Cdb cdb = Cdb10(0xE1);
+    Cdb cdb(0xE1);
     cdb.bytes[2] = code;
     be::Put24(cdb.bytes + 3, argument24);
     return Send(host, target, SRB_DIR_OUT, cdb, nullptr, 0);
@@ -143,7 +135,7 @@ DWORD CmdOptionWrite(BYTE code, BYTE host, BYTE target, const BYTE* buffer, DWOR
 
 DWORD CmdReadShadingPlane(BYTE /*code*/, BYTE host, BYTE target, BYTE* buffer, DWORD length,
                           WORD argument) {
-    Cdb cdb = VendorCdb(0xE0, 0xBE, 0, length);
+    VendorCdb cdb(0xE0, 0xBE, 0, length);
     be::Put16(cdb.bytes + 4, argument);
     return Send(host, target, SRB_DIR_IN, cdb, buffer, length);
 }
@@ -172,31 +164,31 @@ DWORD CmdWriteC9(BYTE h, BYTE t, const BYTE* b, DWORD l) { return FixedWrite(0xC
 DWORD CmdWriteC8(BYTE h, BYTE t, const BYTE* b, DWORD l) { return FixedWrite(0xC8, h, t, b, l); }
 
 DWORD CmdReadC4(BYTE host, BYTE target, BYTE qualifier, BYTE* buffer, DWORD length) {
-    Cdb cdb = VendorCdb(0xE0, 0xC4, 0, length);
+    VendorCdb cdb(0xE0, 0xC4, 0, length);
     cdb.bytes[5] = qualifier;
     return Send(host, target, SRB_DIR_IN, cdb, buffer, length);
 }
 
 DWORD CmdTestUnitReady(BYTE host, BYTE target) {
-    return Send(host, target, SRB_DIR_OUT, Cdb6(0x00), nullptr, 0);
+    return Send(host, target, SRB_DIR_OUT, Cdb(0x00, kCdb6), nullptr, 0);
 }
 
 DWORD CmdReserveUnit(BYTE host, BYTE target, DWORD argument) {
-    Cdb cdb = Cdb6(0x16);
+    Cdb cdb(0x16, kCdb6);
     be::Put32(cdb.bytes + 2, argument);
     return Send(host, target, SRB_DIR_OUT, cdb, nullptr, 0);
 }
 
 DWORD CmdReleaseUnit(BYTE host, BYTE target) {
-    return Send(host, target, SRB_DIR_OUT, Cdb6(0x17), nullptr, 0);
+    return Send(host, target, SRB_DIR_OUT, Cdb(0x17, kCdb6), nullptr, 0);
 }
 
 DWORD CmdScan(BYTE host, BYTE target) {
-    return Send(host, target, SRB_DIR_OUT, Cdb6(0x1B), nullptr, 0);
+    return Send(host, target, SRB_DIR_OUT, Cdb(0x1B, kCdb6), nullptr, 0);
 }
 
 DWORD CmdSetWindow(BYTE host, BYTE target, const SCAN_WINDOW* window) {
-    Cdb cdb = Cdb10(0x24);
+    Cdb cdb(0x24);
     if (window == nullptr) return Send(host, target, SRB_DIR_OUT, cdb, nullptr, 0);
     BYTE parameters[SET_WINDOW_PARAM_LEN];
     BuildSetWindowParameters(*window, parameters);
@@ -205,7 +197,7 @@ DWORD CmdSetWindow(BYTE host, BYTE target, const SCAN_WINDOW* window) {
 }
 
 DWORD CmdReadImage(BYTE host, BYTE target, DWORD length, BYTE* buffer, BYTE byte4, BYTE byte5) {
-    Cdb cdb = Cdb10(0x28);
+    Cdb cdb(0x28);
     cdb.bytes[4] = byte4;
     cdb.bytes[5] = byte5;
     be::Put24(cdb.bytes + 6, length);
@@ -213,7 +205,7 @@ DWORD CmdReadImage(BYTE host, BYTE target, DWORD length, BYTE* buffer, BYTE byte
 }
 
 DWORD CmdReadDeskewInfo(BYTE host, BYTE target, DWORD length, BYTE* buffer, BYTE byte4) {
-    Cdb cdb = Cdb10(0x28);
+    Cdb cdb(0x28);
     cdb.bytes[2] = 0x98;
     cdb.bytes[4] = byte4;
     be::Put24(cdb.bytes + 6, length);
@@ -222,7 +214,7 @@ DWORD CmdReadDeskewInfo(BYTE host, BYTE target, DWORD length, BYTE* buffer, BYTE
 
 DWORD CmdReadPixelSize(BYTE host, BYTE target, PIXEL_SIZE* size, BYTE qualifier) {
     BYTE reply[16] = {};
-    Cdb cdb = Cdb10(0x28);
+    Cdb cdb(0x28);
     cdb.bytes[2] = 0x80;
     cdb.bytes[5] = qualifier;
     be::Put24(cdb.bytes + 6, sizeof(reply));
@@ -236,7 +228,7 @@ DWORD CmdReadPixelSize(BYTE host, BYTE target, PIXEL_SIZE* size, BYTE qualifier)
 }
 
 DWORD CmdReadConfigPage(BYTE host, BYTE target, BYTE* buffer) {
-    Cdb cdb = Cdb10(0x28);
+    Cdb cdb(0x28);
     cdb.bytes[2] = 0x93;
     be::Put24(cdb.bytes + 6, 32);
     return Send(host, target, SRB_DIR_IN, cdb, buffer, 32);
@@ -244,7 +236,7 @@ DWORD CmdReadConfigPage(BYTE host, BYTE target, BYTE* buffer) {
 
 DWORD CmdGetDataBufferStatus(BYTE host, BYTE target, DATA_BUFFER_STATUS* status) {
     BYTE reply[12] = {};
-    Cdb cdb = Cdb10(0x34);
+    Cdb cdb(0x34);
     be::Put24(cdb.bytes + 6, sizeof(reply));
     const DWORD result = Send(host, target, SRB_DIR_IN, cdb, reply, sizeof(reply)) & 0xFFFF;
     if (result == 0 && status != nullptr && SimulationMode != 1) {
@@ -258,7 +250,7 @@ DWORD CmdGetDataBufferStatus(BYTE host, BYTE target, DATA_BUFFER_STATUS* status)
 
 DWORD CmdReadFlash(BYTE host, BYTE target, DWORD address24, BYTE* buffer, DWORD length) {
     if (address24 > MAX_24) return Refuse();
-    Cdb cdb = VendorCdb(0xE0, 0x96, 0, length);
+    VendorCdb cdb(0xE0, 0x96, 0, length);
     be::Put24(cdb.bytes + 3, address24);
     return Send(host, target, SRB_DIR_IN, cdb, buffer, length);
 }
@@ -266,27 +258,27 @@ DWORD CmdReadFlash(BYTE host, BYTE target, DWORD address24, BYTE* buffer, DWORD 
 DWORD CmdWriteFlash(BYTE host, BYTE target, DWORD address24, const BYTE* buffer, DWORD length) {
     // A wrapped flash address would overwrite the wrong area: refuse it.
     if (address24 > MAX_24) return Refuse();
-    Cdb cdb = VendorCdb(0xE1, 0xA9, 0, length);
+    VendorCdb cdb(0xE1, 0xA9, 0, length);
     be::Put24(cdb.bytes + 3, address24);
     return Send(host, target, SRB_DIR_OUT, cdb, buffer, length);
 }
 
 namespace {
 
-Cdb Flash32Cdb(BYTE opcode, DWORD address, DWORD length) {
-    Cdb cdb = Cdb10(opcode);
-    be::Put32(cdb.bytes + 3, address);
-    be::Put24(cdb.bytes + 7, length);
-    return cdb;
-}
+struct Flash32Cdb : Cdb {
+    Flash32Cdb(BYTE opcode, DWORD address, DWORD length) : Cdb(opcode) {
+        be::Put32(bytes + 3, address);
+        be::Put24(bytes + 7, length);
+    }
+};
 
-Cdb MemoryCdb(BYTE opcode, DWORD address, DWORD length, BYTE bank) {
-    Cdb cdb = Cdb10(opcode);
-    cdb.bytes[1] = bank & 1;
-    be::Put32(cdb.bytes + 2, address);
-    be::Put24(cdb.bytes + 6, length);
-    return cdb;
-}
+struct MemoryCdb : Cdb {
+    MemoryCdb(BYTE opcode, DWORD address, DWORD length, BYTE bank) : Cdb(opcode) {
+        bytes[1] = bank & 1;
+        be::Put32(bytes + 2, address);
+        be::Put24(bytes + 6, length);
+    }
+};
 
 }  // namespace
 
@@ -308,13 +300,13 @@ DWORD CmdWriteMemory(BYTE host, BYTE target, DWORD address, const BYTE* buffer, 
 }
 
 DWORD CmdWriteE4(BYTE host, BYTE target, const BYTE* buffer, DWORD length) {
-    Cdb cdb = Cdb10(0xE4);
+    Cdb cdb(0xE4);
     be::Put24(cdb.bytes + 6, length);
     return Send(host, target, SRB_DIR_OUT, cdb, buffer, length);
 }
 
 DWORD CmdReboot(BYTE host, BYTE target, BYTE argument) {
-    Cdb cdb = Cdb10(0xE1);
+    Cdb cdb(0xE1);
     cdb.bytes[2] = 0xEF;
     cdb.bytes[4] = argument;
     return Send(host, target, SRB_DIR_OUT, cdb, nullptr, 0);

@@ -165,9 +165,19 @@ int DevOpen(const DeviceRecord* record) {
     }
     DeviceRequestArgs args;
     args.record = *record;
-    const int code = Post(DEV_OP_OPEN, args, 4);
-    if (code != 0) {
+    // The opening, its TEST UNIT READY and the button-event start follow
+    // one another in one turn of the worker.
+    DeviceWorker::Turn turn = s.worker.Hold(RequestBound());
+    if (!turn) {
+        if (s.worker.StartError() != 0) s.lastError = s.worker.StartError();
         Post(DEV_OP_UNLOCK, {}, 0);
+        s.current = nullptr;
+        return 4;
+    }
+    DeviceRequestResults results;
+    turn.Call(DEV_OP_OPEN, args, results);
+    if (const int code = results.code; code != 0) {
+        turn.Call(DEV_OP_UNLOCK, {}, results);
         s.current = nullptr;
         return code;
     }
@@ -177,13 +187,13 @@ int DevOpen(const DeviceRecord* record) {
     SRB_ExecSCSICmd tur{};
     tur.SRB_Cmd = SC_EXEC_SCSI_CMD;
     tur.SRB_CDBLen = 6;
-    DevExecuteSrb(&tur);
-    DevWaitSrb(&tur);
+    tur.SRB_Status = SS_PENDING;
+    turn.Execute(&tur, nullptr);
     if (tur.SRB_Status == SS_COMP || tur.SRB_TargStat == STATUS_CHKCOND) {
-        Post(DEV_OP_START_EVENT_THREAD, args, 4);
+        turn.Call(DEV_OP_START_EVENT_THREAD, args, results);
         return 0;
     }
-    Post(DEV_OP_UNLOCK, {}, 0);
+    turn.Call(DEV_OP_UNLOCK, {}, results);
     s.current = nullptr;
     return 2;
 }

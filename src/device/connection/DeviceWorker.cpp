@@ -214,49 +214,85 @@ bool DeviceWorker::Post(BYTE opcode, const DeviceRequestArgs& args, DeviceReques
 bool DeviceWorker::Call(BYTE opcode, const DeviceRequestArgs& args, DeviceRequestResults& results,
                         std::chrono::milliseconds bound) {
     if (IsPosted(opcode)) return Post(opcode, args, results, bound);
-    const std::shared_ptr<Shared> turn = TakeTurn(bound);
+    Turn turn = Hold(bound);
     if (!turn) return false;
-    results = DeviceRequestResults{};
-    Carry(turn->transport, opcode, args, results);
-    GiveBackTurn(*turn);
+    turn.Call(opcode, args, results);
     return true;
 }
 
+DeviceWorker::Turn DeviceWorker::Hold(std::chrono::milliseconds bound) { return Turn(TakeTurn(bound)); }
+
+DeviceWorker::Turn::~Turn() {
+    if (m_shared) GiveBackTurn(*m_shared);
+}
+
+void DeviceWorker::Turn::Call(BYTE opcode, const DeviceRequestArgs& args, DeviceRequestResults& results) {
+    results = DeviceRequestResults{};
+    // The worker's own start and end are never carried in a caller's turn.
+    if (IsPosted(opcode)) {
+        results.code = 4;
+        return;
+    }
+    Carry(m_shared->transport, opcode, args, results);
+}
+
+namespace {
+
+// Completes a request block: status, target status, sense area, the bytes
+// received and its event with SRB_EVENT_NOTIFY.
+void Complete(SRB_ExecSCSICmd& srb, DWORD* transferred, BYTE status, BYTE targetStatus, const BYTE* sense,
+              DWORD received) {
+    const size_t senseBytes = std::min<size_t>(srb.SRB_SenseLen, sizeof(srb.SenseArea));
+    if (sense != nullptr)
+        std::memcpy(srb.SenseArea, sense, std::min<size_t>(senseBytes, sizeof(StiExecution::sense)));
+    else
+        std::memset(srb.SenseArea, 0, senseBytes);
+    if (transferred != nullptr) *transferred = received;
+    srb.SRB_TargStat = targetStatus;
+    srb.SRB_Status = status;
+    if ((srb.SRB_Flags & SRB_EVENT_NOTIFY) && srb.SRB_PostProc != nullptr) srb.SRB_PostProc->Set();
+}
+
+void Complete(SRB_ExecSCSICmd& srb, DWORD* transferred, const StiExecution& e) {
+    Complete(srb, transferred, e.status, e.targetStatus, e.sense, e.transferred);
+}
+
+// A request the layouts cannot carry never reaches the driver.
+bool Carriable(const SRB_ExecSCSICmd& srb) {
+    return srb.SRB_CDBLen != 0 && srb.SRB_CDBLen <= 10 && (srb.SRB_BufLen == 0 || srb.SRB_BufPointer != nullptr);
+}
+
+void CarryBlock(StiTransport& transport, const SRB_ExecSCSICmd& srb, StiExecution& e) {
+    e.flags = srb.SRB_Flags & (SRB_DIR_IN | SRB_DIR_OUT);
+    std::memcpy(e.cdb, srb.CDBByte, srb.SRB_CDBLen);
+    e.cdbLength = srb.SRB_CDBLen;
+    e.dataLength = srb.SRB_BufLen;
+    e.data = srb.SRB_BufPointer;
+    e.senseLength = static_cast<BYTE>(std::min<size_t>(srb.SRB_SenseLen, sizeof(e.sense)));
+    transport.Execute(e);
+}
+
+}  // namespace
+
 void DeviceWorker::Execute(SRB_ExecSCSICmd* srb, DWORD* transferred,
                            std::chrono::milliseconds idleBound) {
-    auto complete = [srb, transferred](BYTE status, BYTE targetStatus, const BYTE* sense,
-                                       DWORD received) {
-        const size_t senseBytes = std::min<size_t>(srb->SRB_SenseLen, sizeof(srb->SenseArea));
-        if (sense != nullptr)
-            std::memcpy(srb->SenseArea, sense, std::min<size_t>(senseBytes, sizeof(StiExecution::sense)));
-        else
-            std::memset(srb->SenseArea, 0, senseBytes);
-        if (transferred != nullptr) *transferred = received;
-        srb->SRB_TargStat = targetStatus;
-        srb->SRB_Status = status;
-        if ((srb->SRB_Flags & SRB_EVENT_NOTIFY) && srb->SRB_PostProc != nullptr) srb->SRB_PostProc->Set();
-    };
-    // A request the layouts cannot carry never reaches the driver.
-    if (srb->SRB_CDBLen == 0 || srb->SRB_CDBLen > 10 ||
-        (srb->SRB_BufLen != 0 && srb->SRB_BufPointer == nullptr)) {
-        complete(SS_ERR, 0, nullptr, 0);
-        return;
-    }
-    const std::shared_ptr<Shared> turn = TakeTurn(idleBound);
-    if (!turn) {
-        complete(SS_ERR, 0, nullptr, 0);
-        return;
-    }
+    if (!Carriable(*srb)) return Complete(*srb, transferred, SS_ERR, 0, nullptr, 0);
     StiExecution e;
-    e.flags = srb->SRB_Flags & (SRB_DIR_IN | SRB_DIR_OUT);
-    std::memcpy(e.cdb, srb->CDBByte, srb->SRB_CDBLen);
-    e.cdbLength = srb->SRB_CDBLen;
-    e.dataLength = srb->SRB_BufLen;
-    e.data = srb->SRB_BufPointer;
-    e.senseLength = static_cast<BYTE>(std::min<size_t>(srb->SRB_SenseLen, sizeof(e.sense)));
-    turn->transport.Execute(e);
-    GiveBackTurn(*turn);
-    complete(e.status, e.targetStatus, e.sense, e.transferred);
+    {
+        const Turn turn = Hold(idleBound);
+        if (!turn) return Complete(*srb, transferred, SS_ERR, 0, nullptr, 0);
+        CarryBlock(turn.m_shared->transport, *srb, e);
+    }
+    // Completed once the turn is given back: whoever the completion wakes
+    // finds the worker idle.
+    Complete(*srb, transferred, e);
+}
+
+void DeviceWorker::Turn::Execute(SRB_ExecSCSICmd* srb, DWORD* transferred) {
+    if (!Carriable(*srb)) return Complete(*srb, transferred, SS_ERR, 0, nullptr, 0);
+    StiExecution e;
+    CarryBlock(m_shared->transport, *srb, e);
+    Complete(*srb, transferred, e);
 }
 
 void DeviceWorker::Shutdown(std::chrono::milliseconds bound) {

@@ -80,6 +80,8 @@ public:
     DeviceWorker(const DeviceWorker&) = delete;
     DeviceWorker& operator=(const DeviceWorker&) = delete;
 
+    struct Shared;
+
     // Carries out a request (starting the worker when none runs) and
     // returns its result: opcodes 0 and 1 are posted to the worker, every
     // other one runs on the caller's thread in the worker's turn. False when
@@ -97,6 +99,29 @@ public:
     // without reaching the driver.
     void Execute(SRB_ExecSCSICmd* srb, DWORD* transferred, std::chrono::milliseconds idleBound);
 
+    // The worker's turn held across several requests, which then follow one
+    // another with nothing in between, as Call and Execute carry them out
+    // (neither a posted opcode nor a wait of their own). Given back when it
+    // ends; empty when the worker could not be started or stayed busy.
+    class Turn {
+    public:
+        Turn() = default;
+        Turn(Turn&& other) noexcept = default;
+        Turn& operator=(Turn&&) = delete;
+        ~Turn();
+        explicit operator bool() const { return m_shared != nullptr; }
+        void Call(BYTE opcode, const DeviceRequestArgs& args, DeviceRequestResults& results);
+        void Execute(SRB_ExecSCSICmd* srb, DWORD* transferred);
+
+    private:
+        friend class DeviceWorker;
+        explicit Turn(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
+        std::shared_ptr<Shared> m_shared;
+    };
+    // Waits at most `bound` for the worker to be idle (starting it when none
+    // runs) and takes its turn.
+    Turn Hold(std::chrono::milliseconds bound);
+
     // Posts the shutdown (once a caller's turn is given back) and ends the
     // thread; a worker that does not end in time is left to finish alone,
     // releasing its STI objects when its driver returns (or leaving that to
@@ -109,7 +134,6 @@ public:
     // Carries later requests in the WOW64 request layout.
     void UseWow64Layout(bool wow64);
 
-    struct Shared;
 
 private:
     bool EnsureThread();

@@ -82,7 +82,9 @@ DeviceRecord SimulatedScannerRecord(const char* model) {
 int EnumerateScanners(int* count, DeviceRecord* records, int brandKind, int includeSpecial, int noSave,
                       int interfaceFilter) {
     if (const int code = SetFilters(brandKind, includeSpecial)) return code;
-    DeviceRecord found[MAX_DEVICES] = {};
+    // Only the records the enumeration fills are read: clearing all 16
+    // would cost as much as a command.
+    DeviceRecord found[MAX_DEVICES];
     int foundCount = 0;
     DevEnumerate(&foundCount, found);
 
@@ -134,7 +136,7 @@ int OpenScanner(CScannerInfo* info, BOOL useSaved, BOOL allowChoice) {
     // A simulation left from an earlier opening must not answer for the
     // devices this one looks at.
     SimulationMode = 0;
-    DeviceRecord records[MAX_DEVICES] = {};
+    DeviceRecord records[MAX_DEVICES];  // the first `count` are filled
     int count = 0;
     if (EnumerateScanners(&count, records, info->brandKind, info->includeSpecial, info->noSave,
                           info->interfaceFilter) != 0)

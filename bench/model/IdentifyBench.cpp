@@ -178,26 +178,26 @@ int main(int argc, char** argv) {
     };
     for (const auto& line : lines) {
         if (!reporter.Has(line.timed, line.anchor)) continue;
-        const double timed = reporter.Fastest(line.timed) * 1e3;
-        const double anchor = reporter.Fastest(line.anchor) * 1e3;
-        std::printf("Model %d, %-24s: %3zu commands %8.4f ms; %3zu TEST UNIT READY %8.4f ms; "
+        const double timed = reporter.Fastest(line.timed) * 1e6;
+        const double anchor = reporter.Fastest(line.anchor) * 1e6;
+        std::printf("Model %d, %-24s: %3zu commands %7.2f us; %3zu TEST UNIT READY %7.2f us; "
                     "ratio %6.2f (target <= 1.5)\n",
                     kModel, line.what, line.commands, timed, line.commands, anchor, timed / anchor);
     }
     // The opening's driver queries (request mode, session mode, connection
     // of every device opened) are escapes to the driver as the commands are.
     if (reporter.Has("BM_Identify", "BM_TestUnitReadyEscapes")) {
-        const double timed = reporter.Fastest("BM_Identify") * 1e3;
-        const double anchor = reporter.Fastest("BM_TestUnitReadyEscapes") * 1e3;
-        std::printf("Model %d, %-24s: %3zu driver escapes (%zu commands, %zu queries) %8.4f ms; "
-                    "%3zu TEST UNIT READY %8.4f ms; ratio %6.2f\n",
+        const double timed = reporter.Fastest("BM_Identify") * 1e6;
+        const double anchor = reporter.Fastest("BM_TestUnitReadyEscapes") * 1e6;
+        std::printf("Model %d, %-24s: %3zu driver escapes (%zu commands, %zu queries) %7.2f us; "
+                    "%3zu TEST UNIT READY %7.2f us; ratio %6.2f\n",
                     kModel, "open and identify", g_escapes, g_commands, g_escapes - g_commands, timed, g_escapes,
                     anchor, timed / anchor);
     }
     if (reporter.Has("BM_IdentifyOpenDevice", "BM_ReplayIdentifyCommands")) {
-        const double identify = reporter.Fastest("BM_IdentifyOpenDevice") * 1e3;
-        const double replay = reporter.Fastest("BM_ReplayIdentifyCommands") * 1e3;
-        std::printf("Model %d, %-24s: %3zu commands %8.4f ms; the same commands replayed %8.4f ms; "
+        const double identify = reporter.Fastest("BM_IdentifyOpenDevice") * 1e6;
+        const double replay = reporter.Fastest("BM_ReplayIdentifyCommands") * 1e6;
+        std::printf("Model %d, %-24s: %3zu commands %7.2f us; the same commands replayed %7.2f us; "
                     "ratio %6.2f\n",
                     kModel, "identify the open device", g_identifyCommands, identify, replay, identify / replay);
     }

@@ -136,7 +136,7 @@ int OpenScanner(CScannerInfo* info, BOOL useSaved, BOOL allowChoice) {
     // A simulation left from an earlier opening must not answer for the
     // devices this one looks at.
     SimulationMode = 0;
-    DeviceRecord records[MAX_DEVICES];  // the first `count` are filled
+    DeviceRecord records[MAX_DEVICES] = {};
     int count = 0;
     if (EnumerateScanners(&count, records, info->brandKind, info->includeSpecial, info->noSave,
                           info->interfaceFilter) != 0)

@@ -48,7 +48,7 @@ std::u16string Utf8ToUtf16(const std::string& text) {
     return out;
 }
 
-std::string Utf16ToUtf8(const std::u16string& text) {
+std::string Utf16ToUtf8(std::u16string_view text) {
     // Device names are plain ASCII: copied unit for unit.
     if (std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; }))
         return std::string(text.begin(), text.end());
@@ -82,11 +82,11 @@ std::string Utf16ToUtf8(const std::u16string& text) {
     return out;
 }
 
-std::u16string ReadBoundedWide(const WCHAR* text, std::size_t maxUnits) {
+std::u16string_view ReadBoundedWide(const WCHAR* text, std::size_t maxUnits) {
     if (!text) return {};
     std::size_t length = 0;
     while (length < maxUnits && text[length] != 0) ++length;
-    return std::u16string(text, text + length);
+    return std::u16string_view(text, length);
 }
 
 void CopyToField(WCHAR* field, std::size_t fieldUnits, const std::u16string& text) {

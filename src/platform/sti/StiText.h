@@ -3,15 +3,17 @@
 // its fixed-size fields.
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/sti/StillImage.h"
 
 namespace sti {
 
 std::u16string Utf8ToUtf16(const std::string& text);
-std::string Utf16ToUtf8(const std::u16string& text);
-// Reads a UTF-16 text of at most `maxUnits` units, up to the first zero.
-std::u16string ReadBoundedWide(const WCHAR* text, std::size_t maxUnits);
+std::string Utf16ToUtf8(std::u16string_view text);
+// A UTF-16 text of at most `maxUnits` units, up to the first zero, seen in
+// place.
+std::u16string_view ReadBoundedWide(const WCHAR* text, std::size_t maxUnits);
 // Copies into a fixed field; a text that fills it gets no terminator.
 void CopyToField(WCHAR* field, std::size_t fieldUnits, const std::u16string& text);
 

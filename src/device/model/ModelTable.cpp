@@ -112,9 +112,9 @@ std::string NormalizeProductId(std::string_view source) {
     return id;
 }
 
-std::string InquiryProductId(const BYTE* inquiry) {
+std::string_view InquiryProductId(const BYTE* inquiry) {
     std::string_view bytes(reinterpret_cast<const char*>(inquiry) + 16, PRODUCT_ID_LEN);
-    return std::string(bytes.substr(0, bytes.find('\0')));
+    return bytes.substr(0, bytes.find('\0'));
 }
 
 const ModelTableRow* FindModelRow(std::string_view productName) {

@@ -51,8 +51,9 @@ bool IsOnNameList(std::string_view productName, std::span<const std::string_view
 std::string NormalizeProductId(std::string_view source);
 
 // The product identification of an inquiry reply (bytes 16-31) as text: the
-// 16 bytes up to the first zero byte.
-std::string InquiryProductId(const BYTE* inquiry);
+// 16 bytes up to the first zero byte, seen in place (valid while the reply
+// is).
+std::string_view InquiryProductId(const BYTE* inquiry);
 
 // The first row whose name is a prefix of `productName`, or null.
 const ModelTableRow* FindModelRow(std::string_view productName);

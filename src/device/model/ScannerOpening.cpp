@@ -98,7 +98,7 @@ int EnumerateScanners(int* count, DeviceRecord* records, int brandKind, int incl
         const DeviceRecord& record = found[i];
         // The record keeps what the scanner reported; the rewritten copy is
         // classified.
-        const std::string reported = InquiryProductId(record.InquiryData);
+        const std::string_view reported = InquiryProductId(record.InquiryData);
         const std::string work = NormalizeProductId(reported);
         const bool legacy = reported.starts_with("TQ ");
         if (legacy && work != reported) replaced = true;

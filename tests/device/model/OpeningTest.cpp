@@ -53,7 +53,7 @@ protected:
         int count = -1;
         EXPECT_EQ(EnumerateScanners(&count, records, brandKind, includeSpecial, noSave, interfaceFilter), 0);
         std::vector<std::string> names;
-        for (int i = 0; i < count; ++i) names.push_back(Trimmed(InquiryProductId(records[i].InquiryData).c_str()));
+        for (int i = 0; i < count; ++i) names.push_back(Trimmed(std::string(InquiryProductId(records[i].InquiryData)).c_str()));
         return names;
     }
     static sti::EmulatedDeviceOptions Named(const std::string& name) {

@@ -16,7 +16,9 @@ void CScannerInfo::ResetIdentification() {
     const int keepNoSave = noSave;
     const int keepInterfaceFilter = interfaceFilter;
     const int keepPowerOffChoice = powerOffChoice;
-    *this = CScannerInfo();
+    // Copied from one fresh object rather than built afresh each time.
+    static const CScannerInfo kFresh;
+    *this = kFresh;
     brandKind = keepBrandKind;
     includeSpecial = keepIncludeSpecial;
     noSave = keepNoSave;

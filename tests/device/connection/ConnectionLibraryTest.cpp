@@ -301,6 +301,20 @@ TEST_F(Connection, OpenOfAVanishedScannerFailsAndLeavesNoDevice) {
     EXPECT_EQ(DevStartEventThread(), 2);
 }
 
+// The opening's TEST UNIT READY finds the scanner in use by another program:
+// nothing is current, its lock is let go, and a later opening succeeds.
+TEST_F(Connection, OpenOfABusyScannerFailsAndLetsItGo) {
+    scanner->Faults().Busy(1);
+    EXPECT_EQ(DevOpen(&record), 2);
+    SRB_ExecSCSICmd srb{};
+    srb.SRB_CDBLen = 6;
+    EXPECT_EQ(DevExecuteSrb(&srb), SS_NO_DEVICE);
+    EXPECT_EQ(DevStartEventThread(), 2);
+    ASSERT_EQ(DevOpen(&record), 0);
+    EXPECT_EQ(DevLock(), 0);
+    EXPECT_EQ(Run6(0x00).SRB_Status, SS_COMP);
+}
+
 TEST_F(Connection, OptionUnitKindComesFromTheDriver) {
     DWORD kind = 99;
     EXPECT_EQ(DevGetOptionUnitKind(&kind), 0);

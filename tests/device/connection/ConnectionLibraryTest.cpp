@@ -290,29 +290,34 @@ TEST_F(Connection, OpenWithoutRecordUnlocksButKeepsTheCurrentDevice) {
     EXPECT_EQ(Run6(0x00).SRB_Status, SS_COMP);
 }
 
-TEST_F(Connection, OpenOfAVanishedScannerFailsAndLeavesNoDevice) {
-    scanner->Faults().VanishAfter(0);
-    EXPECT_NE(DevOpen(&record), 0);
-    SRB_ExecSCSICmd srb{};
-    srb.SRB_CDBLen = 6;
-    EXPECT_EQ(DevExecuteSrb(&srb), SS_NO_DEVICE);
-    EXPECT_EQ(srb.SRB_Status, SS_NO_DEVICE);
-    EXPECT_EQ(DevLock(), 4);
-    EXPECT_EQ(DevStartEventThread(), 2);
-}
+// An opening that fails leaves nothing current and lets the scanner go: it
+// has vanished (no device object), or its TEST UNIT READY finds it in use
+// by another program. Once it is back, it opens.
+TEST_F(Connection, FailedOpenLeavesNoDeviceAndALaterOpenSucceeds) {
+    const struct {
+        const char* name;
+        void (*fault)(emu::FaultInjector&);
+    } cases[] = {
+        {"vanished", [](emu::FaultInjector& f) { f.VanishAfter(0); }},
+        {"busy", [](emu::FaultInjector& f) { f.Busy(1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fault(scanner->Faults());
+        EXPECT_EQ(DevOpen(&record), 2);
+        SRB_ExecSCSICmd srb{};
+        srb.SRB_CDBLen = 6;
+        EXPECT_EQ(DevExecuteSrb(&srb), SS_NO_DEVICE);
+        EXPECT_EQ(srb.SRB_Status, SS_NO_DEVICE);
+        EXPECT_EQ(DevLock(), 4);
+        EXPECT_EQ(DevStartEventThread(), 2);
 
-// The opening's TEST UNIT READY finds the scanner in use by another program:
-// nothing is current, its lock is let go, and a later opening succeeds.
-TEST_F(Connection, OpenOfABusyScannerFailsAndLetsItGo) {
-    scanner->Faults().Busy(1);
-    EXPECT_EQ(DevOpen(&record), 2);
-    SRB_ExecSCSICmd srb{};
-    srb.SRB_CDBLen = 6;
-    EXPECT_EQ(DevExecuteSrb(&srb), SS_NO_DEVICE);
-    EXPECT_EQ(DevStartEventThread(), 2);
-    ASSERT_EQ(DevOpen(&record), 0);
-    EXPECT_EQ(DevLock(), 0);
-    EXPECT_EQ(Run6(0x00).SRB_Status, SS_COMP);
+        scanner->Faults().Clear();
+        ASSERT_EQ(DevOpen(&record), 0);
+        EXPECT_EQ(DevLock(), 0);
+        EXPECT_EQ(Run6(0x00).SRB_Status, SS_COMP);
+        DevUnlock();
+    }
 }
 
 TEST_F(Connection, OptionUnitKindComesFromTheDriver) {

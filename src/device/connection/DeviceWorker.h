@@ -105,7 +105,6 @@ public:
     // ends; empty when the worker could not be started or stayed busy.
     class Turn {
     public:
-        Turn() = default;
         Turn(Turn&& other) noexcept = default;
         Turn& operator=(Turn&&) = delete;
         ~Turn();
@@ -133,7 +132,6 @@ public:
     DWORD StartError() const { return m_startError; }
     // Carries later requests in the WOW64 request layout.
     void UseWow64Layout(bool wow64);
-
 
 private:
     bool EnsureThread();

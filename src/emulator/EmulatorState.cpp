@@ -40,11 +40,11 @@ std::optional<std::vector<std::uint8_t>> EmulatorState::Get(const std::string& n
 }
 
 bool EmulatorState::Read(const std::string& name, std::size_t offset, std::span<std::uint8_t> out,
-                         std::optional<std::size_t> blockSize) const {
+                         std::size_t blockSize) const {
     const auto it = m_blocks.find(name);
     if (it == m_blocks.end()) return false;
     const std::vector<std::uint8_t>& block = it->second;
-    if (blockSize && block.size() != *blockSize) return false;
+    if (block.size() != blockSize) return false;
     if (offset > block.size() || out.size() > block.size() - offset) return false;
     if (!out.empty()) std::memcpy(out.data(), block.data() + offset, out.size());
     return true;

@@ -31,10 +31,10 @@ public:
     std::optional<std::vector<std::uint8_t>> Get(const std::string& name) const;
     // Copies `out.size()` bytes of a block, from `offset`, straight into
     // `out` (no copy of the whole block). False, with `out` untouched, when
-    // there is no such block, when it is not `blockSize` bytes long (when
-    // given), or when the range leaves it.
+    // there is no such block, when it is not `blockSize` bytes long, or when
+    // the range leaves it.
     bool Read(const std::string& name, std::size_t offset, std::span<std::uint8_t> out,
-              std::optional<std::size_t> blockSize = std::nullopt) const;
+              std::size_t blockSize) const;
     // Stores a block and saves the file; false when the file could not be
     // written (the block is kept in memory).
     bool Set(const std::string& name, std::vector<std::uint8_t> bytes);

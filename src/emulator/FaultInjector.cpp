@@ -180,11 +180,11 @@ std::optional<std::chrono::milliseconds> FaultInjector::TimeoutOfThisThread() co
     return std::nullopt;
 }
 
-std::optional<std::size_t> FaultInjector::TakeTransferLimit() {
-    if (!m_armed) return std::nullopt;
+std::size_t FaultInjector::TakeTransferLimit(std::size_t wanted) {
+    if (!m_armed) return wanted;
     std::lock_guard lock(m_mutex);
-    if (!Use(m_shortCount)) return std::nullopt;
-    return m_shortMax;
+    if (!Use(m_shortCount)) return wanted;
+    return std::min(wanted, m_shortMax);
 }
 
 void FaultInjector::Answered() {

@@ -86,8 +86,9 @@ public:
     };
     Decision Next(std::span<const std::uint8_t> cdb);
     // Used by the emulator for a data-in command that completes GOOD: the
-    // most bytes it may deliver, when a short transfer is armed.
-    std::optional<std::size_t> TakeTransferLimit();
+    // most bytes it may deliver of the `wanted` ones (fewer when a short
+    // transfer is armed).
+    std::size_t TakeTransferLimit(std::size_t wanted);
     // Called after a command was answered (counts toward VanishAfter).
     void Answered();
 

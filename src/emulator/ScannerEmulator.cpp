@@ -86,9 +86,9 @@ CommandOutcome ScannerEmulator::Execute(Initiator initiator, std::span<const std
     const FaultInjector::Decision decision = m_faults.Next(cdb);
     if (decision.transport) return {.transport = *decision.transport};
 
-    std::optional<std::size_t> transferLimit;
+    std::size_t transferLimit = data.size();
     if (direction == DataDirection::In && opcode != kOpRequestSense && !data.empty())
-        transferLimit = m_faults.TakeTransferLimit();
+        transferLimit = m_faults.TakeTransferLimit(transferLimit);
 
     CommandOutcome outcome;
     {
@@ -139,7 +139,7 @@ CommandOutcome ScannerEmulator::RequestSense(Initiator initiator, std::span<cons
 
 CommandOutcome ScannerEmulator::Dispatch(Initiator initiator, std::span<const std::uint8_t> cdb,
                                          DataDirection direction, std::span<std::uint8_t> data,
-                                         std::optional<std::size_t> transferLimit) {
+                                         std::size_t transferLimit) {
     if (cdb.empty()) return Fail(initiator, Illegal(kAscInvalidOpcode));
     const std::uint8_t opcode = cdb[0];
     const std::size_t needed = CdbLengthOf(opcode);
@@ -149,7 +149,7 @@ CommandOutcome ScannerEmulator::Dispatch(Initiator initiator, std::span<const st
     // A read never delivers more than the buffer holds nor than a short
     // transfer allows.
     std::span<std::uint8_t> in = direction == DataDirection::In ? data : std::span<std::uint8_t>{};
-    if (transferLimit && *transferLimit < in.size()) in = in.first(*transferLimit);
+    if (transferLimit < in.size()) in = in.first(transferLimit);
 
     switch (opcode) {
         case kOpTestUnitReady:

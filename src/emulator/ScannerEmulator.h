@@ -75,9 +75,10 @@ public:
     void WithRuntime(const std::function<void(DeviceRuntime&)>& use);
 
 private:
+    // `transferLimit`: the most bytes a read may deliver (a short transfer).
     CommandOutcome Dispatch(Initiator initiator, std::span<const std::uint8_t> cdb,
                             DataDirection direction, std::span<std::uint8_t> data,
-                            std::optional<std::size_t> transferLimit);
+                            std::size_t transferLimit);
     CommandOutcome RequestSense(Initiator initiator, std::span<const std::uint8_t> cdb,
                                 std::span<std::uint8_t> data);
     CommandOutcome Fail(Initiator initiator, const SenseData& sense);

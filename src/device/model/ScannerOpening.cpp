@@ -83,7 +83,7 @@ int EnumerateScanners(int* count, DeviceRecord* records, int brandKind, int incl
                       int interfaceFilter) {
     if (const int code = SetFilters(brandKind, includeSpecial)) return code;
     // Only the records the enumeration fills are read: clearing all 16
-    // would cost as much as a command.
+    // (5.7 KB) at every opening would be wasted.
     DeviceRecord found[MAX_DEVICES];
     int foundCount = 0;
     DevEnumerate(&foundCount, found);

@@ -70,54 +70,42 @@ TEST(FilteredPump, HoldsMessagesAboveItsLimitUntilAnUnfilteredPump) {
     EXPECT_TRUE(dlg.handled.empty());
 }
 
+// A modal dialog opened by a handler during a filtered pump gets every
+// message in its own loop, also after a filtered wait of its own; the
+// messages the outer pump held stay held until that pump is over.
 TEST(FilteredPump, AModalDialogOpenedMeanwhileGetsItsOwnMessages) {
-    CRecordingDialog scan;
-    CRecordingDialog box;
-    scan.box = &box;
-    ASSERT_TRUE(scan.Create());
-    Handled inTheBox;
-    DialogTester::OnNextModal([&](DialogTester& t) {
-        box.PostMessage(0x504, 1);
-        t.Pump();
-        inTheBox = box.handled;
-        box.EndDialog(IDCANCEL);
-    });
-    scan.PostMessage(0x504, 2);  // held by the filtered pump
-    scan.PostMessage(kOpenBox, 3);
-    PumpMessagesUpTo(kLimit);
-    EXPECT_EQ(inTheBox, (Handled{{0x504, 1}}));
-    EXPECT_EQ(scan.handled, (Handled{{kOpenBox, 3}}));
-    PumpMessages();
-    EXPECT_EQ(scan.handled, (Handled{{kOpenBox, 3}, {0x504, 2}}));
-    EXPECT_EQ(DialogTester::PendingScripts(), 0);
-    EXPECT_TRUE(scan.DestroyWindow());
-}
-
-TEST(FilteredPump, AFilteredPumpInsideSuchADialogKeepsTheOuterPumpsMessagesHeld) {
-    CRecordingDialog scan;
-    CRecordingDialog box;
-    scan.box = &box;
-    ASSERT_TRUE(scan.Create());
-    Handled scanInTheBox;
-    Handled inTheBox;
-    DialogTester::OnNextModal([&](DialogTester& t) {
-        box.PostMessage(0x504, 1);
-        PumpMessagesUpTo(kLimit);  // a wait of the box's own
-        t.Pump();
-        scanInTheBox = scan.handled;
-        inTheBox = box.handled;
-        box.EndDialog(IDCANCEL);
-    });
-    scan.PostMessage(0x504, 2);  // held by the outer pump
-    scan.PostMessage(kOpenBox, 3);
-    PumpMessagesUpTo(kLimit);
-    EXPECT_EQ(scanInTheBox, (Handled{{kOpenBox, 3}}));
-    // What the box's wait held, its own loop gets after the wait.
-    EXPECT_EQ(inTheBox, (Handled{{0x504, 1}}));
-    PumpMessages();
-    EXPECT_EQ(scan.handled, (Handled{{kOpenBox, 3}, {0x504, 2}}));
-    EXPECT_EQ(DialogTester::PendingScripts(), 0);
-    EXPECT_TRUE(scan.DestroyWindow());
+    const struct {
+        const char* name;
+        bool boxWaitsFirst;  // the box runs a filtered pump before its loop pumps
+    } cases[] = {{"the box's loop only", false}, {"a filtered wait of the box's own first", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecordingDialog scan;
+        CRecordingDialog box;
+        scan.box = &box;
+        ASSERT_TRUE(scan.Create());
+        Handled scanInTheBox;
+        Handled inTheBox;
+        DialogTester::OnNextModal([&](DialogTester& t) {
+            box.PostMessage(0x504, 1);
+            if (c.boxWaitsFirst) PumpMessagesUpTo(kLimit);
+            t.Pump();
+            scanInTheBox = scan.handled;
+            inTheBox = box.handled;
+            box.EndDialog(IDCANCEL);
+        });
+        scan.PostMessage(0x504, 2);  // held by the outer pump
+        scan.PostMessage(kOpenBox, 3);
+        PumpMessagesUpTo(kLimit);
+        EXPECT_EQ(scanInTheBox, (Handled{{kOpenBox, 3}}));
+        // What the box's own wait held, its loop gets after the wait.
+        EXPECT_EQ(inTheBox, (Handled{{0x504, 1}}));
+        EXPECT_EQ(scan.handled, (Handled{{kOpenBox, 3}}));
+        PumpMessages();
+        EXPECT_EQ(scan.handled, (Handled{{kOpenBox, 3}, {0x504, 2}}));
+        EXPECT_EQ(DialogTester::PendingScripts(), 0);
+        EXPECT_TRUE(scan.DestroyWindow());
+    }
 }
 
 }  // namespace

@@ -68,14 +68,25 @@ TEST(FolderWatchTest, AFolderThatCannotBeWatchedHasNoGeneration) {
 }
 
 TEST(FolderWatchTest, AWatchLostWithItsFolderHasNoGeneration) {
-    TempDir dir;
-    const auto folder = dir.path() / "nodes";
-    std::filesystem::create_directory(folder);
-    FolderWatch watch(folder.string());
-    ASSERT_TRUE(watch.Generation().has_value());
-    std::filesystem::remove(folder);
-    WaitUntil([&] { return !watch.Generation().has_value(); });
-    EXPECT_FALSE(watch.Generation().has_value());
+    // A renamed folder is no longer the one at the path: its watch is lost too.
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> loseIt;
+    } cases[] = {
+        {"removed", [](const std::filesystem::path& folder) { std::filesystem::remove(folder); }},
+        {"renamed",
+         [](const std::filesystem::path& folder) { std::filesystem::rename(folder, folder.string() + ".old"); }},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const auto folder = dir.path() / "nodes";
+        std::filesystem::create_directory(folder);
+        FolderWatch watch(folder.string());
+        ASSERT_TRUE(watch.Generation().has_value()) << c.what;
+        c.loseIt(folder);
+        WaitUntil([&] { return !watch.Generation().has_value(); });
+        EXPECT_FALSE(watch.Generation().has_value()) << c.what;
+    }
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ EmulatedDeviceOptions WithDefaults(const emu::ModelProfile& profile, EmulatedDev
     return o;
 }
 
-// One device object's connection to an emulator: one initiator.
+// What the driver answers of a device's options.
 DriverAnswers AnswersOf(const EmulatedDeviceOptions& options) {
     DriverAnswers answers;
     answers.requestMode = options.requestMode;
@@ -82,6 +82,7 @@ DriverAnswers AnswersOf(const EmulatedDeviceOptions& options) {
     return answers;
 }
 
+// One device object's connection to an emulator: one initiator.
 class EmulatedTarget final : public ScsiTarget {
 public:
     EmulatedTarget(std::shared_ptr<emu::ScannerEmulator> scanner,

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 bool WriteAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);

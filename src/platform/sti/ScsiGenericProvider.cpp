@@ -34,7 +34,6 @@ constexpr unsigned kInquiryTimeoutMs = 5000;
 constexpr unsigned kCommandTimeoutMs = 120000;
 constexpr auto kLockRetry = std::chrono::milliseconds(10);
 
-
 TargetResult SgExecute(int fd, std::span<const BYTE> cdb, Direction direction, std::span<BYTE> data,
                        unsigned timeoutMs) {
     BYTE cdbCopy[16] = {};

@@ -26,12 +26,17 @@ constexpr Flag kWired8021x = &CScannerInfo::wired8021xRead;
 constexpr Flag kStation = &CScannerInfo::stationSettingsRead;
 constexpr Flag kAp = &CScannerInfo::apSettingsRead;
 constexpr Flag kProhibited = &CScannerInfo::prohibitedFlagsRead;
-constexpr Flag kAllFlags[] = {kClass, kCapabilities, kFirmware, kBoard, kPaperSize, kBuzzer, kMac,
-                              kLan,   kWired,        kWired8021x, kStation, kAp,      kProhibited};
-constexpr const char* kFlagNames[] = {"device class", "capabilities", "firmware", "board",
-                                      "paper size",   "buzzer",       "MAC",      "LAN capabilities",
-                                      "wired",        "802.1X",       "station",  "simple AP",
-                                      "prohibited"};
+// Every flag with its name: a case lists the flags it expects set.
+constexpr struct {
+    Flag flag;
+    const char* name;
+} kAllFlags[] = {
+    {kClass, "device class"}, {kCapabilities, "capabilities"}, {kFirmware, "firmware"},
+    {kBoard, "board"},        {kPaperSize, "paper size"},      {kBuzzer, "buzzer"},
+    {kMac, "MAC"},            {kLan, "LAN capabilities"},      {kWired, "wired"},
+    {kWired8021x, "802.1X"},  {kStation, "station"},           {kAp, "simple AP"},
+    {kProhibited, "prohibited"},
+};
 
 TEST_F(IdentityPages, PagesThatFailAreKnownAsUnread) {
     struct Page {
@@ -80,9 +85,9 @@ TEST_F(IdentityPages, PagesThatFailAreKnownAsUnread) {
                                                       emu::SenseData{.key = 0x4, .asc = 0x44});
         }));
         EXPECT_EQ(info.modelCode, c.profile);
-        for (size_t i = 0; i < std::size(kAllFlags); ++i) {
-            const bool read = std::find(c.read.begin(), c.read.end(), kAllFlags[i]) != c.read.end();
-            EXPECT_EQ(info.*kAllFlags[i], read ? TRUE : FALSE) << kFlagNames[i];
+        for (const auto& f : kAllFlags) {
+            const bool read = std::find(c.read.begin(), c.read.end(), f.flag) != c.read.end();
+            EXPECT_EQ(info.*f.flag, read ? TRUE : FALSE) << f.name;
         }
     }
 }

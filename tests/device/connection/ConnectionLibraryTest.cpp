@@ -483,8 +483,9 @@ TEST_F(Connection, ShutdownAndRestartWhileACommandIsStalled) {
 
 // The worker's own start and end are posted to it: a service that never
 // returns from its start keeps the worker, the start gives up within its
-// bound, a request that needs the worker's turn meanwhile fails within the
-// bound, the shutdown leaves the worker behind, and a new start works.
+// bound, a request or an opening that needs the worker's turn meanwhile
+// fails within the bound, the shutdown leaves the worker behind, and a new
+// start works.
 TEST_F(Connection, ServiceThatNeverReturnsEndsEveryRequestWithinTheBound) {
     DevSetLockTimeout(20);
     DevShutdown();
@@ -494,6 +495,7 @@ TEST_F(Connection, ServiceThatNeverReturnsEndsEveryRequestWithinTheBound) {
     DevInit(&available, DEV_INIT_STI);
     EXPECT_EQ(available, DEV_AVAILABLE_NONE);
     EXPECT_EQ(DevSetLockTimeout(20), 4);
+    EXPECT_EQ(DevOpen(&record), 4);
     DevShutdown();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 

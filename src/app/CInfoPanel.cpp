@@ -70,6 +70,7 @@ enum class Value {
     NetworkStatus,
     WirelessMode,
     PanelFirmware,
+    IfBootFirmware,
 };
 
 // When a listed row is shown.
@@ -189,6 +190,7 @@ BOOL ValuePageRead(Row row, Value value, const CScannerInfo& scanner) {
     switch (value) {
     case Value::MechaFirmware:
     case Value::PanelFirmware:
+    case Value::IfBootFirmware:
     case Value::PreImprinterFirmware:
     case Value::PostImprinterFirmware: return scanner.firmwarePageRead;
     case Value::FrontCcdBoard:
@@ -248,6 +250,7 @@ std::string FieldValue(Row row, Value value, CScannerInfo& scanner, const String
     case Value::NetworkStatus: return scanner.FormatNetworkStatus(FALSE);
     case Value::WirelessMode: return scanner.FormatWirelessMode(FALSE, load);
     case Value::PanelFirmware: return scanner.FormatPanelFirmwareVersion(TRUE);
+    case Value::IfBootFirmware: return scanner.FormatIfBootFirmwareVersion(TRUE);
     case Value::Default: break;
     }
     switch (row) {
@@ -363,12 +366,9 @@ void CInfoPanel::WriteLabelsAndValues() {
     // Values.
     controls.SetText(IDC_MODEL, scanner.FormatProductName(load));
     controls.SetText(IDC_FIRM_VER, RowValue(Row::Firmware, Value::Default, scanner, load));
-    if (code == 33 || code == 34)  // the IF boot firmware in the second row
-        controls.SetText(IDC_MAIN_VER, scanner.valid && !scanner.firmwarePageRead
-                                           ? std::string("-")
-                                           : scanner.FormatIfBootFirmwareVersion(TRUE));
-    else
-        controls.SetText(IDC_MAIN_VER, RowValue(Row::Control, Value::Default, scanner, load));
+    // 33 and 34 show the IF boot firmware in the second row.
+    const Value secondRow = code == 33 || code == 34 ? Value::IfBootFirmware : Value::Default;
+    controls.SetText(IDC_MAIN_VER, RowValue(Row::Control, secondRow, scanner, load));
     controls.SetText(IDC_SCSI_ID, RowValue(Row::If, Value::Default, scanner, load));
     for (const FamilyRow& row : family.rows) {
         if (row.row == Row::If) continue;  // written above: asked only once of the driver

@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "device/commands/CommandBuilders.h"
 #include "device/connection/ConnectionLibrary.h"
 #include "emulator/ScannerEmulator.h"
-#include "platform/sti/EmulatedDevices.h"
 #include "support/MakerScannerRoad.h"
 #include "support/TimingReporter.h"
 
@@ -23,19 +21,6 @@ namespace {
 constexpr int kModel = 62;
 constexpr DWORD kReadLength = 64 * 1024;
 constexpr DWORD kFlashAddress = 0x100000;
-
-// One emulated scanner opened through the connection library.
-struct Road {
-    std::shared_ptr<emu::ScannerEmulator> scanner = emu::ScannerEmulator::ForModel(kModel);
-    std::unique_ptr<sti::ScopedEmulatedDevice> device;
-    bool open = false;
-
-    Road() {
-        device = std::make_unique<sti::ScopedEmulatedDevice>(scanner);
-        open = OpenTheOnlyMakerScanner();
-    }
-    ~Road() { DevShutdown(); }
-};
 
 void ReportFailure(benchmark::State& state, const char* what) {
     state.SkipWithError(what);
@@ -52,8 +37,8 @@ void BM_Direct_TestUnitReady(benchmark::State& state) {
 }
 
 void BM_Road_TestUnitReady(benchmark::State& state) {
-    Road road;
-    if (!road.open) return ReportFailure(state, "no emulated scanner");
+    MakerScannerRoad road(kModel);
+    if (!road.open()) return ReportFailure(state, "no emulated scanner");
     // A function dialog's commands run inside a session.
     DevLock();
     for (auto _ : state) {
@@ -65,8 +50,8 @@ void BM_Road_TestUnitReady(benchmark::State& state) {
 }
 
 void BM_Road_TestUnitReady_LockPerCommand(benchmark::State& state) {
-    Road road;
-    if (!road.open) return ReportFailure(state, "no emulated scanner");
+    MakerScannerRoad road(kModel);
+    if (!road.open()) return ReportFailure(state, "no emulated scanner");
     for (auto _ : state) {
         const DWORD status = CmdTestUnitReady(0, 0);
         if (status != 0) return ReportFailure(state, "TEST UNIT READY failed");
@@ -88,8 +73,8 @@ void BM_Direct_VendorRead64K(benchmark::State& state) {
 }
 
 void BM_Road_VendorRead64K(benchmark::State& state) {
-    Road road;
-    if (!road.open) return ReportFailure(state, "no emulated scanner");
+    MakerScannerRoad road(kModel);
+    if (!road.open()) return ReportFailure(state, "no emulated scanner");
     DevLock();
     std::vector<BYTE> buffer(kReadLength);
     for (auto _ : state) {

@@ -20,7 +20,6 @@
 #include "device/commands/FlashCommands.h"
 #include "device/connection/ConnectionLibrary.h"
 #include "emulator/ScannerEmulator.h"
-#include "platform/sti/EmulatedDevices.h"
 #include "support/MakerScannerRoad.h"
 #include "support/TimingReporter.h"
 
@@ -33,19 +32,16 @@ constexpr int kModel = 57;
 
 // One emulated scanner opened through the connection library, its flash
 // area written once.
-class Road {
+class Road : public MakerScannerRoad {
 public:
-    Road() : m_device(emu::ScannerEmulator::ForModel(kModel)) {
-        m_ok = OpenTheOnlyMakerScanner();
+    Road() : MakerScannerRoad(kModel) {
         std::vector<BYTE> image(kAreaSize);
         for (DWORD i = 0; i < kAreaSize; ++i) image[i] = static_cast<BYTE>(i * 31 + 7);
-        m_ok = m_ok && WriteFlashData(0, 0, kAddress, kAreaSize, image.data()) == 1;
+        m_ok = open() && WriteFlashData(0, 0, kAddress, kAreaSize, image.data()) == 1;
     }
-    ~Road() { DevShutdown(); }
     bool ok() const { return m_ok; }
 
 private:
-    sti::ScopedEmulatedDevice m_device;
     bool m_ok = false;
 };
 

@@ -1,9 +1,9 @@
 // The cost of the still-image driver layer over the emulator: the same
 // TEST UNIT READY and 64 KiB flash read, once on the emulator directly (the
-// anchor) and once through IStiDevice::Escape with a packed request. The
-// counter "per_command_us" is the time of one command; compare the Sti rows
-// with their Direct anchors; the program prints the overhead per command and
-// the ratio after the table.
+// anchor) and once through IStiDevice::Escape with a packed request. A
+// row's time is that of one command; compare the Sti rows with their Direct
+// anchors; the program prints the overhead per command and the ratio after
+// the table.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -80,7 +80,6 @@ BENCHMARK(BM_StiTestUnitReady)->Iterations(10000);
 BENCHMARK(BM_DirectRead64K)->Iterations(1000);
 BENCHMARK(BM_StiRead64K)->Iterations(1000);
 
-// Keeps each run's time per command so that main can set them side by side.
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -9,13 +9,10 @@
 // CPU besides its commands.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "RecordingSti.h"

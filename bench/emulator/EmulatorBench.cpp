@@ -6,8 +6,8 @@
 // the table.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <string>
 #include <vector>
 
 #include "emulator/ScannerEmulator.h"

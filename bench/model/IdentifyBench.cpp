@@ -10,11 +10,8 @@
 // pieces of the opening.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "RecordingSti.h"

@@ -9,7 +9,15 @@
 
 #include "support/TempDir.h"
 
+// Under the sanitizers (the test build): the leak suppressions of
+// tests/lsan.supp, read before main runs, and a stack with every report.
+// The program runs a test starts get the same suppressions through the
+// environment.
+extern "C" const char* __lsan_default_options() { return "suppressions=" HF_LSAN_SUPPRESSIONS; }
+extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1"; }
+
 int main(int argc, char** argv) {
+    setenv("LSAN_OPTIONS", __lsan_default_options(), 0);
     static TempDir home;  // lives until the process ends
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "HOME"}) {
         std::filesystem::path dir = home.path() / name;

@@ -13,7 +13,8 @@
 template <size_t N>
 void SetTextField(char (&field)[N], const BYTE* source, size_t count) {
     std::memset(field, 0, N);
-    std::memcpy(field, source, std::min(count, N - 1));
+    // An empty view may carry no pointer at all, which memcpy must not see.
+    if (count != 0) std::memcpy(field, source, std::min(count, N - 1));
 }
 
 template <size_t N>
@@ -24,6 +25,6 @@ void SetTextField(char (&field)[N], std::string_view text) {
 // Writes `text` over the start of the field, keeping what follows it.
 template <size_t N>
 void OverwriteTextStart(char (&field)[N], std::string_view text) {
-    std::memcpy(field, text.data(), std::min(text.size(), N - 1));
+    if (!text.empty()) std::memcpy(field, text.data(), std::min(text.size(), N - 1));
     field[N - 1] = 0;
 }

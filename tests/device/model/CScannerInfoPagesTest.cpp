@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ std::vector<BYTE> Page(size_t length, std::initializer_list<std::pair<size_t, BY
 }
 
 void PutText(std::vector<BYTE>& page, size_t offset, const std::string& text) {
+    if (offset + text.size() > page.size()) throw std::out_of_range("text beyond the page");
     std::copy(text.begin(), text.end(), page.begin() + static_cast<long>(offset));
 }
 
@@ -233,7 +235,7 @@ std::vector<BYTE> VersionPage(size_t length) {
     PutText(page, 12, "MC03");
     PutText(page, 16, "PO04");
     PutText(page, 20, "PR05");
-    if (length > 24) PutText(page, 24, "XXXX");
+    if (length >= 28) PutText(page, 24, "XXXX");
     return page;
 }
 

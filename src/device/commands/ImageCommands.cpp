@@ -32,23 +32,34 @@ void PumpScanWaitMessages() { PumpMessagesUpTo(kLastScanWaitMessage); }
 PollPauseFn g_pollPause = &RealPause;
 MessagePumpFn g_pump = &PumpScanWaitMessages;
 
-// The bounds of one scan wait: the pauses between polls add up to at most
-// SCAN_DATA_WAIT_LIMIT_MS, and SCAN is not sent again without the user
-// more than SCAN_RESTART_LIMIT times in a row.
+ScanWaitClockFn g_clock = &std::chrono::steady_clock::now;
+
+// The bounds of one scan wait: it lasts at most SCAN_DATA_WAIT_LIMIT_MS by
+// the clock, the time its commands take included (a scanner that answers
+// every poll slowly must not keep it going for hours), and SCAN is not sent
+// again without the user more than SCAN_RESTART_LIMIT times in a row.
 class ScanWaitBudget {
 public:
     DWORD Pause() {
         const DWORD ms = 20 - static_cast<DWORD>(std::rand() % 10);
+        const auto before = g_clock();
         g_pollPause(ms);
-        m_waitedMs += ms;
+        // A pause counts at least the time it asked for, so that a pause
+        // that returns early cannot stretch the wait.
+        const auto slept = g_clock() - before;
+        const auto asked = std::chrono::milliseconds(ms);
+        if (slept < asked) m_shortfall += asked - slept;
         return ms;
     }
-    bool PollsLeft() const { return m_waitedMs < SCAN_DATA_WAIT_LIMIT_MS; }
+    bool PollsLeft() const {
+        return g_clock() - m_start + m_shortfall < std::chrono::milliseconds(SCAN_DATA_WAIT_LIMIT_MS);
+    }
     bool Restart() { return ++m_restarts <= SCAN_RESTART_LIMIT; }
     void UserAnswered() { m_restarts = 0; }
 
 private:
-    DWORD m_waitedMs = 0;
+    std::chrono::steady_clock::time_point m_start = g_clock();
+    std::chrono::steady_clock::duration m_shortfall{};
     int m_restarts = 0;
 };
 
@@ -70,6 +81,10 @@ void PollPause() {
 void SetPollPauseForTest(PollPauseFn pause) { g_pollPause = pause != nullptr ? pause : &RealPause; }
 
 void SetMessagePumpForTest(MessagePumpFn pump) { g_pump = pump != nullptr ? pump : &PumpScanWaitMessages; }
+
+void SetScanWaitClockForTest(ScanWaitClockFn clock) {
+    g_clock = clock != nullptr ? clock : &std::chrono::steady_clock::now;
+}
 
 int SetScanWindow(BYTE host, BYTE target, const SCAN_WINDOW* window) {
     return CommandSucceeded(CmdSetWindow(host, target, window), FailureStyle::Reported);
@@ -141,7 +156,9 @@ int ScanAndWaitForDataWith(BYTE host, BYTE target, const std::function<int()>& r
 int ScanAndWaitForDataNoPump(BYTE host, BYTE target) {
     ScanWaitBudget budget;
     for (;;) {
-        int answer = 1;
+        // Only the user's OK sets the answer: a failure passed as good (while
+        // the main window polls, every status is) counts toward the restarts.
+        int answer = 0;
         const DWORD status = CmdScan(host, target);
         const int good = ReportCommandResult(status, &answer);
         if (!good && !answer) return 0;

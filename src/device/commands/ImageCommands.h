@@ -5,6 +5,7 @@
 // first. Each returns 1 done, 0 failed (reported through
 // ReportCommandResult, which has shown its message and released the
 // scanner), unless stated otherwise.
+#include <chrono>
 #include <functional>
 
 #include "device/commands/CommandBuilders.h"
@@ -15,8 +16,9 @@
 // WINDOW of length 0 without data.
 int SetScanWindow(BYTE host, BYTE target, const SCAN_WINDOW* window);
 
-// How long the wait for scan data may last in all, counted in the pauses
-// between polls: past it the wait gives up as a time-out (message 5206).
+// How long the wait for scan data may last in all, by the clock (its
+// commands included; a pause counts at least the time it asked for): past
+// it the wait gives up as a time-out (message 5206).
 constexpr DWORD SCAN_DATA_WAIT_LIMIT_MS = 60000;
 // SCAN commands in a row that fail, are passed as good and are sent again
 // without the user being asked: past this the wait gives up as a time-out.
@@ -80,3 +82,6 @@ using PollPauseFn = void (*)(DWORD milliseconds);
 void SetPollPauseForTest(PollPauseFn pause);
 using MessagePumpFn = void (*)();
 void SetMessagePumpForTest(MessagePumpFn pump);
+// The clock the scan wait's bound is measured on (null: the steady clock).
+using ScanWaitClockFn = std::chrono::steady_clock::time_point (*)();
+void SetScanWaitClockForTest(ScanWaitClockFn clock);

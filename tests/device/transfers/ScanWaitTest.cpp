@@ -10,6 +10,14 @@
 
 namespace {
 
+// The scanner-information fields the wait reads.
+struct Info {
+    BYTE hostAdapterId = 0;
+    BYTE targetId = 0;
+    BYTE connectionKind = 3;
+    bool HasLanInterface() const { return false; }
+};
+
 class ScanWait : public TransferLayer {
 protected:
     void SetUp() override {
@@ -24,12 +32,21 @@ protected:
             if (c.cdb[0] != 0x03) ops.push_back(c.cdb[0]);  // REQUEST SENSE is the driver's
         return ops;
     }
-    struct Info {
-        BYTE hostAdapterId = 0;
-        BYTE targetId = 0;
-        BYTE connectionKind = 3;
-        bool HasLanInterface() const { return false; }
-    };
+};
+
+// Both waits: with the dialog's messages and the reservation, and without.
+struct WaitKind {
+    const char* name;
+    int (*wait)();
+};
+const WaitKind kWaitKinds[] = {
+    {"with messages",
+     [] {
+         Info info;
+         int retry = -1, reserved = 0;
+         return ScanAndWaitForData(&info, &retry, reserved);
+     }},
+    {"without messages", [] { return ScanAndWaitForDataNoPump(0, 0); }},
 };
 
 TEST_F(ScanWait, PollsWithPausesAndDispatchUntilDataIsThere) {
@@ -159,17 +176,48 @@ TEST_F(ScanWait, DataThatNeverComesEndsWithATimeOut) {
 TEST_F(ScanWait, ScanFailuresPassedAsGoodAreNotRepeatedForever) {
     // While the main window polls, every status counts as good: a SCAN that
     // keeps failing must not spin for ever.
-    scanner->Faults().CheckConditionOn(0x1B, {.key = 4, .asc = 0x44, .ascq = 0x80});
-    PollingInProgress = 1;
-    ScriptedMessages messages;
-    messages.Expect("A timeout error occurred");
-    Info info;
-    int retry = -1, reserved = 0;
-    EXPECT_EQ(ScanAndWaitForData(&info, &retry, reserved), 0);
-    EXPECT_EQ(retry, 0);
-    std::size_t scans = 0;
-    for (BYTE op : Opcodes()) scans += op == 0x1B;
-    EXPECT_EQ(scans, static_cast<std::size_t>(SCAN_RESTART_LIMIT) + 1);
+    for (const WaitKind& kind : kWaitKinds) {
+        SCOPED_TRACE(kind.name);
+        ClearWire();
+        scanner->Faults().CheckConditionOn(0x1B, {.key = 4, .asc = 0x44, .ascq = 0x80});
+        PollingInProgress = 1;
+        ScriptedMessages messages;
+        messages.Expect("A timeout error occurred");
+        EXPECT_EQ(kind.wait(), 0);
+        PollingInProgress = 0;
+        std::size_t scans = 0;
+        for (BYTE op : Opcodes()) scans += op == 0x1B;
+        EXPECT_EQ(scans, static_cast<std::size_t>(SCAN_RESTART_LIMIT) + 1);
+        EXPECT_EQ(ScannerReserved, 0);
+        scanner->Faults().Clear();
+    }
+}
+
+// A clock on which every look finds a second gone: the scanner answers each
+// poll slowly, while the pauses between polls return at once.
+std::chrono::steady_clock::time_point SlowScannerClock() {
+    static std::chrono::steady_clock::time_point now{};
+    now += std::chrono::seconds(1);
+    return now;
+}
+
+TEST_F(ScanWait, AScannerThatAnswersEachPollSlowlyStillEndsTheWaitInTime) {
+    Runtime([](emu::DeviceRuntime& r) { r.scan.pollsUntilReady = 1 << 30; });
+    SetScanWaitClockForTest(&SlowScannerClock);
+    for (const WaitKind& kind : kWaitKinds) {
+        SCOPED_TRACE(kind.name);
+        ClearWire();
+        PollPauses().clear();
+        ScriptedMessages messages;
+        messages.Expect("A timeout error occurred");
+        EXPECT_EQ(kind.wait(), 0);
+        std::size_t polls = 0;
+        for (BYTE op : Opcodes()) polls += op == 0x34;
+        // Counted in its pauses alone, the wait would poll about 4,000 times.
+        EXPECT_GT(polls, 5u);
+        EXPECT_LE(polls, SCAN_DATA_WAIT_LIMIT_MS / 1000);
+    }
+    SetScanWaitClockForTest(nullptr);
 }
 
 TEST_F(ScanWait, AReservationMadeAgainIsTheCallersToRelease) {

@@ -1,11 +1,13 @@
 // Dialog and control texts: titles, sizes, captions, positions and fonts of a
 // dialog from its section of the language file.
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
 #include "platform/ui/Gdi.h"
 #include "resources/CResIni.h"
 #include "resources/DecimalText.h"
+#include "resources/DialogEntryRect.h"
 #include "platform/Utf8Cut.h"
 
 namespace {
@@ -20,11 +22,11 @@ bool ReadField(std::string_view field, LONG& value) {
 // The dialog behind a window handle; null when the handle is not a dialog's.
 CDialog* DialogFromHandle(HWND hWnd) { return dynamic_cast<CDialog*>(CWnd::FromHandle(hWnd)); }
 
-// The entry's rectangle in pixels of the dialog.
-CRect MapEntryRect(const CDialog& dialog, const _wnd_info& info) {
-    CRect rect(info.x, info.y, info.x + info.cx, info.y + info.cy);
-    dialog.MapDialogRect(&rect);
-    return rect;
+// A font size of the entry, given for a 96-dpi screen, scaled to the
+// screen's resolution and held to the screen's extent either way.
+LONG ScaleFontSize(LONG size, double scale, LONG screenExtent) {
+    const double bound = screenExtent;
+    return static_cast<LONG>(std::clamp(size * scale, -bound, bound));
 }
 
 }  // namespace
@@ -101,8 +103,9 @@ int CResIni::GetDlgFont(_res_def row, CFont* font) {
     CClientDC screen(nullptr);
     const double scaleX = screen.GetDeviceCaps(LOGPIXELSX) / 96.0;
     const double scaleY = screen.GetDeviceCaps(LOGPIXELSY) / 96.0;
-    lf.lfHeight = static_cast<LONG>(lf.lfHeight * scaleY);
-    lf.lfWidth = static_cast<LONG>(lf.lfWidth * scaleX);
+    const CSize extent = ScreenSize();
+    lf.lfHeight = ScaleFontSize(lf.lfHeight, scaleY, extent.cy);
+    lf.lfWidth = ScaleFontSize(lf.lfWidth, scaleX, extent.cx);
     font->CreateFontA(lf.lfHeight, lf.lfWidth, lf.lfEscapement, lf.lfOrientation, lf.lfWeight, lf.lfItalic,
                       lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfOutPrecision, lf.lfClipPrecision,
                       lf.lfQuality, lf.lfPitchAndFamily, lf.lfFaceName);
@@ -115,7 +118,7 @@ int CResIni::SetDlgMain(_res_def row, CFont* font, int fontFlag, CDialog* dialog
     _wnd_info info;
     if (value.empty() || !GetWndInfo(value.c_str(), &info)) return 0;
 
-    const CRect client = MapEntryRect(*dialog, info);
+    const CRect client = MapDialogEntryRect(*dialog, info);
     const int width = client.Width() + 2 * GetSystemMetrics(SM_CXEDGE);
     const int height = client.Height() + 2 * GetSystemMetrics(SM_CYEDGE) + GetSystemMetrics(SM_CYCAPTION);
     CRect window;
@@ -138,7 +141,7 @@ namespace {
 // list views keep their own.
 int ApplyControlEntry(const _res_def& row, const _wnd_info& info, CFont* font, int fontFlag,
                       CDialog& dialog, bool listViewsKeepFont) {
-    const CRect rect = MapEntryRect(dialog, info);
+    const CRect rect = MapDialogEntryRect(dialog, info);
     CWnd* control = dialog.GetDlgItem(static_cast<int>(row.id));
     if (!control) return 1;  // not in this dialog: nothing to change
     control->MoveWindow(&rect, TRUE);

@@ -7,6 +7,7 @@
 
 #include "resources/CResIni.h"
 #include "resources/DecimalText.h"
+#include "resources/DialogEntryRect.h"
 #include "platform/Utf8Cut.h"
 
 namespace {
@@ -169,8 +170,7 @@ int CResIni::SetPropPageSize(_res_def row, CTabCtrl* tab, CPropertySheet* sheet)
     const std::string value = ReadValue(row.section, row.key);
     _wnd_info info;
     if (value.empty() || !GetWndInfo(value.c_str(), &info)) return 0;
-    CRect wanted(info.x, info.y, info.x + info.cx, info.y + info.cy);
-    sheet->MapDialogRect(wanted);
+    const CRect wanted = MapDialogEntryRect(*sheet, info);
     if (!sheet->IsWindow() || !tab->IsWindow()) return 0;
     // Every page fills the tab control's display area; measured there, since
     // a hidden page keeps the size it was last shown in.

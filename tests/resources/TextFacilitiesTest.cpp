@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Gdi.h"
 #include "platform/ui/Menu.h"
 #include "resources/CResIni.h"
 #include "support/TempDir.h"
@@ -294,6 +295,22 @@ TEST_F(TextFacilitiesTest, PageSizeOnlyGrowsTheSheet) {
     EXPECT_EQ(m_ini.SetPropPageSize({0, "SHEET", "SIZE_BIG"}, nullptr, &s.sheet), 0);
     EXPECT_EQ(m_ini.SetPropPageSize({0, "SHEET", "SIZE_BIG"}, s.sheet.GetTabControl(), nullptr), 0);
     EXPECT_EQ(s.ActivePageSize(), s.Pixels(100, 50));
+}
+
+TEST_F(TextFacilitiesTest, APageSizeNoTranslatorMeantGrowsTheSheetToTheScreenAtMost) {
+    // Sizes that overflow when added to their position: held to the screen.
+    Load("[SHEET]\nSIZE_HUGE=, 2147483000, 2147483000, 2147483000, 2147483000\n"
+         "SIZE_LONG=, 0, 0, 99999999999999999999, 99999999999999999999\n");
+    const CSize screen(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    for (const char* key : {"SIZE_HUGE", "SIZE_LONG"}) {
+        SCOPED_TRACE(key);
+        OpenSheet s;
+        ASSERT_TRUE(s.made);
+        EXPECT_EQ(m_ini.SetPropPageSize({0, "SHEET", key}, s.sheet.GetTabControl(), &s.sheet), 1);
+        EXPECT_GT(s.ActivePageSize().cx, s.Pixels(100, 50).cx);
+        EXPECT_LE(s.ActivePageSize().cx, screen.cx);
+        EXPECT_LE(s.ActivePageSize().cy, screen.cy);
+    }
 }
 
 TEST_F(TextFacilitiesTest, PageSizeAskedAgainWhileAnotherPageIsShownGrowsTheSheetOnce) {

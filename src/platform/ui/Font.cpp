@@ -14,6 +14,16 @@ struct HFONT__ {
     QFont font;
 };
 
+namespace {
+
+// Far beyond any real font, and within what font metrics can hold: their
+// ascent overflows at 16384 pixels, and tall scripts rise above the em.
+// Holding every height to it also keeps its sign change and scaling from
+// overflowing.
+constexpr int kMaxPixelSize = 8192;
+
+}  // namespace
+
 namespace ui_detail {
 
 QFont FontFromLogFont(const LOGFONTA& lf) {
@@ -23,24 +33,25 @@ QFont FontFromLogFont(const LOGFONTA& lf) {
     font.setFamily(ToQt(face.empty() ? "MS Shell Dlg" : face));
     int pixels;
     if (lf.lfHeight < 0) {
-        pixels = -lf.lfHeight;
+        pixels = static_cast<int>(std::min<long long>(-static_cast<long long>(lf.lfHeight), kMaxPixelSize));
     } else if (lf.lfHeight > 0) {
         // A cell height: find the character height whose cell is that tall.
+        const int height = std::min<int>(lf.lfHeight, kMaxPixelSize);
         QFont probe = font;
-        probe.setPixelSize(lf.lfHeight);
+        probe.setPixelSize(height);
         int cell = QFontMetrics(probe).height();
-        pixels = cell > 0 ? std::max(1, MulDiv(lf.lfHeight, lf.lfHeight, cell)) : lf.lfHeight;
+        pixels = cell > 0 ? std::max(1, MulDiv(height, height, cell)) : height;
     } else {
         pixels = MulDiv(8, ScreenLogPixels(), 72);
     }
-    font.setPixelSize(std::max(1, pixels));
+    font.setPixelSize(std::clamp(pixels, 1, kMaxPixelSize));
     if (lf.lfWeight > 0) font.setWeight(static_cast<QFont::Weight>(std::clamp<int>(lf.lfWeight, 1, 1000)));
     font.setItalic(lf.lfItalic != 0);
     font.setUnderline(lf.lfUnderline != 0);
     font.setStrikeOut(lf.lfStrikeOut != 0);
     if (lf.lfWidth > 0) {
         int natural = QFontMetrics(font).averageCharWidth();
-        if (natural > 0) font.setStretch(std::clamp(100 * lf.lfWidth / natural, 1, 4000));
+        if (natural > 0) font.setStretch(static_cast<int>(std::clamp(100LL * lf.lfWidth / natural, 1LL, 4000LL)));
     }
     return font;
 }

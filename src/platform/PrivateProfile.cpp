@@ -11,12 +11,6 @@ namespace {
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 }  // namespace
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer,
@@ -38,13 +32,13 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
     if (!fileName || !*fileName) return FALSE;
     if (!section) return (!key && !value) ? TRUE : FALSE;  // the all-null form only flushes
-    const std::string_view sectionName = TrimBlanks(section);
+    const std::string_view sectionName = TrimProfileBlanks(section);
     if (sectionName.empty() || HasLineBreak(sectionName) ||
         sectionName.find(']') != std::string_view::npos)
         return FALSE;
     std::string_view keyName;
     if (key) {
-        keyName = TrimBlanks(key);
+        keyName = TrimProfileBlanks(key);
         if (keyName.empty() || HasLineBreak(keyName) || keyName.find('=') != std::string_view::npos ||
             keyName.front() == '[' || keyName.front() == ';')
             return FALSE;

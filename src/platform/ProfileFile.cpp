@@ -21,13 +21,6 @@ constexpr unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ?
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
-std::string_view Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
 // A hash of a name that ignores ASCII case, eight bytes at a time: setting
 // bit 5 of every byte folds upper-case letters onto lower-case ones (it
 // folds a few other characters together too, which the full comparison of
@@ -97,6 +90,13 @@ uint64_t Marks(const char* s, size_t available) {
 }
 
 }  // namespace
+
+std::string_view TrimProfileBlanks(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -255,10 +255,10 @@ void ProfileFile::AddLine(uint32_t begin, uint32_t textEnd, uint32_t next, uint3
     while (b < textEnd && IsBlank(data[b])) ++b;
     if (b == textEnd || data[b] == ';') return;
     if (data[b] == '[') {
-        const std::string_view text = Trim(std::string_view(data + b, textEnd - b));
+        const std::string_view text = TrimProfileBlanks(std::string_view(data + b, textEnd - b));
         const size_t close = text.rfind(']');
         if (close == std::string_view::npos) return;  // malformed header: ignored
-        m_sections.push_back(Section{Trim(text.substr(1, close - 1)), Line{begin, next},
+        m_sections.push_back(Section{TrimProfileBlanks(text.substr(1, close - 1)), Line{begin, next},
                                      static_cast<uint32_t>(m_entries.size()), 0});
         return;
     }
@@ -338,7 +338,7 @@ void ProfileFile::Index() {
 
 int ProfileFile::SectionIndex(std::string_view section) const {
     if (m_sectionIndex.empty()) return -1;
-    const std::string_view name = Trim(section);
+    const std::string_view name = TrimProfileBlanks(section);
     const uint32_t h = NameHash(kSectionSeed, name);
     const size_t mask = m_sectionIndex.size() - 1;
     for (size_t i = h & mask; m_sectionIndex[i].index != 0; i = (i + 1) & mask) {
@@ -357,7 +357,7 @@ std::optional<std::string_view> ProfileFile::Find(std::string_view section, std:
     const int found = SectionIndex(section);
     if (found < 0 || m_index.empty()) return std::nullopt;
     const uint32_t si = static_cast<uint32_t>(found);
-    const std::string_view k = Trim(key);
+    const std::string_view k = TrimProfileBlanks(key);
     const uint32_t h = NameHash(si, k);
     const size_t mask = m_index.size() - 1;
     for (size_t i = h & mask; m_index[i].index != 0; i = (i + 1) & mask) {

@@ -112,5 +112,11 @@ private:
 // number is taken modulo 2^32, so an overflowing value is still defined.
 UINT ParseProfileInt(std::string_view value);
 
+// The text without the blanks around it (space, tab, vertical tab, form
+// feed), as the reader drops them from section names, keys and values. The
+// writer names what it writes by this same rule, or it would not find its
+// own lines again.
+std::string_view TrimProfileBlanks(std::string_view s);
+
 // ASCII case-insensitive equality, as profile and registry names compare.
 bool EqualsNoCase(std::string_view a, std::string_view b);

@@ -221,6 +221,40 @@ TEST_F(PrivateProfileTest, WriteRefusesWhatWouldNotReadBack) {
     }
 }
 
+TEST_F(PrivateProfileTest, WriterTrimsNamesAsTheReaderDoes) {
+    // Written twice, the key must be found again and its line replaced: a
+    // blank the reader drops but the writer kept would add a second line
+    // that is never read.
+    struct Case {
+        const char* what;
+        const char* section;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"space", " Debug ", " Aging "},
+        {"tab", "\tDebug\t", "\tAging\t"},
+        {"vertical tab", "Debug\v", "Aging\v"},
+        {"form feed", "\fDebug", "\fAging"},
+        {"mixed", " \t\v\fDebug\f\v\t ", "\v \fAging\t\f \v"},
+        {"key only", "Debug", "\vAging\f"},
+        {"section only", "\f\vDebug", "Aging"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = WriteIni("");
+        ASSERT_TRUE(WritePrivateProfileStringA(c.section, c.key, "1", path.c_str()));
+        ASSERT_TRUE(WritePrivateProfileStringA(c.section, c.key, "2", path.c_str()));
+        EXPECT_EQ(dir.Read("Test.ini"), "[Debug]\nAging=2\n");
+        EXPECT_EQ(ReadString(path, c.section, c.key), "2");
+        EXPECT_EQ(ReadString(path, "Debug", "Aging"), "2");
+    }
+    // The same rule decides what a key starts with once trimmed.
+    const std::string path = WriteIni("[Debug]\nA=1\n");
+    EXPECT_FALSE(WritePrivateProfileStringA("Debug", "\v[Debug]", "1", path.c_str()));
+    EXPECT_FALSE(WritePrivateProfileStringA("Debug", "\f;A", "1", path.c_str()));
+    EXPECT_EQ(dir.Read("Test.ini"), "[Debug]\nA=1\n");
+}
+
 TEST_F(PrivateProfileTest, WriteReplacesTheFileWholeAndKeepsItsMode) {
     const std::string path = WriteIni("[Debug]\nA=1\n");
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);

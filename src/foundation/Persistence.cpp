@@ -111,14 +111,15 @@ BOOL SaveSelectedScanner(const DeviceRecord& record) {
 void ReadIndicatorSettings(IndicatorSettings& settings) {
     std::memset(&settings, 0, sizeof settings);
 
+    // A folder whose path does not fit the record is refused as one that
+    // cannot be made: cut to the field, it would name one of its parents,
+    // which would then be made, granted and written to instead.
+    const auto fits = [](const std::string& path) { return path.size() < sizeof settings.errLogFolder; };
     std::string folder = StandardErrLogFolder();
-    const bool standard = !folder.empty() && MakeDirectoryPath(folder.c_str());
-    if (!standard) {
-        char exeDir[MAX_PATH] = {};
-        GetExeDir(exeDir, sizeof exeDir, FALSE);
-        folder = exeDir;
-    }
-    CopyPath(settings.errLogFolder, folder.c_str());
+    const bool standard = !folder.empty() && fits(folder) && MakeDirectoryPath(folder.c_str());
+    if (!standard) folder = ModuleDirText(FALSE);
+    // Without a folder that fits, the record stays empty: no log is written.
+    if (fits(folder)) CopyPath(settings.errLogFolder, folder.c_str());
     // The program's own folder is granted nothing, not even the folder
     // alone: write access to it lets anyone replace the program or plant
     // files beside it that it loads or reads. The logs then go where the

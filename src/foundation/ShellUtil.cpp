@@ -4,7 +4,7 @@
 
 BOOL GrantFullAccess(const char* path, BOOL subtree) {
     if (!path || !*path) return FALSE;
-    return GrantEveryoneFullAccess(path, subtree != FALSE) ? TRUE : FALSE;
+    return GrantOwnerFullAccess(path, subtree != FALSE) ? TRUE : FALSE;
 }
 
 BOOL ResolveFolderShortcut(CWnd*, const char*, char*, int) { return FALSE; }

@@ -4,9 +4,9 @@
 
 class CWnd;
 
-// Grants every user of the machine full access to the path (with `subtree`,
-// also to everything below it). Bounded: nothing outside runs, nothing waits.
-// TRUE when the path itself was granted.
+// Grants the path's owner full access to it (with `subtree`, also to
+// everything below it); others are given nothing. Bounded: nothing outside
+// runs, nothing waits. TRUE when the path itself was granted.
 BOOL GrantFullAccess(const char* path, BOOL subtree);
 
 // Folder shortcuts of the network neighbourhood do not exist here: FALSE,

@@ -5,8 +5,6 @@
 
 namespace {
 
-// The one place that names the work-folder root.
-const std::string kWorkFolderRoot = "/tmp";
 std::string g_rootOverride;
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -25,7 +23,7 @@ bool Usable(const std::string& path) {
 
 }  // namespace
 
-const std::string& WorkFolderRoot() { return g_rootOverride.empty() ? kWorkFolderRoot : g_rootOverride; }
+std::string WorkFolderRoot() { return g_rootOverride.empty() ? GetUserDocumentsFolder() : g_rootOverride; }
 
 void SetWorkFolderRootForTesting(const std::string& root) { g_rootOverride = root; }
 
@@ -41,7 +39,9 @@ BOOL GetWorkFolder(std::string& folder, const char* name) {
     std::string chosen;
     for (const auto baseOf : bases) {
         const std::string base = baseOf();
-        if (base.empty()) continue;
+        // A base every user may write to is shared: what is made in it
+        // can be made first, replaced or linked by anyone.
+        if (base.empty() || IsWritableByOthers(base)) continue;
         const std::string candidate = Join(base, leaf);
         if (Usable(candidate)) {
             chosen = candidate;

@@ -43,6 +43,16 @@ bool IsOwnWritableFolder(const std::string& path) {
            st.st_uid == ::geteuid() && ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
+bool IsSymbolicLink(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool IsWritableByOthers(const std::string& path) {
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWOTH) != 0;
+}
+
 bool CreateFolder(const std::string& path) {
     if (path.empty()) return false;
     if (::mkdir(path.c_str(), 0777) == 0) return true;

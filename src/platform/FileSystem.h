@@ -8,6 +8,11 @@ bool FolderExists(const std::string& path);        // ... and it is a folder
 // The path itself is a folder (no symbolic link to one), it belongs to this
 // process's user and this process may create files in it.
 bool IsOwnWritableFolder(const std::string& path);
+// The path itself is a symbolic link (to anything, or to nothing).
+bool IsSymbolicLink(const std::string& path);
+// The folder the path names (a link followed) lets every user create and
+// remove entries in it, as /tmp does.
+bool IsWritableByOthers(const std::string& path);
 // Creates one folder (its parent must exist); true when a folder is there
 // afterwards. An entry already in the way (a symbolic link too) is left as it is.
 bool CreateFolder(const std::string& path);

@@ -13,11 +13,11 @@
 namespace {
 
 // Never through a symbolic link: a link planted where a folder was expected
-// would hand its target to everyone.
-bool AddEveryone(const std::string& path) {
+// would hand its target to the grant.
+bool AddOwner(const std::string& path) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return false;
-    const mode_t add = S_ISDIR(st.st_mode) ? 0777 : 0666;
+    const mode_t add = S_ISDIR(st.st_mode) ? S_IRWXU : (S_IRUSR | S_IWUSR);
     if ((st.st_mode & add) == add) return true;
     const mode_t mode = (st.st_mode & 07777) | add;
     if (::fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0) return true;
@@ -34,9 +34,9 @@ bool AddEveryone(const std::string& path) {
 
 }  // namespace
 
-bool GrantEveryoneFullAccess(const std::string& path, bool subtree) {
+bool GrantOwnerFullAccess(const std::string& path, bool subtree) {
     if (path.empty()) return false;
-    if (!AddEveryone(path)) return false;
+    if (!AddOwner(path)) return false;
     if (!subtree) return true;
     std::error_code ec;
     std::filesystem::recursive_directory_iterator it(
@@ -44,7 +44,7 @@ bool GrantEveryoneFullAccess(const std::string& path, bool subtree) {
     int entries = 0;
     for (; !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         if (++entries > kMaxGrantEntries) break;
-        AddEveryone(it->path().string());
+        AddOwner(it->path().string());
     }
     return true;
 }

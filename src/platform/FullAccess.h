@@ -1,15 +1,17 @@
 #pragma once
-// The grant of full access on a folder to every user of the machine, so that
-// files one user's run leaves in a shared folder stay usable by the next.
+// The full-access grant on a folder the program writes into. Folders are per
+// user here: the folder's owner gets full access, and nothing is ever made
+// readable or writable for others (a work folder open to everyone would let
+// any user replace another's reports or plant links in it).
 #include <string>
 
-// Adds read, write and (for folders) search permission for everyone to the
+// Adds read, write and (for folders) search permission for the owner to the
 // path, keeping its other mode bits; a symbolic link, the path's own too, is
 // never followed and never granted. With `subtree`, does the same to every
-// file and folder below it, stopping
-// after `kMaxGrantEntries` entries. No outside program runs and nothing
-// waits. True when the path itself was granted (entries below that cannot be
-// changed, such as another user's files, are passed over).
-bool GrantEveryoneFullAccess(const std::string& path, bool subtree);
+// file and folder below it, stopping after `kMaxGrantEntries` entries. No
+// outside program runs and nothing waits. True when the path itself was
+// granted (entries below that cannot be changed, such as another user's
+// files, are passed over).
+bool GrantOwnerFullAccess(const std::string& path, bool subtree);
 
 constexpr int kMaxGrantEntries = 100000;

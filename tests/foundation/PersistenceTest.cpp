@@ -100,7 +100,8 @@ TEST_F(PersistenceTest, ErrorLogFolderPrecedence) {
     ReadIndicatorSettings(s);
     EXPECT_EQ(std::string(s.errLogFolder), standard);  // created and granted
     EXPECT_TRUE(FolderExists(standard));
-    EXPECT_EQ(ModeOf(standard) & 0777, 0777u);
+    // Its owner has full access; nobody else is given anything.
+    EXPECT_EQ(ModeOf(standard) & 0777, NewFolderMode() | 0700u);
 
     // The indicator tool's value wins over the standard folder.
     RegKey key;
@@ -158,6 +159,31 @@ TEST_F(PersistenceTest, ErrorLogFolderFallsBackToTheProgramFolder) {
     ReadIndicatorSettings(s);
     EXPECT_EQ(std::string(s.errLogFolder), program.str());
     for (const auto& p : own) EXPECT_EQ(ModeOf(p), 0755u) << p;
+}
+
+TEST_F(PersistenceTest, AStandardFolderTooLongForTheRecordIsNeitherCutNorGranted) {
+    // The data folder is so deep that the standard folder's path exceeds
+    // the record's 260 bytes: cut, it would name a parent of the folder.
+    const std::filesystem::path data = home.path() / std::string(240, 'd');
+    std::filesystem::create_directories(data);
+    chmod(data.c_str(), 0500);
+    Save("XDG_DATA_HOME", data.string());
+    ASSERT_GE(data.string().size() + std::strlen("/Morvessan/Document Scanner/Quillstaven"),
+              static_cast<size_t>(MAX_PATH));
+    IndicatorSettings s;
+    ReadIndicatorSettings(s);
+    EXPECT_EQ(std::string(s.errLogFolder), program.str());  // as for a folder that cannot be made
+    EXPECT_FALSE(std::filesystem::exists(data / "Morvessan"));
+    EXPECT_EQ(ModeOf(data), 0500u);  // nothing above it was granted either
+    chmod(data.c_str(), 0700);
+
+    // A program folder that does not fit either leaves no folder at all.
+    const std::filesystem::path deep = program.path() / std::string(250, 'p');
+    std::filesystem::create_directories(deep);
+    SetProgramFolderForTesting(deep.string());
+    ReadIndicatorSettings(s);
+    EXPECT_STREQ(s.errLogFolder, "");
+    SetProgramFolderForTesting(program.str());
 }
 
 TEST_F(PersistenceTest, OptionUnitErrorCodeIsReset) {

@@ -90,13 +90,13 @@ TEST_F(WorkFolderTest, FallsBackInOrder) {
     }
 }
 
-TEST_F(WorkFolderTest, CreatesTheRootAndGrantsTheFolder) {
+TEST_F(WorkFolderTest, CreatesTheRootAndGrantsTheFolderToItsOwnerOnly) {
     std::filesystem::remove_all(base / "root");
     SetWorkFolderRootForTesting((base / "root").string());
     std::string folder;
     ASSERT_TRUE(GetWorkFolder(folder));  // no name: ScanInfo
     EXPECT_EQ(folder, (base / "root/ScanInfo").string());
-    EXPECT_EQ(ModeOf(folder) & 0777, 0777u);
+    EXPECT_EQ(ModeOf(folder) & 0777, NewFolderMode() | 0700u);
     // A second call takes the folder that is there.
     ASSERT_TRUE(GetWorkFolder(folder, "ScanInfo"));
     EXPECT_EQ(folder, (base / "root/ScanInfo").string());
@@ -224,6 +224,42 @@ TEST_F(WorkFolderTest, AnotherUsersFolderIsPassedOver) {
     EXPECT_EQ(verdict, kPassed) << Describe(verdict);
 }
 
-TEST(WorkFolderRootTest, TheRootIsTmp) { EXPECT_EQ(WorkFolderRoot(), "/tmp"); }
+TEST_F(WorkFolderTest, ABaseEveryUserMayWriteToIsPassedOver) {
+    // A base such as /tmp: anyone may have made the work folder there first
+    // or fill it with links. The next base that is the user's own is taken.
+    struct Case {
+        std::vector<std::string> shared;
+        std::string expected;  // below base; empty: none is taken
+    };
+    const Case cases[] = {
+        {{"root"}, "tmp/ScanLog"},
+        {{"root", "tmp"}, "docs/ScanLog"},
+        {{"root", "tmp", "docs"}, "cwd/ScanLog"},
+        {{"root", "tmp", "docs", "cwd"}, ""},
+    };
+    for (const Case& c : cases) {
+        Prepare();
+        for (const std::string& s : c.shared) chmod((base / s).c_str(), 01777);
+        std::string folder = "unchanged";
+        const BOOL ok = GetWorkFolder(folder, "ScanLog");
+        EXPECT_EQ(ok, c.expected.empty() ? FALSE : TRUE);
+        EXPECT_EQ(folder, c.expected.empty() ? "unchanged" : (base / c.expected).string());
+        for (const std::string& s : c.shared) EXPECT_FALSE(std::filesystem::exists(base / s / "ScanLog")) << s;
+    }
+}
+
+TEST_F(WorkFolderTest, TheRootIsTheUsersDocumentsFolder) {
+    SetWorkFolderRootForTesting("");
+    EXPECT_EQ(WorkFolderRoot(), (base / "docs").string());
+    std::string folder;
+    ASSERT_TRUE(GetWorkFolder(folder, "ScanInfo"));
+    EXPECT_EQ(folder, (base / "docs/ScanInfo").string());
+    // Without a documents folder of its own: ~/Documents, made when missing.
+    unsetenv("XDG_DOCUMENTS_DIR");  // restored with the saved value
+    std::filesystem::create_directories(base / "home");
+    Save("HOME", (base / "home").string());
+    EXPECT_EQ(WorkFolderRoot(), (base / "home/Documents").string());
+    EXPECT_TRUE(std::filesystem::is_directory(base / "home/Documents"));
+}
 
 }  // namespace

@@ -16,31 +16,33 @@
 
 namespace {
 
-TEST(FullAccessTest, GrantsEveryoneWithoutLosingOtherBits) {
+TEST(FullAccessTest, GrantsTheOwnerAndNothingToOthers) {
     TempDir dir;
     const auto top = dir.path() / "Quillstaven";
     std::filesystem::create_directories(top / "sub");
     dir.Write("Quillstaven/sub/log.txt", "x");
-    chmod(top.c_str(), 01700);  // a sticky bit stays
-    chmod((top / "sub").c_str(), 0700);
-    chmod((top / "sub/log.txt").c_str(), 0600);
+    chmod(top.c_str(), 01500);  // a sticky bit stays
+    chmod((top / "sub").c_str(), 0555);
+    chmod((top / "sub/log.txt").c_str(), 0444);
     // A link below the folder to a file of the user's elsewhere: a grant
-    // that followed it would open that file to everyone.
+    // that followed it would change that file.
     dir.Write("elsewhere.txt", "x");
-    chmod((dir.path() / "elsewhere.txt").c_str(), 0600);
+    chmod((dir.path() / "elsewhere.txt").c_str(), 0400);
     std::filesystem::create_symlink(dir.path() / "elsewhere.txt", top / "link");
 
-    EXPECT_TRUE(GrantEveryoneFullAccess(top.string(), false));
-    EXPECT_EQ(ModeOf(top), 01777u);
-    EXPECT_EQ(ModeOf(top / "sub"), 0700u);  // without the subtree flag, only the folder
+    EXPECT_TRUE(GrantOwnerFullAccess(top.string(), false));
+    EXPECT_EQ(ModeOf(top), 01700u);
+    EXPECT_EQ(ModeOf(top / "sub"), 0555u);  // without the subtree flag, only the folder
 
-    EXPECT_TRUE(GrantEveryoneFullAccess(top.string(), true));
-    EXPECT_EQ(ModeOf(top / "sub"), 0777u);
-    EXPECT_EQ(ModeOf(top / "sub/log.txt"), 0666u);  // files get no execute bit
-    EXPECT_EQ(ModeOf(dir.path() / "elsewhere.txt"), 0600u);  // links are not followed
+    EXPECT_TRUE(GrantOwnerFullAccess(top.string(), true));
+    // The owner gains what was missing; the group's and others' bits stay
+    // as they were, never widened.
+    EXPECT_EQ(ModeOf(top / "sub"), 0755u);
+    EXPECT_EQ(ModeOf(top / "sub/log.txt"), 0644u);  // files get no execute bit
+    EXPECT_EQ(ModeOf(dir.path() / "elsewhere.txt"), 0400u);  // links are not followed
 
-    EXPECT_FALSE(GrantEveryoneFullAccess((dir.path() / "missing").string(), true));
-    EXPECT_FALSE(GrantEveryoneFullAccess("", false));
+    EXPECT_FALSE(GrantOwnerFullAccess((dir.path() / "missing").string(), true));
+    EXPECT_FALSE(GrantOwnerFullAccess("", false));
 }
 
 TEST(FullAccessTest, ALinkGivenAsThePathIsNotFollowed) {
@@ -52,7 +54,7 @@ TEST(FullAccessTest, ALinkGivenAsThePathIsNotFollowed) {
     chmod((victim / "own.txt").c_str(), 0600);
     std::filesystem::create_symlink(victim, dir.path() / "ScanInfo");
     for (bool subtree : {false, true}) {
-        EXPECT_FALSE(GrantEveryoneFullAccess((dir.path() / "ScanInfo").string(), subtree));
+        EXPECT_FALSE(GrantOwnerFullAccess((dir.path() / "ScanInfo").string(), subtree));
         EXPECT_EQ(ModeOf(victim), 0700u);
         EXPECT_EQ(ModeOf(victim / "own.txt"), 0600u);
     }

@@ -53,3 +53,9 @@ unsigned ModeOf(const std::filesystem::path& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
+
+unsigned NewFolderMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0777u & ~mask;
+}

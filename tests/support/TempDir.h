@@ -23,6 +23,8 @@ private:
 // The permission bits (with set-id and sticky bits) of the entry itself, a
 // link not followed; 0 when there is none.
 unsigned ModeOf(const std::filesystem::path& path);
+// The permission bits a folder made now gets: 0777 less the process's umask.
+unsigned NewFolderMode();
 
 // The folder where tests leave files for people to look at (screenshots).
 std::filesystem::path TestOutputDir();

@@ -12,6 +12,7 @@
 #include "foundation/ModuleDir.h"
 #include "foundation/Persistence.h"
 #include "foundation/WorkFolder.h"
+#include "platform/FileIo.h"
 #include "platform/FileSystem.h"
 #include "platform/LocalTime.h"
 #include "platform/ui/MessageService.h"
@@ -145,7 +146,7 @@ BOOL CErrorLog::AppendLine(const std::string& folder, const std::string& line) c
         }
     }
 
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(log.c_str(), "ab"));
+    std::unique_ptr<std::FILE, FileCloser> file(OpenFileToWrite(log, true));
     if (!file) return FALSE;
     const std::string bytes = line + "\r\n";
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
@@ -229,7 +230,7 @@ BOOL CErrorLog::ExportErrorLog(const std::string& targetPath) const {
 
     // The target is created (replacing an older file); the logs are read
     // whole and copied unchanged, block by block.
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(target.c_str(), "wb"));
+    std::unique_ptr<std::FILE, FileCloser> out(OpenFileToWrite(target));
     if (!out) {
         ShowFileErrorMessage(1, target);
         return FALSE;

@@ -1,5 +1,6 @@
 #include "app/FileErrorMessage.h"
 
+#include "platform/FileSystem.h"
 #include "platform/ui/MessageService.h"
 #include "resources/CResIni.h"
 #include "resources/StringIds.h"
@@ -34,5 +35,8 @@ void ShowFileErrorMessage(int kind, const std::string& fileName) {
     case 5: id = IDS_LOGERR_MEMORY; break;
     default: return;
     }
+    // A write refused because the name is a link says so: the general
+    // message would leave the technician guessing why the file is not there.
+    if (id != IDS_LOGERR_MEMORY && IsSymbolicLink(fileName)) id = IDS_LOGERR_FILE_LINK;
     AfxMessageBox(FormatWithTexts(AppIni().LoadStringEX(id), {fileName}), MB_OK);
 }

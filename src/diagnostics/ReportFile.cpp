@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/FileIo.h"
+
 ReportFile::~ReportFile() {
     if (m_file) std::fclose(m_file);
 }
@@ -13,7 +15,7 @@ BOOL ReportFile::Open(const std::string& path) {
     m_path = path;
     if (path.empty()) return FALSE;
     // Binary: the line ends are made here, the same on every system.
-    m_file = std::fopen(path.c_str(), "wb");
+    m_file = OpenFileToWrite(path);
     return m_file ? TRUE : FALSE;
 }
 

@@ -43,6 +43,9 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error) {
         default: flags |= O_RDONLY; break;
     }
     if (openFlags & modeCreate) flags |= O_CREAT | ((openFlags & modeNoTruncate) ? 0 : O_TRUNC);
+    // A file opened to write never goes through a link at its own name: a
+    // link planted there would have the program overwrite what it names.
+    if ((openFlags & 0x3) != modeRead) flags |= O_NOFOLLOW;
     int fd = -1;
     if (!m_path.empty()) {
         do {

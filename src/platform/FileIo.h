@@ -3,6 +3,7 @@
 // (profiles, the registry store) are always replaced whole, through a
 // temporary file and a rename, so a reader never sees half a file.
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -19,3 +20,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes,
 // the file it names is replaced. An existing file keeps its permissions; a new
 // one gets the default ones. False (and the file unchanged) on any failure.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+// Opens a file to write as fopen's "wb" (or "ab" with `append`) does, except
+// that a symbolic link at its name is refused (null, errno ELOOP) instead of
+// followed: in a folder others could once reach, a planted link would have
+// the program overwrite the file it names. New files get the default
+// permissions. Null with errno on any failure.
+std::FILE* OpenFileToWrite(const std::string& path, bool append = false);

@@ -741,6 +741,8 @@ constexpr UINT IDS_ERR_NETWORDK_DEAL_C40 = 5291;
 constexpr UINT IDS_ERR_NETWORDK_C41 = 5292;
 constexpr UINT IDS_ERR_NETWORDK_DEAL_C41 = 5293;
 constexpr UINT IDS_TITLE_ADD_ADJUST_ERROR = 5294;
+// A file to write whose name is a symbolic link: refused, never followed.
+constexpr UINT IDS_LOGERR_FILE_LINK = 5295;
 
 constexpr UINT AFX_IDP_FAILED_TO_LAUNCH_HELP = 61703;
 

@@ -729,6 +729,8 @@ constexpr STRING_RESOURCE kStrings[] = {
     S(IDS_ERR_NETWORDK_C41, "The Fax Service cannot be used."),
     S(IDS_ERR_NETWORDK_DEAL_C41, "Check the settings of the Fax Service."),
     S(IDS_TITLE_ADD_ADJUST_ERROR, "(Fail)"),
+    // The program's own text, kept out of the message table of the language files.
+    STRING_RESOURCE{IDS_LOGERR_FILE_LINK, nullptr, "The file was not written: its name is a symbolic link, which is never followed.\r\nRemove the link or choose another name.\r\nFile: %s"},
     // The framework's own texts: not in the message table, never translated.
     STRING_RESOURCE{61696, nullptr, "Invalid filename."},
     STRING_RESOURCE{61697, nullptr, "Failed to open document."},

@@ -416,4 +416,32 @@ TEST_F(ErrorLogExport, FileErrorsAreShownWithTheFileConcerned) {
     EXPECT_EQ(ReadLog(), "precious\r\n");
 }
 
+TEST_F(ErrorLog, NoLogIsWrittenThroughALinkAtItsName) {
+    // A link where the log or the export's target should be, to a file of
+    // the user's elsewhere and to nothing: the file it names is neither
+    // written nor made, and the export tells why.
+    const fs::path victim = program.path() / "victim.txt";
+    const fs::path nothing = program.path() / "nothing.txt";
+    fs::create_directories(program.path() / "out");
+    for (const fs::path& target : {victim, nothing}) {
+        SCOPED_TRACE(target.string());
+        program.Write("victim.txt", "precious");
+        fs::remove(nothing);
+        fs::remove(LogPath());
+        fs::create_symlink(target, LogPath());
+        EXPECT_FALSE(log.AppendLine(logFolder, "line"));
+
+        const std::string exportTarget = program.str() + "/out/Scanner.log";
+        fs::remove(exportTarget);
+        fs::create_symlink(target, exportTarget);
+        messages.Expect("The file was not written: its name is a symbolic link, which is never followed.\r\n"
+                        "Remove the link or choose another name.\r\nFile: " + exportTarget);
+        EXPECT_FALSE(log.ExportErrorLog(exportTarget));
+
+        EXPECT_EQ(program.Read("victim.txt"), "precious");
+        EXPECT_FALSE(fs::exists(nothing));
+        fs::remove(exportTarget);
+    }
+}
+
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/CFile.h"
+#include "platform/FileIo.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -73,6 +77,65 @@ TEST(CFileTest, FailuresAreRaisedAsFileExceptions) {
     CFile reader("/dev/null", CFile::modeRead);
     EXPECT_THROW(reader.Write("a", 1), CFileException);
     EXPECT_THROW(reader.Seek(-1, CFile::begin), CFileException);
+}
+
+TEST(CFileTest, AFileOpenedToWriteNeverGoesThroughALinkAtItsName) {
+    // A link planted where the program writes its next file, to a file of
+    // the user's and to nothing: every way of opening to write refuses it,
+    // and the file it names is neither changed nor made.
+    struct Way {
+        const char* name;
+        std::function<bool(const std::string&)> open;  // true when it opened
+    };
+    const auto withCFile = [](UINT flags) {
+        return [flags](const std::string& path) {
+            CFile file;
+            CFileException error;
+            const bool opened = file.Open(path.c_str(), flags, &error);
+            if (!opened) {
+                EXPECT_EQ(error.m_cause, CFileException::badPath);
+            }
+            return opened;
+        };
+    };
+    const auto withFile = [](bool append) {
+        return [append](const std::string& path) {
+            std::FILE* file = OpenFileToWrite(path, append);
+            if (file) std::fclose(file);
+            return file != nullptr;
+        };
+    };
+    const Way ways[] = {
+        {"create", withCFile(CFile::modeCreate | CFile::modeWrite)},
+        {"create, keep", withCFile(CFile::modeCreate | CFile::modeNoTruncate | CFile::modeReadWrite)},
+        {"write", withCFile(CFile::modeWrite)},
+        {"file", withFile(false)},
+        {"file, append", withFile(true)},
+    };
+    TempDir dir;
+    const auto victim = dir.path() / "victim.txt";
+    const auto nothing = dir.path() / "nothing.txt";
+    for (const Way& way : ways) {
+        for (const auto& target : {victim, nothing}) {
+            SCOPED_TRACE(std::string(way.name) + " -> " + target.string());
+            dir.Write("victim.txt", "precious");
+            std::filesystem::remove(nothing);
+            const auto link = dir.path() / "Scan.bmp";
+            std::filesystem::remove(link);
+            std::filesystem::create_symlink(target, link);
+            EXPECT_FALSE(way.open(link.string()));
+            EXPECT_EQ(dir.Read("victim.txt"), "precious");
+            EXPECT_FALSE(std::filesystem::exists(nothing));
+        }
+        // A file of its own at that name opens as ever.
+        std::filesystem::remove(dir.path() / "Scan.bmp");
+        dir.Write("Scan.bmp", "old");
+        EXPECT_TRUE(way.open((dir.path() / "Scan.bmp").string())) << way.name;
+    }
+    // Reading follows a link as ever.
+    std::filesystem::create_symlink(victim, dir.path() / "toVictim");
+    CFile reader;
+    EXPECT_TRUE(reader.Open((dir.path() / "toVictim").c_str(), CFile::modeRead));
 }
 
 }  // namespace

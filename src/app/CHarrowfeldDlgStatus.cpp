@@ -362,8 +362,9 @@ void CHarrowfeldDlg::RefreshScannerStatus(int reread) {
             if (warnings & kWarnPaperFeed)
                 cautionBlock({IDS_ERR_PF_REP, afterRoller ? IDS_DEAL_PF_REP2 : IDS_DEAL_PF_REP});
             if (warnings & (kWarnReplace | kWarnPaperFeed)) {
-                // The kit's text brings its own line break.
-                m_strStatus += m_scanner.FormatRollerKitParts(GetUserDefaultLangID(),
+                // The kit's text brings its own line break. The kit's part
+                // numbers follow the machine's language, not the user's.
+                m_strStatus += m_scanner.FormatRollerKitParts(GetSystemDefaultLangID(),
                                                               [&ini](UINT id) { return ini.LoadStringEX(id); });
             } else if (warnings & kWarnClean) {
                 cautionBlock({IDS_ERR_CLEAN, afterRoller ? IDS_DEAL_CLEAN2 : IDS_DEAL_CLEAN});

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/FileIo.h"
+
 namespace {
 
 constexpr LANGID kEnglishUS = 1033;
@@ -60,7 +62,45 @@ LANGID Lookup(std::string_view name) {
     return 0;
 }
 
+std::string g_systemLocaleFile;
+
+// The value of LANG in a system locale file: lines of NAME=value, the value
+// perhaps quoted; comments and other names are passed over.
+std::string LangOfLocaleFile(const std::string& path) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes, 64 * 1024)) return {};
+    std::string lang;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string_view line(bytes.data() + start, end - start);
+        start = end + 1;
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
+        if (line.substr(0, 5) != "LANG=") continue;
+        line.remove_prefix(5);
+        if (line.size() >= 2 && (line.front() == '"' || line.front() == '\'') && line.back() == line.front())
+            line = line.substr(1, line.size() - 2);
+        lang = line;  // the last assignment holds, as in a shell
+    }
+    return lang;
+}
+
 }  // namespace
+
+LANGID GetSystemDefaultLangID() {
+    const std::string files[] = {g_systemLocaleFile.empty() ? "/etc/locale.conf" : g_systemLocaleFile,
+                                 g_systemLocaleFile.empty() ? "/etc/default/locale" : std::string()};
+    for (const std::string& file : files) {
+        if (file.empty()) continue;
+        const std::string lang = LangOfLocaleFile(file);
+        if (!lang.empty()) return LangIdFromLocaleName(lang);
+    }
+    return kEnglishUS;
+}
+
+void SetSystemLocaleFileForTesting(const std::string& path) { g_systemLocaleFile = path; }
 
 LANGID LangIdFromLocaleName(std::string_view locale) {
     // Drop ".codeset" and "@modifier": only language and region choose the id.

@@ -3,13 +3,16 @@
 // page, the caution page, the counters, the network error and the flatbed
 // option unit's status.
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "MainWindowFixture.h"
 #include "platform/BigEndian.h"
+#include "platform/Locale.h"
 #include "resources/StringIds.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -191,4 +194,41 @@ TEST_F(StatusRefresh, AnOptionUnitErrorShowsItsMarkerAndEndsTheStatus) {
         EXPECT_FALSE(t.Visible(IDC_EDIT_ERR_QQ517));
         Close(t);
     });
+}
+
+TEST_F(StatusRefresh, TheRollerKitFollowsTheMachinesLanguageNotTheUsers) {
+    // Model 62 names its kit by the system's language: the simplified
+    // Chinese kit only where the machine itself is set up in that language.
+    struct Case {
+        const char* system;
+        const char* user;
+        UINT kitLine;
+    };
+    const Case cases[] = {
+        {"LANG=zh_CN.UTF-8\n", "en_US.UTF-8", 5199},
+        {"LANG=en_US.UTF-8\n", "zh_CN.UTF-8", 5198},
+    };
+    const char* savedLang = std::getenv("LANG");
+    const std::string saved = savedLang ? savedLang : "";
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.system);
+        dir.Write("locale.conf", c.system);
+        SetSystemLocaleFileForTesting((dir.path() / "locale.conf").string());
+        setenv("LANG", c.user, 1);
+        RemoveScanners();
+        ASSERT_TRUE(AddProfile(*emu::ModelProfile::FindByModelCode(62)));
+        ServeCautions({kDue, kDue, 0, 0, 0, 0, 0});
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_TRUE(t.FireTimer(kPollTimerId));
+            const std::string status = dlg.m_strStatus;
+            const std::string kit = "\r\n" + Text(c.kitLine);
+            ASSERT_GE(status.size(), kit.size());
+            EXPECT_EQ(status.substr(status.size() - kit.size()), kit) << status;
+            Close(t);
+        });
+    }
+    SetSystemLocaleFileForTesting("");
+    if (savedLang) setenv("LANG", saved.c_str(), 1);
+    else unsetenv("LANG");
 }

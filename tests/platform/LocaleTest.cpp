@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "platform/Locale.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -71,6 +73,34 @@ TEST(LocaleTest, FirstSetVariableWins) {
             << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " "
             << (c.lang ? c.lang : "-");
     }
+}
+
+TEST(LocaleTest, TheSystemLanguageIsTheMachinesLocaleNotTheUsers) {
+    LocaleEnv env;
+    env.Set("LANG", "de_DE.UTF-8");  // the user's session
+    TempDir dir;
+    struct Case {
+        const char* file;  // null: no file
+        LANGID id;
+    };
+    const Case cases[] = {
+        {"LANG=zh_CN.UTF-8\n", 2052},
+        {"# written by the installer\nLC_TIME=en_GB.UTF-8\nLANG=\"ja_JP.UTF-8\"\n", 1041},
+        {"  LANG='fr_FR.UTF-8'  \r\n", 1036},
+        {"LANG=en_US.UTF-8\nLANG=ko_KR.UTF-8", 1042},  // the last one holds
+        {"LANGUAGE=zh_CN:en\n", 1033},                  // no LANG
+        {"", 1033},
+        {nullptr, 1033},
+    };
+    for (const Case& c : cases) {
+        const auto file = dir.path() / "locale.conf";
+        std::filesystem::remove(file);
+        if (c.file) dir.Write("locale.conf", c.file);
+        SetSystemLocaleFileForTesting(file.string());
+        EXPECT_EQ(GetSystemDefaultLangID(), c.id) << (c.file ? c.file : "(no file)");
+    }
+    SetSystemLocaleFileForTesting("");
+    EXPECT_EQ(GetUserDefaultLangID(), 1031);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -12,9 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/FileIo.h"
@@ -31,9 +36,71 @@ struct Value {
     std::string data;
 };
 
-struct Key {
-    std::string path;  // below the hive
-    std::vector<Value> values;
+// Names compare without regard to ASCII case, as EqualsNoCase does; the
+// indexes hold them folded so.
+std::string Folded(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// A key's values in the order the store lists them.
+class Key {
+public:
+    explicit Key(std::string path) : m_path(std::move(path)) {}
+
+    const std::string& path() const { return m_path; }  // below the hive
+    const std::vector<Value>& values() const { return m_values; }
+
+    const Value* Find(std::string_view name) const {
+        const auto it = m_index.find(Folded(name));
+        return it == m_index.end() ? nullptr : &m_values[it->second];
+    }
+    // The value of the name; a new one (of that spelling, no type, no data)
+    // at the end when the key holds none.
+    Value& Slot(std::string_view name) {
+        const auto [it, added] = m_index.try_emplace(Folded(name), m_values.size());
+        if (added) m_values.push_back(Value{std::string(name), REG_NONE, {}});
+        return m_values[it->second];
+    }
+
+private:
+    std::string m_path;
+    std::vector<Value> m_values;
+    std::unordered_map<std::string, size_t> m_index;  // folded name -> m_values
+};
+
+// The current user's keys, in the order the store lists them.
+class Store {
+public:
+    const std::vector<Key>& keys() const { return m_keys; }
+
+    const Key* Find(const std::string& path) const {
+        const auto it = m_index.find(Folded(path));
+        return it == m_index.end() ? nullptr : &m_keys[it->second];
+    }
+    // The key, added at the end when the store does not hold it.
+    Key& Get(const std::string& path) {
+        std::string folded = Folded(path);
+        const auto it = m_index.find(folded);
+        if (it != m_index.end()) return m_keys[it->second];
+        m_index.emplace(std::move(folded), m_keys.size());
+        return m_keys.emplace_back(path);
+    }
+    // A key exists when it is stored or a key below it is.
+    bool Exists(const std::string& path) const {
+        const std::string folded = Folded(path);
+        if (m_index.count(folded)) return true;
+        // The paths below it sort together, from the first one not before "path\".
+        const std::string below = folded + '\\';
+        const auto it = m_index.lower_bound(below);
+        return it != m_index.end() && it->first.compare(0, below.size(), below) == 0;
+    }
+
+private:
+    std::vector<Key> m_keys;
+    std::map<std::string, size_t> m_index;  // folded path -> m_keys, ordered for Exists
 };
 
 // ---------------------------------------------------------------- store file
@@ -83,12 +150,12 @@ std::string Quote(std::string_view text) {
     return out + "\"";
 }
 
-std::string Serialise(const std::vector<Key>& keys) {
+std::string Serialise(const Store& store) {
     std::string out = "; Registry values of the Morvessan programs for this user.\n";
     char hex[16];
-    for (const Key& key : keys) {
-        out.append("\n[").append(kCurrentUser).append("\\").append(key.path).append("]\n");
-        for (const Value& value : key.values) {
+    for (const Key& key : store.keys()) {
+        out.append("\n[").append(kCurrentUser).append("\\").append(key.path()).append("]\n");
+        for (const Value& value : key.values()) {
             out += Quote(value.name) + "=";
             if (value.type == REG_DWORD && value.data.size() == 4) {
                 DWORD v;
@@ -121,15 +188,17 @@ bool ParseQuoted(std::string_view line, size_t& pos, std::string& text) {
     if (pos >= line.size() || line[pos] != '"') return false;
     text.clear();
     for (++pos; pos < line.size(); ++pos) {
-        char c = line[pos];
-        if (c == '\\' && pos + 1 < line.size()) {
-            text += line[++pos];
-        } else if (c == '"') {
+        // The plain run up to the next quote or escape, copied at once.
+        const size_t run = pos;
+        while (pos < line.size() && line[pos] != '"' && line[pos] != '\\') ++pos;
+        text.append(line, run, pos - run);
+        if (pos == line.size()) break;
+        if (line[pos] == '"') {
             ++pos;
             return true;
-        } else {
-            text += c;
         }
+        if (pos + 1 < line.size()) ++pos;  // a backslash ending the line stands for itself
+        text += line[pos];
     }
     return false;
 }
@@ -158,10 +227,15 @@ bool ParseHexBytes(std::string_view text, std::string& data) {
     return true;
 }
 
+std::atomic<std::uint64_t> g_parses{0};
+
 // A line of the store that cannot be understood is passed over; what can be
-// read of a damaged file is kept.
-std::vector<Key> Parse(const std::string& bytes) {
-    std::vector<Key> keys;
+// read of a damaged file is kept. A file edited by hand may name a key twice
+// (its values add up) or a value twice (the last readable line counts, in the
+// place of the first).
+Store Parse(const std::string& bytes) {
+    ++g_parses;
+    Store store;
     Key* current = nullptr;
     size_t start = 0;
     while (start < bytes.size()) {
@@ -180,12 +254,7 @@ std::vector<Key> Parse(const std::string& bytes) {
                 continue;
             const std::string path = NormaliseKey(full.substr(kCurrentUser.size() + 1));
             if (path.empty()) continue;
-            for (Key& k : keys)
-                if (EqualsNoCase(k.path, path)) current = &k;
-            if (!current) {
-                keys.push_back(Key{path, {}});
-                current = &keys.back();
-            }
+            current = &store.Get(path);
             continue;
         }
         if (!current) continue;
@@ -221,37 +290,80 @@ std::vector<Key> Parse(const std::string& bytes) {
         } else {
             continue;
         }
-        bool replaced = false;
-        for (Value& v : current->values)
-            if (EqualsNoCase(v.name, value.name)) {
-                v = value;
-                replaced = true;
-            }
-        if (!replaced) current->values.push_back(std::move(value));
+        current->Slot(value.name) = std::move(value);
     }
-    return keys;
+    return store;
 }
 
-std::vector<Key> LoadStore() {
-    std::string bytes;
-    ReadWholeFile(RegKey::StoreFilePath(), bytes);
-    return Parse(bytes);
-}
-
-bool KeyExists(const std::vector<Key>& keys, const std::string& path) {
-    for (const Key& k : keys) {
-        if (EqualsNoCase(k.path, path)) return true;
-        if (k.path.size() > path.size() && k.path[path.size()] == '\\' &&
-            EqualsNoCase(std::string_view(k.path).substr(0, path.size()), path))
-            return true;  // a key below it exists, so it does too
+// What tells one version of the store file from another. Every change of
+// this program replaces the file by a rename, so its inode changes; the size
+// and times catch a file rewritten in place.
+struct FileVersion {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+    bool operator==(const FileVersion& o) const {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
     }
-    return false;
+};
+
+FileVersion VersionOf(const std::string& path) {
+    struct stat st;
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+    return FileVersion{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
-Key* FindKey(std::vector<Key>& keys, const std::string& path) {
-    for (Key& k : keys)
-        if (EqualsNoCase(k.path, path)) return &k;
-    return nullptr;
+// The process's parsed copy of the store. The device worker and the window
+// reach it from their own threads.
+class StoreCache {
+public:
+    // The store as the file holds it now; parsed again only when the file
+    // has changed since.
+    std::shared_ptr<const Store> Current(const std::string& path) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // Taken before the file is read: a newer file read under an older
+        // version is only read again, never missed.
+        const FileVersion version = VersionOf(path);
+        if (m_store && m_path == path && m_version == version) return m_store;
+        std::string bytes;
+        if (version.exists) ReadWholeFile(path, bytes);
+        m_store = std::make_shared<const Store>(Parse(bytes));
+        m_path = path;
+        m_version = version;
+        return m_store;
+    }
+
+    // The store this process has just written to the file, under the
+    // store's lock.
+    void Written(const std::string& path, std::size_t bytes, Store store) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const FileVersion version = VersionOf(path);
+        // A file of another size was rewritten by someone else meanwhile:
+        // the next query reads it.
+        if (!version.exists || static_cast<std::size_t>(version.size) != bytes) {
+            m_store.reset();
+            return;
+        }
+        m_store = std::make_shared<const Store>(std::move(store));
+        m_path = path;
+        m_version = version;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::string m_path;
+    FileVersion m_version;
+    std::shared_ptr<const Store> m_store;  // null: nothing read yet
+};
+
+StoreCache& Cache() {
+    static StoreCache cache;
+    return cache;
 }
 
 // Holds the store's lock file for one change.
@@ -289,10 +401,13 @@ template <class Change>
 LONG ChangeStore(Change change) {
     StoreLock lock;
     if (!lock.locked()) return ERROR_LOCK_VIOLATION;
-    std::vector<Key> keys = LoadStore();
-    change(keys);
-    return WriteFileAtomically(RegKey::StoreFilePath(), Serialise(keys)) ? ERROR_SUCCESS
-                                                                          : ERROR_WRITE_FAULT;
+    const std::string path = RegKey::StoreFilePath();
+    Store store = *Cache().Current(path);
+    change(store);
+    const std::string bytes = Serialise(store);
+    if (!WriteFileAtomically(path, bytes)) return ERROR_WRITE_FAULT;
+    Cache().Written(path, bytes.size(), std::move(store));
+    return ERROR_SUCCESS;
 }
 
 // ------------------------------------------------------- local machine keys
@@ -304,7 +419,7 @@ std::optional<Key> ProcessorKey() {
     std::string info;
     // ReadWholeFile reads on past the size a file reports, which is none for /proc files.
     if (!ReadWholeFile("/proc/cpuinfo", info, 1u << 20) || info.empty()) return std::nullopt;
-    Key key{std::string(kProcessorKey), {}};
+    Key key{std::string(kProcessorKey)};
     size_t start = 0;
     bool haveName = false, haveClock = false;
     // Only the first processor's block: it ends at the first empty line.
@@ -321,18 +436,18 @@ std::optional<Key> ProcessorKey() {
         std::string_view text = line.substr(colon + 1);
         while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
         if (!haveName && field == "model name" && !text.empty()) {
-            key.values.push_back(Value{"Identifier", REG_SZ, std::string(text) + '\0'});
+            key.Slot("Identifier") = Value{"Identifier", REG_SZ, std::string(text) + '\0'};
             haveName = true;
         } else if (!haveClock && field == "cpu MHz") {
             const double mhz = std::atof(std::string(text).c_str());
             if (mhz > 0) {
                 const DWORD v = static_cast<DWORD>(std::lround(mhz));
-                key.values.push_back(Value{"~MHz", REG_DWORD, std::string(reinterpret_cast<const char*>(&v), 4)});
+                key.Slot("~MHz") = Value{"~MHz", REG_DWORD, std::string(reinterpret_cast<const char*>(&v), 4)};
                 haveClock = true;
             }
         }
     }
-    if (key.values.empty()) return std::nullopt;
+    if (key.values().empty()) return std::nullopt;
     return key;
 }
 
@@ -362,7 +477,7 @@ LONG RegKey::Open(RegistryHive hive, const std::string& subKey, REGSAM access) {
     if (hive == RegistryHive::LocalMachine) {
         if (access & KEY_SET_VALUE & ~KEY_READ) return ERROR_ACCESS_DENIED;
         if (!MachineKeyExists(path)) return ERROR_FILE_NOT_FOUND;
-    } else if (!KeyExists(LoadStore(), path)) {
+    } else if (!Cache().Current(StoreFilePath())->Exists(path)) {
         return ERROR_FILE_NOT_FOUND;
     }
     m_open = true;
@@ -377,9 +492,9 @@ LONG RegKey::Create(RegistryHive hive, const std::string& subKey, REGSAM access)
     const std::string path = NormaliseKey(subKey);
     if (path.empty()) return ERROR_INVALID_PARAMETER;
     if (hive == RegistryHive::LocalMachine) return ERROR_ACCESS_DENIED;
-    if (!KeyExists(LoadStore(), path)) {
-        const LONG rc = ChangeStore([&](std::vector<Key>& keys) {
-            if (!KeyExists(keys, path)) keys.push_back(Key{path, {}});
+    if (!Cache().Current(StoreFilePath())->Exists(path)) {
+        const LONG rc = ChangeStore([&](Store& store) {
+            if (!store.Exists(path)) store.Get(path);
         });
         if (rc != ERROR_SUCCESS) return rc;
     }
@@ -401,27 +516,28 @@ LONG RegKey::QueryValue(LPCSTR name, DWORD* type, void* data, DWORD* size) const
     if (!(m_access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     if (data && !size) return ERROR_INVALID_PARAMETER;
     const std::string_view valueName = name ? name : "";
-    std::optional<Key> key;
+    // Holds the key while its value is copied: the store may be replaced meanwhile.
+    std::shared_ptr<const Store> store;
+    std::optional<Key> machineKey;
+    const Key* key = nullptr;
     if (m_hive == RegistryHive::LocalMachine) {
-        key = MachineKey(m_path);
+        machineKey = MachineKey(m_path);
+        if (machineKey) key = &*machineKey;
     } else {
-        std::vector<Key> keys = LoadStore();
-        if (Key* k = FindKey(keys, m_path)) key = std::move(*k);
+        store = Cache().Current(StoreFilePath());
+        key = store->Find(m_path);
     }
-    if (!key) return ERROR_FILE_NOT_FOUND;
-    for (const Value& v : key->values) {
-        if (!EqualsNoCase(v.name, valueName)) continue;
-        const DWORD needed = static_cast<DWORD>(v.data.size());
-        if (type) *type = v.type;
-        if (data && *size < needed) {
-            *size = needed;
-            return ERROR_MORE_DATA;
-        }
-        if (data) std::memcpy(data, v.data.data(), needed);
-        if (size) *size = needed;
-        return ERROR_SUCCESS;
+    const Value* v = key ? key->Find(valueName) : nullptr;
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    const DWORD needed = static_cast<DWORD>(v->data.size());
+    if (type) *type = v->type;
+    if (data && *size < needed) {
+        *size = needed;
+        return ERROR_MORE_DATA;
     }
-    return ERROR_FILE_NOT_FOUND;
+    if (data) std::memcpy(data, v->data.data(), needed);
+    if (size) *size = needed;
+    return ERROR_SUCCESS;
 }
 
 LONG RegKey::SetValue(LPCSTR name, DWORD type, const void* data, DWORD size) {
@@ -431,19 +547,10 @@ LONG RegKey::SetValue(LPCSTR name, DWORD type, const void* data, DWORD size) {
     if (name && HasLineBreak(name)) return ERROR_INVALID_PARAMETER;
     Value value{name ? name : "", type, std::string(static_cast<const char*>(data), data ? size : 0)};
     const std::string path = m_path;
-    return ChangeStore([&](std::vector<Key>& keys) {
-        Key* key = FindKey(keys, path);
-        if (!key) {
-            keys.push_back(Key{path, {}});
-            key = &keys.back();
-        }
-        for (Value& v : key->values)
-            if (EqualsNoCase(v.name, value.name)) {
-                v.type = value.type;  // the name keeps its first spelling
-                v.data = value.data;
-                return;
-            }
-        key->values.push_back(value);
+    return ChangeStore([&](Store& store) {
+        Value& v = store.Get(path).Slot(value.name);
+        v.type = value.type;  // a stored name keeps its first spelling
+        v.data = std::move(value.data);
     });
 }
 
@@ -487,3 +594,5 @@ LONG RegKey::SetStringValue(LPCSTR name, LPCSTR text) {
     if (!text) return ERROR_INVALID_PARAMETER;
     return SetValue(name, REG_SZ, text, static_cast<DWORD>(std::strlen(text) + 1));
 }
+
+std::uint64_t RegistryStoreParsesForTesting() { return g_parses; }

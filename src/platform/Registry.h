@@ -10,7 +10,11 @@
 // sees a whole file. Local-machine keys are read only, and exist only where
 // the system offers a source for them (the processor description).
 //
-// A RegKey holds no copy of the values: every query reads the store afresh.
+// A RegKey holds no copy of the values. The process keeps one parsed copy of
+// the store for all queries: it is read again only when the file has changed
+// since (another process replaced it), and a change of this process leaves
+// the state it wrote behind.
+#include <cstdint>
 #include <string>
 
 #include "platform/WinTypes.h"
@@ -82,3 +86,6 @@ private:
     std::string m_path;  // the key's path below the hive, normalised
     REGSAM m_access = 0;
 };
+
+// How many times this process has parsed the store file (for tests).
+std::uint64_t RegistryStoreParsesForTesting();

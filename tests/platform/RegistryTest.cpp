@@ -3,15 +3,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/FileIo.h"
 #include "platform/Registry.h"
 #include "support/TempDir.h"
 
 namespace {
+
+// How another process writes the store: replacing it by a rename (as this
+// program does) or rewriting it in place (as an editor may).
+enum class StoreWriter { Rename, InPlace };
 
 // Each test gets its own store folder.
 class RegistryTest : public testing::Test {
@@ -29,6 +37,16 @@ protected:
         if (k.Open(HKEY_CURRENT_USER, key) != ERROR_SUCCESS) return 0xFFFFFFFF;
         if (k.QueryDWORDValue(name, v) != ERROR_SUCCESS) return 0xFFFFFFFE;
         return v;
+    }
+
+    // Writes the store as another process would.
+    void WriteStore(const std::string& bytes, StoreWriter how = StoreWriter::Rename) const {
+        if (how == StoreWriter::InPlace) {
+            m_config.Write("Morvessan/Registry.reg", bytes);
+            return;
+        }
+        const std::filesystem::path temp = m_config.Write("Morvessan/other-writer.tmp", bytes);
+        std::filesystem::rename(temp, RegKey::StoreFilePath());
     }
 
     TempDir m_config;
@@ -140,6 +158,187 @@ TEST_F(RegistryTest, ADamagedStoreKeepsWhatCanBeRead) {
     ASSERT_EQ(key.SetDWORDValue("New", 7), ERROR_SUCCESS);
     EXPECT_EQ(ReadDword("Software\\A", "Good"), 42u);
     EXPECT_EQ(ReadDword("Software\\A", "New"), 7u);
+}
+
+// A store edited by hand may name a key or a value twice. Sections of one
+// key (compared without case, doubled backslashes dropped) add up; of values
+// of one name, the last readable one counts.
+struct DuplicateCase {
+    const char* what;
+    const char* body;  // below the store's first line
+    const char* name;
+    DWORD expected;  // as ReadDword gives it
+};
+
+void PrintTo(const DuplicateCase& c, std::ostream* os) { *os << c.what; }
+
+class RegistryDuplicateTest : public RegistryTest, public testing::WithParamInterface<DuplicateCase> {};
+
+TEST_P(RegistryDuplicateTest, TheLastReadableValueCounts) {
+    const DuplicateCase& c = GetParam();
+    WriteStore(std::string("; hand-edited\n") + c.body);
+    EXPECT_EQ(ReadDword("Software\\A", c.name), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandEditedStores, RegistryDuplicateTest,
+    testing::Values(
+        DuplicateCase{"same section", "[HKEY_CURRENT_USER\\Software\\A]\n\"V\"=dword:1\n\"v\"=dword:2\n", "V", 2},
+        DuplicateCase{"later section spelt otherwise",
+                      "[HKEY_CURRENT_USER\\Software\\A]\n\"V\"=dword:1\n[hkey_current_user\\SOFTWARE\\\\a\\]\n"
+                      "\"V\"=dword:3\n",
+                      "v", 3},
+        DuplicateCase{"values of both sections kept",
+                      "[HKEY_CURRENT_USER\\Software\\A]\n\"V\"=dword:1\n[HKEY_CURRENT_USER\\Software\\A]\n"
+                      "\"W\"=dword:4\n",
+                      "V", 1},
+        DuplicateCase{"a later unreadable one is passed over",
+                      "[HKEY_CURRENT_USER\\Software\\A]\n\"V\"=dword:5\n\"V\"=dword:xyz\n\"V\"=hex:0\n", "V", 5},
+        DuplicateCase{"the other key's value is not taken",
+                      "[HKEY_CURRENT_USER\\Software\\A]\n\"V\"=dword:6\n[HKEY_CURRENT_USER\\Software\\A\\B]\n"
+                      "\"V\"=dword:7\n",
+                      "V", 6}),
+    [](const testing::TestParamInfo<DuplicateCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(RegistryTest, AChangeRewritesAHandEditedStoreWithOneEntryPerName) {
+    WriteStore("[HKEY_CURRENT_USER\\Software\\A]\n\"Count\"=dword:1\n\"Name\"=\"first\"\n"
+               "[hkey_current_user\\SOFTWARE\\a]\n\"COUNT\"=dword:2\n\"Extra\"=hex:01,02\n"
+               "[HKEY_CURRENT_USER\\Software\\B]\n\"Type\"=hex(7):41,00\n");
+    RegKey key;
+    ASSERT_EQ(key.Open(HKEY_CURRENT_USER, "software\\a", KEY_ALL_ACCESS), ERROR_SUCCESS);
+    ASSERT_EQ(key.SetDWORDValue("count", 9), ERROR_SUCCESS);
+    ASSERT_EQ(key.SetDWORDValue("New", 5), ERROR_SUCCESS);
+    // The key keeps its first spelling and place, a value its place and the
+    // spelling the store last gave it.
+    EXPECT_EQ(m_config.Read("Morvessan/Registry.reg"),
+              "; Registry values of the Morvessan programs for this user.\n"
+              "\n[HKEY_CURRENT_USER\\Software\\A]\n\"COUNT\"=dword:00000009\n\"Name\"=\"first\"\n"
+              "\"Extra\"=hex:01,02\n\"New\"=dword:00000005\n"
+              "\n[HKEY_CURRENT_USER\\Software\\B]\n\"Type\"=hex(7):41,00\n");
+}
+
+// Another process changes the store between two queries of an open key.
+struct OtherWriterCase {
+    const char* what;
+    StoreWriter how;
+    const char* body;
+    LONG rc;
+    DWORD expected;
+};
+
+void PrintTo(const OtherWriterCase& c, std::ostream* os) { *os << c.what; }
+
+class RegistryOtherWriterTest : public RegistryTest, public testing::WithParamInterface<OtherWriterCase> {};
+
+TEST_P(RegistryOtherWriterTest, TheNextQuerySeesTheChange) {
+    const OtherWriterCase& c = GetParam();
+    RegKey key;
+    ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\A"), ERROR_SUCCESS);
+    ASSERT_EQ(key.SetDWORDValue("V", 1), ERROR_SUCCESS);
+    DWORD v = 0;
+    ASSERT_EQ(key.QueryDWORDValue("V", v), ERROR_SUCCESS);
+    ASSERT_EQ(v, 1u);
+    if (c.body) {
+        WriteStore(c.body, c.how);
+    } else {
+        ASSERT_TRUE(std::filesystem::remove(RegKey::StoreFilePath()));
+    }
+    v = 0;
+    EXPECT_EQ(key.QueryDWORDValue("V", v), c.rc) << c.what;
+    if (c.rc == ERROR_SUCCESS) {
+        EXPECT_EQ(v, c.expected) << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, RegistryOtherWriterTest,
+    testing::Values(
+        // The same size as the store this process wrote: only the file's
+        // identity tells the versions apart.
+        OtherWriterCase{"replaced, same size", StoreWriter::Rename,
+                        "; Registry values of the Morvessan programs for this user.\n"
+                        "\n[HKEY_CURRENT_USER\\Software\\A]\n\"V\"=dword:00000002\n",
+                        ERROR_SUCCESS, 2},
+        OtherWriterCase{"rewritten in place", StoreWriter::InPlace,
+                        "[HKEY_CURRENT_USER\\Software\\A]\n\"V\"=dword:3\n", ERROR_SUCCESS, 3},
+        OtherWriterCase{"value removed", StoreWriter::Rename, "[HKEY_CURRENT_USER\\Software\\A]\n",
+                        ERROR_FILE_NOT_FOUND, 0},
+        OtherWriterCase{"store removed", StoreWriter::Rename, nullptr, ERROR_FILE_NOT_FOUND, 0}),
+    [](const testing::TestParamInfo<OtherWriterCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(RegistryTest, TheStoreIsParsedOncePerChange) {
+    WriteStore("[HKEY_CURRENT_USER\\Software\\A]\n\"V\"=dword:1\n");
+    const auto parses = [start = RegistryStoreParsesForTesting()] { return RegistryStoreParsesForTesting() - start; };
+    RegKey key;
+    ASSERT_EQ(key.Open(HKEY_CURRENT_USER, "Software\\A", KEY_ALL_ACCESS), ERROR_SUCCESS);
+    DWORD v = 0;
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(key.QueryDWORDValue("V", v), ERROR_SUCCESS);
+    EXPECT_EQ(parses(), 1u);
+    // This process's own change is not read back.
+    ASSERT_EQ(key.SetDWORDValue("W", 2), ERROR_SUCCESS);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(key.QueryDWORDValue("W", v), ERROR_SUCCESS);
+    EXPECT_EQ(v, 2u);
+    EXPECT_EQ(parses(), 1u);
+    // Another's change is read once.
+    WriteStore("[HKEY_CURRENT_USER\\Software\\A]\n\"V\"=dword:3\n");
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(key.QueryDWORDValue("V", v), ERROR_SUCCESS);
+    EXPECT_EQ(v, 3u);
+    EXPECT_EQ(parses(), 2u);
+    // A store of another user (another folder) is another store.
+    TempDir other;
+    setenv("XDG_CONFIG_HOME", other.str().c_str(), 1);
+    EXPECT_EQ(key.QueryDWORDValue("V", v), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(parses(), 3u);
+}
+
+// The device worker changes values while the window's thread reads them.
+TEST_F(RegistryTest, ThreadsReadingAndWritingAtOnceSeeEveryWrite) {
+    constexpr int kWriters = 3;
+    constexpr int kReaders = 3;
+    constexpr int kWrites = 20;
+    const auto name = [](int t, int i) { return "T" + std::to_string(t) + "_" + std::to_string(i); };
+    const auto expected = [](int t, int i) { return static_cast<DWORD>(t * 1000 + i); };
+    {
+        RegKey key;
+        ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\Morvessan\\Scanner"), ERROR_SUCCESS);
+    }
+    std::vector<int> failures(kWriters + kReaders, 0);
+    std::atomic<int> writing{kWriters};
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < kWriters; ++t)
+            threads.emplace_back([&, t] {
+                RegKey key;
+                if (key.Open(HKEY_CURRENT_USER, "Software\\Morvessan\\Scanner", KEY_ALL_ACCESS) != ERROR_SUCCESS)
+                    ++failures[t];
+                for (int i = 0; i < kWrites; ++i) {
+                    DWORD v = 0;
+                    if (key.SetDWORDValue(name(t, i).c_str(), expected(t, i)) != ERROR_SUCCESS ||
+                        key.QueryDWORDValue(name(t, i).c_str(), v) != ERROR_SUCCESS || v != expected(t, i))
+                        ++failures[t];
+                }
+                --writing;
+            });
+        // A reader sees each value either not yet written or as written.
+        for (int r = 0; r < kReaders; ++r)
+            threads.emplace_back([&, r] {
+                RegKey key;
+                if (key.Open(HKEY_CURRENT_USER, "Software\\Morvessan\\Scanner") != ERROR_SUCCESS)
+                    ++failures[kWriters + r];
+                while (writing > 0)
+                    for (int t = 0; t < kWriters; ++t)
+                        for (int i = 0; i < kWrites; ++i) {
+                            DWORD v = 0;
+                            const LONG rc = key.QueryDWORDValue(name(t, i).c_str(), v);
+                            if (rc == ERROR_SUCCESS ? v != expected(t, i) : rc != ERROR_FILE_NOT_FOUND)
+                                ++failures[kWriters + r];
+                        }
+            });
+    }
+    for (size_t t = 0; t < failures.size(); ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
+    for (int t = 0; t < kWriters; ++t)
+        for (int i = 0; i < kWrites; ++i)
+            EXPECT_EQ(ReadDword("Software\\Morvessan\\Scanner", name(t, i).c_str()), expected(t, i)) << name(t, i);
 }
 
 // Runs `body` in a child process and returns its exit status.

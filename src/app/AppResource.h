@@ -5,6 +5,9 @@
 
 // The About box.
 constexpr UINT IDD_ABOUTBOX = 100;
+// The Test and Adjust sub-menus: sections "IDD_DLG_TOP_TEST" and "IDD_DLG_TOP_ADJUST".
+constexpr UINT IDD_DLG_TOP_TEST = 1500;
+constexpr UINT IDD_DLG_TOP_ADJUST = 1501;
 constexpr UINT IDC_STATIC_ABOUT_ICON = 1166;
 constexpr UINT IDC_STATIC_ABOUT_NAME = 1167;
 constexpr UINT IDC_STATIC_VERSION_TITLE = 1438;
@@ -156,7 +159,9 @@ constexpr UINT IDC_BUTTON_FLATBED = 1003;
 constexpr UINT IDC_BUTTON_SKEW_MOTOR_TEST = 1087;
 constexpr UINT IDC_BUTTON_PAPER_FEED_TEST = 1088;
 constexpr UINT IDC_BUTTON_REFERENCE_PLATE_TEST = 1089;
-constexpr UINT IDC_BUTTON_WIRELESS_RX = 1090;  // no language row
+constexpr UINT IDC_BUTTON_WIRELESS_RX = 1090;  // no language row of the main window
+// The same button in the Test sub-menu, where it has a language row.
+constexpr UINT IDC_BUTTON_WIFI_RX_TEST = 1090;
 
 // Sub-menu buttons and the bottom area.
 constexpr UINT IDC_BUTTON_TESTGROUP = 1400;

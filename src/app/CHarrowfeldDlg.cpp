@@ -16,8 +16,12 @@
 #include "app/CInfoPanel.h"
 #include "app/CMainLayout.h"
 #include "app/Environment.h"
+#include "app/CUDlgTopAdjust.h"
+#include "app/CUDlgTopTest.h"
 #include "app/FileErrorMessage.h"
+#include "app/FunctionButtons.h"
 #include "app/MainLayoutContext.h"
+#include "app/ScopedPollStop.h"
 #include "app/WindowInputLock.h"
 #include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
@@ -94,11 +98,8 @@ const MessageMap<CHarrowfeldDlg> CHarrowfeldDlg::kMessages = {
     ON_EN_UPDATE(IDC_EDIT_ERRNO2, &CHarrowfeldDlg::OnEditUpdate),
     ON_BN_CLICKED(IDC_STATIC_SCANNER_INF, &CHarrowfeldDlg::OnStaticScannerInf),
     ON_BN_CLICKED(IDC_STATIC_COUNTER, &CHarrowfeldDlg::OnStaticCounter),
-    ON_BN_CLICKED(IDC_BUTTON_SAVE, &CHarrowfeldDlg::OnButtonSave),
-    ON_BN_CLICKED(IDC_BUTTON_LOG_SAVE, &CHarrowfeldDlg::OnButtonLogSave),
-    ON_BN_CLICKED(IDC_BUTTON_SELECT_SCANNER, &CHarrowfeldDlg::OnButtonSelectScanner),
-    ON_BN_CLICKED(IDC_BUTTON_ABOUT, &CHarrowfeldDlg::OnButtonAbout),
-    ON_BN_CLICKED(IDC_BUTTON_FIRM_DOWNLOADER, &CHarrowfeldDlg::OnButtonFirmDownloader),
+    // Every function button through its row of the function-button table.
+    ON_CONTROL_RANGE(BN_CLICKED, kFirstFunctionButtonId, kLastFunctionButtonId, &CHarrowfeldDlg::RunFunctionButton),
 };
 
 const MessageMapBase* CHarrowfeldDlg::GetMessageMap() const { return &kMessages; }
@@ -497,8 +498,7 @@ void CHarrowfeldDlg::OnEditUpdate() {
 }
 
 void CHarrowfeldDlg::OnButtonSave() {
-    KillPollTimer(m_nTimerId);
-    ClearStatusDisplay();
+    ScopedPollStop poll(*this, kPollRestartAfterRefreshMs);
     const int wasValid = m_scanner.valid;
 
     ScannerInfoReport report;
@@ -512,6 +512,7 @@ void CHarrowfeldDlg::OnButtonSave() {
         report.WriteShortScannerReport(m_strInf, &result);
         m_exitProcess(result);
         // Only a replaced process end comes back: the window closes unseen.
+        poll.Abandon();
         EndDialog(IDCANCEL);
         return;
     }
@@ -528,24 +529,18 @@ void CHarrowfeldDlg::OnButtonSave() {
     // The report reopens the window's scanner; when that was lost the
     // counters and the panel are read again.
     RefreshScannerStatus(m_scanner.valid != wasValid ? 1 : 0);
-    m_nTimerId = SetPollTimer(static_cast<int>(kPollTimerId), kPollIntervalMs);
 }
 
 void CHarrowfeldDlg::OnButtonLogSave() {
-    KillPollTimer(m_nTimerId);
-    ClearStatusDisplay();
-    {
-        CWaitCursor wait;
-        // Asks for the target itself; its file errors are its own messages.
-        ExportErrorLog(std::string());
-        RefreshScannerStatus(0);
-    }
-    m_nTimerId = SetPollTimer(static_cast<int>(kPollTimerId), kPollIntervalMs);
+    ScopedPollStop poll(*this, kPollRestartAfterRefreshMs);
+    CWaitCursor wait;
+    // Asks for the target itself; its file errors are its own messages.
+    ExportErrorLog(std::string());
+    RefreshScannerStatus(0);
 }
 
 void CHarrowfeldDlg::OnButtonSelectScanner() {
-    KillPollTimer(m_nTimerId);
-    ClearStatusDisplay();
+    ScopedPollStop poll(*this, kPollRestartAfterRefreshMs);
     const std::string noTarget = Text(IDS_ERR_NoTarget);
     int changed = 0;
 
@@ -572,7 +567,7 @@ void CHarrowfeldDlg::OnButtonSelectScanner() {
         AfxMessageBox(noTarget, MB_OK);
         RefreshScannerStatus(0);
         // The next tick connects again at once.
-        m_nTimerId = SetPollTimer(static_cast<int>(kPollTimerId), 10);
+        poll.RestartWith(kPollRestartAtOnceMs);
         return;
     }
     count = std::min(count, static_cast<int>(MAX_DEVICES));
@@ -611,7 +606,44 @@ void CHarrowfeldDlg::OnButtonSelectScanner() {
     if (!simulated && DevOpen(&current) == 0) DevStartEventThread();
 
     RefreshScannerStatus(changed);
-    m_nTimerId = SetPollTimer(static_cast<int>(kPollTimerId), kPollIntervalMs);
+}
+
+void CHarrowfeldDlg::RunFunctionButton(UINT id) {
+    const FunctionButton* button = FindFunctionButton(id);
+    if (button && button->handler) (this->*button->handler)();
+}
+
+namespace {
+
+// Runs a sub-menu modally with the window's record of it open for the
+// time of the run (the poll may close it when the scanner is lost); the
+// record is cleared on every way out.
+template <class Menu, class Snapshot>
+void RunSubMenu(CHarrowfeldDlg& window, Snapshot& snapshot, int& open, CDialog*& pointer) {
+    Menu menu;
+    menu.m_pOwner = &window;
+    menu.m_pButtons = &snapshot;
+    struct OpenRecord {
+        int& open;
+        CDialog*& pointer;
+        ~OpenRecord() {
+            open = 0;
+            pointer = nullptr;
+        }
+    } record{open, pointer};
+    open = 1;
+    pointer = &menu;
+    menu.DoModal();
+}
+
+}  // namespace
+
+void CHarrowfeldDlg::OnButtonAdjustGroup() {
+    RunSubMenu<CUDlgTopAdjust>(*this, m_adjustButtons, m_bAdjustMenuOpen, m_pAdjustMenu);
+}
+
+void CHarrowfeldDlg::OnButtonTestGroup() {
+    RunSubMenu<CUDlgTopTest>(*this, m_testButtons, m_bTestMenuOpen, m_pTestMenu);
 }
 
 void CHarrowfeldDlg::OnCancel() {

@@ -154,6 +154,24 @@ public:
     // window's scanner (the choice is kept for the next start).
     void OnButtonSelectScanner();
     void OnButtonAbout();
+    // "Help": the help document for the user's language and the OEM
+    // setting; "Download the latest version": the download web page;
+    // "Scanner Cleaning Video": the model's cleaning video. None touches
+    // the scanner or the poll (CHarrowfeldDlgHelp.cpp).
+    void OnButtonHelp();
+    void OnButtonDownload();
+    void OnButtonCleaningVideo();
+    // "Firmware Download": does nothing, not even to the status display.
+    void OnButtonFirmDownloader() {}
+    // "Ad&just..." and "Test(&W)...": the sub-menu of the group, built from
+    // its snapshot; the poll keeps running while it is open.
+    void OnButtonAdjustGroup();
+    void OnButtonTestGroup();
+
+    // Runs the handler that the function-button table names for the control
+    // id, as a click on the button does (the sub-menus' buttons come here);
+    // nothing for a button whose function is not built.
+    void RunFunctionButton(UINT id);
 
     // How the process ends for "INF" (default: at once, with the code and
     // nothing else run). Tests put their own in.
@@ -186,7 +204,6 @@ private:
     void OnEditUpdate();
     void OnStaticScannerInf();
     void OnStaticCounter();
-    void OnButtonFirmDownloader() {}
 
     void OnPollTick();
     void OnResumePause();

@@ -15,6 +15,7 @@
 // IDOK and IDCANCEL reach OnOK and OnCancel unless a row takes them.
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/WinUser.h"
@@ -33,6 +34,9 @@ class MessageMapBase {
 public:
     MessageMapBase(std::initializer_list<MessageMapEntry> entries, const MessageMapBase* base)
         : m_entries(entries), m_base(base) {}
+    // Rows made from data, such as one row per button of a list of ids.
+    MessageMapBase(std::vector<MessageMapEntry> entries, const MessageMapBase* base)
+        : m_entries(std::move(entries)), m_base(base) {}
     virtual ~MessageMapBase() = default;
 
     // Finds the row for a message and calls its handler; false when no row.
@@ -50,6 +54,8 @@ class MessageMap final : public MessageMapBase {
 public:
     MessageMap(std::initializer_list<MessageMapEntry> entries, const MessageMapBase* base = nullptr)
         : MessageMapBase(entries, base) {}
+    explicit MessageMap(std::vector<MessageMapEntry> entries, const MessageMapBase* base = nullptr)
+        : MessageMapBase(std::move(entries), base) {}
 };
 
 namespace msgmap_detail {

@@ -1,0 +1,161 @@
+#include "app/FunctionButtons.h"
+
+#include <algorithm>
+#include <array>
+
+#include "app/AppResource.h"
+#include "app/CHarrowfeldDlg.h"
+
+namespace {
+
+using enum PollRule;
+using D = CHarrowfeldDlg;
+
+// Each row's handler is the function's own entry point; a row without one
+// names a function that is not built yet.
+constexpr FunctionButton kButtons[] = {
+    {IDC_BUTTON_FLATBED, "IDC_BUTTON_FLATBED", "OnButtonFlatbed", nullptr, Restart10,
+     "CUDlgFbFlatbedTest (scanner)"},
+    {IDC_BUTTON_SET_ADJUST, "IDC_BUTTON_SET_ADJUST", "OnButtonSetAdjust", nullptr, Restart10Else5000,
+     "manual position values through CUDlgManSetAdjust"},
+    {IDC_BUTTON_INDADJUST, "IDC_BUTTON_INDADJUST", "OnButtonIndAdjust", nullptr, Restart10Else5000,
+     "position, length and width values through CUDlgIndvAdjust"},
+    {IDC_BUTTON_SETSLEEP, "IDC_BUTTON_SETSLEEP", "OnButtonSetSleep", nullptr, Restart10Else5000,
+     "sleep and power-off times through one of three sleep dialogs"},
+    {IDC_BUTTON_SAVE, "IDC_BUTTON_SAVE", "OnButtonSave", &D::OnButtonSave, Restart5000,
+     "scanner-information report; the unattended short report for \"INF\""},
+    {IDC_BUTTON_SNSLEVTEST, "IDC_BUTTON_SNSLEVTEST", "OnButtonSnsLevTest", nullptr, Restart10,
+     "CUDlgStartStop kind 22 (57-61) or CUDlgSnsLevel (scanner, engineering flag)"},
+    {IDC_BUTTON_WARNCNT, "IDC_BUTTON_WARNCNT", "OnButtonWarnCnt", nullptr, Restart10,
+     "roller cautions through CUDlgRollerMaintenance or CUDlgWarning"},
+    {IDC_BUTTON_SELECT_SCANNER, "IDC_BUTTON_SELECT_SCANNER", "OnButtonSelectScanner", &D::OnButtonSelectScanner,
+     Restart5000Else10, "choose and open another scanner; 10 ms when none is found"},
+    {IDC_BUTTON_CLR_CLEAN, "IDC_BUTTON_CLR_CLEAN", "OnButtonClrClean", nullptr, Restart5000,
+     "clear the after-clean-roller counter"},
+    {IDC_BUTTON_CLR_REP, "IDC_BUTTON_CLR_REP", "OnButtonClrRep", nullptr, Restart5000,
+     "clear the after-replace-roller counter"},
+    {IDC_BUTTON_RESET_DEF, "IDC_BUTTON_RESET_DEF", "OnButtonResetDef", nullptr, Restart10Else5000,
+     "CUDlgSetDefault (scanner, counters, sleep timers, test-mode settings)"},
+    {IDC_BUTTON_SETSHIP, "IDC_BUTTON_SETSHIP", "OnButtonSetShip", nullptr, Restart10Else5000,
+     "CUDlgSetShipment or CUDlgSetSeialNO"},
+    {IDC_BUTTON_KEYTEST, "IDC_BUTTON_KEYTEST", "OnButtonKeyTest", nullptr, Restart10,
+     "key and sensor test in its own device session"},
+    {IDC_BUTTON_SLEEPTEST, "IDC_BUTTON_SLEEPTEST", "OnButtonSleepTest", nullptr, Restart10,
+     "CUDlgStartStop kind 5; the connection rebuilt afterwards"},
+    {IDC_BUTTON_AUTOADJUST, "IDC_BUTTON_AUTOADJUST", "OnButtonAutoAdjust", nullptr, Restart10,
+     "CUDlgAutoAdjust procedure 0 with the window's reservation"},
+    {IDC_BUTTON_TESTMODE, "IDC_BUTTON_TESTMODE", "OnButtonTestMode", nullptr, Restart10,
+     "CUDlgAging (test-mode settings, engineering flag, CarriageTest)"},
+    {IDC_BUTTON_LEDTEST, "IDC_BUTTON_LEDTEST", "OnButtonLedTest", nullptr, Restart10, "CUDlgStartStop kind 0xFF"},
+    {IDC_BUTTON_LEDPEAK, "IDC_BUTTON_LEDPEAK", "OnButtonLedPeak", nullptr, Restart10,
+     "CUDlgStartStop or CUDlgStartStopNew kind 0xF8, or CUDlgCISLevel"},
+    {IDC_BUTTON_BLCKPEAK, "IDC_BUTTON_BLCKPEAK", "OnButtonBlckPeak", nullptr, Restart10,
+     "CUDlgStartStop kind 23 (57-61) or CUDlgBlackLevel"},
+    {IDC_BUTTON_CNVMTR_TEST, "IDC_BUTTON_CNVMTR_TEST", "OnButtonCnvMtrTest", nullptr, Restart10,
+     "CUDlgStartStop kind 0"},
+    {IDC_BUTTON_FEEDMOTOR_TEST, "IDC_BUTTON_FEEDMOTOR_TEST", "OnButtonFeedMotorTest", nullptr, Restart10,
+     "CUDlgStartStop kind 1"},
+    {IDC_BUTTON_MEMORY_TEST, "IDC_BUTTON_MEMORY_TEST", "OnButtonMemoryTest", nullptr, Restart10,
+     "CUDlgMemTest (scanner)"},
+    {IDC_BUTTON_INIT_EEPROM, "IDC_BUTTON_INIT_EEPROM", "OnButtonInitEeprom", nullptr, Restart5000Else10,
+     "initialise the EEPROM; 10 ms on a network connection and when reserving fails"},
+    {IDC_BUTTON_REDISP, "IDC_BUTTON_REDISP", "OnButtonRedisp", nullptr, Restart5000,
+     "re-read and show the counters"},
+    {IDC_BUTTON_HOPPER_TEST, "IDC_BUTTON_HOPPER_TEST", "OnButtonHopperTest", nullptr, Restart10,
+     "CUDlgStartStop kind 10"},
+    {IDC_BUTTON_DOUBLE_FEED_DETECTOR_TEST, "IDC_BUTTON_DOUBLE_FEED_DETECTOR_TEST",
+     "OnButtonDoubleFeedDetectorTest", nullptr, Restart10, "CUDlgDoubleFeedTest2 with the sensor's settings"},
+    {IDC_BUTTON_CISLEVEL, "IDC_BUTTON_CISLEVEL", "OnButtonCisLevel", nullptr, Restart10,
+     "gains through CDlgCcdLevel or CDlgCisLevel"},
+    {IDC_BUTTON_DOUBLEFEED_CENSER, "IDC_BUTTON_DOUBLEFEED_CENSER", "OnButtonDoubleFeedCenser", nullptr,
+     Restart10Else5000, "double-feed levels or detection length"},
+    {IDC_BUTTON_DMA_TEST, "IDC_BUTTON_DMA_TEST", "OnButtonDmaTest", nullptr, LeftRunningThen10,
+     "CUDlgDmaTestT6630R, CUDlgWifiTx or CUDlgDmaTest, in maintenance mode"},
+    {IDC_BUTTON_CISFOCUS, "IDC_BUTTON_CISFOCUS", "OnButtonCisFocus", nullptr, Restart10,
+     "CDlgCisFocus with its profile readers, or CUDlgStartStop kind 21 (57-61)"},
+    {IDC_BUTTON_FEED_SPEED, "IDC_BUTTON_FEED_SPEED", "OnButtonFeedSpeed", nullptr, Restart10,
+     "feed speed through CDlgFeedSpeed"},
+    {IDC_BUTTON_SHADING, "IDC_BUTTON_SHADING", "OnButtonShading", nullptr, ByShadingRunner,
+     "the shading runner"},
+    {IDC_BUTTON_EASY_SHADING, "IDC_BUTTON_EASY_SHADING", "OnButtonEasyShading", nullptr, Restart10,
+     "simple shading through CUDlgAutoAdjust procedure 6"},
+    {IDC_BUTTON_COUNTER_SETTING, "IDC_BUTTON_COUNTER_SETTING", "OnButtonCounterSetting", nullptr, Restart10,
+     "CUDlgCounterSetting (counters, \"INSPECTION\" text, scanner)"},
+    {IDC_BUTTON_SHADING_DATA, "IDC_BUTTON_SHADING_DATA", "OnButtonShadingData", nullptr, Restart10,
+     "CUDlgShadingData (scanner, engineering field)"},
+    {IDC_BUTTON_CLR_REP2, "IDC_BUTTON_CLR_REP2", "OnButtonClrRep2", nullptr, Restart5000,
+     "clear the paper-feed-roller counter"},
+    {IDC_BUTTON_INDSPECIAL, "IDC_BUTTON_INDSPECIAL", "OnButtonIndSpecial", nullptr, Restart10,
+     "CDlgIndSpecialSetting (scanner)"},
+    {IDC_BUTTON_RETERD_MOTER_TEST, "IDC_BUTTON_RETERD_MOTER_TEST", "OnButtonReterdMoterTest", nullptr, Restart10,
+     "CUDlgStartStop kind 14"},
+    {IDC_BUTTON_IMAGE_SENSOR_TEST, "IDC_BUTTON_IMAGE_SENSOR_TEST", "OnButtonImageSensorTest", nullptr, Restart10,
+     "CDlgCisFocus with its profile readers, both sides, no focus measurement"},
+    {IDC_BUTTON_SET_IMPRINTER, "IDC_BUTTON_SET_IMPRINTER", "OnButtonSetImprinter", nullptr, Restart5000Else10,
+     "clean the imprinter; 10 ms when reserving or the command fails"},
+    {IDC_BUTTON_SET_DETECT_PAPAER_SIZE, "IDC_BUTTON_SET_DETECT_PAPAER_SIZE", "OnButtonSetDetectPapaerSize",
+     nullptr, Restart10, "paper mode and buzzer"},
+    {IDC_BUTTON_CPMPATIBLE_MODE, "IDC_BUTTON_CPMPATIBLE_MODE", "OnButtonCpmpatibleMode", nullptr, Restart10,
+     "emulated model through CDlgCompatibleMode"},
+    {IDC_BUTTON_USER_SHADING, "IDC_BUTTON_USER_SHADING", "OnButtonUserShading", nullptr, Restart10,
+     "CUDlgUserShading (scanner)"},
+    {IDC_BUTTON_ADJUST_BENT_PAPER_SENSOR, "IDC_BUTTON_ADJUST_BENT_PAPER_SENSOR", "OnButtonAdjustBentPaperSensor",
+     nullptr, Restart10, "CUDlgAdjustBentPaperSensor (scanner)"},
+    {IDC_BUTTON_SLIP_DETECT_SENSOR_TEST, "IDC_BUTTON_SLIP_DETECT_SENSOR_TEST", "OnButtonSlipDetectSensorTest",
+     nullptr, Restart10, "CUDlgStartStop kind 0xF0 or CUDlgSlipDetectSensor; nothing for code 46"},
+    {IDC_BUTTON_FIRM_DOWNLOADER, "IDC_BUTTON_FIRM_DOWNLOADER", "OnButtonFirmDownloader", &D::OnButtonFirmDownloader,
+     LeftRunning, "nothing"},
+    {IDC_BUTTON_DOWNLOAD, "IDC_BUTTON_DOWNLOAD", "OnButtonDownload", nullptr, LeftRunning,
+     "open the download web page"},
+    {IDC_BUTTON_LOG_SAVE, "IDC_BUTTON_LOG_SAVE", "OnButtonLogSave", &D::OnButtonLogSave, Restart5000,
+     "export the error log"},
+    {IDC_BUTTON_KEYLEVEL2, "IDC_BUTTON_KEYLEVEL2", "OnButtonKeyLevel2", nullptr, Restart10,
+     "CUDlgSnsLevel with the adjustment pre-confirmed"},
+    {IDC_BUTTON_PLATENADJUST, "IDC_BUTTON_PLATENADJUST", "OnButtonPlatenAdjust", nullptr, Restart10,
+     "UDlgJamMicrophoneAdjust or CUDlgPlatenPositionAdjust after its shading-data check"},
+    {IDC_BUTTON_CLEANING_MODE, "IDC_BUTTON_CLEANING_MODE", "OnButtonCleaningMode", nullptr, Restart10,
+     "CDlgCleaningMode (scanner)"},
+    {IDC_BUTTON_FACTORY_RESET, "IDC_BUTTON_FACTORY_RESET", "OnFactoryReset", nullptr, Restart10Else5000,
+     "factory reset"},
+    {IDC_BUTTON_SKEW_MOTOR_TEST, "IDC_BUTTON_SKEW_MOTOR_TEST", "OnButtonSkewMotorTest", nullptr, Restart10,
+     "CUDlgStartStop kind 20"},
+    {IDC_BUTTON_PAPER_FEED_TEST, "IDC_BUTTON_PAPER_FEED_TEST", "OnButtonPaperFeedTest", nullptr, Restart10,
+     "CUDlgStartStop kind 19"},
+    {IDC_BUTTON_REFERENCE_PLATE_TEST, "IDC_BUTTON_REFERENCE_PLATE_TEST", "OnButtonReferencePlateTest", nullptr,
+     Restart10, "CUDlgStartStop kind 17"},
+    {IDC_BUTTON_WIRELESS_RX, nullptr, "OnButtonWirelessRx", nullptr, LeftRunning,
+     "CUDlgWifiRx (scanner) with the engineering flag on a wireless model; otherwise nothing"},
+    {IDC_BUTTON_HELP, "IDC_BUTTON_HELP", "OnButtonHelp", nullptr, LeftRunning,
+     "help file, help page or manual"},
+    {IDC_BUTTON_ABOUT, "IDC_BUTTON_ABOUT", "OnButtonAbout", &D::OnButtonAbout, LeftRunning,
+     "CAboutDlg with the service mode"},
+    {IDC_BUTTON_CHADING_CHECK_TEST, "IDC_BUTTON_CHADING_CHECK_TEST", "OnButtonChadingCheckTest", nullptr, Restart10,
+     "CUDlgShadingChecker_3318R, CUDlgWifiRSSI or CDlgShadingChecker"},
+    {IDC_BUTTON_FEED_ROLER_PRESSURE_LEVEL, "IDC_BUTTON_FEED_ROLER_PRESSURE_LEVEL", "OnButtonFeedRolerPressureLevel",
+     nullptr, Restart10, "CUDlgIonizerTest, CUDlgBuiltInClockTest or CUDlgFeedRollerPressureLevel"},
+    {IDC_BUTTON_TESTGROUP, "IDC_BUTTON_TESTGROUP", "OnButtonTestGroup", &D::OnButtonTestGroup, LeftRunning,
+     "the Test sub-menu with the Test snapshot"},
+    {IDC_BUTTON_ADJUSTGROUP, "IDC_BUTTON_ADJUSTGROUP", "OnButtonAdjustGroup", &D::OnButtonAdjustGroup, LeftRunning,
+     "the Adjust sub-menu with the Adjust snapshot"},
+    {IDC_BUTTON_SHADINGSHEETINFO, "IDC_BUTTON_SHADINGSHEETINFO", "OnButtonShadingSheetInfo", nullptr, LeftRunning,
+     "CUDlgShadingSheetInfomation"},
+    {IDC_BUTTON_CLEANING_VIDEO, "IDC_BUTTON_CLEANING_VIDEO", "OnButtonCleaningVideo", nullptr,
+     LeftRunning, "open the model's cleaning video"},
+};
+
+constexpr bool SortedById() {
+    for (size_t i = 1; i < std::size(kButtons); ++i)
+        if (kButtons[i - 1].id >= kButtons[i].id) return false;
+    return true;
+}
+static_assert(SortedById(), "one row per button, in control-id order");
+
+}  // namespace
+
+std::span<const FunctionButton> FunctionButtons() { return kButtons; }
+
+const FunctionButton* FindFunctionButton(UINT id) {
+    const auto it = std::lower_bound(std::begin(kButtons), std::end(kButtons), id,
+                                     [](const FunctionButton& row, UINT wanted) { return row.id < wanted; });
+    return it != std::end(kButtons) && it->id == id ? &*it : nullptr;
+}

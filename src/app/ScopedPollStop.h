@@ -1,0 +1,27 @@
+#pragma once
+// The common shape of a main-window handler around its work: the status
+// poll is stopped and the status display cleared when the object is made,
+// and the poll restarted when it ends, on every path, so that no handler
+// leaves the window without its poll.
+#include "app/FunctionButtons.h"
+#include "platform/WinTypes.h"
+
+class CHarrowfeldDlg;
+
+class ScopedPollStop {
+public:
+    explicit ScopedPollStop(CHarrowfeldDlg& window, UINT restartMs = kPollRestartAtOnceMs);
+    ~ScopedPollStop();
+    ScopedPollStop(const ScopedPollStop&) = delete;
+    ScopedPollStop& operator=(const ScopedPollStop&) = delete;
+
+    // The interval the poll restarts with (the handler's path decides).
+    void RestartWith(UINT milliseconds) { m_restartMs = milliseconds; }
+    // The window is closing: the poll is not started again.
+    void Abandon() { m_abandoned = true; }
+
+private:
+    CHarrowfeldDlg& m_window;
+    UINT m_restartMs;
+    bool m_abandoned = false;
+};

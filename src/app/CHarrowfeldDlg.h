@@ -171,7 +171,7 @@ public:
     // Runs the handler that the function-button table names for the control
     // id, as a click on the button does (the sub-menus' buttons come here);
     // nothing for a button whose function is not built.
-    void RunFunctionButton(UINT id);
+    virtual void RunFunctionButton(UINT id);
 
     // How the process ends for "INF" (default: at once, with the code and
     // nothing else run). Tests put their own in.

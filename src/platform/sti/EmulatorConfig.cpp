@@ -12,6 +12,7 @@
 #include "platform/sti/EmulatedDevices.h"
 #include "platform/sti/EmulatedProvider.h"
 #include "platform/sti/StillImage.h"
+#include "platform/sti/StiText.h"
 
 namespace sti {
 
@@ -72,6 +73,17 @@ bool RegisterSection(const Section& s, const std::filesystem::path& folder,
         profile = emu::ModelProfile::FindByProduct(s.model);
     if (!profile) {
         Problem(problems, where + ": no emulated model \"" + s.model + "\"");
+        return false;
+    }
+    // The device list carries the name as UTF-16 in a field of 128 units
+    // and an opening names the scanner by what the list gave: a name that
+    // does not come back the same from the list could be listed but never
+    // opened.
+    const std::u16string listed = Utf8ToUtf16(s.internalName);
+    if (s.internalName.find('\0') != std::string::npos || listed.size() >= STI_MAX_INTERNAL_NAME_LENGTH ||
+        Utf16ToUtf8(listed) != s.internalName) {
+        Problem(problems, where + ": Name must be UTF-8 text of at most " +
+                              std::to_string(STI_MAX_INTERNAL_NAME_LENGTH - 1) + " characters");
         return false;
     }
     EmulatedDeviceOptions options;

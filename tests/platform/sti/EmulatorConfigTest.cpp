@@ -82,9 +82,10 @@ TEST_F(EmulatorConfigTest, StateWrittenInOneRunIsReadInTheNext) {
 }
 
 TEST_F(EmulatorConfigTest, UnusableEntriesAreSkippedAndDescribed) {
+    using namespace std::string_literals;
     const struct {
         const char* name;
-        const char* content;
+        std::string content;
     } cases[] = {
         {"unknown model", "[S]\nModel=11\n"},
         {"unknown product", "[S]\nModel=QV-0000\n"},
@@ -92,6 +93,10 @@ TEST_F(EmulatorConfigTest, UnusableEntriesAreSkippedAndDescribed) {
         {"bad interface", "[S]\nModel=62\nInterface=Serial\n"},
         {"bad request mode", "[S]\nModel=62\nRequestMode=3\n"},
         {"bad session mode", "[S]\nModel=62\nSessionMode=x\n"},
+        // A name the device list would carry cut or changed: listed, but never opened.
+        {"name with a zero byte", "[S]\nModel=62\nName=scan\0ner\n"s},
+        {"name not UTF-8", "[S]\nModel=62\nName=scan\xff\xfe\n"},
+        {"name too long", "[S]\nModel=62\nName=" + std::string(128, 'n') + "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -105,7 +105,7 @@ constexpr FunctionButton kButtons[] = {
      nullptr, Restart10, "CUDlgStartStop kind 0xF0 or CUDlgSlipDetectSensor; nothing for code 46"},
     {IDC_BUTTON_FIRM_DOWNLOADER, "IDC_BUTTON_FIRM_DOWNLOADER", "OnButtonFirmDownloader", &D::OnButtonFirmDownloader,
      LeftRunning, "nothing"},
-    {IDC_BUTTON_DOWNLOAD, "IDC_BUTTON_DOWNLOAD", "OnButtonDownload", nullptr, LeftRunning,
+    {IDC_BUTTON_DOWNLOAD, "IDC_BUTTON_DOWNLOAD", "OnButtonDownload", &D::OnButtonDownload, LeftRunning,
      "open the download web page"},
     {IDC_BUTTON_LOG_SAVE, "IDC_BUTTON_LOG_SAVE", "OnButtonLogSave", &D::OnButtonLogSave, Restart5000,
      "export the error log"},
@@ -125,7 +125,7 @@ constexpr FunctionButton kButtons[] = {
      Restart10, "CUDlgStartStop kind 17"},
     {IDC_BUTTON_WIRELESS_RX, nullptr, "OnButtonWirelessRx", nullptr, LeftRunning,
      "CUDlgWifiRx (scanner) with the engineering flag on a wireless model; otherwise nothing"},
-    {IDC_BUTTON_HELP, "IDC_BUTTON_HELP", "OnButtonHelp", nullptr, LeftRunning,
+    {IDC_BUTTON_HELP, "IDC_BUTTON_HELP", "OnButtonHelp", &D::OnButtonHelp, LeftRunning,
      "help file, help page or manual"},
     {IDC_BUTTON_ABOUT, "IDC_BUTTON_ABOUT", "OnButtonAbout", &D::OnButtonAbout, LeftRunning,
      "CAboutDlg with the service mode"},
@@ -139,7 +139,7 @@ constexpr FunctionButton kButtons[] = {
      "the Adjust sub-menu with the Adjust snapshot"},
     {IDC_BUTTON_SHADINGSHEETINFO, "IDC_BUTTON_SHADINGSHEETINFO", "OnButtonShadingSheetInfo", nullptr, LeftRunning,
      "CUDlgShadingSheetInfomation"},
-    {IDC_BUTTON_CLEANING_VIDEO, "IDC_BUTTON_CLEANING_VIDEO", "OnButtonCleaningVideo", nullptr,
+    {IDC_BUTTON_CLEANING_VIDEO, "IDC_BUTTON_CLEANING_VIDEO", "OnButtonCleaningVideo", &D::OnButtonCleaningVideo,
      LeftRunning, "open the model's cleaning video"},
 };
 

@@ -1,0 +1,53 @@
+// The main window's buttons that hand a document or a web address to the
+// desktop: the help, the download page and the cleaning video. None of them
+// touches the scanner or the status poll.
+#include "app/CHarrowfeldDlg.h"
+
+#include "app/FileErrorMessage.h"
+#include "app/HelpDocument.h"
+#include "device/model/ModelTable.h"
+#include "foundation/ModuleDir.h"
+#include "foundation/Persistence.h"
+#include "platform/FileSystem.h"
+#include "platform/Locale.h"
+#include "platform/ui/MessageService.h"
+#include "platform/ui/UrlService.h"
+#include "platform/ui/WaitCursor.h"
+#include "resources/StringIds.h"
+
+void CHarrowfeldDlg::OnButtonHelp() {
+    HelpRequest request;
+    request.language = GetUserDefaultLangID();
+    request.oemMode = m_nOemMode;
+    request.modelCode = m_scanner.modelCode;
+    if (request.modelCode == 0) {
+        DeviceRecord saved{};
+        if (LoadSelectedScanner(saved)) request.savedProduct = std::string(InquiryProductId(saved.InquiryData));
+    }
+    const HelpDocument document = ChooseHelpDocument(request, FindHelpFolder(ModuleDirText(TRUE)));
+    if (GetUrlService().Open(document.path)) return;
+
+    // The desktop's refusal stands for the shell's results of 32 and less.
+    if (document.kind == HelpKind::CompiledHelp || document.kind == HelpKind::HtmlPage) {
+        AfxMessageBox(Text(AFX_IDP_FAILED_TO_LAUNCH_HELP), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    // A manual that is there but was refused has no application to show it
+    // (the shell's 31); a missing manual and the folder fail otherwise.
+    const UINT id = document.kind == HelpKind::Manual && PathExists(document.path) ? IDS_ERR_OPENHELP1
+                                                                                   : IDS_ERR_OPENHELP2;
+    AfxMessageBox(FormatWithTexts(Text(id), {document.path}), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CHarrowfeldDlg::OnButtonDownload() {
+    const std::string address = Text(IDS_DOWNLOAD_URL);
+    if (address.empty()) return;
+    GetUrlService().Open(address);  // a failure is not reported
+}
+
+void CHarrowfeldDlg::OnButtonCleaningVideo() {
+    const std::string address = m_scanner.GetCleaningVideoUrl();
+    if (address.empty()) return;
+    CWaitCursor wait;
+    GetUrlService().Open(address);  // a failure is not reported
+}

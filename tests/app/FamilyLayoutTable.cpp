@@ -186,6 +186,8 @@ void ExpectFamilyLayout(const DialogTester& t, const MainWindowState& state, con
     for (UINT id : {IDC_BUTTON_TESTGROUP, IDC_BUTTON_ADJUSTGROUP, IDC_BUTTON_SHADINGSHEETINFO,
                     IDC_BUTTON_SAVE, IDC_BUTTON_LOG_SAVE, IDC_BUTTON_SELECT_SCANNER})
         EXPECT_TRUE(t.Visible(id) && t.Enabled(id)) << id;
-    // No model has a published cleaning video.
-    EXPECT_FALSE(t.Visible(IDC_BUTTON_CLEANING_VIDEO));
+    // The button is offered where the scanner's product has a cleaning video.
+    const bool video = !state.scanner.GetCleaningVideoUrl().empty();
+    EXPECT_EQ(t.Visible(IDC_BUTTON_CLEANING_VIDEO), video);
+    EXPECT_EQ(t.Enabled(IDC_BUTTON_CLEANING_VIDEO), video);
 }

@@ -433,26 +433,40 @@ TEST_F(HelpButtons, DownloadOpensThePageOfTheStringTable) {
     EXPECT_TRUE(messages->shown().empty());
 }
 
-TEST_F(HelpButtons, CleaningVideoOpensNothingForAModelWithoutOne) {
-    // No model has a published cleaning video, so nothing is handed over
-    // and no wait cursor shows, connected or not.
+TEST_F(HelpButtons, CleaningVideoOpensTheModelsVideo) {
+    // The model's address goes to the desktop under the wait cursor; a
+    // model without a video, or no scanner, hands nothing over.
     struct Case {
         const char* name;
         int model;  // 0: no scanner
+        std::string address;
     };
-    const std::vector<Case> cases = {{"QV-8150", 62}, {"QV-4990", 27}, {"no scanner", 0}};
+    const std::vector<Case> cases = {
+        {"QV-8150", 62, "https://www.morvessan.example/scanner/cleaning/qv-8000/"},
+        {"QV-5900", 13, "https://www.morvessan.example/scanner/cleaning/qv-5000/"},
+        {"QV-9400", 84, "https://www.morvessan.example/scanner/cleaning/qv-9000/"},
+        {"flatbed unit", 44, ""},
+        {"no scanner", 0, ""},
+    };
     RecordingUrls urls;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RemoveScanners();
         if (c.model) AddProfile(c.model);
+        urls.Clear();
         Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
             ASSERT_EQ(dlg.m_scanner.valid, c.model ? 1 : 0);
-            EXPECT_EQ(dlg.m_scanner.GetCleaningVideoUrl(), "");
             MarkPoll(dlg, t);
+            const std::size_t commands = CommandsOnTheWire();
             Click(dlg, IDC_BUTTON_CLEANING_VIDEO);
-            EXPECT_TRUE(urls.opened.empty());
+            if (c.address.empty()) {
+                EXPECT_TRUE(urls.opened.empty());
+            } else {
+                EXPECT_EQ(urls.opened, std::vector<std::string>{c.address});
+                EXPECT_EQ(urls.waitCursor, std::vector<bool>{true});
+            }
             EXPECT_FALSE(IsWaitCursorShown());
+            EXPECT_EQ(CommandsOnTheWire(), commands);
             ExpectPollUntouched(dlg, t);
             Close(t);
         });

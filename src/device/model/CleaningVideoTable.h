@@ -9,8 +9,8 @@ struct CleaningVideoRow {
     std::string_view url;
 };
 
-// The rows this system knows. No model has a published cleaning video yet,
-// so the table is empty and no address is offered.
+// The rows this system knows: one video for each series of the maker's
+// document scanners.
 std::span<const CleaningVideoRow> GetCleaningVideoTable();
 
 // The address of the first row whose prefix begins `productName`; empty when

@@ -464,7 +464,11 @@ TEST(ScannerInfoFormattersTest, CleaningVideoAddress) {
     EXPECT_EQ(FindCleaningVideoUrl(rows, "QV-6140         "), "https://videos.example/qv61");
     EXPECT_EQ(FindCleaningVideoUrl(rows, "QV-6800"), "https://videos.example/qv6");
     EXPECT_EQ(FindCleaningVideoUrl(rows, "QV-7700"), "");
-    EXPECT_EQ(MakeInfo(37).GetCleaningVideoUrl(), "");
+    // Each series of document scanners has its video; the flatbed units none.
+    EXPECT_EQ(MakeInfo(37).GetCleaningVideoUrl(), "https://www.morvessan.example/scanner/cleaning/qv-6000/");
+    EXPECT_EQ(MakeInfo(84).GetCleaningVideoUrl(), "https://www.morvessan.example/scanner/cleaning/qv-9000/");
+    EXPECT_EQ(MakeInfo(44).GetCleaningVideoUrl(), "");
+    EXPECT_EQ(Invalid(MakeInfo(37)).GetCleaningVideoUrl(), "");
 }
 
 TEST(SleepTimersTest, WindowAndReportTexts) {

@@ -151,8 +151,13 @@ TEST_F(ScanWait, WithoutPumpOkScansAgainAtOnce) {
     EXPECT_EQ(ScanAndWaitForDataNoPump(0, 0), 0);
 }
 
+// A clock that stands still: the wait's time is its pauses alone, whatever
+// the commands take on a busy machine.
+std::chrono::steady_clock::time_point StoppedClock() { return {}; }
+
 TEST_F(ScanWait, DataThatNeverComesEndsWithATimeOut) {
     Runtime([](emu::DeviceRuntime& r) { r.scan.pollsUntilReady = 1 << 30; });
+    SetScanWaitClockForTest(&StoppedClock);
     ASSERT_EQ(ReserveScannerWith(0, 0, 0), 1);
     Info info;
     int retry = -1, reserved = 1;
@@ -171,6 +176,7 @@ TEST_F(ScanWait, DataThatNeverComesEndsWithATimeOut) {
     PollPauses().clear();
     EXPECT_EQ(ScanAndWaitForDataNoPump(0, 0), 0);
     EXPECT_FALSE(PollPauses().empty());
+    SetScanWaitClockForTest(nullptr);
 }
 
 TEST_F(ScanWait, ScanFailuresPassedAsGoodAreNotRepeatedForever) {

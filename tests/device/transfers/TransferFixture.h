@@ -22,6 +22,7 @@ protected:
     void TearDown() override {
         SetPollPauseForTest(nullptr);
         SetMessagePumpForTest(nullptr);
+        SetScanWaitClockForTest(nullptr);
         CommandLayer::TearDown();
     }
 

@@ -45,6 +45,8 @@ PageResult WriteFlash32Command(VendorContext& context, const CommandRequest& req
 // Vendor pages of these families.
 PageResult WriteOperationModePage(VendorContext& context, const VendorRequest& request);  // 0x45 write
 PageResult ReadShadingPlanePage(VendorContext& context, const VendorRequest& request);    // 0xBE read
+PageResult ReadReadLengthPage(VendorContext& context, const VendorRequest& request);      // 0x9B read
+PageResult ReadReadOffsetsPage(VendorContext& context, const VendorRequest& request);     // 0xAF read
 
 // Shared by the handlers: a CHECK CONDITION with this sense.
 PageResult CheckCondition(std::uint8_t key, std::uint8_t asc, std::uint8_t ascq = 0);

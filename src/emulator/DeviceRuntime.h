@@ -1,13 +1,14 @@
 #pragma once
 // What the emulated scanner holds only while it is powered, beside its
 // stored settings (EmulatorState) and its status page: the operation mode
-// and its runs, the image memory, the scan in progress and the flatbed
-// option unit. Tests and people set it up through
-// ScannerEmulator::WithRuntime.
+// and its runs, the image memory, the scan in progress, the white reference
+// its line profiles show and the flatbed option unit. Tests and people set
+// it up through ScannerEmulator::WithRuntime.
 #include "emulator/OperationModes.h"
 #include "emulator/OptionUnit.h"
 #include "emulator/ScanEngine.h"
 #include "emulator/ScannerMemory.h"
+#include "emulator/WhiteReferenceProfiles.h"
 
 namespace emu {
 
@@ -15,6 +16,7 @@ struct DeviceRuntime {
     OperationModes modes;
     ScannerMemory memory;
     ScanEngine scan;
+    WhiteReferenceProfiles whiteReference;
     OptionUnit optionUnit;
 };
 

@@ -59,6 +59,36 @@ std::uint32_t ScanWindow::BytesPerLine() const {
     return static_cast<std::uint32_t>((std::uint64_t{PixelsPerLine()} * bitsPerPixel + 7) / 8);
 }
 
+std::uint32_t ScanWindow::SentPixelsPerLine() const {
+    return bitsPerPixel == 1 ? PixelsPerLine() / 8 * 8 : PixelsPerLine();
+}
+
+std::uint32_t ScanWindow::SentBytesPerLine() const {
+    return bitsPerPixel == 1 ? PixelsPerLine() / 8 : BytesPerLine();
+}
+
+namespace {
+
+// The whole window, line by line from the source.
+class WindowPage final : public PageRender {
+public:
+    WindowPage(ImageSource& source, const ScanWindow& window) : m_source(source), m_window(window) {}
+    std::uint32_t Lines() const override { return m_window.Lines(); }
+    void RenderLine(std::uint32_t line, std::span<std::uint8_t> out) override {
+        m_source.RenderLine(m_window, line, out);
+    }
+
+private:
+    ImageSource& m_source;
+    ScanWindow m_window;
+};
+
+}  // namespace
+
+std::unique_ptr<PageRender> ImageSource::StartPage(const ScanWindow& window, const ScanConditions&) {
+    return std::make_unique<WindowPage>(*this, window);
+}
+
 void BlankPageSource::RenderLine(const ScanWindow& window, std::uint32_t, std::span<std::uint8_t> out) {
     // Line art marks black with 1; grey and colour are brightest at 0xFF.
     std::fill(out.begin(), out.end(), window.bitsPerPixel == 1 ? 0x00 : 0xFF);

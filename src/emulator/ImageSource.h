@@ -6,8 +6,11 @@
 // charts and shading sheets are further sources behind the same interface.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
+
+#include "emulator/ScannerAdjustments.h"
 
 namespace emu {
 
@@ -43,12 +46,42 @@ struct ScanWindow {
     std::uint32_t PixelsPerLine() const;
     std::uint32_t Lines() const;
     std::uint32_t BytesPerLine() const;  // whole bytes: a line-art line is padded to a byte
+    // What the scanner sends of each line: a line-art line in whole bytes,
+    // the pixels of a last, partial byte dropped (the scan reader counts
+    // pixels / 8 bytes per line); grey and colour lines whole.
+    std::uint32_t SentPixelsPerLine() const;
+    std::uint32_t SentBytesPerLine() const;
     std::uint64_t PageBytes() const { return std::uint64_t{BytesPerLine()} * Lines(); }
+};
+
+// What the scanner brings to a page besides the window: its model and the
+// adjustment values it has stored.
+struct ScanConditions {
+    int modelCode = 0;
+    ScannerAdjustments adjustments;
+};
+
+// One side's page while it is read: as many lines as the scanner really
+// delivers (at most the window's), painted one at a time.
+class PageRender {
+public:
+    virtual ~PageRender() = default;
+    virtual std::uint32_t Lines() const = 0;
+    // `out` holds exactly the window's BytesPerLine() bytes.
+    virtual void RenderLine(std::uint32_t line, std::span<std::uint8_t> out) = 0;
 };
 
 class ImageSource {
 public:
     virtual ~ImageSource() = default;
+
+    // The page a window frames under the scanner's conditions. The default
+    // fills the whole window through RenderLine; sources whose pages have
+    // a length of their own, or that the stored adjustment values move,
+    // answer with their own page. The page may refer to this source: the
+    // scanner keeps the source alive while the page is read.
+    virtual std::unique_ptr<PageRender> StartPage(const ScanWindow& window,
+                                                  const ScanConditions& conditions);
 
     // Paints line `line` (0 = the window's top) of the page the window
     // frames into `out`, which holds exactly window.BytesPerLine() bytes, in

@@ -1,10 +1,12 @@
 // The image-transfer commands: SET WINDOW, SCAN, READ(10) with its data
-// types, GET DATA BUFFER STATUS, and the vendor read of a shading plane.
+// types, GET DATA BUFFER STATUS, and the vendor reads of a shading plane and
+// of the page geometry the scan reader asks for (read length, read offsets).
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "emulator/CommandPages.h"
+#include "emulator/SettingsPages.h"
 #include "platform/BigEndian.h"
 
 namespace emu {
@@ -71,10 +73,16 @@ PageResult SetWindowCommand(VendorContext& context, const CommandRequest& reques
 }
 
 PageResult ScanCommand(VendorContext& context, const CommandRequest&) {
-    switch (context.runtime.scan.Scan()) {
+    // The scanner applies the adjustment values it holds to every page.
+    ScanConditions conditions;
+    conditions.modelCode = context.profile.modelCode;
+    const auto stored = context.state.Get("adjust");
+    if (stored) conditions.adjustments = ScannerAdjustments::Decode(conditions.modelCode, *stored);
+    switch (context.runtime.scan.Scan(conditions)) {
         case ScanEngine::Start::Started: return {};
         case ScanEngine::Start::NoWindow: return Illegal(kAscSequenceError);
         case ScanEngine::Start::NoPaper: return CheckCondition(kSenseMediumError, kAscNoMedium);
+        case ScanEngine::Start::CannotEncode: return Illegal(kAscInvalidFieldInParameters);
     }
     return {};
 }
@@ -104,24 +112,26 @@ PageResult Read10Command(VendorContext& context, const CommandRequest& request) 
             const std::uint8_t side = request.cdb[5] & 0x80;
             const auto read = scan.ReadImage(side, reply);
             if (!read.active) return Illegal(kAscSequenceError);
-            if (read.delivered == length) return Moved(read.delivered);
-            // The page ended inside this read: what came, with end of
-            // medium, incorrect length and the residue in the information.
+            if (!read.endOfPage && read.delivered == length) return Moved(read.delivered);
+            // The page ended with this read: what came, with end of medium,
+            // and when it came short incorrect length and the residue in the
+            // information. A page that fills its last read exactly ends
+            // there too, so no read ever waits for a page that is over.
             PageResult result = CheckCondition(kSenseNoSense, 0);
-            result.checkCondition->eom = true;
-            result.checkCondition->ili = true;
+            result.checkCondition->eom = read.endOfPage;
+            result.checkCondition->ili = read.delivered < length;
             result.checkCondition->information = static_cast<std::uint32_t>(length - read.delivered);
             result.transferred = read.delivered;
             return result;
         }
         case kReadPixelSize: {
-            const ScanWindow* window = scan.Window(request.cdb[5] & 0x80);
-            if (!window) return Illegal(kAscSequenceError);
+            const std::uint8_t side = request.cdb[5] & 0x80;
+            if (!scan.Window(side)) return Illegal(kAscSequenceError);
+            const ScanEngine::PixelSize size = scan.PixelSizeOf(side);
             std::uint8_t page[kPixelSizeLength] = {};
-            be::Put32(page, window->PixelsPerLine());
-            be::Put32(page + 4, window->Lines());
-            be::Put32(page + 8, static_cast<std::uint32_t>(std::min<std::uint64_t>(
-                                    std::uint64_t{window->PixelsPerLine()} * window->Lines(), 0xFFFFFFFF)));
+            be::Put32(page, size.pixels);
+            be::Put32(page + 4, size.lines);
+            be::Put32(page + 8, size.pagePixels);
             return Reply(reply, page);
         }
         case kReadCapabilityPage: {
@@ -145,6 +155,40 @@ PageResult ReadShadingPlanePage(VendorContext& context, const VendorRequest& req
     std::vector<std::uint8_t> plane(expected);
     context.runtime.scan.source->RenderShadingPlane(side, plane);
     return Reply(request.reply, plane);
+}
+
+namespace {
+
+// A page a state file presets ("page.<code>") answers as a sensor page does;
+// otherwise the scanner answers from its scan.
+bool PresetPage(const VendorContext& context, const char* name) {
+    return context.state.Get(name).has_value();
+}
+
+}  // namespace
+
+PageResult ReadReadLengthPage(VendorContext& context, const VendorRequest& request) {
+    if (PresetPage(context, "page.9b")) return ReadSensorPage(context, request);
+    // How far the back sensor reads behind the front one, 1/1200 inch.
+    std::uint8_t page[2] = {};
+    be::Put16(page, context.runtime.scan.backSensorLag);
+    return ReplyWith(request, page);
+}
+
+PageResult ReadReadOffsetsPage(VendorContext& context, const VendorRequest& request) {
+    const ScanEngine& scan = context.runtime.scan;
+    const ScanWindow* front = scan.Window(0x00);
+    if (PresetPage(context, "page.af") || !front) return ReadSensorPage(context, request);
+    // Where each side's page has its centre column, and how many lines the
+    // back page starts late.
+    const ScanWindow* back = scan.Window(0x80);
+    std::uint8_t page[12] = {};
+    be::Put16(page, static_cast<std::uint16_t>(front->PixelsPerLine() / 2));
+    be::Put16(page + 2, static_cast<std::uint16_t>((back ? back : front)->PixelsPerLine() / 2));
+    be::Put16(page + 4, static_cast<std::uint16_t>(ScanEngine::BackLags(context.profile.modelCode)
+                                                       ? std::min<std::uint32_t>(scan.BackLagLines(), 0x7FFF)
+                                                       : 0));
+    return ReplyWith(request, page);
 }
 
 }  // namespace emu

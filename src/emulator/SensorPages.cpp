@@ -176,9 +176,8 @@ PageResult WriteSlipCounterResetPage(VendorContext& context, const VendorRequest
 }
 
 PageResult ReadProfilePage(VendorContext& context, const VendorRequest& request) {
-    (void)context;
     // Byte 4: 0xC0 (or 0) for the focus profile, else colour << 6 | mode << 4.
-    const unsigned side = request.code == 0xA5 ? 0 : 1;
+    const int side = request.code == 0xA5 ? 0 : 1;
     const std::uint8_t argument = request.cdb[4];
     // Only line profiles come 16 bits wide; an 8-bit read with byte 4 = 0
     // looks like the plain focus read and is answered as one.
@@ -186,19 +185,8 @@ PageResult ReadProfilePage(VendorContext& context, const VendorRequest& request)
     const bool wide = request.length == kWideLength;
     const bool focus = !wide && (argument == 0xC0 || argument == 0);
     const unsigned colour = focus ? 0 : argument >> 6;
-    auto& reply = request.reply;
-    if (wide) {
-        for (std::size_t i = 0; i + 1 < reply.size(); i += 2) {
-            const auto sample = static_cast<std::uint16_t>((i / 2) * 6 + colour * 4000 + side * 1000);
-            be::Put16(reply.data() + i, sample);
-        }
-    } else {
-        for (std::size_t i = 0; i < reply.size(); ++i) {
-            const unsigned base = focus ? 200 - (i % 100) : (i / 40) + colour * 50;
-            reply[i] = static_cast<std::uint8_t>(base + side * 20);
-        }
-    }
-    return Took(reply.size());
+    context.runtime.whiteReference.Render(context.profile.modelCode, side, colour, focus, wide, request.reply);
+    return Took(request.reply.size());
 }
 
 }  // namespace emu

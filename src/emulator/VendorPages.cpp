@@ -97,9 +97,11 @@ const VendorPage kVendorPages[] = {
     // identification pages the model fixes (IdentityPages.h)
     {DataDirection::In, 0x81, &ReadBoardPage},
     {DataDirection::In, 0x83, &ReadVersionPage},
-    // operation mode and shading plane (CommandPages.h)
+    // operation mode, shading plane and page geometry (CommandPages.h)
     {DataDirection::Out, 0x45, &WriteOperationModePage},
     {DataDirection::In, 0xBE, &ReadShadingPlanePage},
+    {DataDirection::In, 0x9B, &ReadReadLengthPage},
+    {DataDirection::In, 0xAF, &ReadReadOffsetsPage},
     // stored settings (SettingsPages.h)
     {DataDirection::In, 0x30, &ReadAdjustValuesPage},
     {DataDirection::Out, 0x31, &WriteAdjustValuesPage},
@@ -165,12 +167,10 @@ const VendorPage kVendorPages[] = {
     {DataDirection::In, 0x85, &ReadSensorPage},
     {DataDirection::In, 0x8E, &ReadSensorPage},
     {DataDirection::In, 0x97, &ReadSensorPage},
-    {DataDirection::In, 0x9B, &ReadSensorPage},
     {DataDirection::In, 0xA3, &ReadSensorPage},
     {DataDirection::In, 0xA5, &ReadProfilePage},
     {DataDirection::In, 0xA6, &ReadProfilePage},
     {DataDirection::In, 0xA9, &ReadSensorPage},   // LCD font (written 0xA9: flash ROM)
-    {DataDirection::In, 0xAF, &ReadSensorPage},
     {DataDirection::In, 0xBA, &ReadSensorPage},
     {DataDirection::In, 0xBD, &ReadSensorPage},
     {DataDirection::In, 0xBF, &ReadSensorPage},

@@ -59,6 +59,8 @@ void ClearEmulatedDevices();
 //   Name=emulated:1       ; optional internal name (default emulated:<n>)
 //   FailOpcode=E0         ; optional: every command of this operation code
 //                         ; (hexadecimal) ends with CHECK CONDITION, HARDWARE ERROR
+//   PageSource=Chart      ; optional: what scans show, and PagesInFeeder,
+//                         ; ChartOffset (emulator/ImageSettings.h)
 // A relative StateFile is taken relative to the configuration file's folder.
 int LoadEmulatedDevicesFromFile(const std::string& path,
                                 std::vector<std::string>* problems = nullptr);

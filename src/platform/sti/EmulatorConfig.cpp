@@ -7,6 +7,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "emulator/ImageSettings.h"
 #include "emulator/ProfileEmulator.h"
 #include "emulator/ScannerEmulator.h"
 #include "platform/sti/EmulatedDevices.h"
@@ -56,6 +57,7 @@ struct Section {
     std::string name;
     int line = 0;
     std::string model, stateFile, interface, requestMode, sessionMode, internalName, failOpcode;
+    emu::ImageSettings image;  // what the scanner scans
 };
 
 void Problem(std::vector<std::string>* problems, const std::string& text) {
@@ -142,6 +144,7 @@ bool RegisterSection(const Section& s, const std::filesystem::path& folder,
         scanner->Faults().CheckConditionOn(static_cast<std::uint8_t>(opcode),
                                            emu::SenseData{.key = 0x4, .asc = 0x44});
     }
+    s.image.ApplyTo(*scanner);
     RegisterEmulatedDevice(std::move(scanner), options);
     return true;
 }
@@ -198,6 +201,11 @@ int LoadEmulatedDevicesFromFile(const std::string& path, std::vector<std::string
         else if (key == "sessionmode") s.sessionMode = value;
         else if (key == "name") s.internalName = value;
         else if (key == "failopcode") s.failOpcode = value;
+        else if (emu::ImageSettings::Knows(key)) {
+            std::string problem;
+            if (!s.image.Set(key, value, problem))
+                Problem(problems, "line " + std::to_string(lineNumber) + ": " + problem);
+        }
         else Problem(problems, "line " + std::to_string(lineNumber) + ": unknown key \"" + key + "\"");
     }
     int registered = 0;

@@ -1,0 +1,122 @@
+// The cost of a colour page scan's own work: the line reads of a 51 MB
+// 24-bit page (400 dpi, 3307 x 5145 pixels) from an emulated scanner
+// through the whole road into the page bitmap, and the page saved as a BMP
+// file, against the anchor: the same bytes copied once in memory and
+// written to a file. The window and the scan start (which allocate the
+// page) are not timed. The program prints both and their ratio after the
+// table; the target is the scan within 1.5x of the anchor.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/commands/ImageCommands.h"
+#include "device/model/CScannerInfo.h"
+#include "imaging/CUScanRead.h"
+#include "platform/FileIo.h"
+#include "support/MakerScannerRoad.h"
+#include "support/TimingReporter.h"
+
+namespace {
+
+constexpr int kModel = 62;
+constexpr int kDpi = 400;
+constexpr DWORD kWidth = 9922;   // 1/1200 inch: 3307 pixels
+constexpr DWORD kLength = 15435; // 5145 lines
+constexpr DWORD kPageBytes = 3307u * 3 * 5145;
+constexpr DWORD kTransferBuffer = 1u << 20;
+
+// A folder of this run's own for the files written.
+class OutputFolder {
+public:
+    OutputFolder()
+        : m_path(std::filesystem::temp_directory_path() /
+                 ("hf-bench-imaging-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(m_path);
+    }
+    ~OutputFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+    std::string str() const { return m_path.string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+void NoPause(DWORD) {}
+
+void BM_ScanReadAndSave(benchmark::State& state) {
+    MakerScannerRoad road(kModel);
+    if (!road.open()) return state.SkipWithError("no scanner");
+    // The scan wait's pause between polls is not the read's cost.
+    SetPollPauseForTest(&NoPause);
+    OutputFolder folder;
+    CScannerInfo info;
+    info.modelCode = kModel;
+    CUScanRead scan(&info, nullptr);
+    scan.m_imageFolder = folder.str();
+    std::vector<BYTE> buffer(kTransferBuffer);
+    for (auto _ : state) {
+        state.PauseTiming();
+        int retry = 0, reserved = 0;
+        const bool started = scan.SetScanWindow(kDpi, kDpi, kWidth, kLength, 24, 0, 0) == 1 &&
+                             scan.StartScan(&retry, &reserved, 24) == 1;
+        state.ResumeTiming();
+        if (!started || scan.ReadImageData(buffer.data(), kTransferBuffer, kDpi, 24, 0) != 1) {
+            state.SkipWithError("scan failed");
+            break;
+        }
+        scan.SavePagesAsBmp(0, 0);
+    }
+    SetPollPauseForTest(nullptr);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kPageBytes));
+}
+
+// The anchor: the page's bytes copied once and written to a file.
+void BM_CopyAndWrite(benchmark::State& state) {
+    OutputFolder folder;
+    const std::string path = folder.str() + "/copy.bin";
+    std::vector<BYTE> source(kPageBytes, 0xFF);
+    std::vector<BYTE> page(kPageBytes);
+    for (auto _ : state) {
+        std::memcpy(page.data(), source.data(), kPageBytes);
+        benchmark::ClobberMemory();
+        std::FILE* file = OpenFileToWrite(path);
+        if (file == nullptr || std::fwrite(page.data(), 1, kPageBytes, file) != kPageBytes) {
+            if (file) std::fclose(file);
+            state.SkipWithError("write failed");
+            break;
+        }
+        std::fclose(file);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kPageBytes));
+}
+
+BENCHMARK(BM_ScanReadAndSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CopyAndWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    TimingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (reporter.Has("BM_ScanReadAndSave", "BM_CopyAndWrite")) {
+        const double scan = reporter.Fastest("BM_ScanReadAndSave") * 1e3;
+        const double anchor = reporter.Fastest("BM_CopyAndWrite") * 1e3;
+        std::printf("51 MB colour page: read and saved %9.3f ms, copied and written %9.3f ms, "
+                    "ratio %.2f (target <= 1.5)\n",
+                    scan, anchor, scan / anchor);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -45,9 +45,8 @@ constexpr UINT kLastReadMessage = 0x380;
 // answers every read with nothing must not keep the loop going.
 constexpr std::size_t kEmptyReadAllowance = 64;
 
-bool IsPairFamily(BYTE code) {
-    return code == 1 || code == 2 || code == 6 || code == 7 || code == 8;
-}
+// The binary models that send each side in reads of its own; the others
+// (1, 2, 6, 7, 8) send a front line and a back line in turn.
 bool IsAlternatingFamily(BYTE code) {
     return code == 3 || code == 4 || code == 5 || code == 9 || code == 10;
 }

@@ -86,7 +86,9 @@ TEST(TestChartSource, LinesLieWhereTheGeometrySaysAtEveryResolutionAndFormat) {
             for (std::uint32_t y = P(180); y <= P(220) && black; ++y) black = page.Black(x, y);
             const bool nearLine =
                 std::abs(int(x) - int(*f.left)) <= lineHalf || std::abs(int(x) - int(*f.right)) <= lineHalf;
-            if (black) ASSERT_TRUE(nearLine) << "column " << x;
+            if (black) {
+                ASSERT_TRUE(nearLine) << "column " << x;
+            }
         }
         // Grey and colour lines are pure black on pure white.
         if (c.bits != 1) {

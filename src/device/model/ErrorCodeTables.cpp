@@ -40,7 +40,7 @@ std::vector<ErrorTableRow> BuildDefaultTable() {
     std::vector<ErrorTableRow> t;
     for (BYTE code : {0x00, 0x0A, 0x0B, 0x08, 0x10}) t.push_back(Row(code, "", MSG_NO_ERROR, BLANK));
     for (int n = 0; n < 7; ++n) {
-        char text[12];
+        char text[16];
         std::snprintf(text, sizeof text, "U%d", 11 + n);
         t.push_back(Row(static_cast<BYTE>(0x11 + n), text, MSG_JAM, DEAL_JAM));
     }

@@ -1,0 +1,426 @@
+// The automatic adjustment from the test chart, run through the whole road
+// against emulated scanners whose chart lies off by a known placement: the
+// values written undo it, a second run finds nothing more, and every way a
+// run can fail leaves the scanner's values as they were.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "ModelRoadFixture.h"
+#include "device/commands/AdjustPaperProgress.h"
+#include "device/commands/ImageCommands.h"
+#include "emulator/DeviceRuntime.h"
+#include "emulator/TestChartSource.h"
+#include "imaging/CChartAdjust.h"
+#include "imaging/CUScanRead.h"
+
+namespace {
+
+using V = ADJUST_VALUE_SET;
+
+constexpr BYTE kVendorWrite = 0xE1;
+constexpr BYTE kAdjustPage = 0x31;
+constexpr BYTE kScan = 0x1B;
+const emu::SenseData kHardware{.key = 4, .asc = 0x80, .ascq = 0x04};
+
+std::string OutputFolder(const std::string& name) {
+    const std::filesystem::path folder = TestOutputDir() / "imaging" / "chart" / name;
+    std::filesystem::create_directories(folder);
+    return folder.string();
+}
+
+class ChartAdjustRoad : public ModelRoad {
+protected:
+    void SetUp() override {
+        ModelRoad::SetUp();
+        SetPollPauseForTest([](DWORD) {});
+        SetMessagePumpForTest([] {});
+    }
+    void TearDown() override {
+        ClearAdjustPaperProgress();
+        SetPollPauseForTest(nullptr);
+        SetMessagePumpForTest(nullptr);
+        ModelRoad::TearDown();
+    }
+
+    // A new scanner of `model` that sees `chart` when it scans.
+    std::shared_ptr<emu::ScannerEmulator> Open(int model, std::shared_ptr<emu::TestChartSource> chart) {
+        auto scanner = OpenProfile(model, info);
+        if (scanner) scanner->WithRuntime([&](emu::DeviceRuntime& r) { r.scan.source = chart; });
+        return scanner;
+    }
+    // Runs `mode` as the runner does: the reader set up for the chart, the
+    // scanner reserved by the caller. Leaves the pages in the output folder.
+    int Run(BYTE mode, const std::string& pages, int* reserved = nullptr) {
+        CUScanRead scan(&info, nullptr);
+        CChartAdjust adjust(&info, &scan);
+        scan.m_resolution = adjust.m_settings.AdjustResolution;
+        scan.m_windowWidth = static_cast<DWORD>(adjust.m_settings.AdjustPaperWidth / 10 * 12000 / 254);
+        scan.m_bothSides = adjust.m_settings.doDupAdjust;
+        int held = 0;
+        const int result = adjust.RunAutoAdjust(mode, reserved ? reserved : &held);
+        if (!reserved && held) ReleaseScanner(info.hostAdapterId, info.targetId);
+        if (!pages.empty() && !scan.m_frontPage.Empty()) {
+            scan.m_imageFolder = OutputFolder(pages);
+            scan.SavePagesAsBmp(scan.m_backPage.Empty() ? 0 : 1, 0);
+        }
+        return result;
+    }
+    // What the scanner holds now.
+    ADJUST_VALUE_SET Stored() {
+        CAdjustValues record(&info);
+        EXPECT_EQ(record.Read(), 1);
+        return record;
+    }
+    void Store(const ADJUST_VALUE_SET& values) {
+        CAdjustValues record(&info);
+        static_cast<ADJUST_VALUE_SET&>(record) = values;
+        ASSERT_EQ(record.Write(), 1);
+    }
+    static int Count(BYTE opcode, int dataType = -1) {
+        int n = 0;
+        for (const WireCommand& c : WireLog::Get().Commands())
+            n += c.cdb[0] == opcode && (dataType < 0 || (c.cdb.size() > 2 && c.cdb[2] == dataType));
+        return n;
+    }
+
+    CScannerInfo info;
+};
+
+// The values of a feeder scanner's layout (no flatbed values).
+void ExpectSameValues(const ADJUST_VALUE_SET& actual, const ADJUST_VALUE_SET& expected) {
+    for (int i = 0; i < V::FlatbedH; ++i) EXPECT_NEAR(actual.values[i], expected.values[i], 1e-9) << "value " << i;
+}
+
+// Values a record of every layout carries, none 0, so that a cleared value
+// shows.
+ADJUST_VALUE_SET Preset() {
+    ADJUST_VALUE_SET v{};
+    const double preset[V::ValueCount] = {0.7, -0.6, 0.5, -0.4, 0.3, -0.2, -0.1, 0.8, 0.9, -0.9, 0.4};
+    std::copy(std::begin(preset), std::end(preset), v.values);
+    return v;
+}
+
+struct FamilyCase {
+    const char* name;
+    int model;
+    emu::ChartPlacement front, back;
+    // What undoes the placement; NAN: the family does not measure it.
+    double frontH, frontV, backH, backV, length, frontWidth, paperEnd;
+    // A skewed chart's slope is read from two probes of the top line in
+    // whole rows: a row at either probe moves the side lines' correction
+    // by up to 0.15 mm.
+    double tolerance;
+};
+
+// Offsets, a skew of 0.4 degrees, a stretch along and across the feed and
+// a read past the sheet's end, per family that adjusts itself.
+const FamilyCase kFamilies[] = {
+    {"1-bit 400 dpi, image centre, widths and paper end", 22,
+     {.offsetXmm = 1.2, .offsetYmm = -0.8, .scaleX = 1.01, .skewDegrees = 0.4, .overrunMm = 1.5},
+     {.offsetXmm = -0.7, .offsetYmm = 0.6, .skewDegrees = -0.4},
+     -1.2, 0.8, 0.7, -0.6, 0.0, -1.0, 0.7, 0.25},
+    {"1-bit 400 dpi, chart centre", 17,
+     {.offsetXmm = 2.0, .offsetYmm = 1.0, .scaleY = 1.01, .skewDegrees = 0.4},
+     {.offsetXmm = 0.5, .offsetYmm = -1.1, .scaleY = 1.01},
+     -2.0, NAN, -0.5, 1.1, -1.0, NAN, NAN, 0.15},
+    {"JPEG 300 dpi, top line", 42,
+     {.offsetXmm = -1.5, .offsetYmm = 0.9, .skewDegrees = -0.3},
+     {.offsetXmm = 0.8, .offsetYmm = -0.5},
+     1.5, -0.9, -0.8, 0.5, 0.0, NAN, NAN, 0.2},
+    {"JPEG 400 dpi", 47,
+     {.offsetXmm = 0.9, .offsetYmm = -1.3, .skewDegrees = 0.4},
+     {.offsetXmm = -1.1, .offsetYmm = 0.4},
+     -0.9, 1.3, 1.1, -0.4, 0.0, NAN, NAN, 0.2},
+};
+
+void ExpectValue(double actual, double expected, double tolerance, const char* what) {
+    if (std::isnan(expected)) return;
+    EXPECT_NEAR(actual, expected, tolerance) << what;
+}
+
+TEST_F(ChartAdjustRoad, FullRunUndoesThePlacementAndASecondRunKeepsIt) {
+    for (const FamilyCase& c : kFamilies) {
+        SCOPED_TRACE(c.name);
+        auto chart = std::make_shared<emu::TestChartSource>();
+        chart->front = c.front;
+        chart->back = c.back;
+        auto scanner = Open(c.model, chart);
+        ASSERT_TRUE(scanner);
+        Store(Preset());
+
+        ASSERT_EQ(Run(CChartAdjust::ModeAll, std::string(c.name) + "/first"), 1);
+        const ADJUST_VALUE_SET first = Stored();
+        ExpectValue(first.values[V::FrontH], c.frontH, c.tolerance, "front horizontal");
+        ExpectValue(first.values[V::PaperLength], c.length, c.tolerance, "length");
+        ExpectValue(first.values[V::FrontWidth], c.frontWidth, c.tolerance, "front width");
+        ExpectValue(first.values[V::PaperEnd], c.paperEnd, c.tolerance, "paper end");
+        if (info.SideID == 2) {
+            ExpectValue(first.values[V::BackH], c.backH, c.tolerance, "back horizontal");
+            ExpectValue(first.values[V::BackV], c.backV, c.tolerance, "back vertical");
+        }
+        // The vertical position under a stretch is only right together with
+        // the length it was predicted for: the second run shows it.
+        if (c.front.scaleY == 1) ExpectValue(first.values[V::FrontV], c.frontV, c.tolerance, "front vertical");
+
+        // The chart stays where it lay: scanned under the new values it
+        // measures what they already correct.
+        ASSERT_EQ(Run(CChartAdjust::ModeAll, std::string(c.name) + "/second"), 1);
+        const ADJUST_VALUE_SET second = Stored();
+        for (int i = 0; i < V::ValueCount; ++i)
+            EXPECT_NEAR(second.values[i], first.values[i], 0.1 + 1e-9) << "value " << i;
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+    }
+}
+
+// A chart only turned, with lines 1.6 mm thick: the scanner is in
+// adjustment, so every position comes out 0. The side lines shift with the
+// turn about the chart's centre, and the vertical position takes both
+// lines' middles.
+TEST_F(ChartAdjustRoad, ATurnedChartWithThickLinesMeasuresNoOffset) {
+    for (const int model : {22, 17, 47}) {
+        for (const double degrees : {0.4, -0.4}) {
+            SCOPED_TRACE(testing::Message() << "model " << model << ", " << degrees << " degrees");
+            auto chart = std::make_shared<emu::TestChartSource>();
+            chart->geometry.lineWidth = 16;
+            chart->front = {.skewDegrees = degrees};
+            chart->back = {.skewDegrees = -degrees};
+            auto scanner = Open(model, chart);
+            ASSERT_TRUE(scanner);
+            Store(Preset());
+            ASSERT_EQ(Run(CChartAdjust::ModeAll, "turned/" + std::to_string(model) + "/" + std::to_string(degrees)), 1);
+            const ADJUST_VALUE_SET v = Stored();
+            // The slope is read in whole rows at two probes 50 mm apart:
+            // two rows move the side lines' correction by 0.33 mm. An
+            // uncorrected turn shows as 0.9 mm.
+            EXPECT_NEAR(v.values[V::FrontH], 0, 0.35);
+            EXPECT_NEAR(v.values[V::BackH], 0, 0.35);
+            // A pixel above rounds up to a tenth; the lower edge of these
+            // lines would show as 0.3 mm.
+            EXPECT_NEAR(v.values[V::FrontV], 0, 0.1 + 1e-9);
+            EXPECT_NEAR(v.values[V::BackV], 0, 0.1 + 1e-9);
+        }
+    }
+}
+
+// A scanner with a flatbed measures the flatbed's values from a chart laid
+// against its corner, after the feeder's.
+TEST_F(ChartAdjustRoad, TheFlatbedValuesUndoTheChartsPlacementThere) {
+    auto chart = std::make_shared<emu::TestChartSource>();
+    chart->front = {.offsetXmm = 0.8, .offsetYmm = -0.6};
+    auto scanner = Open(62, chart);
+    ASSERT_TRUE(scanner);
+    Store(Preset());
+    ASSERT_EQ(Run(CChartAdjust::ModeAll, "flatbed/first"), 1);
+    const ADJUST_VALUE_SET first = Stored();
+    EXPECT_NEAR(first.values[V::FlatbedH], -0.8, 0.15);
+    EXPECT_NEAR(first.values[V::FlatbedV], 0.6, 0.15);
+    EXPECT_NEAR(first.values[V::FlatbedLength], 0, 0.1 + 1e-9);
+    ASSERT_EQ(Run(CChartAdjust::ModeAll, "flatbed/second"), 1);
+    const ADJUST_VALUE_SET second = Stored();
+    for (int i = 0; i < V::ValueCount; ++i) EXPECT_NEAR(second.values[i], first.values[i], 0.1 + 1e-9) << i;
+}
+
+// One value at a time: only that value is cleared, measured and written.
+TEST_F(ChartAdjustRoad, ASingleModeChangesItsOwnValueOnly) {
+    const struct {
+        BYTE mode;
+        int value;
+        double expected;
+    } cases[] = {
+        {CChartAdjust::ModeFrontH, V::FrontH, -1.2},
+        {CChartAdjust::ModeFrontV, V::FrontV, 0.8},
+        {CChartAdjust::ModeBackH, V::BackH, 0.7},
+        {CChartAdjust::ModeBackV, V::BackV, -0.6},
+        {CChartAdjust::ModeLength, V::PaperLength, 0.0},
+        {CChartAdjust::ModeFrontWidth, V::FrontWidth, -1.0},
+        {CChartAdjust::ModeBackWidth, V::BackWidth, 0.0},
+        {CChartAdjust::ModePaperEnd, V::PaperEnd, 0.7},
+    };
+    auto chart = std::make_shared<emu::TestChartSource>();
+    chart->front = kFamilies[0].front;
+    chart->back = kFamilies[0].back;
+    auto scanner = Open(22, chart);
+    ASSERT_TRUE(scanner);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        ADJUST_VALUE_SET preset = Preset();
+        // The paper end is measured on a page the length leaves alone.
+        preset.values[V::PaperLength] = 0;
+        Store(preset);
+        ASSERT_EQ(Run(c.mode, ""), 1);
+        ADJUST_VALUE_SET expected = preset;
+        expected.values[c.value] = Stored().values[c.value];
+        ExpectSameValues(Stored(), expected);
+        EXPECT_NEAR(Stored().values[c.value], c.expected, 0.15);
+    }
+}
+
+// Three reads are averaged: the chart is asked for before the first, and
+// the scanner's own no-paper prompt carries the read it waits for.
+TEST_F(ChartAdjustRoad, AveragedReadsAskForTheChartAndGivingUpRestoresTheValues) {
+    WriteDorvik("AdjustReadNum=3\n");
+    auto chart = std::make_shared<emu::TestChartSource>();
+    chart->front = {.offsetXmm = 1.0};
+    auto scanner = Open(22, chart);
+    ASSERT_TRUE(scanner);
+    Store(Preset());
+
+    // All three reads there: the box once, then three front and three back
+    // scans.
+    messages->Expect("The front face adjustment. (1 / 3)\r\nPlease set the adjustment paper!", IDOK);
+    WireLog::Get().Clear();
+    ASSERT_EQ(Run(CChartAdjust::ModeAll, "averaged"), 1);
+    EXPECT_EQ(Count(kScan), 6);
+    EXPECT_NEAR(Stored().values[V::FrontH], -1.0, 0.15);
+    EXPECT_EQ(AdjustSheetCount, 0) << "the prompt state is reset after the run";
+
+    // The feeder runs dry after the first read and the user gives up.
+    Store(Preset());
+    scanner->WithRuntime([](emu::DeviceRuntime& r) { r.scan.pagesInFeeder = 1; });
+    messages->Expect("The front face adjustment. (1 / 3)\r\nPlease set the adjustment paper!", IDOK);
+    messages->Expect("The front face adjustment. (2 / 3)\r\nPlease set the adjustment paper!", IDCANCEL);
+    EXPECT_EQ(Run(CChartAdjust::ModeAll, ""), 0);
+    ExpectSameValues(Stored(), Preset());
+    EXPECT_EQ(AdjustSheetCount, 0);
+    EXPECT_FALSE(scanner->ReservedBy().has_value());
+
+    // Cancelling the chart box scans nothing and changes nothing.
+    scanner->WithRuntime([](emu::DeviceRuntime& r) { r.scan.pagesInFeeder = -1; });
+    messages->Expect("Please set the adjustment paper!", IDCANCEL);
+    WireLog::Get().Clear();
+    EXPECT_EQ(Run(CChartAdjust::ModeAll, ""), 0);
+    EXPECT_EQ(Count(kScan), 0);
+    ExpectSameValues(Stored(), Preset());
+}
+
+// Serves one chart for the first pages and another after them.
+class SwitchingChart final : public emu::ImageSource {
+public:
+    SwitchingChart(int firstPages, const emu::ChartPlacement& first, const emu::ChartPlacement& then)
+        : m_firstPages(firstPages) {
+        m_first.front = first;
+        m_then.front = then;
+        m_then.back = then;
+    }
+    std::unique_ptr<emu::PageRender> StartPage(const emu::ScanWindow& window,
+                                               const emu::ScanConditions& conditions) override {
+        return (m_started++ < m_firstPages ? m_first : m_then).StartPage(window, conditions);
+    }
+    void RenderLine(const emu::ScanWindow& window, std::uint32_t line, std::span<std::uint8_t> out) override {
+        m_then.RenderLine(window, line, out);
+    }
+    void RenderShadingPlane(int side, std::span<std::uint8_t> out) override { m_then.RenderShadingPlane(side, out); }
+
+private:
+    int m_firstPages;
+    int m_started = 0;
+    emu::TestChartSource m_first, m_then;
+};
+
+// A read whose lines cannot be found is told and read again; it does not
+// count towards the mean.
+TEST_F(ChartAdjustRoad, AFailedReadOfSeveralIsRepeated) {
+    WriteDorvik("AdjustReadNum=2\ndoAdjustYPos=0\ndoAdjustLength=0\ndoAdjustWidth=0\ndoAdjustPaperEnd=0\n");
+    // The first chart's side lines lie outside their search area.
+    auto scanner = OpenProfile(22, info);
+    ASSERT_TRUE(scanner);
+    scanner->WithRuntime([](emu::DeviceRuntime& r) {
+        r.scan.source = std::make_shared<SwitchingChart>(1, emu::ChartPlacement{.offsetXmm = 30},
+                                                         emu::ChartPlacement{.offsetXmm = 1.0});
+    });
+    Store(Preset());
+    messages->Expect("The front face adjustment. (1 / 2)", IDOK);
+    messages->Expect("Failed to adjust!", IDOK);
+    messages->Expect("The front face adjustment. (1 / 2)", IDOK);
+    WireLog::Get().Clear();
+    ASSERT_EQ(Run(CChartAdjust::ModeAll, "repeated"), 1);
+    EXPECT_EQ(Count(kScan), 3 + 2);
+    EXPECT_NEAR(Stored().values[V::FrontH], -1.0, 0.15);
+    EXPECT_NEAR(Stored().values[V::FrontV], Preset().values[V::FrontV], 1e-9) << "switched off";
+}
+
+// A command that fails in the middle of the run: the values the scanner
+// held come back, nothing stays reserved that the run reserved.
+TEST_F(ChartAdjustRoad, AFailureMidRunRestoresTheValuesAndTheReservation) {
+    const struct {
+        const char* why;
+        std::function<void(emu::ScannerEmulator&)> arm;
+    } cases[] = {
+        {"the scan refused", [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOn(kScan, kHardware, 1); }},
+        {"no chart left for the back",
+         [](emu::ScannerEmulator& s) { s.WithRuntime([](emu::DeviceRuntime& r) { r.scan.pagesInFeeder = 1; }); }},
+        {"the write after the front refused",
+         [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorWrite, kAdjustPage, kHardware, 1); }},
+    };
+    for (const auto& c : cases) {
+        for (const int callerHeld : {0, 1}) {
+            SCOPED_TRACE(std::string(c.why) + (callerHeld ? ", caller reserved" : ""));
+            auto chart = std::make_shared<emu::TestChartSource>();
+            chart->front = {.offsetXmm = 1.0};
+            auto scanner = Open(22, chart);
+            ASSERT_TRUE(scanner);
+            Store(Preset());
+            int reserved = 0;
+            if (callerHeld) {
+                ASSERT_NE(ReserveScanner(&info), 0);
+                reserved = 1;
+            }
+            messages->AllowAny(IDCANCEL);
+            c.arm(*scanner);
+            EXPECT_EQ(Run(CChartAdjust::ModeAll, "", &reserved), 0);
+            scanner->Faults().Clear();
+            ExpectSameValues(Stored(), Preset());
+            EXPECT_EQ(reserved, 0);
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+        }
+    }
+}
+
+// Geometry that cannot be measured with is refused before anything is sent.
+TEST_F(ChartAdjustRoad, UnusableGeometryIsRefusedWithoutACommand) {
+    const struct {
+        const char* dorvik;
+        const char* told;
+    } cases[] = {
+        {"AdjustResolution=0\n", "resolution"},
+        {"AdjustPaperWidth=0\n", "no size"},
+        {"AdjustTopLine_X2=800\n", "out of order"},
+        {"AdjustBottomLine_Y=200\n", "out of order"},
+        {"AdjustRightLine_X=2000000000\n", "geometry"},
+        {"AdjustReadNum=0\n", "reads"},
+    };
+    auto chart = std::make_shared<emu::TestChartSource>();
+    auto scanner = Open(22, chart);
+    ASSERT_TRUE(scanner);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dorvik);
+        WriteDorvik(c.dorvik);
+        messages->Expect(c.told, IDOK);
+        WireLog::Get().Clear();
+        EXPECT_EQ(Run(CChartAdjust::ModeAll, ""), 0);
+        EXPECT_TRUE(WireLog::Get().Commands().empty());
+    }
+}
+
+TEST(ChartAdjust, RoundsToTheStepsOfTheModel) {
+    const struct {
+        int model;
+        double value, rounded;
+    } cases[] = {
+        {5, -0.62, -0.5}, {22, -0.62, -0.6}, {5, 0.74, 0.5}, {5, 0.76, 1.0},
+        {22, 0.05, 0.1},  {22, 0.04, 0.0},   {22, -1.96, -2.0},
+    };
+    for (const auto& c : cases) {
+        CScannerInfo info;
+        info.modelCode = static_cast<BYTE>(c.model);
+        CChartAdjust adjust(&info, nullptr);
+        EXPECT_NEAR(adjust.RoundAdjustValue(c.value), c.rounded, 1e-9) << c.model << " " << c.value;
+    }
+}
+
+}  // namespace

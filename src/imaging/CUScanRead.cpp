@@ -19,6 +19,7 @@
 #include "device/model/CScannerStatus.h"
 #include "foundation/WorkFolder.h"
 #include "imaging/BmpFile.h"
+#include "imaging/ImageReadResult.h"
 #include "platform/LocalTime.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/WaitCursor.h"
@@ -102,33 +103,6 @@ struct PageWriter {
         }
     }
 };
-
-// What a read brought: whole lines, and whether the side ended or paused.
-struct ReadResult {
-    bool ok = false;
-    DWORD bytes = 0;
-    bool endOfMedium = false;
-    bool pageEvent = false;  // end of medium or incorrect length: the side pauses here
-};
-
-// The bytes a read delivered by its sense: all of them, or the request less
-// the residue at the end of a side. A residue larger than the request, or
-// more bytes claimed than arrived, is a broken reply.
-ReadResult TakeRead(DWORD asked) {
-    ReadResult r;
-    CMD_SENSE_INFO sense{};
-    CmdGetSenseInfo(&sense);
-    r.endOfMedium = sense.EOM != 0;
-    r.pageEvent = sense.EOM != 0 || sense.ILI != 0;
-    r.bytes = asked;
-    if (r.pageEvent) {
-        if (sense.Information > asked) return r;
-        r.bytes = asked - sense.Information;
-        if (r.bytes > CmdGetTransferredLength()) return r;
-    }
-    r.ok = true;
-    return r;
-}
 
 std::string TimeStamp() {
     const std::tm local = LocalTimeOf(std::time(nullptr));
@@ -362,7 +336,7 @@ int CUScanRead::ReadImageData(BYTE* buffer, DWORD size, int resolution, int bits
         PumpOwnerMessages();
         if (wait) wait->Restore();
         if (ReadImageBlock(host, target, asked, buffer, 0, side == 0 ? kFrontSide : kBackSide) == 0) return 0;
-        const ReadResult read = TakeRead(asked);
+        const ImageReadResult read = TakeImageRead(asked);
         if (!read.ok) return 0;
         const DWORD lines = read.bytes / m_bytesPerLine;
 
@@ -427,7 +401,7 @@ int CUScanRead::ReadBinaryPage() {
         PumpOwnerMessages();
         if (wait) wait->Restore();
         if (ReadImageBlock(host, target, asked, buffer.data(), 0, sideByte) == 0) return 0;
-        const ReadResult read = TakeRead(asked);
+        const ImageReadResult read = TakeImageRead(asked);
         if (!read.ok) return 0;
         DWORD steps = read.bytes / step;
         const bool backRead = sideByte == kBackSide;

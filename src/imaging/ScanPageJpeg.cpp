@@ -1,5 +1,6 @@
 #include "imaging/ScanPageJpeg.h"
 
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "imaging/ConvertToBinary.h"
 #include "imaging/CutOffColorImageByPosValue.h"
 #include "imaging/DecodeJpegToDib.h"
+#include "imaging/ImageReadResult.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/Wnd.h"
@@ -50,31 +52,6 @@ private:
     const CScannerInfo& m_info;
     int& m_reserved;
 };
-
-struct ReadResult {
-    bool ok = false;
-    DWORD bytes = 0;
-    bool endOfMedium = false;
-    bool pageEvent = false;  // end of medium or incorrect length: the side pauses here
-};
-
-// The bytes a read delivered by its sense; a residue larger than the request,
-// or more bytes claimed than arrived, is a broken reply.
-ReadResult TakeRead(DWORD asked) {
-    ReadResult r;
-    CMD_SENSE_INFO sense{};
-    CmdGetSenseInfo(&sense);
-    r.endOfMedium = sense.EOM != 0;
-    r.pageEvent = sense.EOM != 0 || sense.ILI != 0;
-    r.bytes = asked;
-    if (r.pageEvent) {
-        if (sense.Information > asked) return r;
-        r.bytes = asked - sense.Information;
-        if (r.bytes > CmdGetTransferredLength()) return r;
-    }
-    r.ok = true;
-    return r;
-}
 
 // The stream of one side as it grows in its page buffer.
 struct StreamWriter {
@@ -190,7 +167,7 @@ int ReadJpegPages(CUScanRead& scan, CScannerInfo& info, CWnd* owner, int bits, i
         if (wait) wait->Restore();
         if (ReadImageBlock(host, target, kReadSize, buffer.data(), 0, side == 0 ? kFrontSide : kBackSide) == 0)
             return 0;
-        const ReadResult read = TakeRead(kReadSize);
+        const ImageReadResult read = TakeImageRead(kReadSize);
         if (!read.ok) return 0;
         StreamWriter& writer = (both == 0 || side == 0) ? writers[0] : writers[1];
         if (!writer.Append(buffer.data(), read.bytes)) {

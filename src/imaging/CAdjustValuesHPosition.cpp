@@ -80,12 +80,12 @@ int Pixels(double mm) { return static_cast<int>(std::trunc(mm * 600 * 10 / 254 +
 
 void Append(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Append(std::string& text, const char* format, ...) {
-    char piece[256];
+    char line[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(piece, sizeof piece, format, args);
+    std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    text += piece;
+    text += line;
 }
 
 // The samples of one side: one or three colours; a test holds when it

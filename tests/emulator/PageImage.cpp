@@ -1,7 +1,8 @@
 #include "PageImage.h"
 
-#include <QImage>
+#include <algorithm>
 
+#include "platform/ui/PictureFile.h"
 #include "support/TempDir.h"
 
 PageImage PageImage::Of(emu::PageRender& page, const emu::ScanWindow& window) {
@@ -95,22 +96,21 @@ std::optional<std::uint32_t> PageImage::ColumnFromRight(std::uint32_t x1, std::u
 }
 
 std::filesystem::path PageImage::SavePng(const std::string& name) const {
-    QImage picture(static_cast<int>(Width()), static_cast<int>(lines), QImage::Format_RGB888);
+    RgbPicture picture(static_cast<int>(Width()), static_cast<int>(lines));
     for (std::uint32_t y = 0; y < lines; ++y) {
-        uchar* out = picture.scanLine(static_cast<int>(y));
         for (std::uint32_t x = 0; x < Width(); ++x) {
+            std::uint8_t* out = picture.Pixel(static_cast<int>(x), static_cast<int>(y));
             if (window.bitsPerPixel == 24) {
-                std::copy_n(rows[y].begin() + std::ptrdiff_t{x} * 3, 3, out + std::ptrdiff_t{x} * 3);
+                std::copy_n(rows[y].begin() + std::ptrdiff_t{x} * 3, 3, out);
             } else {
-                const std::uint8_t level = Level(x, y);
-                out[x * 3] = out[x * 3 + 1] = out[x * 3 + 2] = level;
+                out[0] = out[1] = out[2] = Level(x, y);
             }
         }
     }
     const std::filesystem::path folder = TestOutputDir() / "emulator";
     std::filesystem::create_directories(folder);
     const std::filesystem::path file = folder / (name + ".png");
-    picture.save(QString::fromStdString(file.string()), "PNG");
+    WritePngFile(file.string(), picture);
     return file;
 }
 

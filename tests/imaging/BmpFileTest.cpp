@@ -4,18 +4,21 @@
 // pixel operations on pages.
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "device/model/CScannerInfo.h"
 #include "imaging/BmpFile.h"
 #include "imaging/CUScanRead.h"
+#include "platform/ui/PictureFile.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
@@ -100,17 +103,18 @@ TEST(BmpFile, AViewerShowsTheFirstRowAtTheBottom) {
     ASSERT_TRUE(SaveDibAsBmp(folder + "/viewer-art.bmp", art));
     ASSERT_TRUE(SaveDibAsBmp(folder + "/viewer-colour.bmp", colour));
 
-    const QImage a(QString::fromStdString(folder + "/viewer-art.bmp"));
-    ASSERT_FALSE(a.isNull());
-    EXPECT_EQ(a.width(), 33);
-    EXPECT_EQ(a.height(), 4);
-    EXPECT_EQ(a.pixel(0, 3), qRgb(0, 0, 0));
-    EXPECT_EQ(a.pixel(32, 3), qRgb(255, 255, 255));
-    EXPECT_EQ(a.pixel(0, 0), qRgb(255, 255, 255));
-    const QImage c(QString::fromStdString(folder + "/viewer-colour.bmp"));
-    ASSERT_FALSE(c.isNull());
-    EXPECT_EQ(c.pixel(0, 1), qRgb(30, 20, 10));
-    EXPECT_EQ(c.pixel(0, 0), qRgb(0, 0, 0));
+    using Rgb = std::array<std::uint8_t, 3>;
+    const std::optional<RgbPicture> a = ReadPictureFile(folder + "/viewer-art.bmp");
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->width, 33);
+    EXPECT_EQ(a->height, 4);
+    EXPECT_EQ(a->PixelAt(0, 3), (Rgb{0, 0, 0}));
+    EXPECT_EQ(a->PixelAt(32, 3), (Rgb{255, 255, 255}));
+    EXPECT_EQ(a->PixelAt(0, 0), (Rgb{255, 255, 255}));
+    const std::optional<RgbPicture> c = ReadPictureFile(folder + "/viewer-colour.bmp");
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(c->PixelAt(0, 1), (Rgb{30, 20, 10}));
+    EXPECT_EQ(c->PixelAt(0, 0), (Rgb{0, 0, 0}));
 }
 
 // A sound 8-bit file of 5 × 3 pixels, then one change.

@@ -16,6 +16,7 @@
 #include <span>
 #include <vector>
 
+#include "CommandLayerReset.h"
 #include "PropertyFailed.h"
 #include "QuietMessages.h"
 #include "ScannerService.h"
@@ -105,17 +106,6 @@ private:
 };
 
 void NoPause(DWORD) {}
-
-void ResetCommandLayer() {
-    SimulationMode = 0;
-    PollingInProgress = 0;
-    ReportSilent = 0;
-    SenseTableModelCode = 0;
-    DeviceSessionOpen = 0;
-    ScannerReserved = 0;
-    CmdSense = CMD_SENSE_INFO{};
-    ClearAdjustPaperProgress();
-}
 
 void SetUpOnce() {
     static const ScratchFolder scratch;

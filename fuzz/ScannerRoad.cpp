@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "CommandLayerReset.h"
 #include "QuietMessages.h"
 #include "ScratchFolder.h"
 #include "device/commands/AdjustPaperProgress.h"
@@ -24,17 +25,6 @@
 namespace {
 
 void NoPause(DWORD) {}
-
-void ResetCommandLayer() {
-    SimulationMode = 0;
-    PollingInProgress = 0;
-    ReportSilent = 0;
-    SenseTableModelCode = 0;
-    DeviceSessionOpen = 0;
-    ScannerReserved = 0;
-    CmdSense = CMD_SENSE_INFO{};
-    ClearAdjustPaperProgress();
-}
 
 }  // namespace
 

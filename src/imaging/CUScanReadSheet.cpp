@@ -218,6 +218,11 @@ int CUScanRead::AverageShadingSheet(int color, int xResolution, int yResolution,
     const auto a = static_cast<LONG>(std::int64_t{xResolution} * kEdgeAllowance / 600);
     const auto g = static_cast<LONG>(std::int64_t{xResolution} * kBackMargin / 600);
 
+    // A sheet too short or too narrow to measure is refused before the
+    // earlier results are touched.
+    if (color && static_cast<std::int64_t>(lines) < 3 * o64) return 0;
+    if (static_cast<std::int64_t>(width) < 3 * std::int64_t{m}) return 0;
+
     m_pageWidth = width;
     m_frontArea = SheetArea{0, lines - 1, 0, width - 1};
     m_backArea = SheetArea{0, lines - 1, 0, width - 1};
@@ -227,8 +232,6 @@ int CUScanRead::AverageShadingSheet(int color, int xResolution, int yResolution,
     for (int side = 0; side < (withBack ? 2 : 1); ++side) {
         const bool back = side == 1;
         const Dib& page = back ? m_backPage : front;
-        if (color && static_cast<std::int64_t>(lines) < 3 * o64) return 0;
-        if (static_cast<std::int64_t>(width) < 3 * std::int64_t{m}) return 0;
         const SheetPage sheet{page, color != 0, width, o, lines - o};
 
         LONG left = sheet.LeftEdge(a);
@@ -334,14 +337,18 @@ int CUScanRead::ScanShadingSheetColor(BYTE* buffer, DWORD size, int resolution, 
                 ReleaseScanner(host, target);
                 setHeld(0);
             }
+            // Giving up here leaves no correction mode on: the scanner's
+            // next pages would come out corrected.
             if (PromptScannerBusy(host, target, ready, 1) == 0) {
                 if (held) ReleaseScanner(host, target);
                 setHeld(0);
+                if (correction) SetShadingCorrectionMode(host, target, 0);
                 return 0;
             }
             if (!held) {
                 if (ReserveScanner(m_pInfo) == 0) {
                     setHeld(0);
+                    if (correction) SetShadingCorrectionMode(host, target, 0);
                     return 0;
                 }
                 setHeld(1);

@@ -99,7 +99,7 @@ int ConvertToBinary(CUScanRead& scan) {
     scan.FreeWorkPages();
     scan.m_pixels = static_cast<DWORD>(width);
     scan.m_lines = static_cast<DWORD>(lines);
-    scan.m_bytesPerLine = static_cast<DWORD>(width / 8);
+    scan.m_bytesPerLine = static_cast<DWORD>(DibLineBytes(width, 1));
     scan.m_rowStride = static_cast<DWORD>(DibStride(width, 1));
     return 1;
 }

@@ -18,6 +18,7 @@
 #include "imaging/CutOffColorImageByPosValue.h"
 #include "imaging/DecodeJpegToDib.h"
 #include "imaging/ImageReadResult.h"
+#include "platform/BigEndian.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/Wnd.h"
@@ -69,7 +70,6 @@ struct StreamWriter {
     }
 };
 
-std::size_t BigEndian16(const BYTE* at) { return std::size_t{at[0]} << 8 | at[1]; }
 
 // The offset of the baseline frame header's marker, walking the segments
 // from the start-of-image marker on; none when a segment is broken or runs
@@ -81,7 +81,7 @@ std::optional<std::size_t> FindBaselineFrame(const BYTE* stream, std::size_t len
     while (at + 4 <= length) {
         if (stream[at] != 0xFF) return std::nullopt;
         const BYTE marker = stream[at + 1];
-        const std::size_t segment = BigEndian16(stream + at + 2);
+        const std::size_t segment = be::Get16(stream + at + 2);
         if (segment < 2 || segment > length - at - 2) return std::nullopt;
         // Precision, height and width lie inside the segment.
         if (marker == 0xC0) return segment >= 8 ? std::optional(at) : std::nullopt;
@@ -103,8 +103,7 @@ bool EndsWithEndOfImage(const BYTE* stream, std::size_t length) {
 bool PatchJpegHeight(BYTE* stream, std::size_t length, WORD height) {
     const std::optional<std::size_t> frame = FindBaselineFrame(stream, length);
     if (!frame) return false;
-    stream[*frame + 5] = static_cast<BYTE>(height >> 8);
-    stream[*frame + 6] = static_cast<BYTE>(height & 0xFF);
+    be::Put16(stream + *frame + 5, height);
     return true;
 }
 
@@ -119,7 +118,7 @@ int DecodeJpegPage(BYTE* stream, std::size_t length, DWORD pixels, DWORD lines, 
         return fail("more lines than the page was made for");
     const std::optional<std::size_t> frame = FindBaselineFrame(stream, length);
     if (!frame) return fail("no baseline JPEG frame");
-    if (BigEndian16(stream + *frame + 7) != pixels) return fail("a JPEG frame of another width");
+    if (be::Get16(stream + *frame + 7) != pixels) return fail("a JPEG frame of another width");
     if (!EndsWithEndOfImage(stream, length)) return fail("the JPEG stream ended early");
     PatchJpegHeight(stream, length, static_cast<WORD>(lines));
 
@@ -193,7 +192,8 @@ int ReadJpegPages(CUScanRead& scan, CScannerInfo& info, CWnd* owner, int bits, i
     scan.m_bytesPerLine = static_cast<DWORD>(DibLineBytes(scan.m_pixels, bits));
     scan.m_rowStride = static_cast<DWORD>(DibStride(scan.m_pixels, bits));
 
-    // Both sides are checked before either page changes hands.
+    // Each side's stream is decoded into its page; a side that cannot be
+    // decoded fails the whole read, and the caller measures nothing.
     for (int s = 0; s < 2; ++s) {
         if (writers[s].page == nullptr) continue;
         std::string reason;

@@ -285,7 +285,7 @@ TEST(ConvertToBinary, EachPixelIsBlackBelowTheLuminanceThreshold) {
             }
     }
     ASSERT_EQ(ConvertToBinary(scan), 1);
-    EXPECT_EQ(scan.m_bytesPerLine, 4u);
+    EXPECT_EQ(scan.m_bytesPerLine, 5u);  // 37 pixels take 5 bytes, as everywhere else in the reader
     EXPECT_EQ(scan.m_rowStride, 8u);
     for (int side = 0; side < 2; ++side) {
         const Dib& page = side == 0 ? scan.m_frontPage : scan.m_backPage;

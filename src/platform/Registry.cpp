@@ -324,14 +324,22 @@ class StoreCache {
 public:
     // The store as the file holds it now; parsed again only when the file
     // has changed since.
-    std::shared_ptr<const Store> Current(const std::string& path) {
+    // A file that is there but cannot be read (unreadable, too large)
+    // answers as an empty store, is not kept, and sets `unreadable`: a
+    // change must not write over what it could not read.
+    std::shared_ptr<const Store> Current(const std::string& path, bool* unreadable = nullptr) {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (unreadable) *unreadable = false;
         // Taken before the file is read: a newer file read under an older
         // version is only read again, never missed.
         const FileVersion version = VersionOf(path);
         if (m_store && m_path == path && m_version == version) return m_store;
         std::string bytes;
-        if (version.exists) ReadWholeFile(path, bytes);
+        if (version.exists && !ReadWholeFile(path, bytes)) {
+            m_store.reset();
+            if (unreadable) *unreadable = true;
+            return std::make_shared<const Store>();
+        }
         m_store = std::make_shared<const Store>(Parse(bytes));
         m_path = path;
         m_version = version;
@@ -402,7 +410,10 @@ LONG ChangeStore(Change change) {
     StoreLock lock;
     if (!lock.locked()) return ERROR_LOCK_VIOLATION;
     const std::string path = RegKey::StoreFilePath();
-    Store store = *Cache().Current(path);
+    bool unreadable = false;
+    Store store = *Cache().Current(path, &unreadable);
+    // Writing the change alone would lose every value of the file.
+    if (unreadable) return ERROR_ACCESS_DENIED;
     change(store);
     const std::string bytes = Serialise(store);
     if (!WriteFileAtomically(path, bytes)) return ERROR_WRITE_FAULT;

@@ -160,6 +160,24 @@ TEST_F(RegistryTest, ADamagedStoreKeepsWhatCanBeRead) {
     EXPECT_EQ(ReadDword("Software\\A", "New"), 7u);
 }
 
+TEST_F(RegistryTest, AStoreThatCannotBeReadIsNeverWrittenOver) {
+    // A store larger than any settings file is read: its values are not
+    // seen, and a change must not replace it by the change alone.
+    WriteStore("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\A]\n\"Kept\"=dword:00000001\n");
+    const std::string store = RegKey::StoreFilePath();
+    ASSERT_EQ(ReadDword("Software\\A", "Kept"), 1u);
+    const auto size = std::filesystem::file_size(store);
+    std::filesystem::resize_file(store, kMaxSettingsFileBytes + 1);  // sparse: nothing is written
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        RegKey key;
+        EXPECT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\B"), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(std::filesystem::file_size(store), kMaxSettingsFileBytes + 1);
+    }
+    // Once the file is readable again, its values are there.
+    std::filesystem::resize_file(store, size);
+    EXPECT_EQ(ReadDword("Software\\A", "Kept"), 1u);
+}
+
 // A store edited by hand may name a key or a value twice. Sections of one
 // key (compared without case, doubled backslashes dropped) add up; of values
 // of one name, the last readable one counts.

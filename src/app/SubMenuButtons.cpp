@@ -58,8 +58,9 @@ void ShowSnapshotButtons(CDialog& menu, std::span<const UINT> ids, std::span<con
             continue;
         }
         const auto caption = std::find(captionIds.begin(), captionIds.end(), ids[i]);
-        if (caption != captionIds.end()) {
-            const char* text = captions[static_cast<size_t>(caption - captionIds.begin())];
+        const auto index = static_cast<size_t>(caption - captionIds.begin());
+        if (caption != captionIds.end() && index < captions.size()) {
+            const char* text = captions[index];
             // The record holds at most 127 characters and its terminator.
             button->SetWindowText(std::string(text, strnlen(text, MENU_BUTTON_CAPTION_SIZE)));
         }

@@ -208,8 +208,17 @@ TEST_F(StatusRefresh, TheRollerKitFollowsTheMachinesLanguageNotTheUsers) {
         {"LANG=zh_CN.UTF-8\n", "en_US.UTF-8", 5199},
         {"LANG=en_US.UTF-8\n", "zh_CN.UTF-8", 5198},
     };
-    const char* savedLang = std::getenv("LANG");
-    const std::string saved = savedLang ? savedLang : "";
+    // The machine's locale file and the user's LANG as they were, whatever
+    // way the test ends.
+    struct Restore {
+        const char* lang = std::getenv("LANG");
+        std::string saved = lang ? lang : "";
+        ~Restore() {
+            SetSystemLocaleFileForTesting("");
+            if (lang) setenv("LANG", saved.c_str(), 1);
+            else unsetenv("LANG");
+        }
+    } restore;
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.system);
@@ -228,7 +237,4 @@ TEST_F(StatusRefresh, TheRollerKitFollowsTheMachinesLanguageNotTheUsers) {
             Close(t);
         });
     }
-    SetSystemLocaleFileForTesting("");
-    if (savedLang) setenv("LANG", saved.c_str(), 1);
-    else unsetenv("LANG");
 }

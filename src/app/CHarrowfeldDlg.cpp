@@ -498,7 +498,7 @@ void CHarrowfeldDlg::OnEditUpdate() {
 }
 
 void CHarrowfeldDlg::OnButtonSave() {
-    ScopedPollStop poll(*this, kPollRestartAfterRefreshMs);
+    ScopedPollStop poll(*this, IDC_BUTTON_SAVE);
     const int wasValid = m_scanner.valid;
 
     ScannerInfoReport report;
@@ -532,7 +532,7 @@ void CHarrowfeldDlg::OnButtonSave() {
 }
 
 void CHarrowfeldDlg::OnButtonLogSave() {
-    ScopedPollStop poll(*this, kPollRestartAfterRefreshMs);
+    ScopedPollStop poll(*this, IDC_BUTTON_LOG_SAVE);
     CWaitCursor wait;
     // Asks for the target itself; its file errors are its own messages.
     ExportErrorLog(std::string());
@@ -540,7 +540,7 @@ void CHarrowfeldDlg::OnButtonLogSave() {
 }
 
 void CHarrowfeldDlg::OnButtonSelectScanner() {
-    ScopedPollStop poll(*this, kPollRestartAfterRefreshMs);
+    ScopedPollStop poll(*this, IDC_BUTTON_SELECT_SCANNER);
     const std::string noTarget = Text(IDS_ERR_NoTarget);
     int changed = 0;
 

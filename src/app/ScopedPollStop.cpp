@@ -2,7 +2,19 @@
 
 #include "app/CHarrowfeldDlg.h"
 
-ScopedPollStop::ScopedPollStop(CHarrowfeldDlg& window, UINT restartMs) : m_window(window), m_restartMs(restartMs) {
+namespace {
+
+UINT RestartAfterWork(UINT buttonId) {
+    const FunctionButton* row = FindFunctionButton(buttonId);
+    const bool afterRefresh =
+        row && (row->poll == PollRule::Restart5000 || row->poll == PollRule::Restart5000Else10);
+    return afterRefresh ? kPollRestartAfterRefreshMs : kPollRestartAtOnceMs;
+}
+
+}  // namespace
+
+ScopedPollStop::ScopedPollStop(CHarrowfeldDlg& window, UINT buttonId)
+    : m_window(window), m_restartMs(RestartAfterWork(buttonId)) {
     m_window.KillPollTimer(m_window.m_nTimerId);
     m_window.ClearStatusDisplay();
 }

@@ -10,12 +10,14 @@ class CHarrowfeldDlg;
 
 class ScopedPollStop {
 public:
-    explicit ScopedPollStop(CHarrowfeldDlg& window, UINT restartMs = kPollRestartAtOnceMs);
+    // The poll restarts with the interval the button's row of the
+    // function-button table gives after the function's work.
+    ScopedPollStop(CHarrowfeldDlg& window, UINT buttonId);
     ~ScopedPollStop();
     ScopedPollStop(const ScopedPollStop&) = delete;
     ScopedPollStop& operator=(const ScopedPollStop&) = delete;
 
-    // The interval the poll restarts with (the handler's path decides).
+    // Another interval on the paths the row names (the handler's path decides).
     void RestartWith(UINT milliseconds) { m_restartMs = milliseconds; }
     // The window is closing: the poll is not started again.
     void Abandon() { m_abandoned = true; }

@@ -1,17 +1,12 @@
 #include "app/HelpDocument.h"
 
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
 #include <span>
 #include <string_view>
-#include <system_error>
 
 #include "device/model/ModelTable.h"
 #include "platform/FileSystem.h"
 #include "resources/CResIni.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -230,27 +225,11 @@ std::string ManualFor(const HelpRequest& request, const std::string& helpFolder)
     }
 }
 
-bool EqualsIgnoringCase(const std::string& text, const char* lower) {
-    const std::string_view wanted(lower);
-    return text.size() == wanted.size() &&
-           std::equal(text.begin(), text.end(), wanted.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == b;
-           });
-}
 
 }  // namespace
 
 std::string FindHelpFolder(const std::string& programFolder) {
-    // Of several such folders the first in name order, so that the choice
-    // does not depend on the order of the folder listing.
-    std::string found;
-    std::error_code ec;
-    for (fs::directory_iterator it(programFolder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::error_code typeError;
-        if (EqualsIgnoringCase(name, "help") && it->is_directory(typeError) && (found.empty() || name < found))
-            found = name;
-    }
+    const std::string found = FindFolderIgnoringCase(programFolder, "help");
     return programFolder + (found.empty() ? std::string("Help") : found) + "/";
 }
 

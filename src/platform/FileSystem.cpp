@@ -5,7 +5,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <vector>
+
+#include "platform/ProfileFile.h"
 
 namespace {
 
@@ -57,6 +61,18 @@ bool CreateFolder(const std::string& path) {
     if (path.empty()) return false;
     if (::mkdir(path.c_str(), 0777) == 0) return true;
     return errno == EEXIST && FolderExists(path);
+}
+
+std::string FindFolderIgnoringCase(const std::string& parent, const std::string& name) {
+    std::string found;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        std::error_code typeError;
+        if (EqualsNoCase(entry, name) && it->is_directory(typeError) && (found.empty() || entry < found))
+            found = entry;
+    }
+    return found;
 }
 
 std::string GetCurrentFolder() {

@@ -16,6 +16,10 @@ bool IsWritableByOthers(const std::string& path);
 // Creates one folder (its parent must exist); true when a folder is there
 // afterwards. An entry already in the way (a symbolic link too) is left as it is.
 bool CreateFolder(const std::string& path);
+// The name of the folder in `parent` whose name is `name` without regard to
+// ASCII case (of several, the first in name order, so that the choice does
+// not depend on the listing's order); empty when there is none.
+std::string FindFolderIgnoringCase(const std::string& parent, const std::string& name);
 // The process's current folder, or the empty text.
 std::string GetCurrentFolder();
 

@@ -76,8 +76,7 @@ PageResult ScanCommand(VendorContext& context, const CommandRequest&) {
     // The scanner applies the adjustment values it holds to every page.
     ScanConditions conditions;
     conditions.modelCode = context.profile.modelCode;
-    const auto stored = context.state.Get("adjust");
-    if (stored) conditions.adjustments = ScannerAdjustments::Decode(conditions.modelCode, *stored);
+    conditions.adjustments = ScannerAdjustments::Decode(conditions.modelCode, StoredAdjustValues(context.state));
     switch (context.runtime.scan.Scan(conditions)) {
         case ScanEngine::Start::Started: return {};
         case ScanEngine::Start::NoWindow: return Illegal(kAscSequenceError);

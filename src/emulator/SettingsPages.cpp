@@ -172,18 +172,19 @@ void RestoreUserSettings(EmulatorState& state) {
 
 }  // namespace
 
+std::vector<std::uint8_t> StoredAdjustValues(const EmulatorState& state) {
+    return StoredOr(state, kAdjustBlock, std::vector<std::uint8_t>(kAdjustBlockLength, 0));
+}
+
 PageResult ReadAdjustValuesPage(VendorContext& context, const VendorRequest& request) {
-    const auto block =
-        StoredOr(context.state, kAdjustBlock, std::vector<std::uint8_t>(kAdjustBlockLength, 0));
+    const auto block = StoredAdjustValues(context.state);
     return ReplyPrefix(request, block, AdjustPageLength(context.profile.modelCode));
 }
 
 PageResult WriteAdjustValuesPage(VendorContext& context, const VendorRequest& request) {
     const std::size_t length = AdjustPageLength(context.profile.modelCode);
     if (!WriteIs(request, length)) return WrongLength();
-    StorePrefix(context.state, kAdjustBlock,
-                StoredOr(context.state, kAdjustBlock, std::vector<std::uint8_t>(kAdjustBlockLength, 0)),
-                request.data);
+    StorePrefix(context.state, kAdjustBlock, StoredAdjustValues(context.state), request.data);
     return Took(length);
 }
 

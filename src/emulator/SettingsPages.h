@@ -28,6 +28,11 @@
 
 namespace emu {
 
+// The adjustment value page as the scanner holds it: the stored block, or
+// zeros when none of its length is stored. What the 0x30 read answers and
+// what a scan moves and stretches the page by.
+std::vector<std::uint8_t> StoredAdjustValues(const EmulatorState& state);
+
 // ---- shared by the page files ----
 
 // A stored block, or `defaults` when none of that size is stored.

@@ -1,5 +1,5 @@
-// The program's command line: the input is the argument list, one argument
-// per NUL-separated argument, parsed as start-up parses it.
+// The program's command line: the input is the argument list, the arguments
+// separated by NUL bytes, parsed as start-up parses it.
 #include <cstddef>
 #include <algorithm>
 #include <cstdint>

@@ -4,6 +4,8 @@
 // anchor: the same bytes copied once in memory. Restoring the page before
 // each cut is not timed. The program prints both and their ratio after the
 // table; the target is the cut and binarisation within 2x of the anchor.
+// The two steps are timed alone as well: the cut moves every row (a pass
+// as dear as the copy), the binarisation reads the page once more.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -56,6 +58,41 @@ void BM_CutAndBinarise(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kPageBytes));
 }
 
+// The two steps alone, to show where the time goes.
+void BM_CutOnly(benchmark::State& state) {
+    CScannerInfo info;
+    info.SideID = 1;
+    CUScanRead scan(&info, nullptr);
+    const Dib source = ChartLikePage();
+    for (auto _ : state) {
+        state.PauseTiming();
+        scan.m_frontPage = source;
+        state.ResumeTiming();
+        if (CutOffColorImageByPosValue(scan, kPixels / 2, kPixels / 2, 0, kCutWidth, kLines, 1) != 1) {
+            state.SkipWithError("cut failed");
+            break;
+        }
+        benchmark::DoNotOptimize(scan.m_frontPage.Row(0));
+    }
+}
+
+void BM_BinariseOnly(benchmark::State& state) {
+    CScannerInfo info;
+    info.SideID = 1;
+    CUScanRead scan(&info, nullptr);
+    const Dib source = ChartLikePage();
+    for (auto _ : state) {
+        state.PauseTiming();
+        scan.m_frontPage = source;
+        state.ResumeTiming();
+        if (ConvertToBinary(scan) != 1) {
+            state.SkipWithError("binarisation failed");
+            break;
+        }
+        benchmark::DoNotOptimize(scan.m_frontPage.Row(0));
+    }
+}
+
 // The anchor: the page's bytes copied once.
 void BM_CopyPage(benchmark::State& state) {
     std::vector<BYTE> source(kPageBytes, 0xA5);
@@ -68,6 +105,8 @@ void BM_CopyPage(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CutAndBinarise)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CutOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_BinariseOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_CopyPage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

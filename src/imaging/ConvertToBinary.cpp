@@ -1,10 +1,10 @@
 #include "imaging/ConvertToBinary.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstring>
 #include <utility>
+#include <vector>
 
-#include "platform/ui/MessageService.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <tmmintrin.h>
@@ -80,17 +80,26 @@ int ConvertToBinary(CUScanRead& scan) {
         return 0;
     const LONG width = front.Width();
     const LONG lines = front.Height();
-    if (scan.AllocWorkPages(static_cast<DWORD>(width), static_cast<DWORD>(lines), 1, withBack ? TRUE : FALSE) == 0) {
-        char text[96];
-        std::snprintf(text, sizeof text, "Memory allocation error (%s, %d)\n", "ConvertToBinary.cpp", __LINE__);
-        AfxMessageBox(text);
-        return 0;
-    }
-    const std::pair<const Dib*, Dib*> pairs[2] = {{&front, &scan.m_frontWorkPage}, {&back, &scan.m_backWorkPage}};
-    for (const auto& [source, binary] : pairs) {
-        if (source->Empty()) continue;
-        binary->SetPelsPerMeter(source->Header().biXPelsPerMeter, source->Header().biYPelsPerMeter);
-        for (LONG y = 0; y < lines; ++y) BinariseRow(source->Row(y), binary->Row(y), width);
+
+    // Each page is converted in its own store: a 1-bit row is never longer
+    // than the colour row it comes from, so row y lands at or before where
+    // row y was and no row still to be read is touched. A row goes through
+    // a small buffer since row 0 overlaps itself. Copying into a fresh page
+    // instead would cost a second page's allocation and the release of the
+    // colour store here; the store goes back with the page when the scan's
+    // pages are released.
+    std::vector<BYTE> row(DibStride(width, 1));
+    scan.m_frontWorkPage = std::move(front);
+    scan.m_backWorkPage = std::move(back);
+    for (Dib* page : {&scan.m_frontWorkPage, &scan.m_backWorkPage}) {
+        if (page->Empty()) continue;
+        const std::size_t colourStride = page->Stride();
+        BYTE* store = page->Store().data();
+        for (LONG y = 0; y < lines; ++y) {
+            BinariseRow(store + colourStride * static_cast<std::size_t>(y), row.data(), width);
+            std::memcpy(store + row.size() * static_cast<std::size_t>(y), row.data(), row.size());
+        }
+        page->Reshape(width, lines, 1);
     }
     if (scan.m_saveImages) scan.SaveWorkPagesAsBmp(1, 0);
 

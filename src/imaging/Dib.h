@@ -130,6 +130,16 @@ public:
         rowCapacity_ = static_cast<LONG>(pixels_.size() / stride);
         return true;
     }
+    // The same at another depth (1, 4, 8 or 24), with that depth's standard
+    // palette: a page converted row by row into its own store.
+    bool Reshape(LONG width, LONG height, int bits) {
+        if (Empty() || width <= 0 || height < 0 || !DibBitCountSupported(bits)) return false;
+        const std::size_t stride = DibStride(width, bits);
+        if (static_cast<std::size_t>(height) > pixels_.size() / stride) return false;
+        header_.biBitCount = static_cast<WORD>(bits);
+        palette_ = StandardPalette(bits);
+        return Reshape(width, height);
+    }
     void SetResolution(LONG dpi) { SetPelsPerMeter(DibPelsPerMeter(dpi), DibPelsPerMeter(dpi)); }
     void SetPelsPerMeter(LONG x, LONG y) {
         header_.biXPelsPerMeter = x;

@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "ModelRoadFixture.h"
 #include "device/commands/AdjustPaperProgress.h"
 #include "device/commands/ImageCommands.h"
 #include "emulator/DeviceRuntime.h"
 #include "emulator/TestChartSource.h"
+#include "foundation/WorkFolder.h"
 #include "imaging/CChartAdjust.h"
 #include "imaging/CUScanRead.h"
 
@@ -258,6 +261,49 @@ TEST_F(ChartAdjustRoad, ASingleModeChangesItsOwnValueOnly) {
         ExpectSameValues(Stored(), expected);
         EXPECT_NEAR(Stored().values[c.value], c.expected, 0.15);
     }
+}
+
+// With both sides measured from one scan the back values come from the
+// front scan's back page; the debug mode lists every value in a box and
+// keeps the scanned pages as BMP files.
+TEST_F(ChartAdjustRoad, BothSidesFromOneScanAndTheDebugSummary) {
+    WriteDorvik("doDupAdjust=1\nbAdjustDebugMode=1\n");
+    auto chart = std::make_shared<emu::TestChartSource>();
+    chart->front = {.offsetXmm = 0.9, .offsetYmm = -1.3};
+    chart->back = {.offsetXmm = -1.1, .offsetYmm = 0.4};
+    auto scanner = Open(47, chart);
+    ASSERT_TRUE(scanner);
+    Store(Preset());
+
+    messages->Expect("Back\tHorizontal Position [", IDOK);
+    WireLog::Get().Clear();
+    ASSERT_EQ(Run(CChartAdjust::ModeAll, "both sides at once"), 1);
+    EXPECT_EQ(Count(kScan), 1) << "one scan serves both sides";
+    const ADJUST_VALUE_SET stored = Stored();
+    EXPECT_NEAR(stored.values[V::FrontH], -0.9, 0.2);
+    EXPECT_NEAR(stored.values[V::FrontV], 1.3, 0.2);
+    EXPECT_NEAR(stored.values[V::BackH], 1.1, 0.2);
+    EXPECT_NEAR(stored.values[V::BackV], -0.4, 0.2);
+
+    // The box shows the values the run wrote, six decimals each.
+    ASSERT_FALSE(messages->shown().empty());
+    const std::string& summary = messages->shown().back().text;
+    for (const auto& [label, index] : {std::pair{"Front\tHorizontal Position [", V::FrontH},
+                                       std::pair{"Back\tHorizontal Position [", V::BackH},
+                                       std::pair{"Front\tVertical Position [", V::FrontV},
+                                       std::pair{"Back\tVertical Position [", V::BackV}}) {
+        char expected[96];
+        std::snprintf(expected, sizeof expected, "%s%f]mm\r\n", label, stored.values[index]);
+        EXPECT_NE(summary.find(expected), std::string::npos) << expected << " in\n" << summary;
+    }
+    EXPECT_EQ(summary.find("Paper Width"), std::string::npos) << "this model measures no width";
+
+    // The pages the run scanned are kept in the work folder.
+    std::string folder;
+    ASSERT_TRUE(GetWorkFolder(folder, "ScanLog"));
+    for (const char* name : {"testFront.bmp", "testBak.bmp", "testFrontWork.bmp", "testBakWork.bmp"})
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / name)) << name;
+    EXPECT_FALSE(scanner->ReservedBy().has_value());
 }
 
 // Three reads are averaged: the chart is asked for before the first, and

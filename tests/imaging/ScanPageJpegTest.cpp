@@ -460,6 +460,22 @@ TEST_F(JpegPageRoad, APageThatCannotBeMeasuredIsToldAndNothingIsWritten) {
     EXPECT_FALSE(scanner->ReservedBy().has_value());
 }
 
+// Models 42 and 43 place the cut from offsets the scanner reports: when
+// they cannot be read, the page is not cut on a guess.
+TEST_F(JpegPageRoad, OffsetsThatCannotBeReadEndTheScanUncut) {
+    Use(42, {0x00, 150, 0x00, 150, 0x00, 6, 0, 0, 0, 0, 0, 0});
+    scanner->Faults().CheckConditionOnPage(0xE0, 0xAF, {.key = 4, .asc = 0x80, .ascq = 0x04}, 1);
+    CUScanRead scan(&info, nullptr);
+    scan.m_resolution = 300;
+    scan.m_windowWidth = 1200;
+    messages.AllowAny(IDOK);
+    EXPECT_EQ(ScanPageJpeg(scan, info, nullptr, 0, 0), 0);
+    EXPECT_EQ(scan.m_frontPage.BitCount(), 24) << "the colour page stays as scanned";
+    EXPECT_EQ(Count(kWrite10), 0u);
+    EXPECT_EQ(DeviceSessionOpen, 0);
+    EXPECT_FALSE(scanner->ReservedBy().has_value());
+}
+
 TEST_F(JpegPageRoad, PlainColourLinesInPlaceOfAStreamAreRefused) {
     Use(42);
     CUScanRead scan(&info, nullptr);

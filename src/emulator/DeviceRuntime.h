@@ -2,12 +2,14 @@
 // What the emulated scanner holds only while it is powered, beside its
 // stored settings (EmulatorState) and its status page: the operation mode
 // and its runs, the image memory, the scan in progress, the white reference
-// its line profiles show and the flatbed option unit. Tests and people set
+// its line profiles show, the lines its sensors have taken and the flatbed
+// option unit. Tests and people set
 // it up through ScannerEmulator::WithRuntime.
 #include "emulator/OperationModes.h"
 #include "emulator/OptionUnit.h"
 #include "emulator/ScanEngine.h"
 #include "emulator/ScannerMemory.h"
+#include "emulator/SensorLineProfiles.h"
 #include "emulator/WhiteReferenceProfiles.h"
 
 namespace emu {
@@ -17,6 +19,7 @@ struct DeviceRuntime {
     ScannerMemory memory;
     ScanEngine scan;
     WhiteReferenceProfiles whiteReference;
+    SensorLineProfiles sensorLines;
     OptionUnit optionUnit;
 };
 

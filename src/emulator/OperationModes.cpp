@@ -12,6 +12,8 @@ constexpr std::uint8_t kModeTest = 4;
 constexpr std::uint8_t kModeMaintenance = 5;
 constexpr std::uint8_t kModeLevelMeasurement = 6;
 
+bool IsLineReadMode(std::uint8_t mode) { return mode == 11 || mode == 12 || mode == 13 || mode == 27; }
+
 }  // namespace
 
 void OperationModes::Apply(std::uint8_t byte0, std::uint8_t parameter, StatusPage& status) {
@@ -21,6 +23,16 @@ void OperationModes::Apply(std::uint8_t byte0, std::uint8_t parameter, StatusPag
     m_optionA = (byte0 & 0x40) != 0;
     m_optionB = (byte0 & 0x20) != 0;
     m_parameter = parameter;
+
+    // Option B shares bit 5 with the mode; the line-read modes are all
+    // below 32, so with it set they still read as themselves in bits 0-4.
+    // The maintenance mode is entered before every command of a line-read
+    // session and leaves the line reading as it is.
+    const std::uint8_t lineMode = byte0 & 0x1F;
+    if (IsLineReadMode(lineMode))
+        m_lineRead = m_started ? LineRead{lineMode, parameter, m_optionA, m_optionB} : LineRead{};
+    else if (m_started && m_mode != kModeMaintenance)
+        m_lineRead = LineRead{};
 
     switch (m_mode) {
         case kModeMaintenance:

@@ -9,6 +9,9 @@
 //  - a run of the scanner's own (a shading or adjustment procedure, or the
 //    level measurement, mode 6 started): busy with the status value 0 for a
 //    number of commands, then idle with status code 0 and value 1.
+//  - a line-read mode (11, 12, 13 or 27 started): the sensor lines show
+//    what the sensor sees, read with the options of that start, until a
+//    line-read mode is stopped or another mode than maintenance starts.
 // Time is counted in commands, not in seconds, so tests never wait: the
 // emulator calls Tick once per command it answers.
 #include <cstdint>
@@ -49,6 +52,17 @@ public:
     // Mode writes received since power-on.
     int Writes() const { return m_writes; }
 
+    // The line-read mode the scanner reads its lines in, 0 for none, and
+    // the parameter and options it was started with (option A: 600 dpi,
+    // option B: grey).
+    struct LineRead {
+        std::uint8_t mode = 0;
+        std::uint8_t parameter = 0;
+        bool optionA = false;
+        bool optionB = false;
+    };
+    const LineRead& LineReading() const { return m_lineRead; }
+
 private:
     enum class Run { None, Test, Own };
     void Finish(StatusPage& status, std::uint8_t endCode, std::uint32_t value);
@@ -60,6 +74,7 @@ private:
     bool m_optionB = false;
     bool m_maintenance = false;
     int m_writes = 0;
+    LineRead m_lineRead;
     Run m_run = Run::None;
     int m_commandsLeft = 0;  // Own: until idle; Test: until the next page
     std::uint32_t m_pagesFed = 0;

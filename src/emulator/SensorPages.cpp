@@ -10,6 +10,7 @@
 #include <string>
 
 #include "device/model/ModelCodeSet.h"
+#include "emulator/SensorLineProfiles.h"
 #include "emulator/SettingsPages.h"
 #include "platform/BigEndian.h"
 
@@ -134,6 +135,20 @@ PageResult ReplyStoredOr(const EmulatorState& state, const std::string& name,
     return Took(reply.size());
 }
 
+// A byte of the gain page as the scanner reports it; 128 beyond a short
+// page.
+std::uint8_t GainOf(VendorContext& context, std::size_t index) {
+    std::uint8_t page[12];
+    std::fill(std::begin(page), std::end(page), std::uint8_t{128});
+    VendorRequest gains;
+    gains.opcode = 0xE0;
+    gains.code = 0x43;
+    gains.length = sizeof page;
+    gains.reply = page;
+    ReadGainPage(context, gains);
+    return index < sizeof page ? page[index] : 128;
+}
+
 }  // namespace
 
 PageResult ReadSensorPage(VendorContext& context, const VendorRequest& request) {
@@ -185,7 +200,24 @@ PageResult ReadProfilePage(VendorContext& context, const VendorRequest& request)
     const bool wide = request.length == kWideLength;
     const bool focus = !wide && (argument == 0xC0 || argument == 0);
     const unsigned colour = focus ? 0 : argument >> 6;
-    context.runtime.whiteReference.Render(context.profile.modelCode, side, colour, focus, wide, request.reply);
+    const OperationModes::LineRead& mode = context.runtime.modes.LineReading();
+    if (mode.mode == 0) {
+        context.runtime.whiteReference.Render(context.profile.modelCode, side, colour, focus, wide, request.reply);
+        return Took(request.reply.size());
+    }
+    SensorLineRead read{.modelCode = context.profile.modelCode,
+                        .side = side,
+                        .colour = colour,
+                        .focus = focus,
+                        .qualifiedFocus = !wide && argument == 0xC0,
+                        .wide = wide,
+                        .mode = mode.mode,
+                        .highResolution = mode.optionA,
+                        .grey = mode.optionB};
+    read.gain = GainOf(context, SensorLineProfiles::GainByte(read));
+    SensorLineProfiles& lines = context.runtime.sensorLines;
+    lines.TakeLineFor(read);
+    lines.Render(read, context.runtime.whiteReference, request.reply);
     return Took(request.reply.size());
 }
 

@@ -21,18 +21,20 @@ constexpr unsigned kBrightPercent = 92;
 
 bool MirroredBack(int modelCode, int side) { return side == 1 && (modelCode == 40 || modelCode == 41); }
 
+// Distance of sample i from the edge the strip lies at; kStripZone and more
+// outside the strip's picture.
+std::size_t FromEdge(int modelCode, int side, std::size_t i) {
+    if (MirroredBack(modelCode, side))
+        return i < kMirroredLine && i >= kMirroredLine - kStripZone ? kMirroredLine - i : kStripZone;
+    return i < kStripZone ? i : kStripZone;
+}
+
 }  // namespace
 
 std::uint16_t WhiteReferenceProfiles::Sample(int modelCode, int side, unsigned colour, bool focus, bool wide,
                                              std::size_t i) const {
     const unsigned full = wide ? 65535 : 255;
-    // Distance from the edge the strip lies at.
-    std::size_t fromEdge = kStripZone;
-    if (MirroredBack(modelCode, side)) {
-        if (i < kMirroredLine && i >= kMirroredLine - kStripZone) fromEdge = kMirroredLine - i;
-    } else if (i < kStripZone) {
-        fromEdge = i;
-    }
+    const std::size_t fromEdge = FromEdge(modelCode, side, i);
     const int end = std::min(side == 0 ? frontReferenceEnd : backReferenceEnd, int{kStripZone} - 8);
     if (end > 0 && fromEdge < kStripZone) {
         unsigned percent = kDarkPercent;
@@ -44,6 +46,10 @@ std::uint16_t WhiteReferenceProfiles::Sample(int modelCode, int side, unsigned c
     if (wide) return static_cast<std::uint16_t>(i * 6 + colour * 4000 + side * 1000);
     const unsigned base = focus ? 200 - (i % 100) : static_cast<unsigned>(i / 40) + colour * 50;
     return static_cast<std::uint8_t>(base + side * 20);
+}
+
+bool WhiteReferenceProfiles::Covers(int modelCode, int side, std::size_t i) {
+    return FromEdge(modelCode, side, i) < kStripZone;
 }
 
 void WhiteReferenceProfiles::Render(int modelCode, int side, unsigned colour, bool focus, bool wide,

@@ -1,0 +1,150 @@
+#pragma once
+// The shading data of the default family (model codes 1-39 and 44): the
+// 256 KiB shading area of the scanner's flash held inside the object, and
+// the per-pixel arrays decoded from it.
+//
+// The image has a factory half (offset 0) and a user half (0x20000), each a
+// front plane and a back plane of 64 KiB. Codes 37-39 store the values as
+// packed 10-bit words (little-endian, red, green, blue in bits 0-9, 10-19,
+// 20-29); every other code as big-endian words of three 10-bit values whose
+// pixels are interleaved in groups of 312. Each side has gain codes and a
+// second set of values per pixel, and a table of bytes; the program
+// carries the second values and the tables unchanged.
+//
+// The arrays exist only between an allocation call and FreeBuffers; the
+// operations that need them refuse with 0 when they are missing or too
+// short, and never touch memory outside them.
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "device/model/CScannerInfo.h"
+#include "platform/WinTypes.h"
+
+class CShadingData {
+public:
+    static constexpr DWORD kImageSize = 0x40000;
+    static constexpr DWORD kHalfSize = 0x20000;
+    static constexpr DWORD kPlaneSize = 0x10000;
+    // Offset of the version byte within a half (inside the front table).
+    static constexpr DWORD kVersionOffset = 0xFF01;
+
+    static constexpr size_t kArrayCount = 40;
+    static constexpr size_t kReviseArrayCount = 12;
+    static constexpr size_t kArrayEntries = 16384;   // AllocBuffers: 32,768 bytes each
+    static constexpr size_t kReviseEntries = 10000;  // AllocReviseBuffers: 20,000 bytes each
+
+    // Entries used by each encoding.
+    static constexpr size_t kPackedPixels = 6144;
+    static constexpr size_t kPackedTableEntries = 16384;
+    static constexpr size_t kWordPixels = 7488;
+    static constexpr size_t kWordTableEntries = 4096;
+
+    // The forty arrays in their order; a triple is red, green, blue from
+    // the index given. The first twelve are the revision set.
+    enum Array : int {
+        USER_FRONT_GAIN = 0,
+        USER_BACK_GAIN = 3,
+        USER_FRONT_SECOND = 6,
+        USER_BACK_SECOND = 9,
+        USER_FRONT_TABLE = 12,
+        USER_BACK_TABLE = 13,
+        FACTORY_FRONT_TABLE = 14,
+        FACTORY_BACK_TABLE = 15,
+        FACTORY_FRONT_GAIN = 16,
+        FACTORY_BACK_GAIN = 19,
+        CHECK_WORK = 22,  // 22-27: two triples the shading checker fills
+        FACTORY_FRONT_SECOND = 28,
+        FACTORY_BACK_SECOND = 31,
+        CHECK_MEDIAN = 34,  // 34-39: median-filtered copies of 22-27
+    };
+
+    // Empty path, no arrays, image and address 0, both flags 0.
+    CShadingData();
+    // The image is large and the arrays are owned: no copies.
+    CShadingData(const CShadingData&) = delete;
+    CShadingData& operator=(const CShadingData&) = delete;
+
+    // Binds the scanner (not owned), takes the flash address ([Debug]
+    // ShadingDataAddress unless it is -1, else the family's default for the
+    // model code), clears the image and forgets the arrays; debug flag 0,
+    // raw flag 1.
+    void Init(CScannerInfo* scanner);
+    DWORD GetAddress() const { return m_dwFlashAddress; }
+
+    // All forty arrays of 16,384 entries, zero-filled; arrays held already
+    // are reused (whatever size they had). 0 when memory runs out: then
+    // nothing is held.
+    BOOL AllocBuffers();
+    // The revision set only (arrays 0-11), 10,000 entries each, zero-filled.
+    // 0 when memory runs out: then none of the revision set is held.
+    BOOL AllocReviseBuffers();
+    void FreeBuffers();
+    void FreeReviseBuffers();
+
+    // Decodes both halves into arrays 0-21 and 28-33: the packed encoding
+    // (6,144 pixels, tables of 16,384) or the word encoding (7,488 pixels,
+    // tables of 4,096). 0, with nothing changed, when an array is missing
+    // or too short.
+    BOOL UnpackImagePacked10();
+    BOOL UnpackImageBE32();
+    // The revision's decoding: a fresh revision set filled from the user
+    // half in the packed encoding, whatever the model code; no tables.
+    BOOL UnpackForRevise();
+
+    // The inverse of the unpackers: each array entry back at the place it
+    // is read from. The packed pack covers every byte of the image (bits 30
+    // and 31 of its words become 0); the word pack first sets the whole
+    // image to 0xFF, so the 256 bytes after each run are 0xFF, and writes a
+    // word whose three values are all 1023 as 0xFFFFFFFF. Values keep their
+    // low 10 bits, table entries their low byte. 0, with the image
+    // unchanged, when an array is missing or too short.
+    BOOL PackImagePacked10();
+    BOOL PackImageBE32();
+
+    // Copies the factory half over the user half (in memory only).
+    void CopyFactoryToUser();
+
+    // The folder for the revision log: [Setup] ShadingDataPath of Dorvik.ini,
+    // when set, becomes the remembered CSV path; that path's folder (with its
+    // trailing '/') when it exists, else the ScanLog work folder. Always 0.
+    BOOL GetShadingLogFolder(std::string& folder);
+    // The revision's debug dump: 6,144 lines of the revision set's twelve
+    // values (user front gain, front second, back gain, back second; red,
+    // green, blue each) into "DumpShading<n>.csv" in the work-folder root.
+    // Silently nothing when the file cannot be made or the set is not held.
+    void DumpShadingCsv(int n);
+
+    // The revision's read: the whole area, the factory half over the user
+    // half when the scanner uses its factory shading, then UnpackForRevise.
+    // The revision set stays held for the caller. 0 when a command failed
+    // (its message shown) or memory ran out; the arrays are then as they were.
+    BOOL GetShadingData();
+    // The shading checker's read: the whole area, decoded in the packed
+    // encoding whatever the model code, into freshly allocated arrays that
+    // stay held for the caller. 0 as above.
+    BOOL GetShadingDataForCheck();
+
+    // The planes: 0 factory front, 1 factory back, 2 user front, 3 user back.
+    BYTE* Plane(int index) { return m_image.data() + static_cast<size_t>(index) * kPlaneSize; }
+    // One array, empty when it is not held.
+    std::span<WORD> ArrayOf(int index) { return m_arrays[static_cast<size_t>(index)]; }
+    std::span<const WORD> ArrayOf(int index) const { return m_arrays[static_cast<size_t>(index)]; }
+
+    CScannerInfo* m_pScanner = nullptr;
+    std::string m_strCsvPath;  // the CSV path the file chooser last gave
+    DWORD m_dwFlashAddress = 0;
+    std::array<BYTE, kImageSize> m_image{};  // the whole flash shading area
+    int m_bDebug = 0;    // non-zero: the reads show debug message boxes
+    int m_bRawData = 0;  // non-zero: Get and Put move the undecoded image
+
+private:
+    // Reads the whole area into the image after clearing it and entering
+    // maintenance mode; 0 when the read failed.
+    BOOL ReadWholeArea();
+    void DecodePackedHalf(int half, bool withTables);
+    void DebugVersionMessage(DWORD imageOffset) const;
+
+    std::array<std::vector<WORD>, kArrayCount> m_arrays;
+};

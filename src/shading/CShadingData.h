@@ -126,6 +126,35 @@ public:
     // stay held for the caller. 0 as above.
     BOOL GetShadingDataForCheck();
 
+    // The two CSV files of the family, no header line, CR LF lines.
+    // Decoded (ShadingCsv): 16,384 rows of 28 columns, row r entry r of the
+    // arrays in CsvColumnArray order; columns 1-24 are 10-bit values (0-1023),
+    // 25-28 table bytes (0-255). Raw (ShadingRawCsv): 65,536 rows of 4
+    // columns, column k of row r the image byte at plane k - 1, offset r.
+    static constexpr int kCsvRows = 16384;
+    static constexpr int kCsvColumns = 28;
+    static constexpr int kCsvValueColumns = 24;  // the first 24 hold 10-bit values
+    static constexpr int kRawCsvRows = static_cast<int>(kPlaneSize);
+    static constexpr int kRawCsvColumns = 4;
+    // The array of decoded column `column` (0-27).
+    static int CsvColumnArray(int column);
+
+    // Loaders: the whole file is checked before anything changes. A file
+    // that cannot be opened (its system text shown when `showErrors`) or is
+    // refused (wrong row or column count, a field that is not a number of
+    // the column's range; the reason, with its row and column, shown when
+    // `showErrors`) gives 0 with the arrays or the image untouched. LoadCsv
+    // needs the 28 arrays held with 16,384 entries (AllocBuffers), else 0.
+    BOOL LoadCsv(const std::string& path, BOOL showErrors);
+    BOOL LoadRawCsv(const std::string& path, BOOL showErrors);
+    // Savers: written beside the target under a temporary name and renamed
+    // over it only when complete, so a failed save leaves no file and no
+    // part of one and an earlier file stays as it was. 1 when written. An
+    // open failure shows its text when `showErrors`; a write or rename
+    // failure always does. SaveCsv needs the arrays as LoadCsv does.
+    BOOL SaveCsv(const std::string& path, BOOL showErrors);
+    BOOL SaveRawCsv(const std::string& path, BOOL showErrors);
+
     // The planes: 0 factory front, 1 factory back, 2 user front, 3 user back.
     BYTE* Plane(int index) { return m_image.data() + static_cast<size_t>(index) * kPlaneSize; }
     // One array, empty when it is not held.

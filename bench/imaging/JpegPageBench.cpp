@@ -39,7 +39,8 @@ Dib ChartLikePage() {
     return page;
 }
 
-void BM_CutAndBinarise(benchmark::State& state) {
+// Restores the page, then times the steps asked for.
+void TimeSteps(benchmark::State& state, bool cut, bool binarise) {
     CScannerInfo info;
     info.SideID = 1;
     CUScanRead scan(&info, nullptr);
@@ -48,50 +49,23 @@ void BM_CutAndBinarise(benchmark::State& state) {
         state.PauseTiming();
         scan.m_frontPage = source;
         state.ResumeTiming();
-        if (CutOffColorImageByPosValue(scan, kPixels / 2, kPixels / 2, 0, kCutWidth, kLines, 1) != 1 ||
-            ConvertToBinary(scan) != 1) {
+        if ((cut && CutOffColorImageByPosValue(scan, kPixels / 2, kPixels / 2, 0, kCutWidth, kLines, 1) != 1) ||
+            (binarise && ConvertToBinary(scan) != 1)) {
             state.SkipWithError("cut or binarisation failed");
             break;
         }
         benchmark::DoNotOptimize(scan.m_frontPage.Row(0));
     }
+}
+
+void BM_CutAndBinarise(benchmark::State& state) {
+    TimeSteps(state, true, true);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kPageBytes));
 }
 
 // The two steps alone, to show where the time goes.
-void BM_CutOnly(benchmark::State& state) {
-    CScannerInfo info;
-    info.SideID = 1;
-    CUScanRead scan(&info, nullptr);
-    const Dib source = ChartLikePage();
-    for (auto _ : state) {
-        state.PauseTiming();
-        scan.m_frontPage = source;
-        state.ResumeTiming();
-        if (CutOffColorImageByPosValue(scan, kPixels / 2, kPixels / 2, 0, kCutWidth, kLines, 1) != 1) {
-            state.SkipWithError("cut failed");
-            break;
-        }
-        benchmark::DoNotOptimize(scan.m_frontPage.Row(0));
-    }
-}
-
-void BM_BinariseOnly(benchmark::State& state) {
-    CScannerInfo info;
-    info.SideID = 1;
-    CUScanRead scan(&info, nullptr);
-    const Dib source = ChartLikePage();
-    for (auto _ : state) {
-        state.PauseTiming();
-        scan.m_frontPage = source;
-        state.ResumeTiming();
-        if (ConvertToBinary(scan) != 1) {
-            state.SkipWithError("binarisation failed");
-            break;
-        }
-        benchmark::DoNotOptimize(scan.m_frontPage.Row(0));
-    }
-}
+void BM_CutOnly(benchmark::State& state) { TimeSteps(state, true, false); }
+void BM_BinariseOnly(benchmark::State& state) { TimeSteps(state, false, true); }
 
 // The anchor: the page's bytes copied once.
 void BM_CopyPage(benchmark::State& state) {

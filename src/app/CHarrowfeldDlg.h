@@ -161,6 +161,10 @@ public:
     void OnButtonHelp();
     void OnButtonDownload();
     void OnButtonCleaningVideo();
+    // "CIS Focus..." and "Image Sensor Output...": the sensor line view in
+    // focus or image-sensor mode (CHarrowfeldDlgCisFocus.cpp).
+    void OnButtonCisFocus();
+    void OnButtonImageSensorTest();
     // "Firmware Download": does nothing, not even to the status display.
     void OnButtonFirmDownloader() {}
     // "Ad&just..." and "Test(&W)...": the sub-menu of the group, built from

@@ -1,0 +1,700 @@
+// The CIS focus view as a technician opens it from the main window connected
+// to an emulated scanner of each model group: the measurement runs, the
+// graph follows the scanner's moving sensor line, and every way out leaves
+// the scanner as it was found (line mode off, sleep timers back, no
+// reservation). A picture of each group's view is kept for people.
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "MainWindowFixture.h"
+#include "app/FunctionButtons.h"
+#include "device/commands/DeviceSession.h"
+#include "emulator/DeviceRuntime.h"
+#include "imaging/CDlgCisFocus.h"
+#include "imaging/ImagingResource.h"
+#include "imaging/SensorLineCsv.h"
+#include "platform/PrivateProfile.h"
+#include "resources/StringIds.h"
+
+namespace {
+
+void Click(CHarrowfeldDlg& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+CDlgCisFocus& FocusOf(DialogTester& d) { return static_cast<CDlgCisFocus&>(d.Window()); }
+
+struct ModeState {
+    std::uint8_t mode = 0;
+    bool started = false;
+};
+
+ModeState ModeOf(emu::ScannerEmulator& scanner) {
+    ModeState state;
+    scanner.WithRuntime([&](emu::DeviceRuntime& r) {
+        state.mode = r.modes.Mode();
+        state.started = r.modes.Started();
+    });
+    return state;
+}
+
+// The sleep timers' page as the scanner keeps it; a new scanner's until
+// the first write.
+std::vector<std::uint8_t> SleepOf(emu::ScannerEmulator& scanner) {
+    return scanner.StoredBlock("sleep").value_or(std::vector<std::uint8_t>{0, 15, 0x00, 0xF0});
+}
+
+// The drawn points of one colour, as many as the graph drew.
+std::vector<POINT> Drawn(const CDlgCisFocus& dlg, int colour) {
+    const auto& points = dlg.GraphPoints(colour);
+    return {points.begin(), points.begin() + dlg.GraphPointCount()};
+}
+
+bool SamePoints(const std::vector<POINT>& a, const std::vector<POINT>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](POINT p, POINT q) { return p.x == q.x && p.y == q.y; });
+}
+
+}  // namespace
+
+class CisFocus : public MainWindow {
+protected:
+    // Attaches a scanner of `code` with Dorvik.ini's text, runs the main
+    // window and clicks `button`; `script` sees the dialog. False when no
+    // dialog opened.
+    bool Open(int code, UINT button, const std::string& dorvik,
+              const std::function<void(DialogTester&, CDlgCisFocus&)>& script) {
+        RemoveScanners();
+        Dir().Write("program/Dorvik.ini", dorvik);
+        scanner = AddProfile(code);
+        if (!scanner) return false;
+        bool opened = false;
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_EQ(dlg.m_scanner.valid, 1);
+            ASSERT_EQ(dlg.m_scanner.modelCode, code);
+            DialogTester::OnNextModal([&](DialogTester& d) {
+                opened = true;
+                script(d, FocusOf(d));
+            });
+            Click(dlg, button);
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            // The poll follows at once after the dialog.
+            EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAtOnceMs);
+            EXPECT_EQ(ScannerReserved, 0);
+            Close(t);
+        });
+        return opened;
+    }
+    std::string Dorvik(const char* section, const char* key) const {
+        char value[1024] = {};
+        GetPrivateProfileStringA(section, key, "", value, sizeof value,
+                                 (Dir().path() / "program" / "Dorvik.ini").c_str());
+        return value;
+    }
+    // The scanner is idle and given back: timer off, line mode off, no
+    // reservation, sleep timers as they were.
+    void ExpectIdle(DialogTester& d, const std::vector<std::uint8_t>& sleep, bool reachable = true) {
+        const CDlgCisFocus& dlg = FocusOf(d);
+        EXPECT_FALSE(d.IsTimerSet(CDlgCisFocus::kMeasureTimerId));
+        EXPECT_EQ(dlg.m_bRunning, 0);
+        EXPECT_EQ(dlg.m_bReserved, 0);
+        EXPECT_EQ(ScannerReserved, 0);
+        EXPECT_TRUE(d.Enabled(IDC_BUTTON_FOCUS_START));
+        EXPECT_FALSE(d.Enabled(IDC_BUTTON_FOCUS_STOP));
+        EXPECT_TRUE(d.Enabled(IDCANCEL));
+        EXPECT_TRUE(d.CloseEnabled());
+        if (!reachable) return;
+        EXPECT_FALSE(ModeOf(*scanner).started);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+        EXPECT_EQ(SleepOf(*scanner), sleep);
+    }
+
+    std::shared_ptr<emu::ScannerEmulator> scanner;
+};
+
+TEST_F(CisFocus, EachGroupMeasuresTheMovingLineAndGivesTheScannerBack) {
+    struct GroupCase {
+        const char* name;
+        int code;
+        UINT button;
+        BOOL focusMode;
+        int pixels;
+        UINT title;          // 0: the template's "CIS Focus"
+        bool colourChecks;   // R, G and B are offered
+        int colour;          // a colour the graph draws
+    };
+    const GroupCase cases[] = {
+        {"other_12", 12, IDC_BUTTON_CISFOCUS, 1, 7120, 0, false, 0},
+        {"code_14", 14, IDC_BUTTON_CISFOCUS, 1, 5360, 0, false, 0},
+        {"F_17_focus", 17, IDC_BUTTON_CISFOCUS, 1, 5262, 0, false, 0},
+        {"F_17_image", 17, IDC_BUTTON_IMAGE_SENSOR_TEST, 0, 5616, IDS_IMAGE_SENSOR_OUT, true, 1},
+        {"A_33", 33, IDC_BUTTON_CISFOCUS, 1, 5000, IDS_FOCUS_TITLE, true, 0},
+        {"A_37", 37, IDC_BUTTON_CISFOCUS, 1, 5400, IDS_FOCUS_TITLE, true, 1},
+        {"L_narrow_47", 47, IDC_BUTTON_CISFOCUS, 0, 5184, IDS_FOCUS_TITLE, true, 2},
+        {"L_wide_45", 45, IDC_BUTTON_IMAGE_SENSOR_TEST, 0, 7344, IDS_FOCUS_TITLE, true, 0},
+        {"M_55", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 0, 7488, IDS_FOCUS_TITLE, true, 2},
+        {"L_42", 42, IDC_BUTTON_CISFOCUS, 0, 5184, IDS_FOCUS_TITLE, true, 0},
+        // The background and paper-source choices of the later L models.
+        {"L_narrow_62", 62, IDC_BUTTON_CISFOCUS, 0, 5184, IDS_FOCUS_TITLE, true, 1},
+        {"L_wide_84", 84, IDC_BUTTON_IMAGE_SENSOR_TEST, 0, 7344, IDS_FOCUS_TITLE, true, 0},
+    };
+    for (const GroupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> sleepBefore;
+        const bool opened = Open(c.code, c.button, "[Debug]\n", [&](DialogTester& d, CDlgCisFocus& dlg) {
+            sleepBefore = SleepOf(*scanner);
+            EXPECT_EQ(dlg.m_bFocusMode, c.focusMode);
+            EXPECT_EQ(dlg.m_nPixels, c.pixels);
+            EXPECT_EQ(d.Text(IDC_STATIC_PIXELS), std::to_string(c.pixels));
+            EXPECT_EQ(d.Title(), c.title ? Text(c.title) : std::string("CIS Focus"));
+            EXPECT_EQ(d.Visible(IDC_CHECK_LINE_R), c.colourChecks);
+            EXPECT_FALSE(d.Visible(IDC_EDIT_LINE_CYCLE));
+            EXPECT_FALSE(d.Visible(IDC_RADIO_MEASURE_WHITE));
+            EXPECT_FALSE(d.Enabled(IDC_BUTTON_FOCUS_STOP));
+            // A new 33 holds gain 0 in its last bytes, and the least gain is
+            // shown: the technician raises it to see a line.
+            if (c.code == 33) {
+                EXPECT_EQ(d.Text(IDC_EDIT_GAIN), "0");
+                ASSERT_TRUE(d.Type(IDC_EDIT_GAIN, "128"));
+            }
+
+            ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
+            EXPECT_TRUE(dlg.m_bRunning);
+            EXPECT_EQ(d.TimerInterval(CDlgCisFocus::kMeasureTimerId), 100u);
+            EXPECT_TRUE(d.Enabled(IDC_BUTTON_FOCUS_STOP));
+            EXPECT_FALSE(d.Enabled(IDC_BUTTON_FOCUS_START));
+            EXPECT_FALSE(d.Enabled(IDCANCEL));
+            EXPECT_FALSE(d.CloseEnabled());
+            EXPECT_TRUE(ModeOf(*scanner).started);
+            EXPECT_TRUE(scanner->ReservedBy().has_value());
+
+            std::vector<std::vector<POINT>> ticks;
+            for (int tick = 0; tick < 4; ++tick) {
+                ASSERT_TRUE(d.FireTimer(CDlgCisFocus::kMeasureTimerId));
+                ASSERT_TRUE(d.IsTimerSet(CDlgCisFocus::kMeasureTimerId)) << "tick " << tick;
+                ticks.push_back(Drawn(dlg, c.colour));
+            }
+            ASSERT_EQ(static_cast<int>(ticks[0].size()), c.pixels);
+            // The line the scanner sent is drawn: not all at the bottom,
+            // and it moves from read to read.
+            const int height = d.Rect(IDC_STATIC_FOCUS_DISP).Height();
+            EXPECT_TRUE(std::any_of(ticks[3].begin(), ticks[3].end(), [&](POINT p) { return p.y < height - 4; }));
+            EXPECT_FALSE(SamePoints(ticks[0], ticks[3])) << "the graph did not change between ticks";
+            EXPECT_TRUE(d.SaveScreenshot((TestOutputDir() / ("cis_focus_" + std::string(c.name) + ".png")).string()));
+
+            ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
+            ExpectIdle(d, sleepBefore);
+            EXPECT_TRUE(d.Click(IDCANCEL));
+        });
+        EXPECT_TRUE(opened);
+    }
+}
+
+TEST_F(CisFocus, EveryWayOutLeavesTheScannerAsItWasFound) {
+    enum class Way { StopThenClose, Escape, FailedRead, Vanished };
+    struct CloseCase {
+        const char* name;
+        int code;
+        UINT button;
+        Way way;
+    };
+    const CloseCase cases[] = {
+        {"close after STOP, F", 17, IDC_BUTTON_CISFOCUS, Way::StopThenClose},
+        {"Escape while running, F", 17, IDC_BUTTON_CISFOCUS, Way::Escape},
+        {"Escape while running, L", 45, IDC_BUTTON_IMAGE_SENSOR_TEST, Way::Escape},
+        {"failed read, other", 12, IDC_BUTTON_CISFOCUS, Way::FailedRead},
+        {"failed read, L", 62, IDC_BUTTON_CISFOCUS, Way::FailedRead},
+        {"scanner vanished, A", 37, IDC_BUTTON_CISFOCUS, Way::Vanished},
+    };
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> sleepBefore;
+        bool closed = false;
+        messages.reset();
+        messages = std::make_unique<ScriptedMessages>();
+        if (c.way == Way::FailedRead || c.way == Way::Vanished) messages->AllowAny(IDOK);
+        Open(c.code, c.button, "[Debug]\n", [&](DialogTester& d, CDlgCisFocus& dlg) {
+            sleepBefore = SleepOf(*scanner);
+            ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
+            ASSERT_TRUE(d.FireTimer(CDlgCisFocus::kMeasureTimerId));
+            ASSERT_TRUE(dlg.m_bRunning);
+            // Close is not offered while the measurement runs.
+            EXPECT_FALSE(d.Click(IDCANCEL));
+            EXPECT_FALSE(d.CloseBox());
+            switch (c.way) {
+            case Way::StopThenClose:
+                ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
+                ExpectIdle(d, sleepBefore);
+                EXPECT_TRUE(d.Click(IDCANCEL));
+                break;
+            case Way::Escape: EXPECT_TRUE(d.PressEscape()); break;
+            case Way::FailedRead:
+                scanner->Faults().CheckConditionOnPage(0xE0, 0xA6, {.key = 4, .asc = 0x44}, 1);
+                ASSERT_TRUE(d.FireTimer(CDlgCisFocus::kMeasureTimerId));
+                ExpectIdle(d, sleepBefore);
+                EXPECT_FALSE(messages->shown().empty()) << "the failed read is reported";
+                EXPECT_TRUE(d.Click(IDCANCEL));
+                break;
+            case Way::Vanished:
+                scanner->Faults().VanishAfter(0);
+                ASSERT_TRUE(d.FireTimer(CDlgCisFocus::kMeasureTimerId));
+                ExpectIdle(d, sleepBefore, false);
+                EXPECT_TRUE(d.Click(IDCANCEL));
+                break;
+            }
+            closed = !d.IsOpen();
+        });
+        EXPECT_TRUE(closed);
+        if (c.way != Way::Vanished) {
+            EXPECT_FALSE(ModeOf(*scanner).started);
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+            EXPECT_EQ(SleepOf(*scanner), sleepBefore);
+        }
+        EXPECT_EQ(ScannerReserved, 0);
+        scanner->Faults().Clear();
+    }
+}
+
+TEST_F(CisFocus, AScannerInUseByAnotherProgramIsNotMeasured) {
+    EXPECT_TRUE(Open(17, IDC_BUTTON_CISFOCUS, "[Debug]\n", [&](DialogTester& d, CDlgCisFocus& g) {
+        const auto sleep = SleepOf(*scanner);
+        emu::StatusPage status = scanner->Status();
+        status.scannerState = 2;
+        scanner->SetStatus(status);
+        messages->Expect("being used by another program");
+        ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
+        EXPECT_EQ(messages->pending(), 0u);
+        ExpectIdle(d, sleep);
+        EXPECT_NE(ModeOf(*scanner).mode, 11) << "no line mode was asked for";
+        status.scannerState = 0;
+        scanner->SetStatus(status);
+        EXPECT_TRUE(d.Click(IDCANCEL));
+    }));
+}
+
+TEST_F(CisFocus, TheGraphDrawsItsEdgeCasesAsTheTechnicianExpects) {
+    // Lines set by hand, then drawn; what the graph shows is read back from
+    // its points and pixels.
+    struct GraphCase {
+        const char* name;
+        int code;
+        UINT button;
+        std::function<void(CDlgCisFocus&)> set;
+        std::function<void(DialogTester&, CDlgCisFocus&, int w, int h)> check;
+    };
+    constexpr COLORREF kBlack = RGB(0, 0, 0);
+    const GraphCase cases[] = {
+        {"one sample", 12, IDC_BUTTON_CISFOCUS,
+         [](CDlgCisFocus& g) {
+             g.m_nDispMode = 1;
+             g.m_nRangeStart = g.m_nRangeEnd = 1;
+             g.m_line[0][0] = 255;
+         },
+         [](DialogTester&, CDlgCisFocus& g, int, int) {
+             ASSERT_EQ(g.GraphPointCount(), 1);
+             EXPECT_EQ(g.GraphPoints(0)[0].x, 0);
+             EXPECT_EQ(g.GraphPoints(0)[0].y, 0);
+         }},
+        {"16-bit below the offset", 42, IDC_BUTTON_CISFOCUS,
+         [](CDlgCisFocus& g) {
+             g.m_nOffset = 1000;
+             g.m_bShadingRevice = 0;
+             g.m_line[0][0] = 999;
+             g.m_line[0][1] = 1000;
+             g.m_line[0][2] = 1000 + 65535 / 2;
+         },
+         [](DialogTester&, CDlgCisFocus& g, int, int h) {
+             EXPECT_EQ(g.GraphPoints(0)[0].y, h);
+             EXPECT_EQ(g.GraphPoints(0)[1].y, h);
+             EXPECT_EQ(g.GraphPoints(0)[2].y, h - (32767 * h) / 65535);
+         }},
+        {"grey drawn with R off", 42, IDC_BUTTON_CISFOCUS,
+         [](CDlgCisFocus& g) {
+             g.m_nColorMode = 1;
+             g.m_bShowR = 0;
+             g.m_bShadingRevice = 1;  // 8-bit samples
+             g.m_line[0].fill(128);
+         },
+         [](DialogTester& d, CDlgCisFocus& g, int w, int) {
+             const POINT p = g.GraphPoints(0)[g.GraphPointCount() / 2];
+             EXPECT_EQ(d.Pixel(IDC_STATIC_FOCUS_DISP, p.x, p.y), RGB(0x32, 0x32, 0x32));
+         }},
+        {"red not drawn in colour with R off", 42, IDC_BUTTON_CISFOCUS,
+         [](CDlgCisFocus& g) {
+             g.m_nColorMode = 0;
+             g.m_bShowR = 0;
+             g.m_bShowG = 0;
+             g.m_bShowB = 0;
+             g.m_bShadingRevice = 1;
+             g.m_line[0].fill(128);
+         },
+         [](DialogTester& d, CDlgCisFocus& g, int, int) {
+             const POINT p = g.GraphPoints(0)[g.GraphPointCount() / 2 + 3];
+             EXPECT_NE(d.Pixel(IDC_STATIC_FOCUS_DISP, p.x, p.y), RGB(255, 0, 0));
+         }},
+        // Model 37 without adjustment: edges at 125 and 5275 of 5400.
+        {"paper edge inside the range", 37, IDC_BUTTON_CISFOCUS,
+         [](CDlgCisFocus& g) {
+             g.m_nDispMode = 1;
+             g.m_nRangeStart = 1;
+             g.m_nRangeEnd = 250;
+         },
+         [&](DialogTester& d, CDlgCisFocus&, int w, int h) {
+             const int x = (w * 125 + 125) / 250;
+             EXPECT_EQ(d.Pixel(IDC_STATIC_FOCUS_DISP, x, h / 3), kBlack);
+         }},
+        {"paper edges outside the range", 37, IDC_BUTTON_CISFOCUS,
+         [](CDlgCisFocus& g) {
+             g.m_nDispMode = 1;
+             g.m_nRangeStart = 1000;
+             g.m_nRangeEnd = 2000;
+         },
+         [&](DialogTester& d, CDlgCisFocus&, int w, int h) {
+             for (int x = 0; x < w; ++x) ASSERT_NE(d.Pixel(IDC_STATIC_FOCUS_DISP, x, h / 3), kBlack) << x;
+         }},
+    };
+    for (const GraphCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(Open(c.code, c.button, "[Debug]\nAging=1\n", [&](DialogTester& d, CDlgCisFocus& g) {
+            ASSERT_EQ(g.m_bEdgeMarkers, 1);
+            for (auto& line : g.m_line) line.fill(0);
+            std::fill(std::begin(g.m_adjust.values), std::end(g.m_adjust.values), 0.0);
+            c.set(g);
+            g.DrawFocusGraph(0);
+            const CRect graph = d.Rect(IDC_STATIC_FOCUS_DISP);
+            CRect client;
+            g.GetDlgItem(IDC_STATIC_FOCUS_DISP)->GetClientRect(&client);
+            c.check(d, g, client.Width(), client.Height());
+            EXPECT_GT(graph.Width(), 0);
+            EXPECT_TRUE(d.Click(IDCANCEL));
+        }));
+    }
+}
+
+TEST_F(CisFocus, TheRangeFollowsEditsSpinsAndMovesAndIsKeptForTheNextOpening) {
+    const std::string dorvik = "[Debug]\nCISFocusWidth=3000\n[Setup]\nCISFocusStart=100\nCISFocusEnd=0\n";
+    EXPECT_TRUE(Open(12, IDC_BUTTON_CISFOCUS, dorvik, [&](DialogTester& d, CDlgCisFocus& g) {
+        EXPECT_EQ(g.m_nPixels, 3000);
+        // End 0 opens with the full line.
+        EXPECT_EQ(g.m_nRangeStart, 100);
+        EXPECT_EQ(g.m_nRangeEnd, 3000);
+        EXPECT_EQ(d.Text(IDC_EDIT_RANGE_END), "3000");
+        EXPECT_FALSE(d.Enabled(IDC_EDIT_RANGE_START));
+        EXPECT_FALSE(d.Visible(IDC_SCROLLBAR_RANGE));
+
+        ASSERT_TRUE(d.Click(IDC_RADIO_PARTIAL_DISP));
+        EXPECT_TRUE(d.Enabled(IDC_EDIT_RANGE_START));
+        EXPECT_TRUE(d.Visible(IDC_SCROLLBAR_RANGE));
+        struct Edit {
+            const char* start;
+            const char* end;
+            int wantStart;
+            int wantEnd;
+        };
+        const Edit edits[] = {
+            {"200", "700", 200, 700},
+            {"3001", "700", 200, 700},   // beyond the line: unchanged
+            {"800", "700", 200, 700},    // start after end: ignored
+            {"1", "3000", 1, 3000},
+            {"50", "250", 50, 250},
+        };
+        for (const Edit& e : edits) {
+            ASSERT_TRUE(d.Type(IDC_EDIT_RANGE_START, e.start));
+            ASSERT_TRUE(d.Type(IDC_EDIT_RANGE_END, e.end));
+            EXPECT_EQ(g.m_nRangeStart, e.wantStart) << e.start << ".." << e.end;
+            EXPECT_EQ(g.m_nRangeEnd, e.wantEnd) << e.start << ".." << e.end;
+        }
+        ASSERT_TRUE(d.Spin(IDC_SPIN_RANGE_START, 3));
+        EXPECT_EQ(g.m_nRangeStart, 53);
+        ASSERT_TRUE(d.Spin(IDC_SPIN_RANGE_END, -2));
+        EXPECT_EQ(g.m_nRangeEnd, 248);
+        ASSERT_TRUE(d.Click(IDC_BUTTON_RANGE_TO_END));
+        EXPECT_EQ(g.m_nRangeStart, 3000 - 195);
+        EXPECT_EQ(g.m_nRangeEnd, 3000);
+        ASSERT_TRUE(d.Click(IDC_BUTTON_RANGE_TO_MIDDLE));
+        EXPECT_EQ(g.m_nRangeStart, 1500 - 97);
+        ASSERT_TRUE(d.Scroll(IDC_SCROLLBAR_RANGE, SB_LINERIGHT));
+        EXPECT_EQ(g.m_nRangeStart, 1500 - 96);
+        EXPECT_EQ(g.m_nRangeEnd, 1500 - 96 + 195);
+        ASSERT_TRUE(d.Click(IDC_BUTTON_RANGE_TO_START));
+        EXPECT_EQ(g.m_nRangeStart, 1);
+        EXPECT_EQ(g.m_nRangeEnd, 196);
+        // Partial display of the whole line has nothing to scroll.
+        ASSERT_TRUE(d.Type(IDC_EDIT_RANGE_END, "3000"));
+        EXPECT_FALSE(d.Visible(IDC_SCROLLBAR_RANGE));
+        // Text left invalid is replaced by the range when the edit is left.
+        ASSERT_TRUE(d.Focus(IDC_EDIT_RANGE_START));
+        ASSERT_TRUE(d.Type(IDC_EDIT_RANGE_START, "5000"));
+        ASSERT_TRUE(d.Focus(IDC_EDIT_RANGE_END));
+        EXPECT_EQ(d.Text(IDC_EDIT_RANGE_START), "1");
+        EXPECT_EQ(g.m_nRangeStart, 1);
+        EXPECT_TRUE(d.Click(IDCANCEL));
+    }));
+    EXPECT_EQ(Dorvik("Setup", "CISFocusStart"), "1");
+    EXPECT_EQ(Dorvik("Setup", "CISFocusEnd"), "3000");
+    EXPECT_EQ(Dorvik("Setup", "CISFocusDispMode"), "1");
+
+    // A width beyond the line arrays is held to them.
+    EXPECT_TRUE(Open(12, IDC_BUTTON_CISFOCUS, "[Debug]\nCISFocusWidth=20000\n", [&](DialogTester& d, CDlgCisFocus& g) {
+        EXPECT_EQ(g.m_nPixels, CDlgCisFocus::kMaxPixels);
+        EXPECT_EQ(g.m_nRangeEnd, CDlgCisFocus::kMaxPixels);
+        EXPECT_TRUE(d.Click(IDCANCEL));
+    }));
+}
+
+TEST_F(CisFocus, GainSpinAndSideKeepOneGainPerSide) {
+    EXPECT_TRUE(Open(17, IDC_BUTTON_IMAGE_SENSOR_TEST, "[Debug]\n", [&](DialogTester& d, CDlgCisFocus& g) {
+        const UINT front = g.m_nGain;
+        ASSERT_TRUE(d.Spin(IDC_SPIN_GAIN, 2));
+        EXPECT_EQ(g.m_nGain, front + 2);
+        EXPECT_EQ(d.Text(IDC_EDIT_GAIN), std::to_string(front + 2));
+        ASSERT_TRUE(d.Type(IDC_EDIT_GAIN, "40"));
+        EXPECT_EQ(g.m_gainLevel[0], 40);
+        ASSERT_TRUE(d.Spin(IDC_SPIN_GAIN, -100));
+        EXPECT_EQ(g.m_nGain, 0u);
+        ASSERT_TRUE(d.Type(IDC_EDIT_GAIN, "40"));
+        EXPECT_TRUE(d.Click(IDCANCEL));
+    }));
+}
+
+TEST_F(CisFocus, ASideResolutionOrPaperPathShowsItsOwnGain) {
+    // A new 62 holds gains b0 0x80, b1 0x81, b4 0x84, b5 0x85, b8 and b9 0:
+    // front and back at 300 dpi, at 600 dpi, and the flatbed's.
+    struct Step {
+        UINT click;
+        UINT gain;
+    };
+    const Step steps[] = {
+        {IDC_RADIO_BACK, 0x85},    {IDC_RADIO_FRONT, 0x81}, {IDC_RADIO_300DPI, 0x80},
+        {IDC_RADIO_BACK, 0x84},    {IDC_RADIO_FLATBED, 0},  {IDC_RADIO_ADF, 0x84},
+        {IDC_RADIO_600DPI, 0x85},
+    };
+    EXPECT_TRUE(Open(62, IDC_BUTTON_CISFOCUS, "[Debug]\n", [&](DialogTester& d, CDlgCisFocus& g) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.click);
+            ASSERT_TRUE(d.Click(static_cast<int>(step.click)));
+            EXPECT_EQ(g.m_nGain, step.gain);
+            EXPECT_EQ(d.Text(IDC_EDIT_GAIN), std::to_string(step.gain));
+        }
+        // 300 dpi halves the line.
+        ASSERT_TRUE(d.Click(IDC_RADIO_300DPI));
+        EXPECT_EQ(g.m_nPixels, 2592);
+        EXPECT_EQ(d.Text(IDC_STATIC_PIXELS), "2592");
+        EXPECT_TRUE(d.Click(IDCANCEL));
+    }));
+}
+
+TEST_F(CisFocus, SaveWritesThePickedFileAndTheNextOpeningLoadsIt) {
+    const std::string file = (Dir().path() / "F0000.csv").string();
+    std::vector<WORD> saved;
+    messages->ExpectFile(file);
+    EXPECT_TRUE(Open(12, IDC_BUTTON_CISFOCUS, "[Debug]\n", [&](DialogTester& d, CDlgCisFocus& g) {
+        ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
+        ASSERT_TRUE(d.FireTimer(CDlgCisFocus::kMeasureTimerId));
+        ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
+        saved.assign(g.m_line[0].begin(), g.m_line[0].begin() + g.m_nPixels);
+        ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_SAVE));
+        EXPECT_TRUE(d.Click(IDCANCEL));
+    }));
+    ASSERT_EQ(messages->fileRequests().size(), 1u);
+    EXPECT_EQ(messages->fileRequests()[0].fileName, "F0000.csv");
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(Dorvik("Setup", "CISFocusDataFile"), file);
+    ASSERT_TRUE(std::any_of(saved.begin(), saved.end(), [](WORD v) { return v != 0; }));
+
+    EXPECT_TRUE(Open(12, IDC_BUTTON_CISFOCUS, "[Setup]\nCISFocusDataFile=" + file + "\n",
+                     [&](DialogTester& d, CDlgCisFocus& g) {
+                         EXPECT_TRUE(std::equal(saved.begin(), saved.end(), g.m_line[0].begin()));
+                         EXPECT_TRUE(d.Click(IDCANCEL));
+                     }));
+
+    // A file this program cannot read is refused with the loader's reason;
+    // the lines stay clear.
+    const std::string bad = (Dir().path() / "bad.csv").string();
+    std::ofstream(bad) << "not a sensor line file\n";
+    messages->Expect("");
+    EXPECT_TRUE(Open(12, IDC_BUTTON_CISFOCUS, "[Setup]\nCISFocusDataFile=" + bad + "\n",
+                     [&](DialogTester& d, CDlgCisFocus& g) {
+                         EXPECT_TRUE(std::all_of(g.m_line[0].begin(), g.m_line[0].end(), [](WORD v) { return v == 0; }));
+                         EXPECT_EQ(g.m_nPixels, 7120);
+                         EXPECT_TRUE(d.Click(IDCANCEL));
+                     }));
+}
+
+TEST_F(CisFocus, TimedSavesGoBesideTheRememberedDataFile) {
+    const std::filesystem::path folder = Dir().path() / "lines";
+    std::filesystem::create_directories(folder);
+    const std::string dorvik =
+        "[Debug]\nCISFocusTimerSave=1\n[Setup]\nCISFocusDataFile=" + (folder / "F0003.csv").string() + "\n";
+    EXPECT_TRUE(Open(12, IDC_BUTTON_CISFOCUS, dorvik, [&](DialogTester& d, CDlgCisFocus& g) {
+        // The remembered file is gone: nothing loaded, no message.
+        EXPECT_EQ(g.m_strDataFile, (folder / "F0003.csv").string());
+        ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
+        ASSERT_TRUE(d.FireTimer(CDlgCisFocus::kMeasureTimerId));
+        ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
+        EXPECT_TRUE(d.Click(IDCANCEL));
+    }));
+    int timed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.rfind("FCS", 0), 0u) << name;
+        EXPECT_EQ(name.size(), std::string("FCS0000000000.csv").size()) << name;
+        ++timed;
+    }
+    EXPECT_EQ(timed, 1);
+}
+
+TEST_F(CisFocus, TheOpenersSetTheModeAndTheEngineeringFlag) {
+    struct OpenerCase {
+        int code;
+        UINT button;
+        const char* dorvik;
+        BOOL focusMode;
+        BOOL edgeMarkers;
+        BOOL backSide;
+    };
+    const OpenerCase cases[] = {
+        {14, IDC_BUTTON_CISFOCUS, "[Debug]\n", 1, 0, 0},
+        {14, IDC_BUTTON_CISFOCUS, "[Debug]\nCISFocusBack=1\n", 1, 0, 1},
+        {14, IDC_BUTTON_IMAGE_SENSOR_TEST, "[Debug]\n", 0, 0, 1},
+        {12, IDC_BUTTON_CISFOCUS, "[Debug]\nAging=1\n", 1, 1, 1},
+        {42, IDC_BUTTON_CISFOCUS, "[Debug]\n", 0, 0, 1},
+        {62, IDC_BUTTON_CISFOCUS, "[Debug]\n", 0, 0, 1},
+        {22, IDC_BUTTON_CISFOCUS, "[Debug]\n", 1, 0, 1},
+    };
+    for (const OpenerCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << " " << c.button << " " << c.dorvik);
+        EXPECT_TRUE(Open(c.code, c.button, c.dorvik, [&](DialogTester& d, CDlgCisFocus& g) {
+            EXPECT_EQ(g.m_bFocusMode, c.focusMode);
+            EXPECT_EQ(g.m_bEdgeMarkers, c.edgeMarkers);
+            EXPECT_EQ(g.m_bBackSide, c.backSide);
+            EXPECT_EQ(g.m_pFocusProfiles, &g.m_focusProfiles);
+            EXPECT_EQ(g.m_pLineProfiles, &g.m_lineProfiles);
+            EXPECT_NE(g.m_focusProfiles.m_pInfo, nullptr);
+            EXPECT_EQ(g.m_focusProfiles.m_pInfo, g.m_lineProfiles.m_pInfo);
+            EXPECT_NE(g.m_pSettings, nullptr);
+            EXPECT_TRUE(d.Click(IDCANCEL));
+        }));
+    }
+    // 57-61 test their focus drive elsewhere: no dialog, the scanner not asked.
+    RemoveScanners();
+    AddProfile(57);
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        ASSERT_EQ(dlg.m_scanner.valid, 1);
+        const std::size_t commands = WireLog::Get().Commands().size();
+        Click(dlg, IDC_BUTTON_CISFOCUS);
+        EXPECT_EQ(WireLog::Get().Commands().size(), commands);
+        Close(t);
+    });
+}
+
+TEST_F(CisFocus, InVmdkModeTheLineCycleIsSentWhereTheGroupUsesOne) {
+    struct CycleCase {
+        int code;
+        UINT button;
+        BOOL focusMode;
+        int pixels;       // the model's line
+        bool fromFile;    // a data file of the VMDK test model, else the mode chosen
+        bool sendsCycle;
+    };
+    const CycleCase cases[] = {
+        {12, IDC_BUTTON_CISFOCUS, 1, 7120, true, true},
+        {45, IDC_BUTTON_IMAGE_SENSOR_TEST, 0, 7344, false, false},
+        {37, IDC_BUTTON_CISFOCUS, 1, 5400, false, false},
+    };
+    for (const CycleCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::string dorvik = "[Debug]\n";
+        if (c.fromFile) {
+            // The test model's line is 48 pixels longer than the model's.
+            const std::string file = (Dir().path() / ("vmdk" + std::to_string(c.code) + ".csv")).string();
+            SensorLines lines{};
+            SensorLineSettings settings;
+            settings.pixels = c.pixels + 48;
+            settings.focusMode = c.focusMode;
+            settings.measureMode = 2;
+            ASSERT_TRUE(WriteSensorLineCsv(file, lines, settings, c.code,
+                                           emu::ModelProfile::FindByModelCode(c.code)->product));
+            dorvik = std::string("[Setup]\n") + (c.focusMode ? "CISFocusDataFile" : "IMGSensorOutFile") + "=" + file +
+                     "\n";
+        }
+        EXPECT_TRUE(Open(c.code, c.button, dorvik, [&](DialogTester& d, CDlgCisFocus& g) {
+            if (c.fromFile) {
+                EXPECT_EQ(g.m_nMeasureMode, 2);
+                EXPECT_EQ(g.m_nPixels, c.pixels + 48);
+            } else {
+                g.m_nMeasureMode = 2;
+                g.UpdateData(FALSE);
+            }
+            WireLog::Get().Clear();
+            ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
+            EXPECT_TRUE(g.m_bRunning);
+            EXPECT_EQ(g.m_nMeasureMode, 2);
+            int cycles = 0;
+            for (const WireCommand& command : WireLog::Get().Commands()) {
+                const std::string sent(command.dataOut.begin(), command.dataOut.end());
+                if (sent.find("linecycle") != std::string::npos) {
+                    ++cycles;
+                    EXPECT_EQ(sent, "linecycle 2660\r");
+                }
+            }
+            EXPECT_EQ(cycles, c.sendsCycle ? 1 : 0);
+            ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
+            EXPECT_FALSE(ModeOf(*scanner).started);
+            EXPECT_TRUE(d.Click(IDCANCEL));
+        }));
+    }
+}
+
+TEST_F(CisFocus, ResizingGrowsTheGraphAndKeepsTheControlsBesideIt) {
+    EXPECT_TRUE(Open(62, IDC_BUTTON_CISFOCUS, "[Debug]\n", [&](DialogTester& d, CDlgCisFocus& g) {
+        const CRect graph = d.Rect(IDC_STATIC_FOCUS_DISP);
+        const CRect start = d.Rect(IDC_BUTTON_FOCUS_START);
+        const CRect close = d.Rect(IDCANCEL);
+        const CRect display = d.Rect(IDC_RADIO_FULL_DISP);
+        const CRect bar = d.Rect(IDC_SCROLLBAR_RANGE);
+        const CRect window = d.WindowRect();
+        MINMAXINFO limits{};
+        g.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        EXPECT_EQ(limits.ptMinTrackSize.x, window.Width());
+        EXPECT_EQ(limits.ptMinTrackSize.y, window.Height());
+
+        g.MoveWindow(window.left, window.top, window.Width() + 20, window.Height() + 100);
+        EXPECT_EQ(d.Rect(IDC_STATIC_FOCUS_DISP).TopLeft(), graph.TopLeft());
+        EXPECT_EQ(d.Rect(IDC_STATIC_FOCUS_DISP).Width(), graph.Width() + 20);
+        EXPECT_EQ(d.Rect(IDC_STATIC_FOCUS_DISP).Height(), graph.Height() + 100);
+        EXPECT_EQ(d.Rect(IDC_BUTTON_FOCUS_START).left, start.left + 20);
+        EXPECT_EQ(d.Rect(IDC_BUTTON_FOCUS_START).top, start.top);
+        EXPECT_EQ(d.Rect(IDCANCEL).left, close.left + 20);
+        EXPECT_EQ(d.Rect(IDCANCEL).top, close.top + 100);
+        EXPECT_EQ(d.Rect(IDC_RADIO_FULL_DISP).left, display.left);
+        EXPECT_EQ(d.Rect(IDC_RADIO_FULL_DISP).top, display.top + 100);
+        EXPECT_EQ(d.Rect(IDC_SCROLLBAR_RANGE).Width(), bar.Width() + 20);
+        EXPECT_EQ(d.Rect(IDC_STATIC_LEVEL_0).bottom, d.Rect(IDC_STATIC_FOCUS_DISP).bottom);
+        EXPECT_EQ(d.Rect(IDC_STATIC_LEVEL_100).top, d.Rect(IDC_STATIC_FOCUS_DISP).top);
+        EXPECT_TRUE(d.SaveScreenshot((TestOutputDir() / "cis_focus_resized.png").string()));
+        EXPECT_TRUE(d.Click(IDCANCEL));
+    }));
+}
+
+TEST_F(CisFocus, TheImageSensorViewOf22PutsTheGainsItFoundBack) {
+    std::vector<std::uint8_t> before;
+    EXPECT_TRUE(Open(22, IDC_BUTTON_IMAGE_SENSOR_TEST, "[Debug]\n", [&](DialogTester& d, CDlgCisFocus& g) {
+        before = scanner->StoredBlock("gains").value_or(std::vector<std::uint8_t>{0x80, 0x81, 0x82, 0x83, 0x84, 0x85});
+        // The least of each side's gains is shown; START writes it to all six.
+        EXPECT_EQ(g.m_nGain, 0x80u);
+        ASSERT_TRUE(d.Type(IDC_EDIT_GAIN, "40"));
+        ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
+        const auto during = scanner->StoredBlock("gains");
+        ASSERT_TRUE(during.has_value());
+        EXPECT_EQ(std::vector<std::uint8_t>(during->begin(), during->begin() + 6), std::vector<std::uint8_t>(6, 40));
+        ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
+        EXPECT_TRUE(d.Click(IDCANCEL));
+    }));
+    const auto after = scanner->StoredBlock("gains");
+    ASSERT_TRUE(after.has_value());
+    ASSERT_GE(before.size(), 6u);
+    EXPECT_EQ(std::vector<std::uint8_t>(after->begin(), after->begin() + 6),
+              std::vector<std::uint8_t>(before.begin(), before.begin() + 6));
+}

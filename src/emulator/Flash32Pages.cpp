@@ -25,7 +25,7 @@ PageResult ReadFlash32Command(VendorContext& context, const CommandRequest& requ
     if (!offset || std::uint64_t{*offset} + length > kFlashSize)
         return CheckCondition(kSenseIllegalRequest, kAscAddressOutOfRange);
     const auto reply = request.reply.first(std::min<std::size_t>(length, request.reply.size()));
-    ReadFlashArea(context.state, *offset, reply);
+    ReadFlashArea(context.state, context.profile.modelCode, *offset, reply);
     PageResult result;
     result.transferred = reply.size();
     return result;
@@ -42,7 +42,7 @@ PageResult WriteFlash32Command(VendorContext& context, const CommandRequest& req
         return CheckCondition(kSenseIllegalRequest, kAscAddressOutOfRange);
     if (request.data.size() < length)
         return CheckCondition(kSenseIllegalRequest, kAscParameterListLength);
-    WriteFlashArea(context.state, *offset, request.data.first(length));
+    WriteFlashArea(context.state, context.profile.modelCode, *offset, request.data.first(length));
     PageResult result;
     result.transferred = length;
     return result;

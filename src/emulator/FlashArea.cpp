@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "emulator/ShadingFlashContent.h"
+
 namespace emu {
 
 namespace {
@@ -23,7 +25,7 @@ bool InFlash(std::uint32_t offset, std::size_t length) {
 
 }  // namespace
 
-bool ReadFlashArea(const EmulatorState& state, std::uint32_t offset, std::span<std::uint8_t> out) {
+bool ReadFlashArea(const EmulatorState& state, int modelCode, std::uint32_t offset, std::span<std::uint8_t> out) {
     if (!InFlash(offset, out.size())) return false;
     std::size_t done = 0;
     while (done < out.size()) {
@@ -31,15 +33,16 @@ bool ReadFlashArea(const EmulatorState& state, std::uint32_t offset, std::span<s
         const std::uint32_t inPage = at % kFlashPageSize;
         const std::size_t n = std::min<std::size_t>(kFlashPageSize - inPage, out.size() - done);
         // Straight from the stored page; a page never written (or not a
-        // whole page) reads as erased.
+        // whole page) reads as a new scanner's.
         if (!state.Read(FlashPageName(at / kFlashPageSize), inPage, out.subspan(done, n), kFlashPageSize))
-            std::memset(out.data() + done, 0xFF, n);
+            NewScannerFlashContent(modelCode, at, out.subspan(done, n));
         done += n;
     }
     return true;
 }
 
-bool WriteFlashArea(EmulatorState& state, std::uint32_t offset, std::span<const std::uint8_t> bytes) {
+bool WriteFlashArea(EmulatorState& state, int modelCode, std::uint32_t offset,
+                    std::span<const std::uint8_t> bytes) {
     if (!InFlash(offset, bytes.size())) return false;
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> pages;
     std::size_t done = 0;
@@ -49,8 +52,11 @@ bool WriteFlashArea(EmulatorState& state, std::uint32_t offset, std::span<const 
         const std::size_t n = std::min<std::size_t>(kFlashPageSize - inPage, bytes.size() - done);
         std::string name = FlashPageName(at / kFlashPageSize);
         auto page = state.Get(name);
-        if (!page || page->size() != kFlashPageSize)
-            page.emplace(kFlashPageSize, std::uint8_t{0xFF});
+        if (!page || page->size() != kFlashPageSize) {
+            // The rest of the page keeps what a new scanner holds there.
+            page.emplace(kFlashPageSize);
+            NewScannerFlashContent(modelCode, at - inPage, *page);
+        }
         std::memcpy(page->data() + inPage, bytes.data() + done, n);
         pages.emplace_back(std::move(name), std::move(*page));
         done += n;

@@ -12,6 +12,7 @@
 #include "device/model/ModelCodeSet.h"
 #include "emulator/SensorLineProfiles.h"
 #include "emulator/SettingsPages.h"
+#include "emulator/ShadingFlashContent.h"
 #include "platform/BigEndian.h"
 
 namespace emu {
@@ -115,6 +116,20 @@ std::size_t SensorLevelPageLength(int model) {
     return 18;
 }
 
+// Codes 62-85 report their shading area in the memory layout's first four
+// values: area address, factory part size, user part address, user part size.
+bool ReportsShadingArea(int model) { return model >= 62 && model <= 85; }
+
+Bytes MemoryLayoutWithShadingArea(std::span<const std::uint8_t> defaults, int model) {
+    Bytes page(defaults.begin(), defaults.end());
+    const auto area = ShadingFlashAreaOf(model);
+    if (!area) return page;
+    const std::uint32_t part = area->size / 2;
+    const std::uint32_t values[4] = {area->offset, part, area->offset + part, part};
+    for (int i = 0; i < 4; ++i) be::Put32(page.data() + 4 * i, values[i]);
+    return page;
+}
+
 // "page.<code as two lower-case hex digits>"; built by hand, as every
 // sensor page read names its block.
 std::string PageBlockName(std::uint8_t code) {
@@ -176,6 +191,11 @@ PageResult ReadSensorPage(VendorContext& context, const VendorRequest& request) 
         if (kSensorPages[i].code != request.code) continue;
         std::span<const std::uint8_t> page = defaults[i];
         if (request.code == 0x33) page = page.first(SensorLevelPageLength(context.profile.modelCode));
+        Bytes layout;
+        if (request.code == 0x97 && ReportsShadingArea(context.profile.modelCode)) {
+            layout = MemoryLayoutWithShadingArea(page, context.profile.modelCode);
+            page = layout;
+        }
         return ReplyStoredOr(context.state, PageBlockName(request.code), request, page);
     }
     return IllegalRequest(0x24);

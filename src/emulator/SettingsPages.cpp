@@ -132,7 +132,8 @@ const SettingPage kSettingPages[] = {
     // Read 0x9D and write 0x9E are the feed-assist setting.
     {0x9D, 0x9E, "feedassist", 2, 2, 2, {}},
     {0xA1, 0xA1, "buzzer", 2, 2, 2, {1, 0}},
-    {0xA4, 0xA4, "shadingsource", 2, 2, 2, {}},
+    // A new scanner corrects with its user shading data (1; 0 the factory data).
+    {0xA4, 0xA4, "shadingsource", 2, 2, 2, {1, 0}},
     // The feed speed (bytes 0-1) shares its page with the platen cleaning
     // information, which a speed write leaves alone.
     {0xA7, 0xA7, "feedspeed", 8, 8, 2, {0x00, 0x02, 0x01, 0x00, 0x00, 0x00, 0x12, 0x34}},

@@ -68,7 +68,7 @@ PageResult ReadFlash(VendorContext& context, const VendorRequest& request) {
     const std::uint32_t address = be::Get24(request.cdb.data() + 3);
     if (std::uint64_t{address} + request.length > kFlashSize)
         return IllegalRequest(kAscAddressOutOfRange);
-    ReadFlashArea(context.state, address, request.reply);
+    ReadFlashArea(context.state, context.profile.modelCode, address, request.reply);
     PageResult result;
     result.transferred = request.reply.size();
     return result;
@@ -80,7 +80,7 @@ PageResult WriteFlash(VendorContext& context, const VendorRequest& request) {
     if (std::uint64_t{address} + request.length > kFlashSize)
         return IllegalRequest(kAscAddressOutOfRange);
     if (request.data.size() != request.length) return IllegalRequest(0x1A);
-    WriteFlashArea(context.state, address, request.data);
+    WriteFlashArea(context.state, context.profile.modelCode, address, request.data);
     PageResult result;
     result.transferred = request.data.size();
     return result;

@@ -73,6 +73,10 @@ protected:
         Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
             ASSERT_EQ(dlg.m_scanner.valid, 1);
             ASSERT_EQ(dlg.m_scanner.modelCode, code);
+            // The window has handled what it posted itself at start-up (the
+            // information panel's refill, which asks the driver under its
+            // lock) before a technician's click, as on screen.
+            t.Pump();
             DialogTester::OnNextModal([&](DialogTester& d) {
                 opened = true;
                 script(d, FocusOf(d));

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 
+#include <algorithm>
+
 #include "platform/ui/Font.h"
 #include "platform/ui/WndImpl.h"
 
@@ -107,6 +109,9 @@ QPen PenOf(const CPen* pen, int stock) {
         if (pen->GetStyle() == PS_NULL) return QPen(Qt::NoPen);
         QPen q(ToColor(pen->GetColor()));
         q.setWidth(std::max(1, pen->GetWidth()));
+        // Widths are device pixels, as on the window's own surface; a
+        // cosmetic pen also takes the painter's fast line drawing.
+        q.setCosmetic(true);
         switch (pen->GetStyle()) {
         case PS_DASH: q.setStyle(Qt::DashLine); break;
         case PS_DOT: q.setStyle(Qt::DotLine); break;
@@ -166,13 +171,50 @@ BOOL CDC::LineTo(int x, int y) {
     return m_surface ? TRUE : FALSE;
 }
 
-BOOL CDC::Polyline(const POINT* points, int count) {
-    if (!m_surface || !points || count < 2) return FALSE;
+namespace {
+
+// The points of a solid line with each run of points on one column cut to
+// that run's first, extreme and last points: on one column the run's
+// segments cover exactly the span between its lowest and highest point, so
+// the pixels are the same and far fewer segments are stroked (a sensor line
+// of thousands of samples drawn over a few hundred columns).
+std::vector<QPoint> ColumnRunsCut(const POINT* points, int count) {
     std::vector<QPoint> q;
     q.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) q.emplace_back(points[i].x, points[i].y);
-    m_surface->painter->setPen(PenOf(m_pen, m_stockPen));
-    m_surface->painter->drawPolyline(q.data(), count);
+    for (int i = 0; i < count;) {
+        int last = i;
+        int low = i;
+        int high = i;
+        while (last + 1 < count && points[last + 1].x == points[i].x) {
+            ++last;
+            if (points[last].y < points[low].y) low = last;
+            if (points[last].y > points[high].y) high = last;
+        }
+        q.emplace_back(points[i].x, points[i].y);
+        for (const int k : {std::min(low, high), std::max(low, high), last})
+            if (k != i && QPoint(points[k].x, points[k].y) != q.back()) q.emplace_back(points[k].x, points[k].y);
+        i = last + 1;
+    }
+    return q;
+}
+
+}  // namespace
+
+BOOL CDC::Polyline(const POINT* points, int count) {
+    if (!m_surface || !points || count < 2) return FALSE;
+    const QPen pen = PenOf(m_pen, m_stockPen);
+    std::vector<QPoint> q;
+    if (pen.style() == Qt::SolidLine) {
+        q = ColumnRunsCut(points, count);
+    } else {
+        // A pattern's phase runs along every segment: each is kept.
+        q.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) q.emplace_back(points[i].x, points[i].y);
+    }
+    // Points all alike still make a line of their own length.
+    if (q.size() == 1) q.push_back(q.front());
+    m_surface->painter->setPen(pen);
+    m_surface->painter->drawPolyline(q.data(), static_cast<int>(q.size()));
     return TRUE;
 }
 

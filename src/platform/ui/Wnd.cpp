@@ -411,7 +411,11 @@ void CWnd::Invalidate(BOOL) {
 }
 
 void CWnd::UpdateWindow() {
-    if (IsWindow() && m_hWnd->widget->isVisible()) m_hWnd->widget->repaint();
+    // Paints what waits to be painted, and only that, as the system does: a
+    // window with nothing invalid is left as it is. Qt keeps the waiting
+    // paints of a whole window as one request of its top-level widget.
+    if (IsWindow() && m_hWnd->widget->isVisible())
+        QCoreApplication::sendPostedEvents(m_hWnd->widget->window(), QEvent::UpdateRequest);
 }
 
 void CWnd::SetRedraw(BOOL redraw) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/ui/Controls.h"
@@ -88,6 +91,50 @@ TEST(PaintTest, ClientDcDrawingStaysOnTheControl) {
         EXPECT_EQ(t.Pixel(IDC_GRAPH, 0, graph.Height() - 1), RGB(255, 0, 0));  // the line starts bottom left
         std::filesystem::path png = TestOutputDir() / "ui_graph_dialog.png";
         EXPECT_TRUE(t.SaveScreenshot(png.string()));
+        t.Click(IDCANCEL);
+    });
+    EXPECT_TRUE(DialogTester::TakeProblems().empty());
+}
+
+// A sensor line of many samples per column, drawn as one polyline and
+// segment by segment: the same pixels, for solid lines with runs on one
+// column, lone points between them and a last point alike its neighbour.
+TEST(PaintTest, APolylineDrawsThePixelsOfItsSegments) {
+    CGraphDialog dlg;
+    DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        const CRect graph = t.Rect(IDC_GRAPH);
+        std::vector<POINT> points;
+        for (int i = 0; i < 4000; ++i) {
+            const int x = (i * graph.Width()) / 4000;
+            const int bar = (i / 3) % 2 ? graph.Height() / 5 : graph.Height() - 10;
+            points.push_back({x, bar + (i * 7) % 11});
+        }
+        points.push_back({graph.Width() - 1, 3});
+        points.push_back({graph.Width() - 1, 3});
+        const auto draw = [&](bool asPolyline, const std::string& name) {
+            CClientDC dc(dlg.GetDlgItem(IDC_GRAPH));
+            CRect r(0, 0, graph.Width(), graph.Height());
+            dc.FillSolidRect(r, RGB(255, 255, 255));
+            CPen line(PS_SOLID, 1, RGB(0, 0, 255));
+            dc.SelectObject(&line);
+            if (asPolyline) {
+                dc.Polyline(points.data(), static_cast<int>(points.size()));
+            } else {
+                for (size_t i = 1; i < points.size(); ++i) {
+                    dc.MoveTo(points[i - 1].x, points[i - 1].y);
+                    dc.LineTo(points[i].x, points[i].y);
+                }
+            }
+            dc.SelectObject(static_cast<CPen*>(nullptr));
+            const std::filesystem::path png = TestOutputDir() / name;
+            EXPECT_TRUE(t.SaveScreenshot(png.string()));
+            std::ifstream in(png, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        const std::string whole = draw(true, "ui_polyline_whole.png");
+        const std::string segments = draw(false, "ui_polyline_segments.png");
+        EXPECT_FALSE(whole.empty());
+        EXPECT_TRUE(whole == segments) << "the polyline's pixels differ from its segments'";
         t.Click(IDCANCEL);
     });
     EXPECT_TRUE(DialogTester::TakeProblems().empty());

@@ -165,6 +165,11 @@ public:
     // focus or image-sensor mode (CHarrowfeldDlgCisFocus.cpp).
     void OnButtonCisFocus();
     void OnButtonImageSensorTest();
+    // "Shading data...": Get and Put of the scanner's shading data; "Shading
+    // Sheet Infomation...": the sheet part numbers by model group, the poll
+    // left running (CHarrowfeldDlgShading.cpp).
+    void OnButtonShadingData();
+    void OnButtonShadingSheetInfo();
     // "Firmware Download": does nothing, not even to the status display.
     void OnButtonFirmDownloader() {}
     // "Ad&just..." and "Test(&W)...": the sub-menu of the group, built from

@@ -125,6 +125,20 @@ public:
     // encoding whatever the model code, into freshly allocated arrays that
     // stay held for the caller. 0 as above.
     BOOL GetShadingDataForCheck();
+    // The shading data dialog's Get: the whole area read in maintenance mode
+    // and saved raw (SaveRawCsv) or decoded (SaveCsv, the arrays held only
+    // for it) by the raw flag. 0 when the read, the arrays or the save
+    // failed (its message shown).
+    BOOL GetShadingDataFile(const std::string& path);
+
+    // The shading file chooser of the shading data dialog: a save picker
+    // (`open` 0) or an open picker (`open` 1) for a CSV file, proposing
+    // "SH<nnnn>.csv" numbered on from the last chosen file ([Setup]
+    // ShadingDataPath of Dorvik.ini, else the remembered path) in its folder,
+    // else SH0000.csv in the ScanLog work folder. With `check` the file
+    // must pass CheckShadingFile. 1 with `path` set and the choice remembered
+    // in both places; 0 when cancelled or refused, nothing stored.
+    BOOL ChooseShadingCsvFile(std::string& path, BOOL check, BOOL open);
 
     // The two CSV files of the family, no header line, CR LF lines.
     // Decoded (ShadingCsv): 16,384 rows of 28 columns, row r entry r of the
@@ -154,6 +168,25 @@ public:
     // failure always does. SaveCsv needs the arrays as LoadCsv does.
     BOOL SaveCsv(const std::string& path, BOOL showErrors);
     BOOL SaveRawCsv(const std::string& path, BOOL showErrors);
+
+    // The dialog's Put: the image cleared to 0, then the file loaded whole
+    // (raw flag set: LoadRawCsv into the image; else AllocBuffers, LoadCsv
+    // and the model's pack), then the image written in one command in
+    // maintenance mode, the scanner reserved for it unless a reservation is
+    // held already. A file the loader refuses writes nothing. The arrays
+    // stay held for the owner. 1 when the area was written.
+    BOOL PutShadingDataFile(const std::string& path);
+    // length / 8192 chunks of 8192 bytes (a remainder is not written), chunk
+    // k from data + 8192k to address + 8192k in ascending order; stops at the
+    // first that fails. A range the 24-bit write cannot reach is refused
+    // whole, with a message, before any chunk is sent. 1 when all were written.
+    static BOOL WriteFlashChunked(const CScannerInfo& scanner, DWORD address, DWORD length, const BYTE* data);
+    // The revision's write-back: the revision set (arrays 0-11) encoded
+    // packed into the user half (its tables keep what the image holds),
+    // then the user half written in maintenance mode. With the debug flag
+    // set, the user version byte is shown before and a completion box after
+    // the write. 0 when the revision set is not held or the write failed.
+    BOOL SetFlashRomData();
 
     // The planes: 0 factory front, 1 factory back, 2 user front, 3 user back.
     BYTE* Plane(int index) { return m_image.data() + static_cast<size_t>(index) * kPlaneSize; }

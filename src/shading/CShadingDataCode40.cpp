@@ -115,10 +115,10 @@ BOOL CShadingDataCode40::HasShadingParamBlock() {
 void CShadingDataCode40::CopyFactoryToUser() {
     const DWORD size = ImageSize();
     if (m_image.size() != size) return;
-    const bool layout45 = size == kImageSize45;
-    const DWORD length = layout45 ? 0x40000 : 0x20000;
-    const DWORD to = layout45 ? 0x60000 : 0x20000;
-    std::copy_n(m_image.begin(), length, m_image.begin() + to);
+    // The factory half is the lower half in both layouts (codes 45, 46: its
+    // eight pieces, the extra sets included).
+    const DWORD half = size / 2;
+    std::copy_n(m_image.begin(), half, m_image.begin() + half);
 }
 
 BOOL CShadingDataCode40::CheckReviseComplete() const {

@@ -149,10 +149,9 @@ public:
     BOOL PackImage();
     BOOL PackImage45();
 
-    // Copies the factory part over the user part, in memory: codes 40, 41
-    // the 0x20000-byte factory half; codes 45, 46 the first 0x40000 bytes
-    // (the factory extra 600-dpi pieces are not copied). Nothing when the
-    // image is not held.
+    // Copies the factory half over the user half, in memory: codes 40, 41
+    // 0x20000 bytes, codes 45, 46 0x60000 (all eight factory pieces).
+    // Nothing when the image is not held.
     void CopyFactoryToUser();
     // 1 when none of the user 300-dpi and 600-dpi red, green and blue arrays
     // that are held has a zero in the part the revision looks at.
@@ -169,6 +168,17 @@ public:
     // buffers are freed afterwards. The save's result; 0 when the read
     // failed (nothing is then allocated or changed).
     BOOL GetShadingDataFile(const std::string& path);
+    // The dialog's Put: AllocBuffers, the file loaded whole (raw flag set:
+    // LoadRawCsv; else LoadCsv and PackImage, or LoadCsv45 and PackImage45
+    // for codes 45, 46), the image written in one command in maintenance
+    // mode with the scanner reserved (unless a reservation is held already),
+    // FreeBuffers. A file the loader refuses writes nothing. 1 when written.
+    BOOL PutShadingDataFile(const std::string& path);
+    // The revision's write-back in maintenance mode: codes 40, 41 the user
+    // half (0x20000 bytes from image offset 0x20000); codes 45, 46 the user
+    // half of their layout (0x60000 bytes from 0x60000). 0 when the image is
+    // not held or the write failed.
+    BOOL WriteShadingImage();
     // The revision's read: the area in maintenance mode, the factory part
     // over the user part when the scanner uses its factory shading, the user
     // half decoded. The buffers stay held for the caller. 0 when a command

@@ -135,6 +135,18 @@ public:
     // frees. The save's result; 0 when the read failed (nothing allocated).
     BOOL GetShadingDataFile(const std::string& path);
     BOOL GetShadingDataFile47(const std::string& path);
+    // The dialog's Put: the layout's buffers allocated, the file loaded
+    // whole (raw flag set: the raw loader; else the decoded loader and the
+    // layout's pack), the image written in chunks of 8192 bytes in
+    // maintenance mode with the scanner reserved (unless a reservation is
+    // held already), stopping at the first chunk that fails; the buffers
+    // freed. A file the loader refuses writes nothing. 1 when all was written.
+    BOOL PutShadingDataFile(const std::string& path);
+    BOOL PutShadingDataFile47(const std::string& path);
+    // The revision's write-back (codes 42, 43): the user half (planes 6-11)
+    // in chunks of 8192 bytes, in maintenance mode. 0 when the image is not
+    // held or a chunk failed.
+    BOOL WriteShadingImage();
     // The revision's read: the whole area, the factory half over the user
     // half when the scanner uses its factory shading, then UnpackForRevise;
     // the buffers stay held for the caller.

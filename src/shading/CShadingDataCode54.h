@@ -76,6 +76,12 @@ public:
     // save failed; a failed read changes nothing in the object.
     BOOL GetShadingDataFile(std::string path);
 
+    // The dialog's Put: AllocBuffers, the file loaded whole (raw flag set:
+    // LoadRawCsv; else LoadCsv and PackImage), the area written in one
+    // command in maintenance mode with the scanner reserved (unless a
+    // reservation is held already), FreeBuffers. A file the loader refuses
+    // writes nothing. 1 when written.
+    BOOL PutShadingDataFile(std::string path);
     // The two CSV files, no header line, CR LF lines. Decoded (ShadingCsv):
     // 5184 rows of 48 columns, column c the array CsvColumnArray(c), row r
     // its entry r; slot columns hold 0-1023, table columns 0-255. Raw

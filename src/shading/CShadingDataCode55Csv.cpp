@@ -1,9 +1,8 @@
 // The code-55 object's two CSV files: the decoded arrays and the raw image.
-#include <algorithm>
-#include <vector>
+#include <string>
 
-#include "shading/CShadingDataCode54CsvFile.h"
 #include "shading/CShadingDataCode55.h"
+#include "shading/ShadingCsvFile.h"
 
 namespace {
 
@@ -16,32 +15,21 @@ constexpr unsigned kByteMax = 255;
 
 BOOL CShadingDataCode55::LoadCsv(const std::string& path, BOOL showErrors) {
     if (!HoldsBuffers()) return 0;
-    std::vector<WORD> table;
-    if (!shading54::ReadCsvTable(
-            path, showErrors, kCsvRows, kCsvColumns,
-            [](int column) { return A::IsTableColumn(column) ? kByteMax : kWordMax; }, table))
-        return 0;
-    for (int column = 0; column < kCsvColumns; ++column) {
-        std::vector<WORD>& array = m_arrays[static_cast<size_t>(CsvColumnArray(column))];
-        for (int row = 0; row < kCsvRows; ++row)
-            array[static_cast<size_t>(row)] =
-                table[static_cast<size_t>(row) * kCsvColumns + static_cast<size_t>(column)];
-    }
-    return 1;
+    WORD* to[kCsvColumns];
+    for (int column = 0; column < kCsvColumns; ++column)
+        to[column] = m_arrays[static_cast<size_t>(CsvColumnArray(column))].data();
+    return shading_csv::ReadColumns(
+        path, showErrors, {.rows = kCsvRows, .columns = kCsvColumns},
+        [](int, int column) { return shading_csv::FieldRule{false, A::IsTableColumn(column) ? kByteMax : kWordMax}; },
+        to);
 }
 
 BOOL CShadingDataCode55::LoadRawCsv(const std::string& path, BOOL showErrors) {
     if (m_image.size() != kImageSize) return 0;
-    std::vector<WORD> table;
-    if (!shading54::ReadCsvTable(path, showErrors, kRawCsvRows, kRawCsvColumns, [](int) { return kByteMax; }, table))
-        return 0;
-    for (int column = 0; column < kRawCsvColumns; ++column) {
-        BYTE* plane = Plane(column);
-        for (int row = 0; row < kRawCsvRows; ++row)
-            plane[row] =
-                static_cast<BYTE>(table[static_cast<size_t>(row) * kRawCsvColumns + static_cast<size_t>(column)]);
-    }
-    return 1;
+    BYTE* planes[kRawCsvColumns];
+    for (int p = 0; p < kRawCsvColumns; ++p) planes[p] = Plane(p);
+    return shading_csv::ReadColumns(path, showErrors, {.rows = kRawCsvRows, .columns = kRawCsvColumns},
+                                    shading_csv::NumbersUpTo(kByteMax), planes);
 }
 
 BOOL CShadingDataCode55::SaveCsv(const std::string& path, BOOL showErrors) {
@@ -49,14 +37,14 @@ BOOL CShadingDataCode55::SaveCsv(const std::string& path, BOOL showErrors) {
     const WORD* columns[kCsvColumns];
     for (int column = 0; column < kCsvColumns; ++column)
         columns[column] = m_arrays[static_cast<size_t>(CsvColumnArray(column))].data();
-    return shading54::WriteCsvFile(path, showErrors,
-                                   [&](CCsvFile& csv) { csv.WriteWordTable(columns, kCsvColumns, kCsvRows); });
+    return shading_csv::Write(path, showErrors,
+                              [&](CCsvFile& csv) { csv.WriteWordTable(columns, kCsvColumns, kCsvRows); });
 }
 
 BOOL CShadingDataCode55::SaveRawCsv(const std::string& path, BOOL showErrors) {
     if (m_image.size() != kImageSize) return 0;
     const BYTE* planes[kRawCsvColumns];
     for (int p = 0; p < kRawCsvColumns; ++p) planes[p] = Plane(p);
-    return shading54::WriteCsvFile(path, showErrors,
-                                   [&](CCsvFile& csv) { csv.WriteByteColumns10(planes, kRawCsvRows); });
+    return shading_csv::Write(path, showErrors,
+                              [&](CCsvFile& csv) { csv.WriteByteColumns10(planes, kRawCsvRows); });
 }

@@ -88,6 +88,14 @@ public:
     // read failed (its message shown), and then the buffers are as they were.
     BOOL GetShadingDataFile(std::string path);
 
+    // The dialog's Put: AllocBuffers, the file loaded whole (raw flag set:
+    // LoadRawCsv; else LoadCsv and PackImage), then in maintenance mode the
+    // four regions written in the order A1, B1, A2, B2 by the 24-bit write,
+    // stopping at the first that fails. The scanner is reserved for the
+    // writes (m_bReserved set meanwhile) unless a reservation is held
+    // already; FreeBuffers. A file the loader refuses writes nothing. 1 when
+    // every region was written.
+    BOOL PutShadingDataFile(std::string path);
     // The two CSV files of the family, no header line, CR LF lines.
     // Decoded (ShadingCsv): 7344 rows of 112 columns, column k array k - 1,
     // row r its entry r. Raw (ShadingRawCsv): 524,288 rows of 4 columns, one

@@ -119,6 +119,23 @@ public:
     // leaves the object as it was.
     BOOL GetShadingDataFile(std::string path);
     BOOL GetShadingDataFile84(std::string path);
+    // The dialog's Put: refused, with a message, when the scanner's area
+    // cannot hold the layout; else the layout's buffers allocated, the file
+    // loaded whole (raw flag set: the raw loader; else the decoded loader
+    // and the layout's pack), then in maintenance mode the four planes
+    // written in image order by the 32-bit write, stopping at the first that
+    // fails. The scanner is reserved for the writes (m_bReserved set
+    // meanwhile) unless a reservation is held already; the buffers are
+    // freed. A file the loader refuses writes nothing. 1 when every plane
+    // was written.
+    BOOL PutShadingDataFile(std::string path);
+    BOOL PutShadingDataFile84(std::string path);
+    // The revision's write-back (codes 62-83), in maintenance mode: the user
+    // part's 300-dpi plane (0x40000 bytes from image offset 0xC0000), then,
+    // only when that was written, its 600-dpi plane (0x80000 bytes from
+    // 0x100000), each to the area's address + its image offset, where the
+    // Get reads them. The last write's result; 0 when the image is not held.
+    BOOL WriteShadingImage();
     // The revision's read (codes 62-83): the area, the factory part over the
     // user part when the scanner uses its factory shading, then UnpackImage.
     // The buffers stay held for the caller. 0 as for the Get.

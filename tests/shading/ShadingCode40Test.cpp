@@ -294,7 +294,7 @@ TEST(ShadingCode40Layout, FactoryCopyCoversTheLayoutsFactoryPart) {
     const struct {
         BYTE code;
         DWORD length, to, size;
-    } cases[] = {{41, 0x20000, 0x20000, 0x40000}, {45, 0x40000, 0x60000, 0xC0000}};
+    } cases[] = {{41, 0x20000, 0x20000, 0x40000}, {45, 0x60000, 0x60000, 0xC0000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.code));
         Model model(c.code, c.code == 41 ? "BV-6540" : "QV-6750");
@@ -304,9 +304,9 @@ TEST(ShadingCode40Layout, FactoryCopyCoversTheLayoutsFactoryPart) {
         data->CopyFactoryToUser();
         const auto got = data->Image();
         EXPECT_TRUE(std::equal(image.begin(), image.begin() + c.to, got.begin()));
+        // The whole factory half, the extra 600-dpi pieces of codes 45, 46 included.
         EXPECT_TRUE(std::equal(image.begin(), image.begin() + c.length, got.begin() + c.to));
-        // Codes 45, 46: the user extra 600-dpi pieces keep what was read.
-        EXPECT_TRUE(std::equal(image.begin() + c.to + c.length, image.end(), got.begin() + c.to + c.length));
+        EXPECT_EQ(c.to + c.length, got.size());
     }
 }
 
@@ -710,10 +710,9 @@ TEST_F(ShadingCode40Road, RevisionReadStartsFromTheDataTheScannerUses) {
         ASSERT_EQ(data->GetShadingData(), 1);
         const auto got = data->Image();
         if (is45) {
-            // Factory: user 300, 600 and extra 300 pieces become the factory ones; user extra 600 stays.
+            // Factory: every user piece, the extra 600-dpi ones included, becomes its factory one.
             const DWORD from = c.source == 0 ? 0 : 0x60000;
-            EXPECT_TRUE(std::equal(image.begin() + from, image.begin() + from + 0x40000, got.begin() + 0x60000));
-            EXPECT_TRUE(std::equal(image.begin() + 0xA0000, image.end(), got.begin() + 0xA0000));
+            EXPECT_TRUE(std::equal(image.begin() + from, image.begin() + from + 0x60000, got.begin() + 0x60000));
         } else {
             const DWORD from = c.source == 0 ? 0 : 0x20000;
             EXPECT_TRUE(std::equal(image.begin() + from, image.begin() + from + 0x20000, got.begin() + 0x20000));

@@ -12,9 +12,19 @@ namespace {
 constexpr std::uint64_t kSpace24 = std::uint64_t{1} << 24;
 constexpr std::uint64_t kSpace32 = std::uint64_t{1} << 32;
 constexpr DWORD kAddress24Mask = 0xFFFFFF;
+// Bits 24-30: never carried by the 24-bit commands. Bit 31 alone is the
+// processor's upper flash window that the 57-61 area is named through, and
+// it reaches the same flash by the low 24 bits.
+constexpr DWORD kUncarriedBits24 = 0x7F000000;
 
 bool Fits(std::uint64_t address, DWORD length, std::uint64_t space) {
     return address + length <= space;
+}
+
+// The 24-bit commands' range check: an address with bits the field cannot
+// carry names another part of the flash once masked, so it is refused.
+bool Fits24(DWORD address, DWORD length) {
+    return (address & kUncarriedBits24) == 0 && Fits(address & kAddress24Mask, length, kSpace24);
 }
 
 // R with the session ended first on a non-zero status.
@@ -28,7 +38,7 @@ int ReportedEndingSession(DWORD status) {
 int ReadFlashData(BYTE host, BYTE target, DWORD address, DWORD length, BYTE* buffer) {
     TestUnitReadyFirst(host, target);
     const DWORD address24 = address & kAddress24Mask;
-    const DWORD status = Fits(address24, length, kSpace24)
+    const DWORD status = Fits24(address, length)
                              ? CmdReadFlash(host, target, address24, buffer, length)
                              : CMD_STATUS_FAILED;
     return ReadSucceeded(status, length, FailureStyle::Reported);
@@ -37,7 +47,7 @@ int ReadFlashData(BYTE host, BYTE target, DWORD address, DWORD length, BYTE* buf
 int WriteFlashData(BYTE host, BYTE target, DWORD address, DWORD length, const BYTE* buffer) {
     TestUnitReadyFirst(host, target);
     const DWORD address24 = address & kAddress24Mask;
-    const DWORD status = Fits(address24, length, kSpace24)
+    const DWORD status = Fits24(address, length)
                              ? CmdWriteFlash(host, target, address24, buffer, length)
                              : CMD_STATUS_FAILED;
     return CommandSucceeded(status, FailureStyle::Reported);

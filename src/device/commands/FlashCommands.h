@@ -12,8 +12,10 @@
 #include "platform/WinTypes.h"
 
 // Vendor read 0x96 / write 0xA9: the 24-bit flash address in CDB bytes 3-5.
-// Bits 31-24 of `address` are not sent (the shading areas' 32-bit default
-// addresses reach the flash by their low 24 bits).
+// Bit 31 of `address` is not sent (the 57-61 shading area's default address
+// 0x80820000 reaches the flash as 0x820000); an address with any of bits
+// 24-30 set is refused like a block past 16 MiB, never sent masked to
+// another part of the flash.
 int ReadFlashData(BYTE host, BYTE target, DWORD address, DWORD length, BYTE* buffer);
 int WriteFlashData(BYTE host, BYTE target, DWORD address, DWORD length, const BYTE* buffer);
 

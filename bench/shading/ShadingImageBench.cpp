@@ -4,6 +4,8 @@
 // moving its bytes. Each object holds arrays of varied values packed once
 // into its image before the timing. The program prints one line per
 // encoding after the table; the target is each within 3x of the memcpy.
+// An encoding that cannot reach it is also timed against its floor, and
+// the program prints that beside it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -89,6 +91,7 @@ struct Encoding {
     const char* name;
     size_t imageBytes;
     std::function<std::unique_ptr<Subject>()> make;
+    bool floor = false;  // also time the floor: the layout cannot come within the target
 };
 
 template <class T>
@@ -110,7 +113,7 @@ using D62 = CShadingDataCode62;
 const std::vector<Encoding>& Encodings() {
     static const std::vector<Encoding> encodings = {
         {"default words (code 30)", D::kImageSize,
-         Maker<D>(30, &D::AllocBuffers, &D::UnpackImageBE32, &D::PackImageBE32, D::kArrayCount)},
+         Maker<D>(30, &D::AllocBuffers, &D::UnpackImageBE32, &D::PackImageBE32, D::kArrayCount), true},
         {"default packed (code 37)", D::kImageSize,
          Maker<D>(37, &D::AllocBuffers, &D::UnpackImagePacked10, &D::PackImagePacked10, D::kArrayCount)},
         {"bit fields (code 45)", D40::kImageSize45,
@@ -176,6 +179,45 @@ void Copy(benchmark::State& state, size_t bytes) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
+// The floor, a second anchor for a layout the target is out of reach of:
+// every 32-bit word of the image read once and its three 10-bit fields
+// written once, to three arrays in order (and the other way for the pack).
+// The layouts that reorder their fields or swap their bytes cannot do less.
+void SplitWords(const BYTE* image, size_t words, WORD* first, WORD* second, WORD* third) {
+    for (size_t n = 0; n < words; ++n) {
+        std::uint32_t word;
+        std::memcpy(&word, image + 4 * n, 4);
+        first[n] = static_cast<WORD>(word & 0x3FF);
+        second[n] = static_cast<WORD>((word >> 10) & 0x3FF);
+        third[n] = static_cast<WORD>((word >> 20) & 0x3FF);
+    }
+}
+void JoinWords(const WORD* first, const WORD* second, const WORD* third, size_t words, BYTE* image) {
+    for (size_t n = 0; n < words; ++n) {
+        const std::uint32_t word = (first[n] & 0x3FFu) | ((second[n] & 0x3FFu) << 10) | ((third[n] & 0x3FFu) << 20);
+        std::memcpy(image + 4 * n, &word, 4);
+    }
+}
+
+void Floor(benchmark::State& state, size_t bytes, bool pack) {
+    const size_t words = bytes / 4;
+    std::vector<BYTE> image(bytes, 0x5A);
+    std::vector<WORD> fields(3 * words, 0x2A5);
+    WORD* first = fields.data();
+    WORD* second = first + words;
+    WORD* third = second + words;
+    for (auto _ : state) {
+        if (pack)
+            JoinWords(first, second, third, words, image.data());
+        else
+            SplitWords(image.data(), words, first, second, third);
+        benchmark::DoNotOptimize(image.data());
+        benchmark::DoNotOptimize(fields.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
 std::string Name(const char* what, const Encoding& encoding) { return std::string(what) + " " + encoding.name; }
 
 }  // namespace
@@ -194,6 +236,15 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.2)
             ->Repetitions(kRepetitions);
+        if (!e.floor) continue;
+        for (const char* what : {"Floor unpack", "Floor pack"}) {
+            const bool pack = std::strcmp(what, "Floor pack") == 0;
+            benchmark::RegisterBenchmark(Name(what, e).c_str(),
+                                         [&e, pack](benchmark::State& s) { Floor(s, e.imageBytes, pack); })
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.2)
+                ->Repetitions(kRepetitions);
+        }
     }
     TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -205,6 +256,12 @@ int main(int argc, char** argv) {
         std::printf("%-26s %7zu bytes: unpack %7.3f ms, pack %7.3f ms, memcpy %7.3f ms; ratios %5.2f, %5.2f "
                     "(target <= %.0f)\n",
                     e.name, e.imageBytes, u, p, c, u / c, p / c, kTarget);
+        const std::string floorUnpack = Name("Floor unpack", e), floorPack = Name("Floor pack", e);
+        if (!e.floor || !reporter.Has(floorUnpack, floorPack)) continue;
+        const double fu = reporter.Fastest(floorUnpack) * 1e3, fp = reporter.Fastest(floorPack) * 1e3;
+        std::printf("%-26s %7s        floor: unpack %7.3f ms, pack %7.3f ms; ratios %5.2f, %5.2f; "
+                    "to the floor %5.2f, %5.2f\n",
+                    "", "", fu, fp, fu / c, fp / c, u / fu, p / fp);
     }
     benchmark::Shutdown();
     return 0;

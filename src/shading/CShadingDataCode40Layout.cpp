@@ -2,7 +2,9 @@
 // decoders and the packers walk the same list of fields, so each value goes
 // back exactly where it was read from.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "shading/CShadingDataCode40.h"
@@ -18,11 +20,12 @@ std::uint32_t GetLe32(const BYTE* p) {
     return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
            (std::uint32_t{p[3]} << 24);
 }
-void PutLe32(BYTE* p, std::uint32_t v) {
-    p[0] = static_cast<BYTE>(v);
-    p[1] = static_cast<BYTE>(v >> 8);
-    p[2] = static_cast<BYTE>(v >> 16);
-    p[3] = static_cast<BYTE>(v >> 24);
+// One store per word, through memcpy: byte stores may alias the values
+// being read and keep the loop from vectorising.
+void StoreLe32(BYTE* p, std::uint32_t v) {
+    if constexpr (std::endian::native == std::endian::big)
+        v = (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
+    std::memcpy(p, &v, sizeof v);
 }
 
 // One run of packed values: `values` entries of an array from `firstEntry`,
@@ -131,11 +134,13 @@ BOOL CShadingDataCode40::PackBitFields(size_t valueCount, std::span<const WORD> 
         std::fill_n(destination.begin(), bytes, BYTE{0xFF});
         return 1;
     }
-    for (size_t j = 0; j < stretch; ++j) {
-        const std::uint32_t word = (values[j] & kTenBits) | ((values[stretch + j] & kTenBits) << 10) |
-                                   (std::uint32_t{values[2 * stretch + j] & kTenBits} << 20);
-        PutLe32(destination.data() + 4 * j, word);
-    }
+    const WORD* first = values.data();
+    const WORD* second = first + stretch;
+    const WORD* third = second + stretch;
+    BYTE* out = destination.data();
+    for (size_t j = 0; j < stretch; ++j)
+        StoreLe32(out + 4 * j, (first[j] & kTenBits) | ((second[j] & kTenBits) << 10) |
+                                   (std::uint32_t{third[j] & kTenBits} << 20));
     return 1;
 }
 

@@ -1,7 +1,9 @@
 // The code-54 shading area, both ways. The decoder and the packer walk the
 // same table of items, so each value goes back exactly where it was read.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "shading/CShadingDataCode54.h"
 
@@ -61,11 +63,12 @@ std::uint32_t GetLe32(const BYTE* p) {
     return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
            (std::uint32_t{p[3]} << 24);
 }
-void PutLe32(BYTE* p, std::uint32_t v) {
-    p[0] = static_cast<BYTE>(v);
-    p[1] = static_cast<BYTE>(v >> 8);
-    p[2] = static_cast<BYTE>(v >> 16);
-    p[3] = static_cast<BYTE>(v >> 24);
+// One store per word, through memcpy: byte stores may alias the values
+// being read and keep the loop from vectorising.
+void StoreLe32(BYTE* p, std::uint32_t v) {
+    if constexpr (std::endian::native == std::endian::big)
+        v = (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
+    std::memcpy(p, &v, sizeof v);
 }
 
 // One packed run of n values (n divisible by 3) from `src` into out[0, n).
@@ -89,10 +92,13 @@ void PackRun(const WORD* values, DWORD n, BYTE* dst) {
         std::fill_n(dst, bytes, BYTE{0xFF});
         return;
     }
-    const DWORD third = n / 3;
-    for (DWORD j = 0; j < third; ++j)
-        PutLe32(dst + 4 * j, (values[j] & kTenBits) | ((values[third + j] & kTenBits) << 10) |
-                                 (std::uint32_t{values[2 * third + j] & kTenBits} << 20));
+    const size_t stretch = n / 3;
+    const WORD* first = values;
+    const WORD* second = first + stretch;
+    const WORD* third = second + stretch;
+    for (size_t j = 0; j < stretch; ++j)
+        StoreLe32(dst + 4 * j, (first[j] & kTenBits) | ((second[j] & kTenBits) << 10) |
+                                   (std::uint32_t{third[j] & kTenBits} << 20));
 }
 
 }  // namespace

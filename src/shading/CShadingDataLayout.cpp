@@ -2,9 +2,11 @@
 // decoders and the packers walk the same tables, so each value goes back
 // exactly where it was read from.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
-#include "platform/BigEndian.h"
 #include "shading/CShadingData.h"
 
 namespace {
@@ -12,20 +14,34 @@ namespace {
 using A = CShadingData;
 
 constexpr DWORD kTenBits = 0x3FF;
-constexpr std::uint32_t kAllOnes = 0xFFFFFFFF;
 
-std::uint32_t GetLe32(const BYTE* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-           (std::uint32_t{p[3]} << 24);
+// Each word is loaded or stored once, through memcpy: byte-by-byte access
+// reads the image twice and, as its stores may alias the arrays, keeps the
+// loops below from vectorising.
+std::uint32_t LoadLe32(const BYTE* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big)
+        v = (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
+    return v;
 }
-void PutLe32(BYTE* p, std::uint32_t v) {
-    p[0] = static_cast<BYTE>(v);
-    p[1] = static_cast<BYTE>(v >> 8);
-    p[2] = static_cast<BYTE>(v >> 16);
-    p[3] = static_cast<BYTE>(v >> 24);
+void StoreLe32(BYTE* p, std::uint32_t v) {
+    if constexpr (std::endian::native == std::endian::big)
+        v = (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
+    std::memcpy(p, &v, sizeof v);
 }
-WORD Field(std::uint32_t word, int slot) { return static_cast<WORD>((word >> (10 * slot)) & kTenBits); }
-std::uint32_t Fields(WORD first, WORD second, WORD third) {
+WORD LoadBe16(const BYTE* p) {
+    WORD v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = static_cast<WORD>((v >> 8) | (v << 8));
+    return v;
+}
+void StoreBe16(BYTE* p, WORD v) {
+    if constexpr (std::endian::native == std::endian::little) v = static_cast<WORD>((v >> 8) | (v << 8));
+    std::memcpy(p, &v, sizeof v);
+}
+constexpr WORD Field(std::uint32_t word, int slot) { return static_cast<WORD>((word >> (10 * slot)) & kTenBits); }
+constexpr std::uint32_t Fields(WORD first, WORD second, WORD third) {
     return (first & kTenBits) | ((second & kTenBits) << 10) | (std::uint32_t{third & kTenBits} << 20);
 }
 
@@ -67,6 +83,23 @@ constexpr HalfArrays kUserHalf = {A::USER_FRONT_GAIN,   A::USER_FRONT_SECOND, A:
                                   A::USER_BACK_SECOND, A::USER_FRONT_TABLE,  A::USER_BACK_TABLE};
 constexpr const HalfArrays& ArraysOfHalf(int half) { return half == 0 ? kFactoryHalf : kUserHalf; }
 
+// One run of `words` packed words into its three arrays, and back.
+void UnpackPackedRun(const BYTE* src, size_t words, WORD* first, WORD* second, WORD* third) {
+    for (size_t n = 0; n < words; ++n) {
+        const std::uint32_t word = LoadLe32(src + 4 * n);
+        first[n] = Field(word, 0);
+        second[n] = Field(word, 1);
+        third[n] = Field(word, 2);
+    }
+}
+void PackPackedRun(const WORD* first, const WORD* second, const WORD* third, size_t words, BYTE* dst) {
+    for (size_t n = 0; n < words; ++n) StoreLe32(dst + 4 * n, Fields(first[n], second[n], third[n]));
+}
+// A table of the packed encoding keeps the low byte of each entry.
+void NarrowTable(const WORD* entries, BYTE* dst) {
+    for (size_t t = 0; t < CShadingData::kPackedTableEntries; ++t) dst[t] = static_cast<BYTE>(entries[t]);
+}
+
 // ---- Word encoding (the other codes): per plane, runs of interleaved words ----
 
 constexpr DWORD kRunStride = 0x2800;
@@ -75,14 +108,19 @@ constexpr DWORD kGroupWords = 8;
 constexpr DWORD kGroupCount = kRunWords / kGroupWords;  // 312
 constexpr DWORD kWordTable = 0xF000;
 
-// The pixel that slot `slot` (0-2) of word `k` of a run holds: word k is
-// position k mod 8 of group k div 8, and its slots are the group's fields
-// 3n to 3n + 2, spread over the line in steps of 312 and 1872.
-constexpr DWORD PixelOf(DWORD k, DWORD slot) {
-    const DWORD group = k / kGroupWords;
-    const DWORD s = 3 * (k % kGroupWords) + slot;
-    return group + kGroupCount * (s / 4) + 1872 * (s % 4);
-}
+// Word k of a run is position k mod 8 of group k div 8, and its slots
+// 0-2 are the group's fields 3 (k mod 8) to 3 (k mod 8) + 2. Field f of
+// group g is pixel g + RowOf(f): each field number fills a row of 312
+// pixels, whose rows are spread over the line in steps of 312 and 1872.
+constexpr DWORD RowOf(DWORD field) { return kGroupCount * (field / 4) + 1872 * (field % 4); }
+
+// The stored words of one run, sorted by their position in the group: a
+// position's words then lie side by side, as do the pixels of its rows, so
+// the field passes below read and write sequentially and vectorise. They
+// take each word as its big-endian top and bottom halves because swapping
+// the bytes of a 16-bit value vectorises with plain shifts; swapping those
+// of a 32-bit one does not.
+using WordsByPosition = std::array<std::array<BYTE, 4 * kGroupCount>, kGroupWords>;
 
 // Planes 0-3 and the arrays each holds: second values, gain codes, table.
 struct PlaneArrays {
@@ -95,11 +133,52 @@ constexpr PlaneArrays kPlaneArrays[4] = {
     {A::USER_BACK_SECOND, A::USER_BACK_GAIN, A::USER_BACK_TABLE},
 };
 
-// A stored word: read little-endian; 0x3FFFFFFF stands for all ones,
-// anything else is the big-endian word.
-std::uint32_t ReadStoredWord(const BYTE* p) {
-    const std::uint32_t v = GetLe32(p);
-    return v == 0x3FFFFFFF ? kAllOnes : be::Get32(p);
+// One run of the word encoding into the 7488 pixels at `out`.
+void UnpackWordRun(const BYTE* words, WORD* out) {
+    WordsByPosition byPosition;
+    for (DWORD g = 0; g < kGroupCount; ++g)
+        for (DWORD j = 0; j < kGroupWords; ++j)
+            std::memcpy(&byPosition[j][4 * g], words + 4 * (kGroupWords * g + j), 4);
+    for (DWORD j = 0; j < kGroupWords; ++j) {
+        const BYTE* stored = byPosition[j].data();
+        WORD* first = out + RowOf(3 * j);
+        WORD* second = out + RowOf(3 * j + 1);
+        WORD* third = out + RowOf(3 * j + 2);
+        for (DWORD g = 0; g < kGroupCount; ++g) {
+            const WORD top = LoadBe16(stored + 4 * g);
+            const WORD bottom = LoadBe16(stored + 4 * g + 2);
+            // 0x3FFFFFFF read little-endian (bytes FF FF FF 3F) stands for
+            // all ones; of its fields as a big-endian word only the first
+            // differs, 0x33F instead of 0x3FF.
+            const bool allOnes = top == 0xFFFF && bottom == 0xFF3F;
+            first[g] = allOnes ? WORD{0x3FF} : static_cast<WORD>(bottom & kTenBits);
+            second[g] = static_cast<WORD>((bottom >> 10) | ((top & 0xF) << 6));
+            third[g] = static_cast<WORD>((top >> 4) & kTenBits);
+        }
+    }
+}
+
+// The inverse of UnpackWordRun.
+void PackWordRun(const WORD* in, BYTE* words) {
+    WordsByPosition byPosition;
+    for (DWORD j = 0; j < kGroupWords; ++j) {
+        const WORD* first = in + RowOf(3 * j);
+        const WORD* second = in + RowOf(3 * j + 1);
+        const WORD* third = in + RowOf(3 * j + 2);
+        BYTE* stored = byPosition[j].data();
+        for (DWORD g = 0; g < kGroupCount; ++g) {
+            const WORD a = first[g] & kTenBits;
+            const WORD b = second[g] & kTenBits;
+            const WORD c = third[g] & kTenBits;
+            // Three fields of all ones are stored as all ones, not 0x3FFFFFFF.
+            const bool allOnes = (a & b & c) == kTenBits;
+            StoreBe16(stored + 4 * g, allOnes ? WORD{0xFFFF} : static_cast<WORD>((b >> 6) | (c << 4)));
+            StoreBe16(stored + 4 * g + 2, static_cast<WORD>(a | (b << 10)));
+        }
+    }
+    for (DWORD g = 0; g < kGroupCount; ++g)
+        for (DWORD j = 0; j < kGroupWords; ++j)
+            std::memcpy(words + 4 * (kGroupWords * g + j), &byPosition[j][4 * g], 4);
 }
 
 // Arrays 0-21 and 28-33 with the entries an encoding uses.
@@ -119,11 +198,9 @@ void CShadingData::DecodePackedHalf(int half, bool withTables) {
     const BYTE* base = m_image.data() + static_cast<size_t>(half) * kHalfSize;
     const HalfArrays& arrays = ArraysOfHalf(half);
     for (const PackedRun& run : kPackedRuns) {
-        const int triple = arrays.TripleOf(run.kind);
-        for (DWORD n = 0; n < run.words; ++n) {
-            const std::uint32_t word = GetLe32(base + run.halfOffset + 4 * n);
-            for (int c = 0; c < 3; ++c) m_arrays[static_cast<size_t>(triple + c)][run.firstPixel + n] = Field(word, c);
-        }
+        const size_t triple = static_cast<size_t>(arrays.TripleOf(run.kind));
+        UnpackPackedRun(base + run.halfOffset, run.words, m_arrays[triple].data() + run.firstPixel,
+                        m_arrays[triple + 1].data() + run.firstPixel, m_arrays[triple + 2].data() + run.firstPixel);
     }
     if (!withTables) return;
     std::copy_n(base + kPackedFrontTable, kPackedTableEntries, m_arrays[static_cast<size_t>(arrays.frontTable)].begin());
@@ -144,14 +221,9 @@ BOOL CShadingData::UnpackImageBE32() {
         const PlaneArrays& arrays = kPlaneArrays[plane];
         // Second red, green, blue, then gain red, green, blue.
         const int firsts[2] = {arrays.second, arrays.gain};
-        for (int run = 0; run < 6; ++run) {
-            std::vector<WORD>& out = m_arrays[static_cast<size_t>(firsts[run / 3] + run % 3)];
-            const BYTE* words = base + kRunStride * static_cast<DWORD>(run);
-            for (DWORD k = 0; k < kRunWords; ++k) {
-                const std::uint32_t word = ReadStoredWord(words + 4 * k);
-                for (DWORD slot = 0; slot < 3; ++slot) out[PixelOf(k, slot)] = Field(word, static_cast<int>(slot));
-            }
-        }
+        for (int run = 0; run < 6; ++run)
+            UnpackWordRun(base + kRunStride * static_cast<DWORD>(run),
+                          m_arrays[static_cast<size_t>(firsts[run / 3] + run % 3)].data());
         std::copy_n(base + kWordTable, kWordTableEntries, m_arrays[static_cast<size_t>(arrays.table)].begin());
     }
     return 1;
@@ -172,40 +244,31 @@ BOOL CShadingData::PackImagePacked10() {
         const HalfArrays& arrays = ArraysOfHalf(half);
         for (const PackedRun& run : kPackedRuns) {
             const size_t triple = static_cast<size_t>(arrays.TripleOf(run.kind));
-            for (DWORD n = 0; n < run.words; ++n) {
-                const DWORD i = run.firstPixel + n;
-                PutLe32(base + run.halfOffset + 4 * n,
-                        Fields(m_arrays[triple][i], m_arrays[triple + 1][i], m_arrays[triple + 2][i]));
-            }
+            PackPackedRun(m_arrays[triple].data() + run.firstPixel, m_arrays[triple + 1].data() + run.firstPixel,
+                          m_arrays[triple + 2].data() + run.firstPixel, run.words, base + run.halfOffset);
         }
-        const auto& front = m_arrays[static_cast<size_t>(arrays.frontTable)];
-        const auto& back = m_arrays[static_cast<size_t>(arrays.backTable)];
-        for (size_t t = 0; t < kPackedTableEntries; ++t) {
-            base[kPackedFrontTable + t] = static_cast<BYTE>(front[t]);
-            base[kPackedBackTable + t] = static_cast<BYTE>(back[t]);
-        }
+        NarrowTable(m_arrays[static_cast<size_t>(arrays.frontTable)].data(), base + kPackedFrontTable);
+        NarrowTable(m_arrays[static_cast<size_t>(arrays.backTable)].data(), base + kPackedBackTable);
     }
     return 1;
 }
 
 BOOL CShadingData::PackImageBE32() {
     if (!HoldsDecodedSet(*this, kWordPixels, kWordTableEntries)) return 0;
-    m_image.fill(0xFF);
+    static_assert(4 * kPlaneSize == kImageSize && kWordTable + kWordTableEntries == kPlaneSize);
     for (int plane = 0; plane < 4; ++plane) {
         BYTE* base = Plane(plane);
         const PlaneArrays& arrays = kPlaneArrays[plane];
         const int firsts[2] = {arrays.second, arrays.gain};
         for (int run = 0; run < 6; ++run) {
-            const std::vector<WORD>& in = m_arrays[static_cast<size_t>(firsts[run / 3] + run % 3)];
             BYTE* words = base + kRunStride * static_cast<DWORD>(run);
-            for (DWORD k = 0; k < kRunWords; ++k) {
-                std::uint32_t word = Fields(in[PixelOf(k, 0)], in[PixelOf(k, 1)], in[PixelOf(k, 2)]);
-                if (word == Fields(0x3FF, 0x3FF, 0x3FF)) word = kAllOnes;
-                be::Put32(words + 4 * k, word);
-            }
+            PackWordRun(m_arrays[static_cast<size_t>(firsts[run / 3] + run % 3)].data(), words);
+            // The bytes between one run and the next stay erased.
+            std::fill(words + 4 * kRunWords, words + kRunStride, BYTE{0xFF});
         }
-        const auto& table = m_arrays[static_cast<size_t>(arrays.table)];
-        for (size_t t = 0; t < kWordTableEntries; ++t) base[kWordTable + t] = static_cast<BYTE>(table[t]);
+        const WORD* table = m_arrays[static_cast<size_t>(arrays.table)].data();
+        BYTE* tableBytes = base + kWordTable;
+        for (size_t t = 0; t < kWordTableEntries; ++t) tableBytes[t] = static_cast<BYTE>(table[t]);
     }
     return 1;
 }

@@ -39,12 +39,24 @@ constexpr bool kWordSteps = std::endian::native == std::endian::little;
 // Where the line scanner stands within the fields of a line.
 enum class Scan { FieldStart, Unquoted, Quoted, QuoteInQuoted };
 
-// The bytes that end a run of an unquoted field: the comma and line ends.
-constexpr auto kStopsUnquoted = [] {
-    std::array<bool, 256> stops{};
-    stops[','] = stops['\r'] = stops['\n'] = true;
-    return stops;
-}();
+// The first byte from `i` on and before `end` that is a line break or a
+// double quote; `end` when there is none. The block's zero padding lets the
+// last 16-byte load run past `end`.
+inline size_t NextBreakOrQuote(const char* s, size_t i, size_t end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), quote = _mm_set1_epi8('"');
+    for (; i < end; i += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, lf)), _mm_cmpeq_epi8(b, quote));
+        const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (hits != 0) return std::min(end, i + static_cast<size_t>(std::countr_zero(hits)));
+    }
+    return end;
+#else
+    while (i < end && s[i] != '\r' && s[i] != '\n' && s[i] != '"') ++i;
+    return i;
+#endif
+}
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -92,6 +104,25 @@ inline uint64_t NonDigits(const char* s) {
     }
 #endif
     return mask;
+}
+
+// The value of a field of 1 to 7 decimal digits alone, else
+// CCsvFile::kNoNumber. `wordLoad`: 8 bytes may be read from `p`.
+inline UINT FieldNumber(const char* p, size_t length, bool wordLoad) {
+    if (length - 1 > 6) return CCsvFile::kNoNumber;
+    if (kWordSteps && wordLoad) {
+        uint64_t word, values;
+        std::memcpy(&word, p, 8);
+        return DigitRun(word, values) < length ? CCsvFile::kNoNumber
+                                               : DigitsValue(values, static_cast<unsigned>(length));
+    }
+    UINT v = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(p[i])) - '0';
+        if (d > 9) return CCsvFile::kNoNumber;
+        v = v * 10 + d;
+    }
+    return v;
 }
 
 // The row writers' fields: the text of each value of 0 to 65535, its
@@ -266,8 +297,14 @@ bool CCsvFile::TakeLine(CFile& file, size_t want, size_t& begin, size_t& end) {
             return i > begin;
         }
         const char* const s = m_block.get();
-        if (state == Scan::Unquoted) {
-            while (i < m_blockEnd && !kStopsUnquoted[static_cast<unsigned char>(s[i])]) ++i;
+        if (state == Scan::FieldStart || state == Scan::Unquoted) {
+            // Outside quotes only a line break or a quote changes what the
+            // scan does; the last byte skipped gives the state after them.
+            const size_t next = NextBreakOrQuote(s, i, m_blockEnd);
+            if (next != i) {
+                state = s[next - 1] == ',' ? Scan::FieldStart : Scan::Unquoted;
+                i = next;
+            }
             if (i == m_blockEnd) continue;
         }
         const char c = s[i];
@@ -313,7 +350,7 @@ bool CCsvFile::TakeLine(CFile& file, size_t want, size_t& begin, size_t& end) {
                 state = c == '"' ? Scan::Quoted : (c == ',' ? Scan::FieldStart : Scan::Unquoted);
                 break;
             case Scan::Unquoted:
-                state = Scan::FieldStart;  // only a comma stops the skip above
+                if (c == ',') state = Scan::FieldStart;  // a quote here is part of the field
                 break;
             case Scan::Quoted:
                 if (c == '"') state = Scan::QuoteInQuoted;
@@ -441,6 +478,10 @@ void CCsvFile::ReadAhead(Body body) {
         SetError(Cut(e.GetMessage()));
         if (file) DropReadAhead(*file);
         throw;
+    } catch (...) {
+        // A caller's own failure, raised from within the reading.
+        if (file) DropReadAhead(*file);
+        throw;
     }
 }
 
@@ -550,6 +591,68 @@ void CCsvFile::GetFieldString(std::string& field) {
     field.clear();
     std::string text;
     if (GetField(text) && !text.empty()) field = text;
+}
+
+int CCsvFile::GetPlainFields(std::string_view* fields, int count, UINT* numbers) {
+    const size_t length = m_line.size();
+    // As NextRawField: a cleared (empty) line holds no field.
+    if (!m_hasLine || length == 0) return 0;
+    const char* const s = m_line.data();
+    size_t start = m_position;  // the next field's first byte
+    size_t scan = start;        // no comma lies in [start, scan)
+    int taken = 0;
+    // The bytes that may be read from the line's start: a line in the read
+    // block has the block's zero padding after it.
+    const size_t readable =
+        m_lineInBlock ? static_cast<size_t>(m_block.get() + m_blockEnd - s) + kPadding : length;
+    const auto take = [&](size_t end) {
+        fields[taken] = std::string_view(s + start, end - start);
+        if (numbers) numbers[taken] = FieldNumber(s + start, end - start, start + 8 <= readable);
+        ++taken;
+    };
+    const auto goesOn = [&] { return taken < count && start <= length && (start == length || s[start] != '"'); };
+    bool more = goesOn();
+#if defined(__SSE2__)
+    // The commas 16 bytes at a time, while whole loads stay inside the line.
+    const __m128i comma = _mm_set1_epi8(',');
+    for (; more && scan + 16 <= length; scan += 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + scan));
+        for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, comma))); more && mask != 0;
+             mask &= mask - 1) {
+            const size_t end = scan + static_cast<size_t>(std::countr_zero(mask));
+            take(end);
+            start = end + 1;
+            more = goesOn();
+        }
+    }
+#endif
+    while (more) {
+        size_t end = std::max(scan, start);
+        while (end < length && s[end] != ',') ++end;
+        take(end);
+        start = scan = end + 1;
+        more = goesOn();
+    }
+    m_position = start;
+    m_fieldCount += taken;
+    return taken;
+}
+
+void CCsvFile::ReadEachLine(CFile& file, const std::function<bool()>& take) {
+    ClearLine(file);
+    ReadAhead([&] {
+        for (;;) {
+            // The line before is let go first: reading on may move the block.
+            ClearLine(file);
+            m_hasLine = false;
+            size_t begin = 0, end = 0;
+            if (!TakeLine(file, kRowBlock, begin, end) || m_block[begin] == '\0') return;
+            m_line = std::string_view(m_block.get() + begin, end - begin);
+            m_lineInBlock = true;
+            m_hasLine = true;
+            if (!take()) return;
+        }
+    });
 }
 
 bool CCsvFile::NextPlainNumber(UINT& value) {

@@ -17,6 +17,7 @@
 // (the row readers raise it after their last row, with every value stored:
 // callers catch it), a CMemoryException when a buffer cannot grow, and the
 // file's own CFileException. The failure's text is kept as the last error.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +46,21 @@ public:
     BOOL GetField(std::string& field);
     // Empties the text, then takes the next field into it when there is one.
     void GetFieldString(std::string& field);
+    // The next fields, up to `count` of them, while they are not quoted:
+    // each into `fields` as its bytes stand in the current line, valid while
+    // the line is current, and into `numbers` (when given) its value when it
+    // is 1 to 7 decimal digits alone, else kNoNumber. Returns how many were
+    // taken; it stops before a quoted field (GetField takes that) and at the
+    // line's end.
+    int GetPlainFields(std::string_view* fields, int count, UINT* numbers = nullptr);
+    static constexpr UINT kNoNumber = 0xFFFFFFFF;
+    // Binds the file and makes its next non-empty lines the current line one
+    // after another, calling `take` for each, until `take` returns false, the
+    // file ends or a line starts with a zero byte (where ReadLine finds no
+    // further line). The file is read ahead in large pieces but left right
+    // after the last line read, as line by line reading leaves it, also when
+    // `take` throws. Failures as LoadLine's.
+    void ReadEachLine(CFile& file, const std::function<bool()>& take);
 
     // ---- writing
     // Binds the file and starts an empty output line; the file does not move.

@@ -1,16 +1,5 @@
 // The code-54 family's Put: the whole area in one write.
 #include "shading/CShadingDataCode54.h"
-#include "shading/ShadingFlashPut.h"
+#include "shading/ShadingAreaFile.h"
 
-BOOL CShadingDataCode54::PutShadingDataFile(std::string path) {
-    if (!m_pScanner) return 0;
-    if (!AllocBuffers()) return 0;
-    BOOL written = 0;
-    if (m_bRawData ? LoadRawCsv(path, 1) : (LoadCsv(path, 1) && PackImage())) {
-        static constexpr ShadingWritePiece kWhole[] = {{0, kImageSize}};
-        written =
-            PutShadingImage(*m_pScanner, nullptr, ShadingFlashCommand::Write24, m_dwFlashAddress, kWhole, m_image);
-    }
-    FreeBuffers();
-    return written;
-}
+BOOL CShadingDataCode54::PutShadingDataFile(std::string path) { return PutShadingAreaFile(*this, path); }

@@ -23,6 +23,10 @@
 #include "device/model/CScannerInfo.h"
 #include "platform/WinTypes.h"
 
+namespace shading_overlap {
+struct Place;
+}
+
 class CShadingDataCode57 {
 public:
     static constexpr DWORD kDefaultFlashAddress = 0x80820000;
@@ -111,9 +115,10 @@ public:
     // that cannot be opened (its system text shown when `showErrors`) or is
     // refused (wrong row or field count, a field that is not a number of its
     // range: 0-65,535, 0-255 in the first 256 rows of a table column and in
-    // the raw file; a value where the raw file must be empty; the reason,
-    // with its row and column, shown when `showErrors`) gives 0 with the
-    // arrays or the image untouched. Both need the buffers held, else 0.
+    // the raw file; a value where the raw file must be empty; in the decoded
+    // file, two copies of the same flash bytes that differ; the reason, with
+    // its row and column, shown when `showErrors`) gives 0 with the arrays
+    // or the image untouched. Both need the buffers held, else 0.
     BOOL LoadCsv(const std::string& path, BOOL showErrors);
     BOOL LoadRawCsv(const std::string& path, BOOL showErrors);
     // Savers: written beside the target under a temporary name and renamed
@@ -143,6 +148,10 @@ private:
     // is not held; on failure frees every buffer and returns 0.
     BOOL AllocAndFill(std::vector<WORD>& array, size_t entries);
     bool HoldsBuffers() const;
+    // Where each of the 112 items lies in the image, in array order, as the
+    // unpack reads it: a decoded file carries the bytes that two items share
+    // twice, and LoadCsv refuses it when the copies differ.
+    static std::vector<shading_overlap::Place> OverlapPlaces();
 
     std::array<std::vector<WORD>, kArrayCount> m_arrays;
 };

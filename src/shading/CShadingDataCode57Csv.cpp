@@ -1,12 +1,15 @@
 // The two CSV files of model codes 57-61: the decoded arrays and the raw
 // image by region. A loader reads the whole file into temporaries and takes
-// it only when every row is good; a saver writes a temporary file beside the
+// it only when every row is good (and, decoded, the copies of the bytes two
+// runs share agree); a saver writes a temporary file beside the
 // target and renames it over the target only when every row is written.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "shading/CShadingDataCode57.h"
 #include "shading/ShadingCsvFile.h"
+#include "shading/ShadingOverlap.h"
 
 namespace {
 
@@ -17,17 +20,21 @@ constexpr unsigned kByteMax = 255;
 
 BOOL CShadingDataCode57::LoadCsv(const std::string& path, BOOL showErrors) {
     if (!HoldsBuffers()) return 0;
-    WORD* to[kCsvColumns];
-    for (size_t column = 0; column < kArrayCount; ++column) to[column] = m_arrays[column].data();
-    return shading_csv::ReadColumns(
-        path, showErrors, {.rows = kCsvRows, .columns = kCsvColumns, .share = CFile::shareDenyRead},
-        [](int row, int column) {
-            // A table packs the low bytes of its first 256 entries:
-            // larger values there would be cut silently.
-            const bool tableByte = ItemOf(column).table && row < static_cast<int>(kTableEntries);
-            return shading_csv::FieldRule{false, tableByte ? kByteMax : kWordMax};
-        },
-        to);
+    std::vector<WORD> loaded;
+    if (!shading_overlap::ReadAgreeingTable(
+            path, showErrors, {.rows = kCsvRows, .columns = kCsvColumns, .share = CFile::shareDenyRead},
+            [](int row, int column) {
+                // A table packs the low bytes of its first 256 entries:
+                // larger values there would be cut silently.
+                const bool tableByte = ItemOf(column).table && row < static_cast<int>(kTableEntries);
+                return shading_csv::FieldRule{false, tableByte ? kByteMax : kWordMax};
+            },
+            OverlapPlaces(), loaded))
+        return 0;
+    const size_t rows = static_cast<size_t>(kCsvRows);
+    for (size_t column = 0; column < kArrayCount; ++column)
+        std::copy_n(loaded.begin() + static_cast<std::ptrdiff_t>(column * rows), rows, m_arrays[column].begin());
+    return 1;
 }
 
 BOOL CShadingDataCode57::LoadRawCsv(const std::string& path, BOOL showErrors) {

@@ -29,6 +29,10 @@
 #include "device/model/CScannerInfo.h"
 #include "platform/WinTypes.h"
 
+namespace shading_overlap {
+struct Place;
+}
+
 class CShadingDataCode62 {
 public:
     enum class Layout { Codes62to83, Codes84to85 };
@@ -157,8 +161,10 @@ public:
     // Loaders: the whole file is checked before anything changes. A file
     // that cannot be opened (its system text shown when `showErrors`) or is
     // refused (wrong row or column count, a field that is not a number of
-    // its range; the reason, with its row and column, shown when
-    // `showErrors`) gives 0 with the arrays or the image untouched. Decoded
+    // its range; in a decoded file of codes 84 and 85, two copies of the
+    // same flash bytes that differ; the reason, with its row and column,
+    // shown when `showErrors`) gives 0 with the arrays or the image
+    // untouched. Decoded
     // fields are 0-65535, but 0-255 in the first 256 rows of a table column;
     // raw fields are 0-255, and empty in the 300-dpi columns past their
     // plane. LoadCsv needs the arrays held, LoadRawCsv the image.
@@ -212,6 +218,11 @@ private:
     // layout; then reads (factory + user size) / 256 blocks into `image`.
     BOOL ReadArea(Layout layout, std::vector<BYTE>& image);
     BOOL GetFile(Layout layout, const std::string& path);
+    // Where each of the 116 items of the codes 84-85 layout lies in the
+    // image, in array order, from the item table the unpack and the pack
+    // walk: a decoded file carries the bytes that two items share twice,
+    // and LoadCsv84 refuses it when the copies differ.
+    static std::vector<shading_overlap::Place> OverlapPlaces84();
     BOOL LoadDecoded(Layout layout, const std::string& path, BOOL showErrors);
     BOOL LoadRaw(Layout layout, const std::string& path, BOOL showErrors);
     BOOL SaveDecoded(Layout layout, const std::string& path, BOOL showErrors);

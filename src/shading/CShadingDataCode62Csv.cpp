@@ -1,13 +1,16 @@
 // The CSV files of the newest families, for both layouts: the decoded
 // arrays and the raw image. A loader reads the whole file into temporaries
-// and takes it only when every row is good; a saver writes a temporary file
+// and takes it only when every row is good (and, decoded, the copies of the
+// bytes two items share agree); a saver writes a temporary file
 // beside the target and renames it over the target only when complete.
+#include <algorithm>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "shading/CShadingDataCode62.h"
 #include "shading/ShadingCsvFile.h"
+#include "shading/ShadingOverlap.h"
 
 namespace {
 
@@ -34,16 +37,23 @@ bool IsTableColumn(int column) {
 BOOL CShadingDataCode62::LoadDecoded(Layout layout, const std::string& path, BOOL showErrors) {
     const int rows = CsvRowsOf(layout);
     if (!HoldsArrays(static_cast<size_t>(rows))) return 0;
-    WORD* to[kCsvColumns];
-    for (int column = 0; column < kCsvColumns; ++column) to[column] = m_arrays[static_cast<size_t>(column)].data();
-    return shading_csv::ReadColumns(path, showErrors, {.rows = rows, .columns = kCsvColumns},
-                                    [](int row, int column) {
-                                        // A table carries bytes; its rows past the table carry
-                                        // what the array holds there.
-                                        const bool tableByte = IsTableColumn(column) && row < kTableEntries;
-                                        return shading_csv::FieldRule{false, tableByte ? kByteMax : kWordMax};
-                                    },
-                                    to);
+    // Only the runs of codes 84 and 85 share bytes with the next item.
+    std::vector<shading_overlap::Place> places;
+    if (layout == Layout::Codes84to85) places = OverlapPlaces84();
+    std::vector<WORD> loaded;
+    if (!shading_overlap::ReadAgreeingTable(path, showErrors, {.rows = rows, .columns = kCsvColumns},
+                                            [](int row, int column) {
+                                                // A table carries bytes; its rows past the table carry
+                                                // what the array holds there.
+                                                const bool tableByte = IsTableColumn(column) && row < kTableEntries;
+                                                return shading_csv::FieldRule{false, tableByte ? kByteMax : kWordMax};
+                                            },
+                                            places, loaded))
+        return 0;
+    for (size_t column = 0; column < kArrayCount; ++column)
+        std::copy_n(loaded.begin() + static_cast<std::ptrdiff_t>(column * static_cast<size_t>(rows)), rows,
+                    m_arrays[column].begin());
+    return 1;
 }
 
 BOOL CShadingDataCode62::LoadRaw(Layout layout, const std::string& path, BOOL showErrors) {

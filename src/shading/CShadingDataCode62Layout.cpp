@@ -5,6 +5,7 @@
 #include <array>
 
 #include "shading/CShadingDataCode62.h"
+#include "shading/ShadingOverlap.h"
 
 namespace {
 
@@ -146,3 +147,15 @@ BOOL CShadingDataCode62::PackForRevise() {
 static_assert(ItemsFit(kItems62, Layout::Codes62to83));
 static_assert(ItemsFit(kItems62LowTables, Layout::Codes62to83));
 static_assert(ItemsFit(kItems84, Layout::Codes84to85));
+
+std::vector<shading_overlap::Place> CShadingDataCode62::OverlapPlaces84() {
+    std::vector<shading_overlap::Place> places;
+    places.reserve(kArrayCount);
+    for (int part = 0; part < 2; ++part) {
+        for (const Item& item : kItems84) {
+            const size_t at = PlaneOffset(Layout::Codes84to85, 2 * part + item.plane) + item.offset;
+            places.push_back({at, item.values ? item.values : kTableBytes, item.values == 0});
+        }
+    }
+    return places;
+}

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <new>
 #include <random>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -22,62 +23,99 @@ std::string Plural(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// Decimal digits alone, no greater than `max`.
-bool ParseNumber(const std::string& field, unsigned max, unsigned& value) {
-    if (field.empty() || field.size() > 5) return false;
-    value = 0;
+// The value of a field of 1 to 7 decimal digits alone, as the CSV object
+// gives it for a plain field, else CCsvFile::kNoNumber.
+UINT NumberOf(std::string_view field) {
+    if (field.empty() || field.size() > 7) return CCsvFile::kNoNumber;
+    UINT value = 0;
     for (const char c : field) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<unsigned>(c - '0');
+        if (c < '0' || c > '9') return CCsvFile::kNoNumber;
+        value = value * 10 + static_cast<UINT>(c - '0');
     }
-    return value <= max;
+    return value;
 }
 
-// The next line of the file as the current line; false at the end.
-bool NextLine(CFile& file) {
-    try {
-        g_csvShading.ReadLine(file);
-    } catch (const CUserException&) {
-        return false;
-    }
-    return true;
-}
-
-void ReadAll(CFile& file, const Layout& layout, const RuleOf& ruleOf, const Store& store) {
+// Reads and checks every row, storing each value once it keeps its rule.
+// Lines are read in place: only a quoted field is copied.
+template <class Store>
+void ReadAll(CFile& file, const Layout& layout, const RuleOf& ruleOf, Store store) {
     const int rows = layout.rows;
     const int columns = layout.columns;
-    // One more than a row holds, to tell a long row from a full one.
-    std::vector<std::string> fields(static_cast<size_t>(columns) + 1);
+    // One more than a row holds, to tell a long row from a full one. A view
+    // of a quoted field shows its unquoted text, kept beside it.
+    const size_t slots = static_cast<size_t>(columns) + 1;
+    std::vector<std::string_view> fields(slots);
+    std::vector<UINT> numbers(slots);
+    std::vector<std::string> unquoted(slots);
     int row = 0;
-    while (NextLine(file)) {
+    g_csvShading.ReadEachLine(file, [&] {
         if (row == rows)
             throw Refusal{"The file holds more than " + Plural(rows, "row", "rows") + "; " + layout.kind + " holds " +
                           std::to_string(rows) + "."};
         int count = 0;
-        while (count <= columns && g_csvShading.GetField(fields[static_cast<size_t>(count)])) ++count;
+        while (count <= columns) {
+            count += g_csvShading.GetPlainFields(fields.data() + count, columns + 1 - count, numbers.data() + count);
+            if (count > columns) break;
+            // Stopped before a quoted field, or at the line's end.
+            const size_t at = static_cast<size_t>(count);
+            if (!g_csvShading.GetField(unquoted[at])) break;
+            fields[at] = unquoted[at];
+            numbers[at] = NumberOf(fields[at]);
+            ++count;
+        }
         if (count != columns)
             throw Refusal{"Row " + std::to_string(row + 1) + " holds " +
                           (count > columns ? "more than " + Plural(columns, "value", "values")
                                            : Plural(count, "value", "values")) +
                           "; a row holds " + std::to_string(columns) + "."};
         for (int column = 0; column < columns; ++column) {
-            const std::string& field = fields[static_cast<size_t>(column)];
+            const std::string_view field = fields[static_cast<size_t>(column)];
             const FieldRule rule = ruleOf(row, column);
-            unsigned value = 0;
-            if (rule.empty ? field.empty() : ParseNumber(field, rule.max, value)) {
+            // A number: one to five digits alone, no greater than the rule's maximum.
+            const UINT value = numbers[static_cast<size_t>(column)];
+            if (rule.empty ? field.empty()
+                           : value != CCsvFile::kNoNumber && field.size() <= 5 && value <= rule.max) {
                 if (!rule.empty) store(row, column, value);
                 continue;
             }
             const std::string where = "Row " + std::to_string(row + 1) + ", column " + std::to_string(column + 1) +
-                                      ": \"" + field.substr(0, 32) + "\" ";
+                                      ": \"" + std::string(field.substr(0, 32)) + "\" ";
             if (rule.empty) throw Refusal{where + layout.notEmpty + "."};
             throw Refusal{where + "is not a number from 0 to " + std::to_string(rule.max) + "."};
         }
         ++row;
-    }
+        return true;
+    });
     if (row != rows)
         throw Refusal{"The file holds " + Plural(row, "row", "rows") + "; " + layout.kind + " holds " +
                       std::to_string(rows) + "."};
+}
+
+// Opens `path` and reads it through ReadAll, reporting as ReadRows does.
+template <class Store>
+bool ReadFile(const std::string& path, BOOL showErrors, const Layout& layout, const RuleOf& ruleOf, Store store) {
+    CFile file;
+    CFileException openError;
+    if (!file.Open(path.c_str(), CFile::modeRead | layout.share | CFile::typeBinary, &openError)) {
+        if (showErrors) ShowFileError(openError);
+        return false;
+    }
+    std::string reason;
+    try {
+        ReadAll(file, layout, ruleOf, store);
+        g_csvShading.ClearLine(file);
+        return true;
+    } catch (const Refusal& refusal) {
+        reason = refusal.reason;
+    } catch (const CException& e) {
+        // The file could not be read, or a line outgrew memory.
+        reason = "The file cannot be read: " + e.GetMessage();
+    } catch (const std::bad_alloc&) {
+        reason = "There is not enough memory to read the file.";
+    }
+    g_csvShading.ClearLine(file);
+    if (showErrors) AfxMessageBox(path + "\n" + reason + " Nothing was loaded.", MB_OK);
+    return false;
 }
 
 // A name beside `target` that nothing uses yet.
@@ -107,7 +145,7 @@ bool ReadInto(const std::string& path, BOOL showErrors, const Layout& layout, co
         return false;
     }
     const size_t rows = static_cast<size_t>(layout.rows);
-    if (!ReadRows(path, showErrors, layout, ruleOf, [&](int row, int column, unsigned value) {
+    if (!ReadFile(path, showErrors, layout, ruleOf, [&](int row, int column, unsigned value) {
             table[static_cast<size_t>(column) * rows + static_cast<size_t>(row)] = static_cast<Value>(value);
         }))
         return false;
@@ -124,28 +162,7 @@ RuleOf NumbersUpTo(unsigned max) {
 
 bool ReadRows(const std::string& path, BOOL showErrors, const Layout& layout, const RuleOf& ruleOf,
               const Store& store) {
-    CFile file;
-    CFileException openError;
-    if (!file.Open(path.c_str(), CFile::modeRead | layout.share | CFile::typeBinary, &openError)) {
-        if (showErrors) ShowFileError(openError);
-        return false;
-    }
-    std::string reason;
-    try {
-        ReadAll(file, layout, ruleOf, store);
-        g_csvShading.ClearLine(file);
-        return true;
-    } catch (const Refusal& refusal) {
-        reason = refusal.reason;
-    } catch (const CException& e) {
-        // The file could not be read, or a line outgrew memory.
-        reason = "The file cannot be read: " + e.GetMessage();
-    } catch (const std::bad_alloc&) {
-        reason = "There is not enough memory to read the file.";
-    }
-    g_csvShading.ClearLine(file);
-    if (showErrors) AfxMessageBox(path + "\n" + reason + " Nothing was loaded.", MB_OK);
-    return false;
+    return ReadFile(path, showErrors, layout, ruleOf, store);
 }
 
 bool ReadColumns(const std::string& path, BOOL showErrors, const Layout& layout, const RuleOf& ruleOf,

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/CCsvFile.h"
@@ -579,6 +581,145 @@ TEST_F(CCsvFileTest, RowWritersWriteWhatTheLineByLineWritingWrites) {
     EXPECT_THROW(csv.WriteWordColumns28(cols, 20000), CFileException);
     EXPECT_NE(csv.GetLastError().find("/dev/full"), std::string::npos);
     full.Abort();
+}
+
+// ---- reading lines in place: each line is read straight from the read
+// block, and must split and end exactly as line-by-line reading does.
+
+// The fields of every line, read line by line.
+std::vector<Strings> LinesOneByOne(CCsvFile& csv, CFile& file) {
+    std::vector<Strings> lines;
+    for (;;) {
+        try {
+            csv.ReadLine(file);
+        } catch (const CUserException&) {
+            return lines;
+        }
+        Strings fields;
+        std::string f;
+        while (csv.GetField(f)) fields.push_back(f);
+        lines.push_back(fields);
+    }
+}
+
+TEST_F(CCsvFileTest, LinesReadInPlaceSplitAsLineByLine) {
+    // Long plain runs put quotes and line breaks at every place within the
+    // scanner's 16-byte steps; lines of over a read block cross its ends.
+    std::string text;
+    for (int k = 0; k < 300; ++k) {
+        const std::string run(static_cast<size_t>(k % 37), static_cast<char>('a' + k % 26));
+        const char* lineEnd = k % 3 == 0 ? "\r\n" : (k % 3 == 1 ? "\n" : "\r");
+        text += run + ",1" + run + "\"x," + run + lineEnd;                  // a quote inside a plain field
+        text += run + ",\"q" + run + "\r\nstill q\"\",\"," + run + lineEnd;  // a quoted line break
+        text += std::string(k % 5, ',') + lineEnd + lineEnd;
+        if (k % 100 == 0) text += std::string(200000 + static_cast<size_t>(k), '9') + ",\"\"" + lineEnd;
+    }
+    text += "\"never closed," + std::string(40, 'z') + "\nlast,1\nafter";
+    Open(text);
+    const std::vector<Strings> expected = LinesOneByOne(csv, file);
+    ASSERT_GT(expected.size(), 800u);
+    file.SeekToBegin();
+    std::vector<Strings> lines;
+    csv.ReadEachLine(file, [&] {
+        lines.push_back(Fields());
+        return true;
+    });
+    EXPECT_TRUE(lines == expected);
+    EXPECT_EQ(file.GetPosition(), text.size());
+}
+
+TEST_F(CCsvFileTest, ReadingInPlaceLeavesTheFileAfterTheLastLineTaken) {
+    const std::string text = "a,1\r\n\r\nb,2\r\nc,3\nd\n";
+    // Stopped by `take`: the file right after the line it stopped at.
+    Open(text);
+    Strings firsts;
+    csv.ReadEachLine(file, [&] {
+        firsts.push_back(Fields().at(0));
+        return firsts.size() < 2;
+    });
+    EXPECT_EQ(firsts, (Strings{"a", "b"}));
+    EXPECT_EQ(file.GetPosition(), 12u);
+    EXPECT_EQ(Fields(), Strings{});  // the fields were taken; the line stays current
+    std::string line;
+    EXPECT_EQ(csv.LoadLine(file, line), 3);
+    EXPECT_EQ(line, "c,3");
+
+    // A failure of `take` leaves it there too and reaches the caller.
+    file.SeekToBegin();
+    int calls = 0;
+    EXPECT_THROW(csv.ReadEachLine(file,
+                                  [&]() -> bool {
+                                      if (++calls == 3) throw std::runtime_error("stop");
+                                      return true;
+                                  }),
+                 std::runtime_error);
+    EXPECT_EQ(file.GetPosition(), 16u);
+    EXPECT_EQ(csv.LoadLine(file, line), 1);
+
+    // A line that starts with a zero byte ends the reading, as ReadLine ends there.
+    file.Abort();
+    Open(std::string("x\n\0y\nz\n", 7));
+    Strings all;
+    csv.ReadEachLine(file, [&] {
+        all.push_back(Fields().at(0));
+        return true;
+    });
+    EXPECT_EQ(all, Strings{"x"});
+    EXPECT_EQ(file.GetPosition(), 5u);
+}
+
+TEST_F(CCsvFileTest, PlainFieldsAreTakenInPlaceWithTheirNumbers) {
+    constexpr UINT kNo = CCsvFile::kNoNumber;
+    struct Case {
+        std::string line;
+        int count;
+        Strings fields;
+        std::vector<UINT> numbers;
+        Strings rest;  // what GetField gives afterwards
+    };
+    const Case cases[] = {
+        {"12,345,x1,,0000007,12345678,65535", 10,
+         {"12", "345", "x1", "", "0000007", "12345678", "65535"}, {12, 345, kNo, kNo, 7, kNo, 65535}, {}},
+        {"1,2,", 10, {"1", "2", ""}, {1, 2, kNo}, {}},
+        {"1,\"2\",3", 10, {"1"}, {1}, {"2", "3"}},  // stops before a quoted field
+        {"\"a\",b", 10, {}, {}, {"a", "b"}},
+        {"7,8,9", 2, {"7", "8"}, {7, 8}, {"9"}},
+        {"+5, 5,5 ,1a,ab\"c", 10, {"+5", " 5", "5 ", "1a", "ab\"c"}, {kNo, kNo, kNo, kNo, kNo}, {}},
+        // Past one 16-byte step, the last field at the line's very end.
+        {"1,22,333,4444,55555,666666,7777777,8", 10,
+         {"1", "22", "333", "4444", "55555", "666666", "7777777", "8"}, {1, 22, 333, 4444, 55555, 666666, 7777777, 8},
+         {}},
+    };
+    for (const bool inPlace : {false, true}) {
+        for (const Case& c : cases) {
+            file.Abort();
+            Open(c.line);
+            const auto check = [&] {
+                std::vector<std::string_view> fields(static_cast<size_t>(c.count));
+                std::vector<UINT> numbers(static_cast<size_t>(c.count), 1234);
+                const int taken = csv.GetPlainFields(fields.data(), c.count, numbers.data());
+                ASSERT_EQ(taken, static_cast<int>(c.fields.size())) << c.line;
+                for (int k = 0; k < taken; ++k) {
+                    EXPECT_EQ(fields[static_cast<size_t>(k)], c.fields[static_cast<size_t>(k)]) << c.line;
+                    EXPECT_EQ(numbers[static_cast<size_t>(k)], c.numbers[static_cast<size_t>(k)]) << c.line;
+                }
+                EXPECT_EQ(Fields(), c.rest) << c.line;
+            };
+            if (inPlace) {
+                csv.ReadEachLine(file, [&] {
+                    check();
+                    return true;
+                });
+            } else {
+                csv.ReadLine(file);
+                check();
+            }
+        }
+    }
+    // A cleared line holds none.
+    csv.ClearLine(file);
+    std::string_view none;
+    EXPECT_EQ(csv.GetPlainFields(&none, 1), 0);
 }
 
 }  // namespace

@@ -33,9 +33,10 @@ std::string OutputFolder(const std::string& name) {
 // Every byte of a row differs from its neighbours and from the other rows.
 Dib Filled(LONG width, LONG height, int bits, LONG dpi = 300) {
     Dib dib(width, height, bits, dpi);
+    const std::span<BYTE> rows = dib.Bits();
     for (LONG r = 0; r < height; ++r)
         for (std::size_t i = 0; i < DibLineBytes(width, bits); ++i)
-            dib.Row(r)[i] = static_cast<BYTE>(r * 31 + i * 7 + 1);
+            rows[static_cast<std::size_t>(r) * dib.Stride() + i] = static_cast<BYTE>(r * 31 + i * 7 + 1);
     return dib;
 }
 

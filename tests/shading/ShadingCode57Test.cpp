@@ -318,16 +318,23 @@ TEST_F(ShadingCode57Csv, FilesHaveTheirRowsAndColumnsAndNoHeader) {
     }
 }
 
-// Good files to spoil: decoded row r, column c holds (r + 3c) mod the field's
-// range; raw rows hold (r + c) mod 256, the regions A empty from 262,144 on.
+// Good files to spoil: decoded row r, column c holds (9r + 3c) mod the
+// field's range, but in bytes two items share the later item's value, as in
+// a file the Get writes; raw rows hold (r + c) mod 256, the regions A empty
+// from 262,144 on.
 std::vector<std::string> GoodDecodedLines() {
+    auto data = Held();
+    for (int c = 0; c < 112; ++c)
+        for (int r = 0; r < 7344; ++r)
+            data->ArrayOf(c)[static_cast<size_t>(r)] =
+                static_cast<WORD>((r * 9 + 3 * c) % (IsTable(c) && r < 256 ? 256 : 65536));
+    EXPECT_EQ(data->PackImage(), 1);
+    EXPECT_EQ(data->UnpackImage(), 1);
     std::vector<std::string> lines(7344);
     for (int r = 0; r < 7344; ++r) {
         std::vector<std::string> fields(112);
-        for (int c = 0; c < 112; ++c) {
-            const bool table = IsTable(static_cast<int>(c));
-            fields[static_cast<size_t>(c)] = std::to_string((r * 9 + 3 * c) % (table && r < 256 ? 256 : 65536));
-        }
+        for (int c = 0; c < 112; ++c)
+            fields[static_cast<size_t>(c)] = std::to_string(data->ArrayOf(c)[static_cast<size_t>(r)]);
         lines[static_cast<size_t>(r)] = JoinFields(fields);
     }
     return lines;
@@ -361,7 +368,7 @@ TEST_F(ShadingCode57Csv, BadFilesAreRefusedWithTheirPlaceAndChangeNothing) {
         {"good", false, [](Lines& l) { return JoinLines(l); }, ""},
         {"largest values, LF line ends", false,
          [](Lines& l) {
-             SetField(l[255], 24, "255");
+             SetField(l[255], 52, "255");
              SetField(l[256], 24, "65535");
              SetField(l[9], 0, "65535");
              std::string text;
@@ -422,7 +429,7 @@ TEST_F(ShadingCode57Csv, BadFilesAreRefusedWithTheirPlaceAndChangeNothing) {
                 } else {
                     const bool largest = std::string(c.name) != "good";
                     EXPECT_EQ(data->ArrayOf(0)[9], largest ? 65535 : 81);
-                    EXPECT_EQ(data->ArrayOf(24)[255], largest ? 255 : (255 * 9 + 72) % 256);
+                    EXPECT_EQ(data->ArrayOf(52)[255], largest ? 255 : (255 * 9 + 156) % 256);
                     EXPECT_EQ(data->ArrayOf(24)[256], largest ? 65535 : 256 * 9 + 72);
                     EXPECT_EQ(data->ArrayOf(111)[7343], (7343 * 9 + 333) % 65536);
                     EXPECT_EQ(data->ArrayOf(111)[7344], 0x5A5A);
@@ -648,6 +655,159 @@ TEST_F(ShadingCode57Road, ReadFailingHalfwayLeavesTheObjectAndTheFileAlone) {
             data.FreeBuffers();
         }
     }
+}
+
+// ---- copies of shared bytes in a decoded file ----
+
+// Two entries of a decoded file over the same flash bytes, rows and columns
+// counted from 1. `part` is the byte of the earlier entry (a word) that the
+// later one (a table entry) shares, or "" when both are words over the same
+// two bytes.
+struct SharedBytes {
+    const char* name;
+    int earlierColumn, earlierRow;
+    const char* part;
+    int laterColumn, laterRow;
+    DWORD offset;  // of the shared bytes in the image
+};
+
+const SharedBytes kShared[] = {
+    {"run into the next run", 1, 3713, "", 2, 1, 0x01D00},
+    {"run into the next group", 8, 6785, "", 9, 1, 0x10000},
+    {"end of the reach into the next group", 8, 7344, "", 9, 560, 0x1045E},
+    {"run under the first table, high byte", 24, 4737, "high", 25, 1, 0x2F000},
+    {"run under the first table, low byte", 24, 4737, "low", 25, 2, 0x2F001},
+    {"second half, run into the next run", 58, 3713, "", 59, 1, 0xC3A00},
+    {"second half, run under the last table's last byte", 80, 5248, "low", 84, 256, 0xEF3FF},
+};
+
+WORD FieldOf(const std::vector<std::string>& lines, int row, int column) {
+    return static_cast<WORD>(std::stoul(Split(lines[static_cast<size_t>(row - 1)], ",")[static_cast<size_t>(column - 1)]));
+}
+
+void SetFieldOf(std::vector<std::string>& lines, int row, int column, unsigned value) {
+    SetField(lines[static_cast<size_t>(row - 1)], static_cast<size_t>(column - 1), std::to_string(value));
+}
+
+std::string DisagreementOf(const SharedBytes& s, WORD earlier, WORD later) {
+    const std::string places = "row " + std::to_string(s.earlierRow) + ", column " + std::to_string(s.earlierColumn) +
+                               " and row " + std::to_string(s.laterRow) + ", column " + std::to_string(s.laterColumn);
+    if (*s.part == 0)
+        return "R" + places.substr(1) + " hold the same flash bytes but differ: " + std::to_string(earlier) + " and " +
+               std::to_string(later) + ".";
+    const unsigned byte = std::string(s.part) == "high" ? earlier >> 8 : earlier & 0xFFu;
+    return std::string("The ") + s.part + " byte of " + places + " hold the same flash byte but differ: " +
+           std::to_string(byte) + " and " + std::to_string(later) + ".";
+}
+
+TEST_F(ShadingCode57Csv, DecodedFileWhoseCopiesOfSharedBytesDifferIsRefused) {
+    auto got = Held();
+    got->m_image = Noise(C::kImageSize, 77);
+    ASSERT_EQ(got->UnpackImage(), 1);
+    ASSERT_EQ(got->SaveCsv(PathOf("got.csv"), 1), 1);
+    const std::vector<std::string> lines = LinesOf(m_dir.Read("got.csv"));
+    {
+        // As the Get wrote it the file loads: its copies agree.
+        auto data = Held();
+        ScriptedMessages messages;
+        ASSERT_EQ(data->LoadCsv(PathOf("got.csv"), 1), 1);
+        for (int a = 0; a < 112; ++a)
+            ASSERT_TRUE(std::equal(got->ArrayOf(a).begin(), got->ArrayOf(a).begin() + 7344, data->ArrayOf(a).begin()))
+                << a;
+    }
+    const std::string path = PathOf("edited.csv");
+    for (const SharedBytes& s : kShared) {
+        SCOPED_TRACE(s.name);
+        const bool words = *s.part == 0;
+        const bool high = std::string(s.part) == "high";
+        const WORD earlier = FieldOf(lines, s.earlierRow, s.earlierColumn);
+        const WORD later = FieldOf(lines, s.laterRow, s.laterColumn);
+        ASSERT_EQ(words ? earlier : high ? earlier >> 8 : earlier & 0xFF, later);
+
+        // One copy edited, either of them: refused, both places named, nothing taken.
+        for (const bool editEarlier : {true, false}) {
+            SCOPED_TRACE(editEarlier ? "earlier copy edited" : "later copy edited");
+            std::vector<std::string> edited = lines;
+            const WORD e = editEarlier ? static_cast<WORD>(earlier ^ (words ? 0x0101 : high ? 0x0100 : 0x0001)) : earlier;
+            const WORD l = editEarlier ? later : static_cast<WORD>(later ^ (words ? 0x0101 : 0x0001));
+            SetFieldOf(edited, s.earlierRow, s.earlierColumn, e);
+            SetFieldOf(edited, s.laterRow, s.laterColumn, l);
+            m_dir.Write("edited.csv", JoinLines(edited));
+            for (const BOOL show : {1, 0}) {
+                auto data = Held();
+                FillArrays(*data, 0x5A5A);
+                ScriptedMessages messages;
+                if (show) messages.Expect(path + "\n" + DisagreementOf(s, e, l) + " Nothing was loaded.");
+                EXPECT_EQ(data->LoadCsv(path, show), 0);
+                EXPECT_EQ(messages.pending(), 0u);
+                for (int a = 0; a < 112; ++a)
+                    ASSERT_EQ(std::count(data->ArrayOf(a).begin(), data->ArrayOf(a).end(), 0x5A5A), 16384) << a;
+            }
+        }
+
+        // Both copies edited alike: loaded, and the pack writes the edit.
+        std::vector<std::string> edited = lines;
+        const BYTE value = 0x5A;
+        const WORD e = words ? 0x1234 : high ? static_cast<WORD>((value << 8) | (earlier & 0xFF))
+                                             : static_cast<WORD>((earlier & 0xFF00) | value);
+        const WORD l = words ? 0x1234 : value;
+        SetFieldOf(edited, s.earlierRow, s.earlierColumn, e);
+        SetFieldOf(edited, s.laterRow, s.laterColumn, l);
+        m_dir.Write("edited.csv", JoinLines(edited));
+        auto data = Held();
+        ASSERT_EQ(data->LoadCsv(path, 1), 1);
+        EXPECT_EQ(data->ArrayOf(s.earlierColumn - 1)[static_cast<size_t>(s.earlierRow - 1)], e);
+        EXPECT_EQ(data->ArrayOf(s.laterColumn - 1)[static_cast<size_t>(s.laterRow - 1)], l);
+        ASSERT_EQ(data->PackImage(), 1);
+        if (words) {
+            EXPECT_EQ(Be16(data->m_image, s.offset), 0x1234);
+        } else {
+            EXPECT_EQ(data->m_image[s.offset], value);
+        }
+    }
+}
+
+TEST_F(ShadingCode57Road, PutOfAFileWhoseCopiesDifferWritesNothing) {
+    const std::vector<BYTE> image = Noise(C::kImageSize, 83);
+    ASSERT_TRUE(OpenWith(image));
+    C data;
+    data.Init(&info);
+    data.m_bRawData = 0;
+    const std::string path = (Dir().path() / "get.csv").string();
+    ASSERT_EQ(data.GetShadingDataFile(path), 1);
+    std::vector<std::string> lines = LinesOf(Dir().Read("get.csv"));
+    const auto flashWord = [&](DWORD offset) {
+        std::vector<BYTE> bytes(2);
+        EXPECT_EQ(ReadFlashData(info.hostAdapterId, info.targetId, kAreaOnTheWire + offset, 2, bytes.data()), 1);
+        return Be16(bytes, 0);
+    };
+    const auto anyWrite = [] {
+        for (const WireCommand& c : WireLog::Get().Commands()) {
+            if (c.cdb.size() > 5 && c.cdb[0] == 0xE1 && c.cdb[2] == 0xA9) return true;
+            if (!c.cdb.empty() && c.cdb[0] == 0x16) return true;  // a reservation for the writes
+        }
+        return false;
+    };
+
+    // Entry 3713 of column 1 edited, entry 1 of column 2 (the same bytes) not.
+    const WORD read = FieldOf(lines, 1, 2);
+    SetFieldOf(lines, 3713, 1, read ^ 0x0101u);
+    Dir().Write("get.csv", JoinLines(lines));
+    WireLog::Get().Clear();
+    messages->Expect("Row 3713, column 1 and row 1, column 2 hold the same flash bytes but differ");
+    EXPECT_EQ(data.PutShadingDataFile(path), 0);
+    EXPECT_FALSE(anyWrite());
+    EXPECT_EQ(data.m_bReserved, 0);
+    EXPECT_EQ(flashWord(0x1D00), Be16(image, 0x1D00));
+
+    // The second copy edited alike: the Put writes the edit.
+    SetFieldOf(lines, 1, 2, read ^ 0x0101u);
+    Dir().Write("get.csv", JoinLines(lines));
+    WireLog::Get().Clear();
+    EXPECT_EQ(data.PutShadingDataFile(path), 1);
+    EXPECT_TRUE(anyWrite());
+    EXPECT_EQ(flashWord(0x1D00), read ^ 0x0101u);
+    EXPECT_EQ(flashWord(0x1CFE), Be16(image, 0x1CFE));
 }
 
 }  // namespace

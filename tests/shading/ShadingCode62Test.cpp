@@ -420,7 +420,10 @@ TEST_F(ShadingCode62Csv, FilesHaveTheirRowsAndColumns) {
 std::string FileText(int rows, int columns, const std::function<std::string(int, int)>& field) {
     std::string text;
     for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) text += (c ? "," : "") + field(r, c);
+        for (int c = 0; c < columns; ++c) {
+            if (c) text += ',';
+            text += field(r, c);
+        }
         text += "\r\n";
     }
     return text;
@@ -746,6 +749,160 @@ TEST_F(ShadingCode62Road, AnAreaOfOddSizeReadsWholeBlocksOnly) {
     EXPECT_TRUE(std::equal(image.begin(), image.end(), data->m_image.begin()));
     EXPECT_EQ(data->m_image.back(), 0xFF);
     data->FreeBuffers();
+}
+
+// ---- copies of shared bytes in a decoded file of codes 84, 85 ----
+
+// Two entries over the same flash bytes, rows and columns counted from 1.
+// `part` is the byte of the earlier entry (a word) that the later one (a
+// table entry) shares, or "" when both are words over the same two bytes.
+struct SharedBytes {
+    const char* name;
+    int earlierColumn, earlierRow;
+    const char* part;
+    int laterColumn, laterRow;
+    DWORD offset;  // of the shared bytes in the image
+};
+
+// Column of item n: n in the factory part, 58 + n in the user part.
+const SharedBytes kShared84[] = {
+    {"300 dpi, run into the next run", 1, 2689, "", 2, 1, 0x1500},
+    {"300 dpi, run into the next group", 6, 2689, "", 7, 1, 0x7E00},
+    {"300 dpi, run over the first table, high byte", 12, 2689, "high", 13, 1, 0xFC00},
+    {"300 dpi, run over the tables into group 3", 12, 3201, "", 17, 1, 0x10000},
+    {"600 dpi, run into the next group", 35, 5889, "", 36, 1, 0x30000 + 0x10000},
+    {"user 600 dpi, run under its last table's last byte", 58 + 41, 5888, "low", 58 + 45, 256, 0xC0000 + 0x1FFFF},
+};
+
+WORD FieldOf(const std::vector<std::string>& lines, int row, int column) {
+    return static_cast<WORD>(std::stoul(Split(lines[static_cast<size_t>(row - 1)], ",")[static_cast<size_t>(column - 1)]));
+}
+
+void SetFieldOf(std::vector<std::string>& lines, int row, int column, unsigned value) {
+    std::vector<std::string> fields = Split(lines[static_cast<size_t>(row - 1)], ",");
+    fields[static_cast<size_t>(column - 1)] = std::to_string(value);
+    std::string line;
+    for (size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + fields[i];
+    lines[static_cast<size_t>(row - 1)] = line;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+std::string DisagreementOf(const SharedBytes& s, WORD earlier, WORD later) {
+    const std::string places = "row " + std::to_string(s.earlierRow) + ", column " + std::to_string(s.earlierColumn) +
+                               " and row " + std::to_string(s.laterRow) + ", column " + std::to_string(s.laterColumn);
+    if (*s.part == 0)
+        return "R" + places.substr(1) + " hold the same flash bytes but differ: " + std::to_string(earlier) + " and " +
+               std::to_string(later) + ".";
+    const unsigned byte = std::string(s.part) == "high" ? earlier >> 8 : earlier & 0xFFu;
+    return std::string("The ") + s.part + " byte of " + places + " hold the same flash byte but differ: " +
+           std::to_string(byte) + " and " + std::to_string(later) + ".";
+}
+
+TEST_F(ShadingCode62Csv, DecodedFile84WhoseCopiesOfSharedBytesDifferIsRefused) {
+    {
+        Held got(Layout::Codes84to85, 84);
+        got.data.m_image = Noise(C62::kImageSize84, 77);
+        ASSERT_EQ(got.data.UnpackImage84(), 1);
+        ASSERT_EQ(got.data.SaveCsv84(PathOf("got.csv"), 1), 1);
+    }
+    const std::vector<std::string> lines = Lines(m_dir.Read("got.csv"));
+    const std::string path = PathOf("edited.csv");
+    for (const SharedBytes& s : kShared84) {
+        SCOPED_TRACE(s.name);
+        const bool words = *s.part == 0;
+        const bool high = std::string(s.part) == "high";
+        const WORD earlier = FieldOf(lines, s.earlierRow, s.earlierColumn);
+        const WORD later = FieldOf(lines, s.laterRow, s.laterColumn);
+        ASSERT_EQ(words ? earlier : high ? earlier >> 8 : earlier & 0xFF, later);
+
+        // One copy edited, either of them: refused, both places named, nothing taken.
+        for (const bool editEarlier : {true, false}) {
+            SCOPED_TRACE(editEarlier ? "earlier copy edited" : "later copy edited");
+            std::vector<std::string> edited = lines;
+            const WORD e = editEarlier ? static_cast<WORD>(earlier ^ (words ? 0x0101 : high ? 0x0100 : 0x0001)) : earlier;
+            const WORD l = editEarlier ? later : static_cast<WORD>(later ^ (words ? 0x0101 : 0x0001));
+            SetFieldOf(edited, s.earlierRow, s.earlierColumn, e);
+            SetFieldOf(edited, s.laterRow, s.laterColumn, l);
+            m_dir.Write("edited.csv", JoinLines(edited));
+            Held held(Layout::Codes84to85, 84);
+            for (int a = 0; a < static_cast<int>(C62::kArrayCount); ++a)
+                std::fill(held.data.ArrayOf(a).begin(), held.data.ArrayOf(a).end(), WORD{0x5A5A});
+            ScriptedMessages messages;
+            messages.Expect(path + "\n" + DisagreementOf(s, e, l) + " Nothing was loaded.");
+            EXPECT_EQ(held.data.LoadCsv84(path, 1), 0);
+            EXPECT_EQ(messages.pending(), 0u);
+            for (int a = 0; a < static_cast<int>(C62::kArrayCount); ++a)
+                ASSERT_EQ(std::count(held.data.ArrayOf(a).begin(), held.data.ArrayOf(a).end(), 0x5A5A), 16384) << a;
+        }
+
+        // Both copies edited alike: loaded, and the pack writes the edit.
+        std::vector<std::string> edited = lines;
+        const BYTE value = 0x5A;
+        const WORD e = words ? 0x1234 : high ? static_cast<WORD>((value << 8) | (earlier & 0xFF))
+                                             : static_cast<WORD>((earlier & 0xFF00) | value);
+        const WORD l = words ? 0x1234 : value;
+        SetFieldOf(edited, s.earlierRow, s.earlierColumn, e);
+        SetFieldOf(edited, s.laterRow, s.laterColumn, l);
+        m_dir.Write("edited.csv", JoinLines(edited));
+        Held held(Layout::Codes84to85, 84);
+        ASSERT_EQ(held.data.LoadCsv84(path, 1), 1);
+        EXPECT_EQ(held.data.ArrayOf(s.earlierColumn - 1)[static_cast<size_t>(s.earlierRow - 1)], e);
+        EXPECT_EQ(held.data.ArrayOf(s.laterColumn - 1)[static_cast<size_t>(s.laterRow - 1)], l);
+        ASSERT_EQ(held.data.PackImage84(), 1);
+        if (words) {
+            EXPECT_EQ(Be16(held.data.m_image, s.offset), 0x1234);
+        } else {
+            EXPECT_EQ(held.data.m_image[s.offset], value);
+        }
+    }
+}
+
+TEST_F(ShadingCode62Road, PutOfAFileWhoseCopiesDifferWritesNothing) {
+    constexpr DWORD kArea = 0x00C00000;
+    const auto image = Noise(2 * 0x90000, 85);
+    auto data = Open(84, kArea, 0x90000, image);
+    ASSERT_TRUE(data);
+    data->m_bRawData = 0;
+    const std::string path = (Dir().path() / "get.csv").string();
+    ASSERT_EQ(data->GetShadingDataFile84(path), 1);
+    std::vector<std::string> lines = Lines(Dir().Read("get.csv"));
+    const auto flashWord = [&](DWORD offset) {
+        std::vector<BYTE> bytes(2);
+        EXPECT_EQ(ReadFlashData32(info.hostAdapterId, info.targetId, kArea + offset, 2, bytes.data()), 1);
+        return Be16(bytes, 0);
+    };
+    const auto anyWrite = [] {
+        for (const WireCommand& c : WireLog::Get().Commands()) {
+            if (c.cdb.size() > 9 && c.cdb[0] == 0xF1) return true;
+            if (!c.cdb.empty() && c.cdb[0] == 0x16) return true;  // a reservation for the writes
+        }
+        return false;
+    };
+
+    // Row 2689 of item 1 edited, row 1 of item 2 (the same bytes) not.
+    const WORD read = FieldOf(lines, 1, 2);
+    SetFieldOf(lines, 2689, 1, read ^ 0x0101u);
+    Dir().Write("get.csv", JoinLines(lines));
+    WireLog::Get().Clear();
+    messages->Expect("Row 2689, column 1 and row 1, column 2 hold the same flash bytes but differ");
+    EXPECT_EQ(data->PutShadingDataFile84(path), 0);
+    EXPECT_FALSE(anyWrite());
+    EXPECT_EQ(data->m_bReserved, 0);
+    EXPECT_EQ(flashWord(0x1500), Be16(image, 0x1500));
+
+    // The second copy edited alike: the Put writes the edit.
+    SetFieldOf(lines, 1, 2, read ^ 0x0101u);
+    Dir().Write("get.csv", JoinLines(lines));
+    WireLog::Get().Clear();
+    EXPECT_EQ(data->PutShadingDataFile84(path), 1);
+    EXPECT_TRUE(anyWrite());
+    EXPECT_EQ(flashWord(0x1500), read ^ 0x0101u);
+    EXPECT_EQ(flashWord(0x14FE), Be16(image, 0x14FE));
 }
 
 }  // namespace

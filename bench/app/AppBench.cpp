@@ -11,24 +11,22 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <vector>
 
 #include "RecordingSti.h"
 #include "app/AppResource.h"
 #include "app/CHarrowfeldDlg.h"
-#include "device/commands/CmdExecute.h"
 #include "device/commands/CommandBuilders.h"
 #include "device/connection/ConnectionLibrary.h"
 #include "device/model/CScannerCounters.h"
 #include "device/model/CScannerInfo.h"
-#include "platform/sti/StiEscape.h"
 #include "platform/ui/DialogTester.h"
 #include "resources/CResIni.h"
 #include "resources/StringTable.h"
 #include "support/IsolatedProfileRoad.h"
 #include "support/TimingReporter.h"
+#include "support/WireReplay.h"
 
 namespace {
 
@@ -133,15 +131,7 @@ void BM_TickCommandsReplayed(benchmark::State& state) {
     std::vector<BYTE> buffer(4096);
     for (auto _ : state) {
         for (const WireCommand& c : g_tickWire) {
-            std::memset(&CmdSrb, 0, sizeof CmdSrb);
-            CmdSrb.SRB_Flags = c.direction == STI_DIRECTION_IN ? SRB_DIR_IN : SRB_DIR_OUT;
-            CmdSrb.SRB_BufLen = c.dataLength;
-            CmdSrb.SRB_BufPointer = c.dataLength ? buffer.data() : nullptr;
-            if (!c.dataOut.empty()) std::memcpy(buffer.data(), c.dataOut.data(), c.dataOut.size());
-            CmdSrb.SRB_SenseLen = SENSE_LEN;
-            CmdSrb.SRB_CDBLen = static_cast<BYTE>(c.cdb.size());
-            std::memcpy(CmdSrb.CDBByte, c.cdb.data(), c.cdb.size());
-            CmdExecute();
+            ReplayWireCommand(c, buffer);
         }
     }
     state.counters["commands"] = static_cast<double>(g_tickWire.size());

@@ -11,16 +11,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "RecordingSti.h"
-#include "device/commands/CmdExecute.h"
 #include "device/commands/ReportCommandResult.h"
 #include "device/model/CScannerInfo.h"
 #include "imaging/CAdjustValues.h"
 #include "support/IsolatedProfileRoad.h"
 #include "support/TimingReporter.h"
+#include "support/WireReplay.h"
 
 namespace {
 
@@ -94,15 +93,7 @@ void Replay(benchmark::State& state, const std::vector<WireCommand>& wire) {
     std::vector<BYTE> buffer(256);
     for (auto _ : state) {
         for (const WireCommand& c : wire) {
-            std::memset(&CmdSrb, 0, sizeof CmdSrb);
-            CmdSrb.SRB_Flags = c.direction == STI_DIRECTION_IN ? SRB_DIR_IN : SRB_DIR_OUT;
-            CmdSrb.SRB_BufLen = c.dataLength;
-            CmdSrb.SRB_BufPointer = c.dataLength ? buffer.data() : nullptr;
-            if (!c.dataOut.empty()) std::memcpy(buffer.data(), c.dataOut.data(), c.dataOut.size());
-            CmdSrb.SRB_SenseLen = SENSE_LEN;
-            CmdSrb.SRB_CDBLen = static_cast<BYTE>(c.cdb.size());
-            std::memcpy(CmdSrb.CDBByte, c.cdb.data(), c.cdb.size());
-            CmdExecute();
+            ReplayWireCommand(c, buffer);
         }
     }
     state.counters["commands"] = static_cast<double>(wire.size());

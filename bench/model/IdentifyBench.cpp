@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "RecordingSti.h"
@@ -20,9 +19,9 @@
 #include "device/commands/ReportCommandResult.h"
 #include "device/connection/ConnectionLibrary.h"
 #include "device/model/CScannerInfo.h"
-#include "platform/sti/StiEscape.h"
 #include "support/IsolatedProfileRoad.h"
 #include "support/TimingReporter.h"
+#include "support/WireReplay.h"
 
 namespace {
 
@@ -121,15 +120,7 @@ void BM_ReplayIdentifyCommands(benchmark::State& state) {
     std::vector<BYTE> buffer(4096);
     for (auto _ : state) {
         for (const WireCommand& c : g_identifyWire) {
-            std::memset(&CmdSrb, 0, sizeof CmdSrb);
-            CmdSrb.SRB_Flags = c.direction == STI_DIRECTION_IN ? SRB_DIR_IN : SRB_DIR_OUT;
-            CmdSrb.SRB_BufLen = c.dataLength;
-            CmdSrb.SRB_BufPointer = c.dataLength ? buffer.data() : nullptr;
-            if (!c.dataOut.empty()) std::memcpy(buffer.data(), c.dataOut.data(), c.dataOut.size());
-            CmdSrb.SRB_SenseLen = SENSE_LEN;
-            CmdSrb.SRB_CDBLen = static_cast<BYTE>(c.cdb.size());
-            std::memcpy(CmdSrb.CDBByte, c.cdb.data(), c.cdb.size());
-            CmdExecute();
+            ReplayWireCommand(c, buffer);
         }
     }
     state.counters["commands"] = static_cast<double>(g_identifyWire.size());

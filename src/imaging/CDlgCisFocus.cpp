@@ -129,7 +129,7 @@ const DialogTemplate CDlgCisFocus::kTemplate = {
         {IDC_STATIC_PAPER_SOURCE, DlgCtl::GroupBox, "Paper Source", 332, 200, 100, 24},
         {IDC_RADIO_ADF, DlgCtl::RadioButton, "&ADF", 338, 210, 40, 10, WS_GROUP | WS_TABSTOP},
         {IDC_RADIO_FLATBED, DlgCtl::RadioButton, "Fla&tbed", 380, 210, 48, 10},
-        {IDC_BUTTON_FOCUS_SAVE, DlgCtl::PushButton, "&Save...", 332, 244, 48, 14, WS_TABSTOP},
+        {IDC_BUTTON_FOCUS_SAVE, DlgCtl::PushButton, "&Save...", 332, 262, 48, 14, WS_TABSTOP},
         {IDCANCEL, DlgCtl::PushButton, "Close", 384, 262, 48, 14, WS_TABSTOP},
         // Kept hidden by OnInitDialog for every model.
         {IDC_STATIC_LINE_CYCLE, DlgCtl::Static, "Line cycle", 30, 20, 40, 8},
@@ -547,7 +547,7 @@ void CDlgCisFocus::DoDataExchange(CDataExchange* dx) {
 
 // ---------------------------------------------------------------- the measurement
 
-void CDlgCisFocus::EndStartFailed() {
+void CDlgCisFocus::ReleaseReservation() {
     CScannerInfo* info = Scanner();
     if (m_bReserved && info) {
         ReleaseScanner(info->hostAdapterId, info->targetId);
@@ -566,7 +566,7 @@ void CDlgCisFocus::StartFocusMeasure() {
         if (!ReserveScanner(info)) return;
         m_bReserved = 1;
     }
-    if (!PromptScannerBusy(host, target, WaitScannerReady(host, target, 5, 1000), 0)) return EndStartFailed();
+    if (!PromptScannerBusy(host, target, WaitScannerReady(host, target, 5, 1000), 0)) return ReleaseReservation();
     if (k33And34.Contains(code)) info->EnterMaintenanceMode();
     if (k37To39.Contains(code)) {
         SetOperationMode(host, target, 5, 1, 0, 0, 0);
@@ -575,16 +575,16 @@ void CDlgCisFocus::StartFocusMeasure() {
     CScannerStatus status(info);
     if (!status.Read(FALSE, FALSE)) {
         EndDeviceSession();
-        return EndStartFailed();
+        return ReleaseReservation();
     }
     if (status.scannerState == 1 || status.scannerState == 2) {
         MessageBox(AppIni().LoadStringEX(IDS_ERR_ScanBusy));
         EndDeviceSession();
-        return EndStartFailed();
+        return ReleaseReservation();
     }
     if (!UpdateData(TRUE)) {
         EndDeviceSession();
-        return EndStartFailed();
+        return ReleaseReservation();
     }
     const bool lOrM = kGroupL.Contains(code) || kGroupM.Contains(code);
     const bool keepsSleep = !k33And34.Contains(code) && !lOrM;
@@ -592,7 +592,7 @@ void CDlgCisFocus::StartFocusMeasure() {
         CSleepTimers timers(info);
         if (!timers.Read()) {
             EndDeviceSession();
-            return EndStartFailed();
+            return ReleaseReservation();
         }
         m_savedSleep = {timers.sleepEnabled, timers.sleepMinutes, timers.powerOffEnabled, timers.powerOffMinutes};
         info->EnterMaintenanceMode();
@@ -812,10 +812,7 @@ void CDlgCisFocus::StopFocusMeasure() {
         EnableControl(id, TRUE);
 
     EndDeviceSession();
-    if (m_bReserved && info) {
-        ReleaseScanner(host, target);
-        m_bReserved = 0;
-    }
+    ReleaseReservation();
 }
 
 // ---------------------------------------------------------------- closing
@@ -824,11 +821,7 @@ void CDlgCisFocus::OnCancel() {
     // Escape reaches here while the Close button is greyed: the scanner is
     // never left in its line mode nor with sleep disabled.
     if (m_bRunning) StopFocusMeasure();
-    CScannerInfo* info = Scanner();
-    if (m_bReserved && info) {
-        ReleaseScanner(info->hostAdapterId, info->targetId);
-        m_bReserved = 0;
-    }
+    ReleaseReservation();
     const std::string dorvik = DorvikPath();
     WritePrivateProfileStringA("Setup", "CISFocusStart", std::to_string(m_nRangeStart).c_str(), dorvik.c_str());
     WritePrivateProfileStringA("Setup", "CISFocusEnd", std::to_string(m_nRangeEnd).c_str(), dorvik.c_str());
@@ -838,11 +831,8 @@ void CDlgCisFocus::OnCancel() {
 
 void CDlgCisFocus::OnDestroy() {
     if (m_bRunning) StopFocusMeasure();
+    ReleaseReservation();
     CScannerInfo* info = Scanner();
-    if (m_bReserved && info) {
-        ReleaseScanner(info->hostAdapterId, info->targetId);
-        m_bReserved = 0;
-    }
     m_bReady = 0;
     // Only gains that were read are put back: zeros in their place would
     // leave the sensors dark.

@@ -166,8 +166,8 @@ private:
     void SetCloseEnabled(BOOL enable);
     BOOL WriteGainBlock(const BYTE (&block)[12]);
     void SendLineCycle();
-    // START's last steps: the reservation given back after a failure.
-    void EndStartFailed();
+    // Gives the scanner's reservation back when the view holds one.
+    void ReleaseReservation();
     BOOL SelectLineMode(BYTE parameter, BOOL skip, int optionA = 0, int optionB = 0, int lineKind = 0,
                         BOOL alternate = FALSE);
     SensorLineSettings CurrentFileSettings() const;

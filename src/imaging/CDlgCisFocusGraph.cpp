@@ -154,6 +154,8 @@ void CDlgCisFocus::DrawFocusGraph(int side) {
                 }
             }
         }
+        // The grid's pen ends before the context does: it is not left selected.
+        dc.SelectObject(static_cast<CPen*>(nullptr));
 
         if (m_bFocusMode && !kGroupL.Contains(code)) {
             CPen level1(PS_SOLID, 1, kGreen);

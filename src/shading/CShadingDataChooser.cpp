@@ -1,7 +1,6 @@
 // The shading data dialog's file chooser. The proposed name follows the
 // last chosen one, so that successive Gets number their files on.
 #include <cstdio>
-#include <filesystem>
 
 #include "foundation/ModuleDir.h"
 #include "foundation/WorkFolder.h"
@@ -9,6 +8,7 @@
 #include "platform/ui/MessageService.h"
 #include "shading/CShadingData.h"
 #include "shading/CheckShadingFile.h"
+#include "shading/ShadingCsvFile.h"
 
 namespace {
 
@@ -26,21 +26,13 @@ int FileNumberOf(const std::string& fileName) {
 }  // namespace
 
 BOOL CShadingData::ChooseShadingCsvFile(std::string& path, BOOL check, BOOL open) {
-    const std::string ini = ModuleDirText(TRUE) + "Dorvik.ini";
-    char remembered[260] = {};
-    GetPrivateProfileStringA("Setup", "ShadingDataPath", "", remembered, sizeof(remembered), ini.c_str());
-    if (remembered[0] != '\0') m_strCsvPath = remembered;
-
-    const size_t slash = m_strCsvPath.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string() : m_strCsvPath.substr(0, slash + 1);
-    std::error_code error;
+    std::string folder = shading_csv::RememberedCsvFolder(m_strCsvPath);
     int number = 0;
-    if (!m_strCsvPath.empty() && !folder.empty() && std::filesystem::is_directory(folder, error)) {
-        number = FileNumberOf(m_strCsvPath.substr(slash + 1));
+    if (!folder.empty()) {
+        number = FileNumberOf(m_strCsvPath.substr(folder.size()));
         if (!open) ++number;  // a Get proposes the next file, a Put the last one
         if (number < 0 || number > kLastFileNumber) number = 0;
     } else {
-        folder.clear();
         GetWorkFolder(folder, "ScanLog");
     }
     char name[16];
@@ -59,6 +51,7 @@ BOOL CShadingData::ChooseShadingCsvFile(std::string& path, BOOL check, BOOL open
 
     path = chosen;
     m_strCsvPath = chosen;
+    const std::string ini = ModuleDirText(TRUE) + "Dorvik.ini";
     WritePrivateProfileStringA("Setup", "ShadingDataPath", chosen.c_str(), ini.c_str());
     return 1;
 }

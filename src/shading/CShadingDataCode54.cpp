@@ -6,4 +6,4 @@ CShadingDataCode54::CShadingDataCode54() = default;
 
 void CShadingDataCode54::Init(CScannerInfo* scanner) { InitShadingArea(*this, scanner); }
 
-BOOL CShadingDataCode54::GetShadingDataFile(std::string path) { return GetShadingAreaFile(*this, path); }
+BOOL CShadingDataCode54::GetShadingDataFile(const std::string& path) { return GetShadingAreaFile(*this, path); }

@@ -56,8 +56,8 @@ public:
     BOOL PackImage();
 
     // The dialog's Get and Put (GetShadingAreaFile, PutShadingAreaFile).
-    BOOL GetShadingDataFile(std::string path);
-    BOOL PutShadingDataFile(std::string path);
+    BOOL GetShadingDataFile(const std::string& path);
+    BOOL PutShadingDataFile(const std::string& path);
 
     // The decoded file (ShadingCsv): 5184 rows of 48 columns, column c the
     // array CsvColumnArray(c), row r its entry r; slot columns hold 0-1023,

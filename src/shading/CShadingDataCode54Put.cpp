@@ -2,4 +2,4 @@
 #include "shading/CShadingDataCode54.h"
 #include "shading/ShadingAreaFile.h"
 
-BOOL CShadingDataCode54::PutShadingDataFile(std::string path) { return PutShadingAreaFile(*this, path); }
+BOOL CShadingDataCode54::PutShadingDataFile(const std::string& path) { return PutShadingAreaFile(*this, path); }

@@ -6,4 +6,4 @@ CShadingDataCode55::CShadingDataCode55() = default;
 
 void CShadingDataCode55::Init(CScannerInfo* scanner) { InitShadingArea(*this, scanner); }
 
-BOOL CShadingDataCode55::GetShadingDataFile(std::string path) { return GetShadingAreaFile(*this, path); }
+BOOL CShadingDataCode55::GetShadingDataFile(const std::string& path) { return GetShadingAreaFile(*this, path); }

@@ -53,8 +53,8 @@ public:
     BOOL PackImage();
 
     // The dialog's Get and Put (GetShadingAreaFile, PutShadingAreaFile).
-    BOOL GetShadingDataFile(std::string path);
-    BOOL PutShadingDataFile(std::string path);
+    BOOL GetShadingDataFile(const std::string& path);
+    BOOL PutShadingDataFile(const std::string& path);
 
     // The decoded file (ShadingCsv): 7488 rows of 50 columns, column
     // 5p + k - 1 (0-based) item k of plane p, row r its entry r; run columns

@@ -2,4 +2,4 @@
 #include "shading/CShadingDataCode55.h"
 #include "shading/ShadingAreaFile.h"
 
-BOOL CShadingDataCode55::PutShadingDataFile(std::string path) { return PutShadingAreaFile(*this, path); }
+BOOL CShadingDataCode55::PutShadingDataFile(const std::string& path) { return PutShadingAreaFile(*this, path); }

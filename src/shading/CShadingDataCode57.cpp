@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "device/commands/FlashCommands.h"
 #include "foundation/DebugSettings.h"
+#include "shading/ShadingAreaFile.h"
 #include "shading/ShadingObjectKind.h"
 
 namespace {
@@ -69,32 +69,5 @@ BYTE* CShadingDataCode57::RegionOf(int region) {
     return m_image.data() + kRegionOffsets[region];
 }
 
-BOOL CShadingDataCode57::GetShadingDataFile(std::string path) {
-    if (!m_pScanner) return 0;
-    // The area arrives in a buffer of its own first, so a read that fails
-    // leaves whatever the object holds as it was.
-    std::vector<BYTE> area;
-    try {
-        area.resize(kImageSize);
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    m_pScanner->EnterMaintenanceMode();
-    for (DWORD offset = 0; offset < kImageSize; offset += kReadBlockSize) {
-        // The command carries the low 24 bits of the address only.
-        if (ReadFlashData(m_pScanner->hostAdapterId, m_pScanner->targetId, m_dwFlashAddress + offset,
-                          kReadBlockSize, area.data() + offset) != 1)
-            return 0;
-    }
-    if (!AllocBuffers()) return 0;
-    m_image.swap(area);
-    BOOL saved = 0;
-    if (m_bRawData) {
-        saved = SaveRawCsv(path, 1);
-    } else {
-        UnpackImage();
-        saved = SaveCsv(path, 1);
-    }
-    FreeBuffers();
-    return saved;
-}
+// The default address 0x80820000 reaches the flash by its low 24 bits.
+BOOL CShadingDataCode57::GetShadingDataFile(const std::string& path) { return GetShadingAreaFile(*this, path); }

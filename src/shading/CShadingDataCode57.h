@@ -90,7 +90,7 @@ public:
     // then saves it as the raw file (raw flag set) or decoded (else), and
     // frees the buffers. The result of the save; 0 when memory ran out or a
     // read failed (its message shown), and then the buffers are as they were.
-    BOOL GetShadingDataFile(std::string path);
+    BOOL GetShadingDataFile(const std::string& path);
 
     // The dialog's Put: AllocBuffers, the file loaded whole (raw flag set:
     // LoadRawCsv; else LoadCsv and PackImage), then in maintenance mode the
@@ -99,7 +99,7 @@ public:
     // writes (m_bReserved set meanwhile) unless a reservation is held
     // already; FreeBuffers. A file the loader refuses writes nothing. 1 when
     // every region was written.
-    BOOL PutShadingDataFile(std::string path);
+    BOOL PutShadingDataFile(const std::string& path);
     // The two CSV files of the family, no header line, CR LF lines.
     // Decoded (ShadingCsv): 7344 rows of 112 columns, column k array k - 1,
     // row r its entry r. Raw (ShadingRawCsv): 524,288 rows of 4 columns, one

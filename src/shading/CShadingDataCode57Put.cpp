@@ -2,7 +2,7 @@
 #include "shading/CShadingDataCode57.h"
 #include "shading/ShadingFlashPut.h"
 
-BOOL CShadingDataCode57::PutShadingDataFile(std::string path) {
+BOOL CShadingDataCode57::PutShadingDataFile(const std::string& path) {
     if (!m_pScanner) return 0;
     if (!AllocBuffers()) return 0;
     BOOL written = 0;

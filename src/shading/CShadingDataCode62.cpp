@@ -4,16 +4,14 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <new>
 
 #include "device/commands/FlashCommands.h"
 #include "device/commands/VendorReadCommands.h"
 #include "foundation/DebugSettings.h"
-#include "foundation/ModuleDir.h"
 #include "foundation/WorkFolder.h"
-#include "platform/PrivateProfile.h"
 #include "platform/ui/MessageService.h"
+#include "shading/ShadingCsvFile.h"
 #include "shading/ShadingObjectKind.h"
 
 namespace {
@@ -159,8 +157,8 @@ BOOL CShadingDataCode62::GetFile(Layout layout, const std::string& path) {
     return saved;
 }
 
-BOOL CShadingDataCode62::GetShadingDataFile(std::string path) { return GetFile(Layout::Codes62to83, path); }
-BOOL CShadingDataCode62::GetShadingDataFile84(std::string path) { return GetFile(Layout::Codes84to85, path); }
+BOOL CShadingDataCode62::GetShadingDataFile(const std::string& path) { return GetFile(Layout::Codes62to83, path); }
+BOOL CShadingDataCode62::GetShadingDataFile84(const std::string& path) { return GetFile(Layout::Codes84to85, path); }
 
 BOOL CShadingDataCode62::GetShadingData() {
     const Layout layout = Layout::Codes62to83;
@@ -200,18 +198,7 @@ BOOL CShadingDataCode62::CheckReviseComplete() const {
 }
 
 BOOL CShadingDataCode62::GetShadingLogFolder(std::string& folder) {
-    char path[260] = {};
-    const std::string ini = ModuleDirText(TRUE) + "Dorvik.ini";
-    GetPrivateProfileStringA("Setup", "ShadingDataPath", "", path, sizeof(path), ini.c_str());
-    if (path[0] != '\0') m_strCsvPath = path;
-
-    const size_t slash = m_strCsvPath.rfind('/');
-    const std::string csvFolder = slash == std::string::npos ? std::string() : m_strCsvPath.substr(0, slash + 1);
-    std::error_code error;
-    if (!csvFolder.empty() && std::filesystem::is_directory(csvFolder, error)) {
-        folder = csvFolder;
-        return 1;
-    }
-    GetWorkFolder(folder, "ScanLog");
+    folder = shading_csv::RememberedCsvFolder(m_strCsvPath);
+    if (folder.empty()) GetWorkFolder(folder, "ScanLog");
     return 1;
 }

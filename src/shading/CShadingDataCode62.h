@@ -121,8 +121,8 @@ public:
     // save's result, or 0 when the scanner's area does not hold the layout,
     // memory ran out or a read failed (its message shown); a failed read
     // leaves the object as it was.
-    BOOL GetShadingDataFile(std::string path);
-    BOOL GetShadingDataFile84(std::string path);
+    BOOL GetShadingDataFile(const std::string& path);
+    BOOL GetShadingDataFile84(const std::string& path);
     // The dialog's Put: refused, with a message, when the scanner's area
     // cannot hold the layout; else the layout's buffers allocated, the file
     // loaded whole (raw flag set: the raw loader; else the decoded loader
@@ -132,8 +132,8 @@ public:
     // meanwhile) unless a reservation is held already; the buffers are
     // freed. A file the loader refuses writes nothing. 1 when every plane
     // was written.
-    BOOL PutShadingDataFile(std::string path);
-    BOOL PutShadingDataFile84(std::string path);
+    BOOL PutShadingDataFile(const std::string& path);
+    BOOL PutShadingDataFile84(const std::string& path);
     // The revision's write-back (codes 62-83), in maintenance mode: the user
     // part's 300-dpi plane (0x40000 bytes from image offset 0xC0000), then,
     // only when that was written, its 600-dpi plane (0x80000 bytes from

@@ -45,7 +45,7 @@ bool AreaTakesLayout(const CScannerInfo& scanner, DWORD layoutSize) {
 
 }  // namespace
 
-BOOL CShadingDataCode62::PutShadingDataFile(std::string path) {
+BOOL CShadingDataCode62::PutShadingDataFile(const std::string& path) {
     if (!m_pScanner || !AreaTakesLayout(*m_pScanner, kImageSize)) return 0;
     if (!AllocBuffers()) return 0;
     BOOL written = 0;
@@ -58,7 +58,7 @@ BOOL CShadingDataCode62::PutShadingDataFile(std::string path) {
     return written;
 }
 
-BOOL CShadingDataCode62::PutShadingDataFile84(std::string path) {
+BOOL CShadingDataCode62::PutShadingDataFile84(const std::string& path) {
     if (!m_pScanner || !AreaTakesLayout(*m_pScanner, kImageSize84)) return 0;
     if (!AllocBuffers84()) return 0;
     BOOL written = 0;

@@ -1,14 +1,12 @@
 // The files the default object writes for the shading revision: the
 // folder of its log and the debug dump of the revision set.
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
-#include "foundation/ModuleDir.h"
 #include "foundation/WorkFolder.h"
 #include "platform/FileIo.h"
-#include "platform/PrivateProfile.h"
 #include "shading/CShadingData.h"
+#include "shading/ShadingCsvFile.h"
 
 namespace {
 
@@ -21,19 +19,8 @@ struct FileCloser {
 }  // namespace
 
 BOOL CShadingData::GetShadingLogFolder(std::string& folder) {
-    char path[260] = {};
-    const std::string ini = ModuleDirText(TRUE) + "Dorvik.ini";
-    GetPrivateProfileStringA("Setup", "ShadingDataPath", "", path, sizeof(path), ini.c_str());
-    if (path[0] != '\0') m_strCsvPath = path;
-
-    const size_t slash = m_strCsvPath.rfind('/');
-    const std::string csvFolder = slash == std::string::npos ? std::string() : m_strCsvPath.substr(0, slash + 1);
-    std::error_code error;
-    if (!m_strCsvPath.empty() && !csvFolder.empty() && std::filesystem::is_directory(csvFolder, error)) {
-        folder = csvFolder;
-        return 0;
-    }
-    GetWorkFolder(folder, "ScanLog");
+    folder = shading_csv::RememberedCsvFolder(m_strCsvPath);
+    if (folder.empty()) GetWorkFolder(folder, "ScanLog");
     return 0;
 }
 

@@ -84,7 +84,9 @@ BOOL CUDlgShadingSheetInfomation::OnInitDialog() {
     m_list.GetClientRect(&client);
     m_list.InsertColumn(0, TextOr(IDS_UI_SCANNER_MODEL, "Scanner Model"), LVCFMT_LEFT);
     m_list.InsertColumn(1, TextOr(IDS_UI_SHADING_PART_NO, "Shading sheet part no."), LVCFMT_LEFT);
-    m_list.SetColumnWidth(0, client.Width() - kPartNumberWidth);
+    // The table has more rows than the list shows: the vertical scroll bar
+    // takes its width, so that no horizontal one is needed.
+    m_list.SetColumnWidth(0, client.Width() - GetSystemMetrics(SM_CXVSCROLL) - kPartNumberWidth);
     m_list.SetColumnWidth(1, kPartNumberWidth);
     m_list.SetExtendedStyle(LVS_EX_GRIDLINES | kHeaderDragDrop);
     for (int i = 0; i < kSheetRows; ++i) {

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "foundation/ModuleDir.h"
+#include "platform/PrivateProfile.h"
 #include "platform/ui/MessageService.h"
 
 namespace shading_csv {
@@ -215,6 +217,19 @@ void ShowFileError(const CException& e) {
     char text[256];
     if (!e.GetErrorMessage(text, sizeof(text))) std::snprintf(text, sizeof(text), "File error");
     AfxMessageBox(text, MB_OK);
+}
+
+std::string RememberedCsvFolder(std::string& csvPath) {
+    char remembered[260] = {};
+    const std::string ini = ModuleDirText(TRUE) + "Dorvik.ini";
+    GetPrivateProfileStringA("Setup", "ShadingDataPath", "", remembered, sizeof(remembered), ini.c_str());
+    if (remembered[0] != '\0') csvPath = remembered;
+
+    const size_t slash = csvPath.rfind('/');
+    if (slash == std::string::npos) return {};
+    std::string folder = csvPath.substr(0, slash + 1);
+    std::error_code error;
+    return std::filesystem::is_directory(folder, error) ? folder : std::string();
 }
 
 }  // namespace shading_csv

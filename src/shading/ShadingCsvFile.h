@@ -70,4 +70,9 @@ bool Write(const std::string& path, BOOL showErrors, const std::function<void(CC
 // The file error in the system's words, within a message box's limit.
 void ShowFileError(const CException& e);
 
+// The remembered CSV file: [Setup] ShadingDataPath of Dorvik.ini, when set,
+// replaces `csvPath`. The folder of `csvPath` (with its trailing '/') when
+// that folder exists, else empty.
+std::string RememberedCsvFolder(std::string& csvPath);
+
 }  // namespace shading_csv

@@ -614,7 +614,8 @@ TEST_F(ShadingDataDialog, TheSheetTableListsEveryGroupWhileThePollRunsOn) {
             EXPECT_EQ(sheet.m_list.GetColumnHeading(1), "Shading sheet part no.");
             CRect client;
             sheet.m_list.GetClientRect(&client);
-            EXPECT_EQ(sheet.m_list.GetColumnWidth(0) + sheet.m_list.GetColumnWidth(1), client.Width());
+            EXPECT_EQ(sheet.m_list.GetColumnWidth(0) + sheet.m_list.GetColumnWidth(1) + GetSystemMetrics(SM_CXVSCROLL),
+                      client.Width());
             EXPECT_EQ(sheet.m_list.GetColumnWidth(1), 150);
             const auto items = d.Items(IDC_LIST_INFOMATION);
             ASSERT_EQ(items.size(), 20u);

@@ -10,6 +10,7 @@
 #include "foundation/WorkFolder.h"
 #include "platform/ProgramFolder.h"
 #include "shading/CShadingData.h"
+#include "shading/CShadingDataCode62.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -56,13 +57,17 @@ TEST_F(ShadingFiles, LogFolderIsTheChosenFolderWhileItExists) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Dir().Write("program/Dorvik.ini", "[Setup]\nShadingDataPath=" + c.setting + "\n");
-        auto object = std::make_unique<CShadingData>();
-        object->m_strCsvPath = c.remembered;
-        std::string folder = "unset";
-        EXPECT_EQ(object->GetShadingLogFolder(folder), 0);
-        EXPECT_EQ(folder, c.folder);
-        EXPECT_EQ(object->m_strCsvPath, c.pathAfter);
+        // Both families that keep a revision log find it alike; only their answer differs.
+        const auto check = [&](auto object, BOOL answer) {
+            Dir().Write("program/Dorvik.ini", "[Setup]\nShadingDataPath=" + c.setting + "\n");
+            object->m_strCsvPath = c.remembered;
+            std::string folder = "unset";
+            EXPECT_EQ(object->GetShadingLogFolder(folder), answer);
+            EXPECT_EQ(folder, c.folder);
+            EXPECT_EQ(object->m_strCsvPath, c.pathAfter);
+        };
+        check(std::make_unique<CShadingData>(), 0);
+        check(std::make_unique<CShadingDataCode62>(), 1);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "FilledPage.h"
 #include "PropertyFailed.h"
 #include "device/model/CScannerInfo.h"
 #include "imaging/CChartAdjust.h"
@@ -20,17 +21,6 @@ constexpr std::size_t kHeader = 9;
 constexpr std::size_t kMaxPageBytes = std::size_t{1} << 21;
 
 int Word(const uint8_t* p) { return p[0] | (p[1] << 8); }
-
-Dib Fill(LONG width, LONG lines, const uint8_t* pixels, std::size_t count) {
-    Dib page(width, lines, 1, 0);
-    const std::size_t bytes = DibLineBytes(width, 1);
-    std::size_t at = 0;
-    for (LONG row = 0; row < lines; ++row) {
-        BYTE* p = page.Row(row);
-        for (std::size_t i = 0; i < bytes; ++i, ++at) p[i] = count ? pixels[at % count] : 0;
-    }
-    return page;
-}
 
 void Within(const std::optional<double>& value, double low, double high, const char* what) {
     if (value && !(*value >= low - 1e-9 && *value <= high + 1e-9)) PropertyFailed(what);
@@ -62,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     adjust.values[ADJUST_VALUE_SET::PaperLength] = length;
     adjust.values[ADJUST_VALUE_SET::FlatbedLength] = length;
 
-    scan.m_frontPage = Fill(width, lines, data + kHeader, size - kHeader);
+    scan.m_frontPage = FilledPage(width, lines, 1, data + kHeader, size - kHeader);
     scan.m_lines = static_cast<DWORD>(lines);
     scan.m_pixels = static_cast<DWORD>(width);
     if (back) {
-        scan.m_backPage = Fill(width, lines, data + kHeader + 1, size > kHeader ? size - kHeader - 1 : 0);
+        scan.m_backPage = FilledPage(width, lines, 1, data + kHeader + 1, size > kHeader ? size - kHeader - 1 : 0);
         scan.m_frontOnly = 0;
         scan.m_bothSides = 1;
     }

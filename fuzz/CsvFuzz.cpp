@@ -5,10 +5,12 @@
 //
 // What the reader gives back must also survive the writer: the fields of a
 // line, written with AddField and WriteLine, read back as the same fields
-// (the writer quotes every field that needs it).
+// (the writer quotes every field that needs it); and the same file read in
+// place, its plain fields taken where they stand, gives the same lines.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PropertyFailed.h"
@@ -51,18 +53,61 @@ void CheckRoundTrip(const std::vector<std::string>& fields) {
     if (FieldsOfCurrentLine(reader) != fields) PropertyFailed("a line written from the fields read reads back as other fields");
 }
 
-void ReadLines(CFile& file) {
+// Every line's fields, read line by line.
+std::vector<std::vector<std::string>> ReadLines(CFile& file) {
+    std::vector<std::vector<std::string>> lines;
     CCsvFile csv;
-    int checked = 0;
     try {
         for (;;) {
             csv.ReadLine(file);
-            const std::vector<std::string> fields = FieldsOfCurrentLine(csv);
-            if (checked++ < 4) CheckRoundTrip(fields);
+            lines.push_back(FieldsOfCurrentLine(csv));
+            if (lines.size() <= 4) CheckRoundTrip(lines.back());
         }
     } catch (const CUserException&) {
         // No further line.
     }
+    return lines;
+}
+
+// The value GetPlainFields gives a field: 1 to 7 decimal digits alone.
+UINT NumberOf(std::string_view field) {
+    if (field.empty() || field.size() > 7) return CCsvFile::kNoNumber;
+    UINT value = 0;
+    for (const char c : field) {
+        if (c < '0' || c > '9') return CCsvFile::kNoNumber;
+        value = value * 10 + static_cast<UINT>(c - '0');
+    }
+    return value;
+}
+
+// The same file read in place, each line's plain fields taken first and
+// the rest field by field: the lines and fields of line-by-line reading.
+void CheckReadInPlace(CFile& file, const std::vector<std::vector<std::string>>& expected) {
+    file.SeekToBegin();
+    CCsvFile csv;
+    size_t line = 0;
+    csv.ReadEachLine(file, [&] {
+        std::vector<std::string> fields;
+        constexpr int kStep = 5;
+        std::string_view plain[kStep];
+        UINT numbers[kStep];
+        int taken = 0;
+        do {
+            taken = csv.GetPlainFields(plain, kStep, numbers);
+            for (int k = 0; k < taken; ++k) {
+                if (numbers[k] != NumberOf(plain[k]))
+                    PropertyFailed("a plain field's number is not its digits' value");
+                fields.emplace_back(plain[k]);
+            }
+        } while (taken == kStep);
+        std::string field;
+        while (csv.GetField(field)) fields.push_back(field);
+        if (line >= expected.size() || fields != expected[line])
+            PropertyFailed("a line read in place splits otherwise than line by line");
+        ++line;
+        return true;
+    });
+    if (line != expected.size()) PropertyFailed("reading in place found another number of lines");
 }
 
 template <class T>
@@ -143,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path =
         Scratch().Write("input.csv", std::string_view(reinterpret_cast<const char*>(data + 3), size - 3));
     CFile file(path.c_str(), CFile::modeRead);
-    if (which < 24) ReadLines(file);
+    if (which < 24) CheckReadInPlace(file, ReadLines(file));
     else ReadRows(file, static_cast<uint8_t>(which - 24), rows);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FilledPage.h"
 #include "PropertyFailed.h"
 #include "device/model/CScannerInfo.h"
 #include "imaging/CUScanRead.h"
@@ -18,17 +19,6 @@ constexpr std::size_t kHeader = 11;
 constexpr std::size_t kMaxPageBytes = std::size_t{1} << 20;
 
 int Word(const uint8_t* p) { return p[0] | (p[1] << 8); }
-
-Dib Fill(LONG width, LONG lines, int bits, const uint8_t* pixels, std::size_t count) {
-    Dib page(width, lines, bits, 0);
-    const std::size_t bytes = DibLineBytes(width, bits);
-    std::size_t at = 0;
-    for (LONG row = 0; row < lines; ++row) {
-        BYTE* p = page.Row(row);
-        for (std::size_t i = 0; i < bytes; ++i, ++at) p[i] = count ? pixels[at % count] : 0;
-    }
-    return page;
-}
 
 }  // namespace
 
@@ -46,8 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     static CScannerInfo info;
     CUScanRead scan(&info, nullptr);
-    scan.m_frontPage = Fill(width, lines, bits, data + kHeader, size - kHeader);
-    if (back) scan.m_backPage = Fill(width, lines, bits, data + kHeader + 1, size > kHeader ? size - kHeader - 1 : 0);
+    scan.m_frontPage = FilledPage(width, lines, bits, data + kHeader, size - kHeader);
+    if (back)
+        scan.m_backPage = FilledPage(width, lines, bits, data + kHeader + 1, size > kHeader ? size - kHeader - 1 : 0);
     if (scan.AllocAverages(color) != 1) PropertyFailed("arrays for a page could not be had");
     if (scan.AverageShadingSheet(color, xDpi, yDpi, offset) != 1) return 0;
 

@@ -79,8 +79,7 @@ bool ImageSettings::Set(const std::string& key, const std::string& value, std::s
             problem = "ChartOffset must be two millimetre values from -50 to 50, as x,y";
             return false;
         }
-        m_offsetX = x;
-        m_offsetY = y;
+        m_chartOffset = Offset{x, y};
         return true;
     }
     problem = "unknown key \"" + key + "\"";
@@ -89,14 +88,15 @@ bool ImageSettings::Set(const std::string& key, const std::string& value, std::s
 
 void ImageSettings::ApplyTo(ScannerEmulator& scanner) const {
     // An offset for the chart asks for the chart when no source is named.
-    const Source wanted = m_source.value_or(m_offsetX ? Source::Chart : Source::Blank);
+    const Source wanted = m_source.value_or(m_chartOffset ? Source::Chart : Source::Blank);
     std::shared_ptr<ImageSource> source;
     if (m_source == Source::Blank) source = std::make_shared<BlankPageSource>();
     if (m_source == Source::ShadingSheet) source = std::make_shared<ShadingSheetSource>();
     if (wanted == Source::Chart) {
         auto chart = std::make_shared<TestChartSource>();
-        chart->front.offsetXmm = chart->back.offsetXmm = m_offsetX.value_or(0);
-        chart->front.offsetYmm = chart->back.offsetYmm = m_offsetY.value_or(0);
+        const Offset offset = m_chartOffset.value_or(Offset{});
+        chart->front.offsetXmm = chart->back.offsetXmm = offset.x;
+        chart->front.offsetYmm = chart->back.offsetYmm = offset.y;
         source = std::move(chart);
     }
     if (!source && !m_pagesInFeeder) return;

@@ -31,7 +31,10 @@ private:
     enum class Source { Blank, Chart, ShadingSheet };
     std::optional<Source> m_source;
     std::optional<int> m_pagesInFeeder;
-    std::optional<double> m_offsetX, m_offsetY;
+    struct Offset {
+        double x = 0, y = 0;  // mm
+    };
+    std::optional<Offset> m_chartOffset;
 };
 
 }  // namespace emu

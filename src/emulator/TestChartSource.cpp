@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "emulator/LinePaint.h"
@@ -12,7 +13,6 @@ namespace emu {
 namespace {
 
 constexpr double kMmPerInch = 25.4;
-constexpr double kPi = 3.14159265358979323846;
 
 struct Point {
     double x = 0, y = 0;
@@ -82,7 +82,7 @@ public:
         // The feeder centres the sheet on the window; on the flatbed it lies
         // against the corner.
         const double sheetCentreX = correction.flatbed ? sheetWidthMm / 2 : windowMm / 2;
-        const double angle = placement.skewDegrees * kPi / 180.0;
+        const double angle = placement.skewDegrees * std::numbers::pi / 180.0;
         const double cosA = std::cos(angle), sinA = std::sin(angle);
         const double xScale = window.xResolution / kMmPerInch;
         const double yScale = window.yResolution / kMmPerInch;
@@ -136,8 +136,11 @@ public:
             if (!quad.Across(y, left, right)) continue;
             const double first = std::ceil(left), last = std::floor(right);
             if (last < 0 || first > last) continue;
-            PaintSpan(m_window, out, static_cast<std::uint32_t>(std::max(first, 0.0)),
-                      static_cast<std::uint32_t>(std::min(last, 4294967295.0)), kBlack);
+            // Clamped before the conversion: a bar far off the window must
+            // not overflow the pixel index.
+            constexpr double kMost = 4294967295.0;
+            PaintSpan(m_window, out, static_cast<std::uint32_t>(std::clamp(first, 0.0, kMost)),
+                      static_cast<std::uint32_t>(std::min(last, kMost)), kBlack);
         }
     }
 

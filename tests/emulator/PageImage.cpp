@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "emulator/LinePaint.h"
 #include "platform/ui/PictureFile.h"
 #include "support/TempDir.h"
 
@@ -32,7 +33,7 @@ std::uint8_t PageImage::Level(std::uint32_t x, std::uint32_t y) const {
         case 8: return row.at(x);
         default: {
             const std::size_t at = std::size_t{x} * 3;
-            return static_cast<std::uint8_t>((30 * row.at(at) + 59 * row.at(at + 1) + 11 * row.at(at + 2)) / 100);
+            return emu::Luminance(emu::Rgb{row.at(at), row.at(at + 1), row.at(at + 2)});
         }
     }
 }

@@ -18,6 +18,7 @@
 #include "emulator/JpegPage.h"
 #include "emulator/ScannerEmulator.h"
 #include "emulator/TestChartSource.h"
+#include "platform/BigEndian.h"
 
 namespace {
 
@@ -28,18 +29,14 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t kChartWidthUnits = 9921;
 constexpr std::uint32_t kWindowLength = 15435;
 
-void Put(Bytes& b, std::size_t at, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - i)));
-}
-
 // The 64-byte window descriptor of a window.
 Bytes Descriptor(const emu::ScanWindow& w) {
     Bytes d(64, 0);
     d[0] = w.windowId;
-    Put(d, 2, w.xResolution, 2);
-    Put(d, 4, w.yResolution, 2);
-    Put(d, 14, w.width, 4);
-    Put(d, 18, w.length, 4);
+    be::Put16(&d[2], w.xResolution);
+    be::Put16(&d[4], w.yResolution);
+    be::Put32(&d[14], w.width);
+    be::Put32(&d[18], w.length);
     d[25] = w.imageComposition;
     d[26] = w.bitsPerPixel;
     d[32] = w.compressionType;
@@ -86,9 +83,7 @@ protected:
         Bytes reply(16);
         EXPECT_EQ(Run(Read10(0x80, side, 16), DataDirection::In, reply).status, emu::kStatusGood);
         std::array<std::uint32_t, 3> words{};
-        for (int i = 0; i < 3; ++i)
-            words[i] = std::uint32_t(reply[4 * i]) << 24 | std::uint32_t(reply[4 * i + 1]) << 16 |
-                       std::uint32_t(reply[4 * i + 2]) << 8 | reply[4 * i + 3];
+        for (std::size_t i = 0; i < 3; ++i) words[i] = be::Get32(&reply[4 * i]);
         return words;
     }
     // One side's data, in reads of `chunk` bytes, until a read ends the page.
@@ -101,9 +96,7 @@ protected:
             const Bytes sense = Sense();
             EXPECT_EQ(sense[2] & 0x40, 0x40) << "end of medium";
             EXPECT_EQ((sense[2] & 0x20) != 0, out.transferred < chunk) << "incorrect length when short";
-            const std::uint32_t residue = std::uint32_t(sense[3]) << 24 | std::uint32_t(sense[4]) << 16 |
-                                          std::uint32_t(sense[5]) << 8 | sense[6];
-            EXPECT_EQ(residue, chunk - out.transferred);
+            EXPECT_EQ(be::Get32(&sense[3]), chunk - out.transferred) << "the residue";
             return all;
         }
         ADD_FAILURE() << "the side never ended";

@@ -59,9 +59,9 @@ std::string FormatMessageText(const std::string& format, std::initializer_list<l
             continue;
         }
         const long long value = next != args.end() ? *next++ : 0;
-        std::string spec = format.substr(i, j - i) + "ll" + format[j];
+        std::string conversion = format.substr(i, j - i) + "ll" + format[j];
         char buffer[64];
-        std::snprintf(buffer, sizeof(buffer), spec.c_str(), value);
+        std::snprintf(buffer, sizeof(buffer), conversion.c_str(), value);
         out += buffer;
         i = j;
     }

@@ -16,8 +16,10 @@ std::optional<RgbPicture> ReadPictureFile(const std::string& path) {
 }
 
 bool WritePngFile(const std::string& path, const RgbPicture& picture) {
+    // A PNG file has at least one pixel.
+    if (picture.width <= 0 || picture.height <= 0) return false;
     QImage image(picture.width, picture.height, QImage::Format_RGB888);
-    if (image.isNull() && picture.width > 0 && picture.height > 0) return false;
+    if (image.isNull()) return false;
     for (int y = 0; y < picture.height; ++y)
         std::memcpy(image.scanLine(y), picture.rgb.data() + static_cast<std::size_t>(y) * picture.width * 3,
                     static_cast<std::size_t>(picture.width) * 3);

@@ -5,11 +5,13 @@
 // its line profiles show, the lines its sensors have taken and the flatbed
 // option unit. Tests and people set
 // it up through ScannerEmulator::WithRuntime.
+#include "emulator/EmulatorClock.h"
 #include "emulator/OperationModes.h"
 #include "emulator/OptionUnit.h"
 #include "emulator/ScanEngine.h"
 #include "emulator/ScannerMemory.h"
 #include "emulator/SensorLineProfiles.h"
+#include "emulator/ShadingSensor.h"
 #include "emulator/WhiteReferenceProfiles.h"
 
 namespace emu {
@@ -21,6 +23,11 @@ struct DeviceRuntime {
     WhiteReferenceProfiles whiteReference;
     SensorLineProfiles sensorLines;
     OptionUnit optionUnit;
+    // The clock of the timed runs and what those runs take and end with.
+    EmulatorClock clock;
+    ShadingRunScript shadingRuns;
+    // The sensor's dirt and what its last shading run measured.
+    ShadingSensorState shadingSensor;
 };
 
 }  // namespace emu

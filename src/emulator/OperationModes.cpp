@@ -40,6 +40,7 @@ void OperationModes::Apply(std::uint8_t byte0, std::uint8_t parameter, StatusPag
             break;
         case kModeTest:
             if (m_started) {
+                m_timed.reset();
                 m_run = Run::Test;
                 m_pagesFed = 0;
                 m_commandsLeft = std::max(commandsPerPage, 1);
@@ -64,6 +65,7 @@ void OperationModes::Apply(std::uint8_t byte0, std::uint8_t parameter, StatusPag
 }
 
 void OperationModes::StartRun(StatusPage& status) {
+    m_timed.reset();
     m_run = Run::Own;
     m_commandsLeft = std::max(runCommands, 1);
     status.scannerState = kStateBusy;
@@ -85,6 +87,61 @@ void OperationModes::Tick(StatusPage& status) {
         return;
     }
     m_commandsLeft = std::max(commandsPerPage, 1);
+}
+
+bool OperationModes::IsShadingRun(std::uint8_t operation, std::uint8_t option) {
+    return operation == 0x80 || operation == 0x81 || (operation == 0x85 && option != 0);
+}
+
+bool OperationModes::IsTimedRun(std::uint8_t operation, std::uint8_t option) {
+    return IsShadingRun(operation, option) || (operation == 0x83 && option == 0);
+}
+
+void OperationModes::StartTimedRun(std::uint8_t operation, std::uint8_t option, ShadingRunScript& script,
+                                   std::uint64_t now, StatusPage& status) {
+    const TimedRunStart start{operation, option};
+    m_timedStarts.push_back(start);
+    RunEnding ending = script.ending;
+    if (!script.nextEndings.empty()) {
+        ending = script.nextEndings.front();
+        script.nextEndings.pop_front();
+    }
+    if (ending.how == RunEnd::NeverBusy) return;
+
+    // A new run takes the place of whatever the scanner was running.
+    m_run = Run::None;
+    m_commandsLeft = 0;
+    TimedRun run{start, ending, std::nullopt};
+    if (ending.how != RunEnd::NeverIdle) {
+        const std::uint32_t whole = IsShadingRun(operation, option) ? script.shadingMs : script.doubleFeedMs;
+        const std::uint32_t after = ending.afterMs.value_or(ending.how == RunEnd::NoPaper ? 0 : whole);
+        run.endsAt = now + after;
+    }
+    m_timed = run;
+    status.scannerState = kStateBusy;
+    status.errorCode[0] = 0;
+    status.statusWord = 0;
+}
+
+std::optional<TimedRunStart> OperationModes::AdvanceTimedRun(std::uint64_t now, StatusPage& status) {
+    if (!m_timed || !m_timed->endsAt || now < *m_timed->endsAt) return std::nullopt;
+    const TimedRun run = *m_timed;
+    m_timed.reset();
+    switch (run.ending.how) {
+        case RunEnd::NoPaper:
+            Finish(status, kEndCodeNoPaper, 0);
+            return std::nullopt;
+        case RunEnd::Cancelled:
+            Finish(status, kEndCodeCancelled, 0);
+            return std::nullopt;
+        case RunEnd::HardwareError:
+            Finish(status, run.ending.errorCode, 0);
+            return std::nullopt;
+        default:
+            Finish(status, 0, 1);
+            if (!IsShadingRun(run.start.operation, run.start.option)) return std::nullopt;
+            return run.start;
+    }
 }
 
 void OperationModes::Finish(StatusPage& status, std::uint8_t endCode, std::uint32_t value) {

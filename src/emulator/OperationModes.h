@@ -6,15 +6,22 @@
 //    fed-page count (status bytes 8-11) grows by one every few commands until
 //    the run has fed its pages; then it stops by itself with end code 0x10
 //    (status byte 4) and keeps the count; mode 4 stopped ends the run;
-//  - a run of the scanner's own (a shading or adjustment procedure, or the
-//    level measurement, mode 6 started): busy with the status value 0 for a
+//  - a run of the scanner's own (an adjustment procedure, or the level
+//    measurement, mode 6 started): busy with the status value 0 for a
 //    number of commands, then idle with status code 0 and value 1.
+//  - a timed run (a shading run, the double-feed adjustment): busy with the
+//    status value 0 for its time on the emulator's clock, then idle with the
+//    end its ShadingRunScript gives (finished: status code 0, value 1).
 //  - a line-read mode (11, 12, 13 or 27 started): the sensor lines show
 //    what the sensor sees, read with the options of that start, until a
 //    line-read mode is stopped or another mode than maintenance starts.
-// Time is counted in commands, not in seconds, so tests never wait: the
-// emulator calls Tick once per command it answers.
+// The command-counted runs advance by Tick, once per command answered; the
+// timed runs by AdvanceTimedRun, before each command, on a clock tests can
+// freeze (EmulatorClock), so that tests never wait.
 #include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
 
 namespace emu {
 
@@ -24,6 +31,52 @@ struct StatusPage;
 constexpr std::uint8_t kStateBusy = 4;
 // Status page byte 4 when the test run has fed all its pages.
 constexpr std::uint8_t kEndCodeTestFinished = 0x10;
+// Status page byte 4 at the end of a timed run: no paper to feed (the
+// error tables' paper-missing row), stopped at the scanner's panel, and
+// the system error a failing run reports unless told another.
+constexpr std::uint8_t kEndCodeNoPaper = 0x10;
+constexpr std::uint8_t kEndCodeCancelled = 0x0A;
+constexpr std::uint8_t kEndCodeSystemError = 0x50;
+
+// How a timed run ends.
+enum class RunEnd {
+    Finished,       // idle, status code 0, value 1
+    NoPaper,        // idle, status code kEndCodeNoPaper, value 0
+    Cancelled,      // idle, status code kEndCodeCancelled, value 0
+    HardwareError,  // idle, status code RunEnding::errorCode, value 0
+    NeverIdle,      // busy until another run starts
+    NeverBusy,      // the start is taken and nothing happens
+};
+
+struct RunEnding {
+    // Implicit, so that a plain RunEnd or {how, afterMs} reads as an ending.
+    RunEnding(RunEnd how = RunEnd::Finished, std::optional<std::uint32_t> afterMs = std::nullopt,
+              std::uint8_t errorCode = kEndCodeSystemError)
+        : how(how), afterMs(afterMs), errorCode(errorCode) {}
+
+    RunEnd how = RunEnd::Finished;
+    // Milliseconds from the start to the end. Unset: the run's whole time,
+    // except that missing paper is noticed at once.
+    std::optional<std::uint32_t> afterMs;
+    std::uint8_t errorCode = kEndCodeSystemError;  // HardwareError only
+};
+
+// What the timed runs take and how they end (DeviceRuntime::shadingRuns).
+struct ShadingRunScript {
+    std::uint32_t shadingMs = 40000;     // a shading run, start to idle
+    std::uint32_t doubleFeedMs = 20000;  // the double-feed adjustment
+    // The ending of every run that finds no queued one.
+    RunEnding ending;
+    // The endings of the next runs, one used up by each start, first first.
+    std::deque<RunEnding> nextEndings;
+};
+
+// The operation bytes of a vendor write 0x40 that started a timed run.
+struct TimedRunStart {
+    std::uint8_t operation = 0;
+    std::uint8_t option = 0;
+    bool operator==(const TimedRunStart&) const = default;
+};
 
 class OperationModes {
 public:
@@ -41,6 +94,23 @@ public:
     void StartRun(StatusPage& status);
     // One command answered: advances a run.
     void Tick(StatusPage& status);
+
+    // Vendor write 0x40 {operation, option}: true when it starts a timed
+    // run (operation 0x80 or 0x81, 0x85 with a non-zero option: a shading
+    // run; {0x83, 0}: the double-feed adjustment).
+    static bool IsShadingRun(std::uint8_t operation, std::uint8_t option);
+    static bool IsTimedRun(std::uint8_t operation, std::uint8_t option);
+    // Starts a timed run at `now` (ms on the emulator's clock) with the
+    // script's next ending; one that ends at once ends before the next
+    // command is answered.
+    void StartTimedRun(std::uint8_t operation, std::uint8_t option, ShadingRunScript& script,
+                       std::uint64_t now, StatusPage& status);
+    // Brings a timed run up to `now`; the start of a shading run that has
+    // just finished well, for the scanner to take its new shading data.
+    std::optional<TimedRunStart> AdvanceTimedRun(std::uint64_t now, StatusPage& status);
+    bool TimedRunBusy() const { return m_timed.has_value(); }
+    // Every timed run started since power-on, NeverBusy ones too.
+    const std::vector<TimedRunStart>& TimedRunsStarted() const { return m_timedStarts; }
 
     std::uint8_t Mode() const { return m_mode; }
     bool Started() const { return m_started; }
@@ -78,6 +148,19 @@ private:
     Run m_run = Run::None;
     int m_commandsLeft = 0;  // Own: until idle; Test: until the next page
     std::uint32_t m_pagesFed = 0;
+
+    struct TimedRun {
+        TimedRunStart start;
+        RunEnding ending;
+        std::optional<std::uint64_t> endsAt;  // none: never
+    };
+    std::optional<TimedRun> m_timed;
+    std::vector<TimedRunStart> m_timedStarts;
 };
+
+struct VendorContext;
+// Before every command: brings the timed run up to the emulator's clock
+// and lets a shading run that finished well rewrite the shading data.
+void AdvanceTimedRuns(VendorContext& context);
 
 }  // namespace emu

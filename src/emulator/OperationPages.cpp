@@ -3,6 +3,7 @@
 // the restart with its count.
 #include "emulator/OperationModes.h"
 #include "emulator/SettingsPages.h"
+#include "emulator/ShadingSensor.h"
 #include "platform/BigEndian.h"
 
 namespace emu {
@@ -28,10 +29,22 @@ PageResult WriteExecuteOperationPage(VendorContext& context, const VendorRequest
     // {operation, option}: the scanner runs the adjustment or shading
     // procedure by itself, busy on the status page until it is done.
     if (!WriteIs(request, 2)) return WrongLength();
-    if ((request.data[0] & 0x80) == 0) return IllegalRequest(0x26);
-    context.state.Set("operation", {request.data[0], request.data[1]});
-    context.runtime.modes.StartRun(context.status);
+    const std::uint8_t operation = request.data[0];
+    const std::uint8_t option = request.data[1];
+    if ((operation & 0x80) == 0) return IllegalRequest(0x26);
+    context.state.Set("operation", {operation, option});
+    DeviceRuntime& runtime = context.runtime;
+    if (OperationModes::IsTimedRun(operation, option))
+        runtime.modes.StartTimedRun(operation, option, runtime.shadingRuns, runtime.clock.Now(), context.status);
+    else
+        runtime.modes.StartRun(context.status);
     return Took(2);
+}
+
+void AdvanceTimedRuns(VendorContext& context) {
+    const std::optional<TimedRunStart> finished =
+        context.runtime.modes.AdvanceTimedRun(context.runtime.clock.Now(), context.status);
+    if (finished) ShadingRunFinished(context, finished->operation, finished->option);
 }
 
 PageResult WriteLampTestPage(VendorContext& context, const VendorRequest& request) {

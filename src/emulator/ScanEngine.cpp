@@ -98,7 +98,7 @@ const ScanWindow* ScanEngine::Window(std::uint8_t windowId) const {
     return it == m_windows.end() ? nullptr : &it->second;
 }
 
-ScanEngine::Start ScanEngine::Scan(const ScanConditions& conditions) {
+ScanEngine::Start ScanEngine::Scan(const ScanConditions& conditions, const PageFilter& filter) {
     if (m_windows.empty()) return Start::NoWindow;
     if (pagesInFeeder == 0) return Start::NoPaper;
 
@@ -109,6 +109,7 @@ ScanEngine::Start ScanEngine::Scan(const ScanConditions& conditions) {
         side.window = window;
         side.source = source;
         side.page = source->StartPage(window, conditions);
+        if (filter) side.page = filter(std::move(side.page), window);
         if (id == 0x80 && BackLags(model) && backSensorLag != 0)
             side.page = std::make_unique<LaggingPage>(std::move(side.page), window, LagLines(backSensorLag, window));
         side.paintBytes = window.BytesPerLine();

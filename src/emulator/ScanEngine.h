@@ -10,6 +10,7 @@
 // really had. A window with JPEG compression gets one JPEG stream per side.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -53,7 +54,11 @@ public:
     const ScanWindow* Window(std::uint8_t windowId) const;
 
     enum class Start { Started, NoWindow, NoPaper, CannotEncode };
-    Start Scan(const ScanConditions& conditions = {});
+    // What the scanner does to each side's page before it sends it (its
+    // shading correction); none sends the source's page as it is.
+    using PageFilter =
+        std::function<std::unique_ptr<PageRender>(std::unique_ptr<PageRender> page, const ScanWindow& window)>;
+    Start Scan(const ScanConditions& conditions = {}, const PageFilter& filter = {});
     bool Scanning() const { return !m_sides.empty(); }
 
     // GET DATA BUFFER STATUS: bytes ready to read (0 while the page is still

@@ -7,6 +7,7 @@
 
 #include "emulator/CommandPages.h"
 #include "emulator/SettingsPages.h"
+#include "emulator/ShadingSensor.h"
 #include "platform/BigEndian.h"
 
 namespace emu {
@@ -77,7 +78,11 @@ PageResult ScanCommand(VendorContext& context, const CommandRequest&) {
     ScanConditions conditions;
     conditions.modelCode = context.profile.modelCode;
     conditions.adjustments = ScannerAdjustments::Decode(conditions.modelCode, StoredAdjustValues(context.state));
-    switch (context.runtime.scan.Scan(conditions)) {
+    // ... and corrects it with the shading data in its flash.
+    const auto shading = [&context](std::unique_ptr<PageRender> page, const ScanWindow& window) {
+        return ThroughShadingData(context, std::move(page), window);
+    };
+    switch (context.runtime.scan.Scan(conditions, shading)) {
         case ScanEngine::Start::Started: return {};
         case ScanEngine::Start::NoWindow: return Illegal(kAscSequenceError);
         case ScanEngine::Start::NoPaper: return CheckCondition(kSenseMediumError, kAscNoMedium);
@@ -152,7 +157,10 @@ PageResult ReadShadingPlanePage(VendorContext& context, const VendorRequest& req
     const std::uint32_t expected = high ? kShadingPlaneHigh : kShadingPlaneLow;
     if (request.length != expected) return Illegal(kAscInvalidFieldInCdb);
     std::vector<std::uint8_t> plane(expected);
-    context.runtime.scan.source->RenderShadingPlane(side, plane);
+    // The lines of the last shading run; before any, what the scanner
+    // captured from its reference at power-on.
+    if (!RenderMeasuredLines(context, side, high, plane))
+        context.runtime.scan.source->RenderShadingPlane(side, plane);
     return Reply(request.reply, plane);
 }
 

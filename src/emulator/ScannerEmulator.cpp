@@ -93,6 +93,9 @@ CommandOutcome ScannerEmulator::Execute(Initiator initiator, std::span<const std
     CommandOutcome outcome;
     {
         std::lock_guard lock(m_mutex);
+        // Runs timed on the clock end before the command that may look at them.
+        VendorContext context{m_profile, m_state, m_status, m_runtime};
+        AdvanceTimedRuns(context);
         if (opcode == kOpRequestSense) {
             outcome = RequestSense(initiator, cdb, data);
         } else {

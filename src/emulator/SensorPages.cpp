@@ -13,6 +13,7 @@
 #include "emulator/SensorLineProfiles.h"
 #include "emulator/SettingsPages.h"
 #include "emulator/ShadingFlashContent.h"
+#include "emulator/ShadingSensor.h"
 #include "platform/BigEndian.h"
 
 namespace emu {
@@ -83,7 +84,7 @@ const SensorPage kSensorPages[] = {
     {0xBA, [] { return Bytes(4, 0); }},
     // shading data present
     {0xBD, [] { return Bytes{0x01, 0x00}; }},
-    // shading resolution: lines of 2592 pixels
+    // shading resolution: byte 0 from the last shading run (ReadSensorPage)
     {0xBF, [] { return Bytes{0x00, 0x00}; }},
     // network pages
     {0xC0, [] { return Bytes{0x00, 0x80, 0x45, 0x12, 0x34, 0x56, 0x00, 0x00}; }},
@@ -192,6 +193,9 @@ PageResult ReadSensorPage(VendorContext& context, const VendorRequest& request) 
         std::span<const std::uint8_t> page = defaults[i];
         if (request.code == 0x33) page = page.first(SensorLevelPageLength(context.profile.modelCode));
         Bytes layout;
+        // Non-zero while the scanner holds 600-dpi shading lines.
+        const Bytes resolution{ShadingResolutionByte(context), 0x00};
+        if (request.code == 0xBF) page = resolution;
         if (request.code == 0x97 && ReportsShadingArea(context.profile.modelCode)) {
             layout = MemoryLayoutWithShadingArea(page, context.profile.modelCode);
             page = layout;

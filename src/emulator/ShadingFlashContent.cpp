@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "emulator/ShadingSensor.h"
+
 namespace emu {
 
 namespace {
@@ -14,14 +16,21 @@ namespace {
 enum class Kind : std::uint8_t { Gain, Second, Fourth, Table };
 
 // One line of values: a gentle bow across the line (the sensor's edges need
-// more gain) plus a little noise, both fixed by the seed. The user copy of a
-// line is the factory line one step higher at every fifth entry.
+// more gain) plus a little noise, both fixed by the seed. A gain line of the
+// families whose codes the sensor reads (`gain` set) holds the clean codes of
+// the sensor's white instead (ShadingSensor.h). The user copy of a line is
+// the factory line one step higher at every fifth entry: too little to move
+// a pixel of a scan (below half a level at 255).
 struct Line {
     std::uint32_t seed = 0;
     std::uint32_t length = 1;  // entries of the whole line
     std::uint16_t base = 0;    // level at the centre
     bool table = false;
     bool user = false;
+    bool gain = false;
+    bool wide = false;         // a gain line of 16-bit values
+    GainLine id;               // which gain line, when `gain`
+    int model = 0;
 };
 
 std::uint64_t Mix(std::uint64_t x) {
@@ -38,6 +47,11 @@ std::uint32_t ValueOf(const Line& line, std::uint32_t entry) {
         // A tone curve over each 256 entries, bending upwards from 0 to 255.
         const std::uint32_t x = entry & 0xFF;
         return x * (510 - x) / 255;
+    }
+    if (line.gain) {
+        const std::uint32_t clean = CleanGainCode(line.model, line.id, entry, line.wide);
+        const std::uint32_t most = line.wide ? 0xFFFF : kMaxValue10;
+        return std::min(clean + (line.user && entry % 5 == 0 ? 1u : 0u), most);
     }
     const std::int64_t t = 2 * std::int64_t{entry} + 1 - line.length;
     const std::int64_t span = line.length;
@@ -57,6 +71,11 @@ Line MakeLine(int model, Kind kind, std::uint32_t key, int colour, int side, std
     line.length = length;
     line.table = kind == Kind::Table;
     line.user = user;
+    line.model = model;
+    line.id.part = user ? 1 : 0;
+    line.id.side = static_cast<std::uint8_t>(side);
+    line.id.colour = static_cast<std::uint8_t>(colour);
+    line.id.length = length;
     const auto variant = static_cast<std::uint16_t>(6 * (key % 4));
     switch (kind) {
     case Kind::Gain:
@@ -73,6 +92,20 @@ Line MakeLine(int model, Kind kind, std::uint32_t key, int colour, int side, std
     }
     return line;
 }
+
+// The line as a gain line the sensor reads.
+Line AsGain(Line line, std::uint16_t lineDpi, bool grey, std::uint32_t group) {
+    line.gain = true;
+    const auto family = GainFamilyOf(line.model);
+    line.wide = family && family->wide;
+    line.id.lineDpi = lineDpi;
+    line.id.grey = grey;
+    line.id.group = static_cast<std::uint8_t>(group);
+    return line;
+}
+
+constexpr std::uint16_t kDpi300 = 300;
+constexpr std::uint16_t kDpi600 = 600;
 
 // ---- the encodings -----------------------------------------------------------
 
@@ -172,6 +205,7 @@ Family FamilyOf(int model) {
 }
 
 constexpr std::uint32_t kPlane = 0x10000;
+constexpr int kLastModelCode = 85;
 
 // The version byte both halves of the default family carry at half offset
 // 0xFF01, and the version words of codes 40 and 41 (300 and 600 dpi); from
@@ -189,7 +223,10 @@ void BuildDefaultPacked(int model, Layout& layout) {
         const std::uint32_t at = half * 0x20000;
         auto rgb = [&](std::uint32_t offset, std::uint32_t words, std::uint32_t first, Kind kind, int side) {
             Field f{at + offset, words, first, Encoding::Rgb10, {}};
-            for (int c = 0; c < 3; ++c) f.lines[c] = MakeLine(model, kind, 0, c, side, kLine, user);
+            for (int c = 0; c < 3; ++c) {
+                f.lines[c] = MakeLine(model, kind, 0, c, side, kLine, user);
+                if (kind == Kind::Gain) f.lines[c] = AsGain(f.lines[c], kDpi600, false, 0);
+            }
             layout.fields.push_back(f);
         };
         rgb(0x00000, 4096, 2048, Kind::Second, 0);
@@ -218,7 +255,7 @@ void BuildDefaultWords(int model, Layout& layout) {
                        MakeLine(model, Kind::Second, 0, c, side, kLine, user));
         for (int c = 0; c < 3; ++c)
             layout.Add(at + 0x7800 + 0x2800 * c, kRunWords, Encoding::Spread10Be,
-                       MakeLine(model, Kind::Gain, 0, c, side, kLine, user));
+                       AsGain(MakeLine(model, Kind::Gain, 0, c, side, kLine, user), kDpi600, false, 0));
         layout.AddTable(model, at + 0xF000, 0x1000, static_cast<std::uint32_t>(side));
     }
     layout.patches.push_back({0x0FF01, {kDefaultVersion}});
@@ -253,9 +290,11 @@ void BuildCode40(int model, Layout& layout) {
         const std::uint32_t words = res == 0 ? 864 : 1728;
         const std::uint32_t at = plane * kPlane;
         for (int side = 0; side < 2; ++side)
-            for (int c = 0; c < 4; ++c)
-                layout.Add(at + 0x7000 * side + 0x1C00 * c, words, Encoding::Thirds10,
-                           MakeLine(model, c < 3 ? Kind::Gain : Kind::Fourth, res, c, side, 3 * words, user));
+            for (int c = 0; c < 4; ++c) {
+                Line line = MakeLine(model, c < 3 ? Kind::Gain : Kind::Fourth, res, c, side, 3 * words, user);
+                if (c < 3) line = AsGain(line, res == 0 ? kDpi300 : kDpi600, false, 0);
+                layout.Add(at + 0x7000 * side + 0x1C00 * c, words, Encoding::Thirds10, line);
+            }
         for (std::uint32_t side = 0; side < 2; ++side) {
             const std::uint32_t table = at + 0xF400 + 0x200 * side;
             layout.AddTable(model, table, 0x200, res * 2 + side);
@@ -280,7 +319,8 @@ void BuildCode45(int model, Layout& layout) {
             const std::uint32_t colourStep = res == 0 ? 0x1800 : 0x3000;
             const std::uint32_t key = extra * 2 + res;
             for (int c = 0; c < 4; ++c) {
-                const Line line = MakeLine(model, c < 3 ? Kind::Gain : Kind::Fourth, key, c, side, 6 * runWords, user);
+                Line line = MakeLine(model, c < 3 ? Kind::Gain : Kind::Fourth, key, c, side, 6 * runWords, user);
+                if (c < 3) line = AsGain(line, res == 0 ? kDpi300 : kDpi600, false, extra);
                 const std::uint32_t run = at + colourStep * static_cast<std::uint32_t>(c);
                 layout.Add(run, runWords, Encoding::Thirds10, line);
                 layout.Add(run + 4 * runWords, runWords, Encoding::Thirds10, line, 3 * runWords);
@@ -309,14 +349,17 @@ void BuildCode42(int model, bool grey, Layout& layout) {
         case Colour300: {
             const std::uint32_t values = kind == Colour600 ? 5184 : 2592;
             const std::uint32_t step = kind == Colour600 ? 0x2980 : 0x14C0;
-            for (int c = 0; c < 4; ++c)
-                layout.Add(at + step * static_cast<std::uint32_t>(c), values, Encoding::Le16,
-                           MakeLine(model, c < 3 ? Kind::Gain : Kind::Fourth, key, c, side, values, user));
+            for (int c = 0; c < 4; ++c) {
+                Line line = MakeLine(model, c < 3 ? Kind::Gain : Kind::Fourth, key, c, side, values, user);
+                if (c < 3) line = AsGain(line, kind == Colour600 ? kDpi600 : kDpi300, false, 0);
+                layout.Add(at + step * static_cast<std::uint32_t>(c), values, Encoding::Le16, line);
+            }
             layout.AddTable(model, at + (kind == Colour600 ? 0xA600 : 0x5300), 0x100, key * 2 + plane % 2);
             break;
         }
         case Grey600:
-            layout.Add(at, 5184, Encoding::Le16, MakeLine(model, Kind::Gain, key, 1, side, 5184, user));
+            layout.Add(at, 5184, Encoding::Le16,
+                       AsGain(MakeLine(model, Kind::Gain, key, 1, side, 5184, user), kDpi600, true, 0));
             layout.Add(at + 0x2980, 5184, Encoding::Le16, MakeLine(model, Kind::Fourth, key, 3, side, 5184, user));
             layout.AddTable(model, at + 0x5300, 0x100, key * 2 + plane % 2);
             break;
@@ -411,9 +454,11 @@ void BuildCode62(int model, bool second, Layout& layout) {
     for (std::uint32_t part = 0; part < 2; ++part) {
         const bool user = part == 1;
         auto group = [&](std::uint32_t at, const std::uint32_t (&offsets)[6], std::uint32_t values, std::uint32_t key) {
+            // Keys 0-2 are the 300-dpi groups, 5-7 the 600-dpi ones.
             for (int k = 0; k < 6; ++k)
                 layout.Add(at + offsets[k], values, Encoding::Be16,
-                           MakeLine(model, Kind::Gain, key, k % 3, k / 3, values, user));
+                           AsGain(MakeLine(model, Kind::Gain, key, k % 3, k / 3, values, user),
+                                  key >= 5 ? kDpi600 : kDpi300, false, key % 5));
         };
         auto further = [&](std::uint32_t at, const std::uint32_t (&offsets)[6], std::uint32_t values,
                            std::uint32_t key) {
@@ -449,7 +494,7 @@ void BuildCode62(int model, bool second, Layout& layout) {
     }
 }
 
-Layout BuildLayout(int model) {
+Layout BuildLayoutOf(int model) {
     Layout layout;
     switch (FamilyOf(model)) {
     case Family::Default:
@@ -489,6 +534,16 @@ Layout BuildLayout(int model) {
     return layout;
 }
 
+// The layouts never change: built once for every model code.
+const Layout& BuildLayout(int model) {
+    static const std::vector<Layout> layouts = [] {
+        std::vector<Layout> built;
+        for (int code = 0; code <= kLastModelCode; ++code) built.push_back(BuildLayoutOf(code));
+        return built;
+    }();
+    return layouts[static_cast<std::size_t>(std::clamp(model, 0, kLastModelCode))];
+}
+
 // Writes the bytes of [from, from + out.size()) of the area (offsets within
 // the area) that `layout` covers.
 void Render(const Layout& layout, std::uint32_t from, std::span<std::uint8_t> out) {
@@ -513,6 +568,99 @@ void Render(const Layout& layout, std::uint32_t from, std::span<std::uint8_t> ou
         for (std::size_t i = 0; i < p.bytes.size(); ++i) {
             const std::uint64_t at = p.offset + std::uint64_t{i};
             if (at >= from && at < to) out[static_cast<std::size_t>(at - from)] = p.bytes[i];
+        }
+    }
+}
+
+// ---- the gain lines ---------------------------------------------------------
+
+// One value of word k of a field: which of the field's lines, which entry
+// of it, and its lowest bit in the word.
+struct Slot {
+    std::uint32_t line = 0;
+    std::uint32_t entry = 0;
+    std::uint32_t shift = 0;
+};
+
+// The values of word k, as WordOf packs them.
+template <class Visit>
+void ForEachSlot(const Field& f, std::uint32_t k, Visit&& visit) {
+    switch (f.encoding) {
+    case Encoding::Byte:
+    case Encoding::Le16:
+    case Encoding::Be16:
+        visit(Slot{0, f.first + k, 0});
+        return;
+    case Encoding::Thirds10:
+        for (std::uint32_t m = 0; m < 3; ++m) visit(Slot{0, f.first + m * f.words + k, 10 * m});
+        return;
+    case Encoding::Rgb10:
+        for (std::uint32_t m = 0; m < 3; ++m) visit(Slot{m, f.first + k, 10 * m});
+        return;
+    case Encoding::Spread10Be:
+        for (std::uint32_t m = 0; m < 3; ++m) {
+            const std::uint32_t slot = 3 * (k % 8) + m;
+            visit(Slot{0, k / 8 + 312 * (slot / 4) + 1872 * (slot % 4), 10 * m});
+        }
+        return;
+    }
+}
+
+std::uint32_t ValueMask(Encoding encoding) {
+    switch (encoding) {
+    case Encoding::Byte:
+        return 0xFF;
+    case Encoding::Le16:
+    case Encoding::Be16:
+        return 0xFFFF;
+    default:
+        return kMaxValue10;
+    }
+}
+
+// The lines a field holds: three for Rgb10, one for the others.
+std::uint32_t LinesIn(const Field& f) { return f.encoding == Encoding::Rgb10 ? 3 : 1; }
+
+bool HoldsLine(const Field& f, const GainLine& line) {
+    for (std::uint32_t l = 0; l < LinesIn(f); ++l)
+        if (f.lines[l].gain && f.lines[l].id.SameLine(line)) return true;
+    return false;
+}
+
+std::uint64_t FieldEnd(const Field& f) { return f.offset + std::uint64_t{f.words} * WordBytes(f.encoding); }
+
+// The byte ranges of later fields and of the patches that lie over field
+// `index`: the writer stores them after it, so they stand there.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> Shadows(const Layout& layout, std::size_t index) {
+    const Field& f = layout.fields[index];
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> over;
+    auto note = [&](std::uint64_t begin, std::uint64_t end) {
+        if (begin < FieldEnd(f) && end > f.offset) over.emplace_back(begin, end);
+    };
+    for (std::size_t j = index + 1; j < layout.fields.size(); ++j)
+        note(layout.fields[j].offset, FieldEnd(layout.fields[j]));
+    for (const Patch& p : layout.patches) note(p.offset, p.offset + std::uint64_t{p.bytes.size()});
+    return over;
+}
+
+bool Shadowed(const std::vector<std::pair<std::uint64_t, std::uint64_t>>& over, std::uint64_t begin,
+              std::uint64_t end) {
+    return std::any_of(over.begin(), over.end(), [&](const auto& r) { return r.first < end && r.second > begin; });
+}
+
+// Calls visit(field, word k, word's area offset) for every word of the
+// line's fields that no later field covers.
+template <class Visit>
+void ForEachLineWord(const Layout& layout, const GainLine& line, Visit&& visit) {
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+        const Field& f = layout.fields[i];
+        if (!HoldsLine(f, line)) continue;
+        const auto over = Shadows(layout, i);
+        const std::uint32_t size = WordBytes(f.encoding);
+        for (std::uint32_t k = 0; k < f.words; ++k) {
+            const std::uint64_t at = f.offset + std::uint64_t{k} * size;
+            if (!over.empty() && Shadowed(over, at, at + size)) continue;
+            visit(f, k, at);
         }
     }
 }
@@ -559,6 +707,95 @@ void NewScannerFlashContent(int model, std::uint32_t offset, std::span<std::uint
     const std::uint32_t from = std::max(offset, area->offset);
     const auto to = static_cast<std::uint32_t>(std::min(end, areaEnd));
     Render(BuildLayout(model), from - area->offset, out.subspan(from - offset, to - from));
+}
+
+}  // namespace emu
+
+namespace emu {
+
+std::optional<GainFamily> GainFamilyOf(int model) {
+    if (model < 1 || model > 85) return std::nullopt;
+    switch (FamilyOf(model)) {
+    case Family::Default:
+        return GainFamily{24, false};
+    case Family::Code40:
+    case Family::Code45:
+    case Family::Code62:
+    case Family::Code84:
+        return GainFamily{0, false};
+    case Family::Code42:
+    case Family::Code47:
+        return GainFamily{0, true};
+    default:
+        return std::nullopt;
+    }
+}
+
+std::vector<GainLine> GainLinesOf(int model) {
+    std::vector<GainLine> lines;
+    if (!GainFamilyOf(model)) return lines;
+    for (const Field& f : BuildLayout(model).fields) {
+        for (std::uint32_t l = 0; l < LinesIn(f); ++l) {
+            const Line& line = f.lines[l];
+            if (!line.gain) continue;
+            const bool known = std::any_of(lines.begin(), lines.end(),
+                                           [&](const GainLine& g) { return g.SameLine(line.id); });
+            if (!known) lines.push_back(line.id);
+        }
+    }
+    return lines;
+}
+
+AreaBytes GainLineBytes(int model, const GainLine& line) {
+    AreaBytes range{0xFFFFFFFFu, 0};
+    for (const Field& f : BuildLayout(model).fields) {
+        if (!HoldsLine(f, line)) continue;
+        range.first = std::min(range.first, f.offset);
+        range.end = std::max(range.end, static_cast<std::uint32_t>(FieldEnd(f)));
+    }
+    if (range.end == 0) range.first = 0;
+    return range;
+}
+
+std::vector<std::int32_t> DecodeGainLine(int model, const GainLine& line, std::uint32_t from,
+                                         std::span<const std::uint8_t> bytes) {
+    std::vector<std::int32_t> values(line.length, -1);
+    const std::uint64_t to = std::uint64_t{from} + bytes.size();
+    ForEachLineWord(BuildLayout(model), line, [&](const Field& f, std::uint32_t k, std::uint64_t at) {
+        const std::uint32_t size = WordBytes(f.encoding);
+        if (at < from || at + size > to) return;
+        std::uint32_t word = 0;
+        for (std::uint32_t b = 0; b < size; ++b) {
+            const std::uint32_t shift = 8 * (BigEndian(f.encoding) ? size - 1 - b : b);
+            word |= std::uint32_t{bytes[static_cast<std::size_t>(at - from + b)]} << shift;
+        }
+        ForEachSlot(f, k, [&](const Slot& slot) {
+            if (slot.entry >= line.length || !f.lines[slot.line].gain || !f.lines[slot.line].id.SameLine(line))
+                return;
+            values[slot.entry] = static_cast<std::int32_t>((word >> slot.shift) & ValueMask(f.encoding));
+        });
+    });
+    return values;
+}
+
+void EncodeGainLine(int model, const GainLine& line, std::span<const std::uint32_t> values, std::uint32_t from,
+                    std::span<std::uint8_t> bytes) {
+    const std::uint64_t to = std::uint64_t{from} + bytes.size();
+    ForEachLineWord(BuildLayout(model), line, [&](const Field& f, std::uint32_t k, std::uint64_t at) {
+        const std::uint32_t size = WordBytes(f.encoding);
+        if (at < from || at + size > to) return;
+        std::uint8_t* p = bytes.data() + (at - from);
+        auto shiftOf = [&](std::uint32_t b) { return 8 * (BigEndian(f.encoding) ? size - 1 - b : b); };
+        std::uint32_t word = 0;
+        for (std::uint32_t b = 0; b < size; ++b) word |= std::uint32_t{p[b]} << shiftOf(b);
+        ForEachSlot(f, k, [&](const Slot& slot) {
+            if (slot.entry >= values.size() || !f.lines[slot.line].gain || !f.lines[slot.line].id.SameLine(line))
+                return;
+            const std::uint32_t mask = ValueMask(f.encoding);
+            word = (word & ~(mask << slot.shift)) | (std::min(values[slot.entry], mask) << slot.shift);
+        });
+        for (std::uint32_t b = 0; b < size; ++b) p[b] = static_cast<std::uint8_t>(word >> shiftOf(b));
+    });
 }
 
 }  // namespace emu

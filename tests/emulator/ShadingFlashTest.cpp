@@ -187,7 +187,8 @@ TEST(ShadingFlash, EveryFamilyStartsWithSmoothGainsInBothHalves) {
         for (const Values* line : {&factory, &user}) {
             for (std::size_t i = 0; i < line->size(); ++i) {
                 ASSERT_GE((*line)[i], 1) << i;
-                ASSERT_LE((*line)[i], 1023) << i;
+                // 10-bit codes; the 16-bit values of codes 42-53 run higher.
+                ASSERT_LE((*line)[i], f.factory.enc == Enc::Le16 ? 65535 : 1023) << i;
                 if (i > 0) {
                     ASSERT_LE(std::abs((*line)[i] - (*line)[i - 1]), 16) << i;
                 }

@@ -125,6 +125,18 @@ public:
     // encoding whatever the model code, into freshly allocated arrays that
     // stay held for the caller. 0 as above.
     BOOL GetShadingDataForCheck();
+
+    // Shading checker filters. The coefficients of the factory gain arrays
+    // FACTORY_FRONT_GAIN (16-18) and FACTORY_BACK_GAIN (19-21) go to
+    // CHECK_WORK (22-24 front, 25-27 back, red, green, blue), their medians
+    // to CHECK_MEDIAN (34-36 front, 37-39 back).
+    // All 16,384 entries: c = min(523776 / (v + 512), 1023). 0, with nothing
+    // changed, when an array involved is not held with 16,384 entries.
+    BOOL ComputeWhiteCoefficients();
+    // MedianFilterRgb of the front and the back coefficient triples over
+    // `count` values. 0 when a side could not be filtered (its medians then
+    // stay as they were): arrays not held, `count` beyond them, no memory.
+    BOOL FilterWhiteCoefficients(int count, int width);
     // The shading data dialog's Get: the whole area read in maintenance mode
     // and saved raw (SaveRawCsv) or decoded (SaveCsv, the arrays held only
     // for it) by the raw flag. 0 when the read, the arrays or the save
@@ -187,6 +199,21 @@ public:
     // set, the user version byte is shown before and a completion box after
     // the write. 0 when the revision set is not held or the write failed.
     BOOL SetFlashRomData();
+
+    // Gain revision of the user front and back gains (red, green, blue) over
+    // the first `count` pixels (no more than the user half holds), from rows
+    // of three signed levels per pixel; a null list leaves its side. Every
+    // change goes to "SHRevice.log" in GetShadingLogFolder when [Debug]
+    // Shipment is set; with the debug flag set the set is dumped
+    // (DumpShadingCsv(2)). Then, unless `noWrite`, SetFlashRomData.
+    // ReviseShadingGain: gain = (level x 100 / target) x 523776 / (code +
+    // 512), limited to 34100..102300, the code limited to 0..1023; a target
+    // of 0 or less revises nothing and gives 0.
+    // ReviseShadingGainByDif: gain + (coefficient x level x 1023 + 128) / 255.
+    // 1 with `noWrite`, else the write's result; 0 when the revision set is
+    // not held (nothing revised or written).
+    BOOL ReviseShadingGain(const int* front, const int* back, int count, int target, BOOL noWrite);
+    BOOL ReviseShadingGainByDif(const int* front, const int* back, int count, int coefficient, BOOL noWrite);
 
     // The planes: 0 factory front, 1 factory back, 2 user front, 3 user back.
     BYTE* Plane(int index) { return m_image.data() + static_cast<size_t>(index) * kPlaneSize; }

@@ -175,9 +175,9 @@ public:
     // FreeBuffers. A file the loader refuses writes nothing. 1 when written.
     BOOL PutShadingDataFile(const std::string& path);
     // The revision's write-back in maintenance mode: codes 40, 41 the user
-    // half (0x20000 bytes from image offset 0x20000); codes 45, 46 the user
-    // half of their layout (0x60000 bytes from 0x60000). 0 when the image is
-    // not held or the write failed.
+    // half (0x20000 bytes from image offset 0x20000). Codes 45, 46 are
+    // refused with a message and nothing written: the revision has no pack
+    // of their layout. 0 when the image is not held or the write failed.
     BOOL WriteShadingImage();
     // The revision's read: the area in maintenance mode, the factory part
     // over the user part when the scanner uses its factory shading, the user
@@ -188,6 +188,56 @@ public:
     // The shading checker's read: the area into a zeroed image, all of it
     // decoded; the buffers stay held. 0 as above.
     BOOL GetShadingDataForCheck();
+
+    // Gain revision of the user set `set` (0: the 300-dpi set, 1: the
+    // 600-dpi set) over the first `count` pixels of its line, from rows of
+    // three signed levels per pixel; a null list leaves its side. A set
+    // whose front and back red codes are all 1023 was never measured: 0 at
+    // once, nothing changed, no log. Else every change goes to
+    // "SHRevice.log" when [Debug] Shipment is set, the arrays are dumped
+    // (DumpShadingCsv(2)) with the debug flag set, and 1. `changed` (may be
+    // null) becomes 1 when a code changed, else 0. Nothing is written:
+    // PackForRevise and WriteShadingImage follow.
+    // ReviseShadingGain: gain = (level x 100 / target) x 523776 / (code +
+    // 512), limited to 34100..102300; a code outside 0..1023 stays as it
+    // was; a target of 0 or less revises nothing and gives 0.
+    // ReviseShadingGainByDif: d = coefficient x level x 1023 / 255, scaled
+    // by the code's gain over the largest gain of its array.
+    BOOL ReviseShadingGain(const int* front, const int* back, int count, int target, int set, int* changed);
+    BOOL ReviseShadingGainByDif(const int* front, const int* back, int count, int coefficient, int set,
+                                int* changed);
+    // The white sheet's colour means of set `set`: pixels [start1, end1) of
+    // line1 and [start2, end2) of line2 (red, green, blue bytes per pixel;
+    // ranges cut to the line, an empty range gives 0) into m_rgbMeans[2 x
+    // set] and [2 x set + 1]. Nothing when a line is empty.
+    void StoreRgbMeans(int set, int start1, int end1, int start2, int end2, std::span<const BYTE> line1,
+                       std::span<const BYTE> line2);
+    // Levels 37-39 of a parameter block of set `set` follow the means: word
+    // x second mean x 1000 / first mean, rounded (64-bit, at most 0xFFFF).
+    // Only for block version 6 or later with all three levels non-zero; a
+    // colour whose means hold a 0 keeps its level.
+    void ScaleLevels(std::span<WORD> block, int set) const;
+    // Codes 40, 41: the user half filled with 0xFF and packed again from the
+    // user arrays, each parameter block of a set (levels scaled) first put
+    // into its set's front table. 0, nothing changed, when the buffers are
+    // not held, and for codes 45, 46, whose user half this does not lay out.
+    BOOL PackForRevise();
+
+    // Shading checker filters. Work group g (0 300-dpi front, 1 300-dpi
+    // back, 2 600-dpi front, 3 600-dpi back) is arrays CHECK_WORK + 6g to
+    // CHECK_WORK + 6g + 5: the red, green and blue white coefficients of the
+    // factory side g (FACTORY_300_FRONT + g), then their medians.
+    static constexpr int CheckCoefficientArray(int group, int colour) { return CHECK_WORK + 6 * group + colour; }
+    static constexpr int CheckMedianArray(int group, int colour) { return CheckCoefficientArray(group, colour) + 3; }
+    // Values per line of a group: 2,592 / 5,184 (300 / 600 dpi), 3,888 /
+    // 7,776 for codes 45 and 46.
+    size_t CheckLineLength(int group) const;
+    // c = min(523776 / (v + 512), 1023) of each group's line. 0, with
+    // nothing changed, when an array involved is not held.
+    BOOL ComputeWhiteCoefficients();
+    // MedianFilterRgb of every group's coefficients into its medians. 0 when
+    // a group could not be filtered (its medians then stay as they were).
+    BOOL FilterWhiteCoefficients(int width);
 
     // Decoded files (ShadingCsv), no header line, CR LF lines, row r entry
     // r of every column's array. Codes 40, 41: 7,168 rows of 40 columns;
@@ -234,8 +284,8 @@ public:
     int m_bRawData = 0;        // non-zero: Get and Put move the undecoded image
     std::string m_strCsvPath;  // the CSV path the file chooser last gave
     DWORD m_dwFlashAddress = 0;
-    // Red, green and blue means the revision measures: two groups for the
-    // front, two for the back.
+    // Red, green and blue means of the white sheet the revision measures:
+    // [2 x set] the first range, [2 x set + 1] the second (StoreRgbMeans).
     std::array<std::array<BYTE, 3>, 4> m_rgbMeans{};
     int m_bDebug = 0;  // non-zero: the revision's read shows debug message boxes
 

@@ -1,5 +1,6 @@
 // The code-40 family's writes into the scanner: the dialog's Put and the
 // revision's write-back of the user half.
+#include "platform/ui/MessageService.h"
 #include "shading/CShadingDataCode40.h"
 #include "shading/ShadingFlashPut.h"
 
@@ -23,11 +24,17 @@ BOOL CShadingDataCode40::PutShadingDataFile(const std::string& path) {
 }
 
 BOOL CShadingDataCode40::WriteShadingImage() {
-    if (!m_pScanner || m_image.size() != ImageSize()) return 0;
-    // The user half of the layout: codes 45, 46 keep theirs in the upper
-    // 0x60000 bytes, as their factory half is copied there.
-    const DWORD half = ImageSize() / 2;
-    const ShadingWritePiece userHalf[] = {{half, half}};
+    if (!m_pScanner) return 0;
+    if (IsLayout45()) {
+        // The revision's pack lays out the user half of codes 40, 41 only;
+        // written here it would put that layout over the 45/46 area.
+        AfxMessageBox("The revised shading data of this model cannot be written: its shading area has a layout "
+                      "the revision does not make. Nothing was written.",
+                      MB_OK);
+        return 0;
+    }
+    if (m_image.size() != kImageSize40) return 0;
+    const ShadingWritePiece userHalf[] = {{kImageSize40 / 2, kImageSize40 / 2}};
     m_pScanner->EnterMaintenanceMode();
     return WriteShadingPieces(*m_pScanner, ShadingFlashCommand::Write24, m_dwFlashAddress, userHalf, m_image);
 }

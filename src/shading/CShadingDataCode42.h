@@ -157,6 +157,43 @@ public:
     // out; the image and the arrays are then as they were.
     BOOL GetShadingDataForCheck();
 
+    // Gain revision (codes 42, 43) of one user set over the first `count`
+    // pixels of its line: pass 0 the 300-dpi colour set, a later pass the
+    // 600-dpi colour set, or with `grey` the 600-dpi grey set (grey values
+    // from the first level of each row). Rows hold three signed levels per
+    // pixel; a null list leaves its side. gain = (134215680 / value) x 10,
+    // plus (coefficient / 10) x level x 65535 / 255, limited to
+    // 20480..655350, back to 1342156800 / gain; a level that makes no
+    // change keeps the value. A set whose front and back first values are
+    // all 0xFFFF was never measured: 0 at once, nothing changed, no log.
+    // Else every change goes to "SHRevice.log" when [Debug] Shipment is set,
+    // the user sets are dumped (DumpShadingCsv(2)) with the debug flag set,
+    // and 1. `changed` (may be null) becomes 1 when a value changed, else 0.
+    // Nothing is written: PackForRevise and WriteShadingImage follow.
+    BOOL ReviseShadingGainByDif(const int* front, const int* back, int count, int coefficient, int pass,
+                                int* changed, int grey);
+    // The ratio variant of this family: nothing is revised; 1.
+    BOOL ReviseStubTrue() const;
+
+    // Shading checker filters (codes 42, 43). Work block b (CHECK_300,
+    // CHECK_600, CHECK_GREY) is work arrays 12b to 12b + 11; side s of it
+    // 12b + 6s to 12b + 6s + 5: three white coefficients, then their three
+    // medians. The 300-dpi block is computed from FACTORY_300 (2,592
+    // values), the 600-dpi block from FACTORY_600 (5,184), each colour from
+    // its own array; the grey block holds the FACTORY_GREY grey values in
+    // its first place (5,184) and 0 in the other two.
+    enum CheckBlock : int { CHECK_300 = 0, CHECK_600, CHECK_GREY, kCheckBlockCount };
+    static constexpr int CheckCoefficientWork(int block, int side, int place) { return 12 * block + 6 * side + place; }
+    static constexpr int CheckMedianWork(int block, int side, int place) {
+        return CheckCoefficientWork(block, side, place) + 3;
+    }
+    // c = min(134215680 / max(v, 1), 65535). 0, with nothing changed, when
+    // an array involved is not held.
+    BOOL ComputeWhiteCoefficients();
+    // MedianFilterRgb of each side of each block into its medians. 0 when
+    // a side could not be filtered (its medians then stay as they were).
+    BOOL FilterWhiteCoefficients(int width);
+
     // Loaders: the whole file is checked before anything changes. A file
     // that cannot be opened (its system text shown when `showErrors`) or is
     // refused (wrong row or column count, a field that is not a number of

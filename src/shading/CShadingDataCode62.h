@@ -154,6 +154,29 @@ public:
     // trailing '/') when it exists, else the ScanLog work folder. Always 1.
     BOOL GetShadingLogFolder(std::string& folder);
 
+    // Gain revision (codes 62-83) of user set `set` (0: the 300-dpi set of
+    // 2592 pixels, 1: the 600-dpi set of 5184) over the first `count`
+    // pixels, from rows of three signed levels per pixel; a null list leaves
+    // its side. The first step revises user items 1-6 (set 1: 30-35), the
+    // second items 17-22 (set 1: 46-51), front red, green, blue then back.
+    // d = coefficient x level x 1023 / 255, scaled by the code's gain over
+    // the largest gain of its array; gain limited to 34100..102300; a code
+    // outside 0..1023 stays as it was. A set whose front and back red codes
+    // are all 1023 was never measured: 0 at once, nothing changed, no log.
+    // Else every change goes to "SHRevice.log" when [Debug] Shipment is set,
+    // and 1; `changed` (may be null) becomes 1 when a code changed, else 0.
+    // Nothing is written: PackForRevise and WriteShadingImage follow.
+    BOOL ReviseShadingGainByDif(const int* front, const int* back, int count, int coefficient, int set,
+                                int* changed);
+    BOOL ReviseShadingGainByDifPass2(const int* front, const int* back, int count, int coefficient, int set,
+                                     int* changed);
+    // The white sheet's colour means of set `set`: pixels [start1, end1) of
+    // line1 and [start2, end2) of line2 (red, green, blue bytes per pixel;
+    // ranges cut to the line, an empty range gives 0) into m_rgbMeans[2 x
+    // set] and [2 x set + 1]. Nothing when a line is empty.
+    void StoreRgbMeans(int set, int start1, int end1, int start2, int end2, std::span<const BYTE> line1,
+                       std::span<const BYTE> line2);
+
     // Big-endian 16-bit words to values and back, as many as both sides hold.
     static void SplitBigEndianWords(std::span<const BYTE> source, std::span<WORD> destination);
     static void JoinBigEndianWords(std::span<const WORD> source, std::span<BYTE> destination);
@@ -190,7 +213,7 @@ public:
     std::string m_strCsvPath;  // the CSV path the file chooser last gave
     DWORD m_dwFlashAddress = 0;
     std::vector<BYTE> m_image;  // the shading area; empty when not held
-    BYTE m_rgbMeans[4][3] = {};  // four groups of red, green, blue for the revision
+    BYTE m_rgbMeans[4][3] = {};  // the white sheet's means: [2 x set], [2 x set + 1] (StoreRgbMeans)
     int m_bDebug = 0;      // non-zero: GetShadingData says which data the scanner uses
     int m_bReserved = 0;   // 1 while the put holds the scanner reserved
 

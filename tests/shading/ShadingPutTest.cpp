@@ -514,17 +514,6 @@ TEST_F(ShadingPut, RevisionWritesBackTheUserPartOnly) {
              return written;
          },
          Pieces(0xE1, 0x1B0000, {{0x20000, 0x20000}}), 0x20000},
-        {45,
-         [](CScannerInfo& i, bool change) {
-             CShadingDataCode40 d;
-             d.Init(&i);
-             if (!d.GetShadingData()) return 0;
-             if (change) d.Image()[0xBFFFF] ^= 0x5A;
-             const BOOL written = d.WriteShadingImage();
-             d.FreeBuffers();
-             return written;
-         },
-         Pieces(0xE1, 0x330000, {{0x60000, 0x60000}}), 0x60000},
         {42,
          [](CScannerInfo& i, bool change) {
              CShadingDataCode42 d;

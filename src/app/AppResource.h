@@ -2,6 +2,7 @@
 // Resource ids of the application shell's dialogs. Several names may share
 // a number with controls of other dialogs.
 #include "platform/WinTypes.h"
+#include "resources/SharedControlIds.h"
 
 // The About box.
 constexpr UINT IDD_ABOUTBOX = 100;
@@ -171,6 +172,5 @@ constexpr UINT IDC_BUTTON_CLEANING_VIDEO = 1549;
 constexpr UINT IDC_BUTTON_DOWNLOAD = 1078;
 constexpr UINT IDC_BUTTON_LOG_SAVE = 1079;
 constexpr UINT IDC_BUTTON_SELECT_SCANNER = 1014;
-constexpr UINT IDC_BUTTON_SAVE = 1008;
 constexpr UINT IDC_BUTTON_HELP = 1150;
 constexpr UINT IDC_BUTTON_ABOUT = 1158;

@@ -743,6 +743,16 @@ constexpr UINT IDS_ERR_NETWORDK_DEAL_C41 = 5293;
 constexpr UINT IDS_TITLE_ADD_ADJUST_ERROR = 5294;
 // A file to write whose name is a symbolic link: refused, never followed.
 constexpr UINT IDS_LOGERR_FILE_LINK = 5295;
+// The shading checker opened on a model whose shading area it cannot read.
+constexpr UINT IDS_SHADING_CHECK_NO_LAYOUT = 5330;
+// The adjustment runner gave up waiting for the scanner's own run.
+constexpr UINT IDS_ADJUST_NOT_STARTED = 5340;
+constexpr UINT IDS_ADJUST_TIMED_OUT = 5341;
+// The vertical line reduction's reads of the white sheets do not match, and
+// the user shading dialog could not set the scanner's shading source back.
+constexpr UINT IDS_VLINE_NO_COMMON_AREA = 5350;
+constexpr UINT IDS_VLINE_READ_WIDER = 5351;
+constexpr UINT IDS_USER_SHADING_SOURCE_KEPT = 5352;
 
 constexpr UINT AFX_IDP_FAILED_TO_LAUNCH_HELP = 61703;
 

@@ -731,6 +731,14 @@ constexpr STRING_RESOURCE kStrings[] = {
     S(IDS_TITLE_ADD_ADJUST_ERROR, "(Fail)"),
     // The program's own text, kept out of the message table of the language files.
     STRING_RESOURCE{IDS_LOGERR_FILE_LINK, nullptr, "The file was not written: its name is a symbolic link, which is never followed.\r\nRemove the link or choose another name.\r\nFile: %s"},
+    STRING_RESOURCE{IDS_SHADING_CHECK_NO_LAYOUT, nullptr, "The shading checker cannot read the shading data of this scanner model."},
+    // The runner's own texts, kept out of the message table of the language files.
+    STRING_RESOURCE{IDS_ADJUST_NOT_STARTED, nullptr, "The scanner did not start the adjustment."},
+    STRING_RESOURCE{IDS_ADJUST_TIMED_OUT, nullptr, "The scanner did not finish the adjustment in time."},
+    // The line reduction's own texts, kept out of the message table of the language files.
+    STRING_RESOURCE{IDS_VLINE_NO_COMMON_AREA, nullptr, "The white sheets were not found at the same place in every read: no column range is common to all of them.\r\nSet the sheets straight in the feed tray and try again."},
+    STRING_RESOURCE{IDS_VLINE_READ_WIDER, nullptr, "A read of the white sheets was wider than the first read of the same resolution.\r\nNothing was written to the scanner."},
+    STRING_RESOURCE{IDS_USER_SHADING_SOURCE_KEPT, nullptr, "The scanner could not be switched back to the shading data it used before.\r\nUse Restore Default, or run the shading again."},
     // The framework's own texts: not in the message table, never translated.
     STRING_RESOURCE{61696, nullptr, "Invalid filename."},
     STRING_RESOURCE{61697, nullptr, "Failed to open document."},

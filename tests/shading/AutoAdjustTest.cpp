@@ -1,0 +1,618 @@
+// The adjustment runner against emulated scanners: the start commands of
+// each model group on the wire, the passes that follow one another, the
+// prompts on the way, every way a run ends (with its result code and its
+// status line), the bounds of the waits, and the reservation released once
+// on every path.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ModelRoadFixture.h"
+#include "device/commands/CommandConventions.h"
+#include "device/commands/ImageCommands.h"
+#include "emulator/DeviceRuntime.h"
+#include "emulator/TestChartSource.h"
+#include "platform/ui/DialogTester.h"
+#include "shading/CUDlgAutoAdjust.h"
+#include "shading/ShadingResource.h"
+#include "support/EmulatedTime.h"
+
+namespace {
+
+constexpr BYTE kVendorRead = 0xE0;
+constexpr BYTE kVendorWrite = 0xE1;
+constexpr BYTE kStatusPage = 0x01;
+constexpr BYTE kExecutePage = 0x40;
+constexpr BYTE kOperationModePage = 0x45;
+constexpr BYTE kReserveUnit = 0x16;
+constexpr BYTE kReleaseUnit = 0x17;
+
+const std::string kFinished = "Finished Adjusting.";
+const std::string kFailed = "Failed to adjust!";
+const std::string kAdjusting = "Now Adjusting.\r\nPlease Wait...";
+
+using Bytes = std::vector<BYTE>;
+
+// What each CommandPause of the runner does in a test: the scanner's clock
+// moves on by the time paused (its runs take their time in no time), the
+// pause is counted and handed to the test's hook.
+struct PauseSeam {
+    static EmulatedTime*& Time() {
+        static EmulatedTime* time = nullptr;
+        return time;
+    }
+    static std::vector<DWORD>& Pauses() {
+        static std::vector<DWORD> pauses;
+        return pauses;
+    }
+    static std::function<void(DWORD)>& Hook() {
+        static std::function<void(DWORD)> hook;
+        return hook;
+    }
+    static void Pause(DWORD ms) {
+        Pauses().push_back(ms);
+        if (Hook()) Hook()(ms);
+        if (Time()) Time()->Advance(ms);
+    }
+};
+
+emu::RunEnding Ending(emu::RunEnd how, BYTE code = emu::kEndCodeSystemError) {
+    emu::RunEnding ending;
+    ending.how = how;
+    ending.errorCode = code;
+    return ending;
+}
+
+std::string Shot(const std::string& name) {
+    const std::filesystem::path folder = TestOutputDir() / "shading" / "runner";
+    std::filesystem::create_directories(folder);
+    return (folder / (name + ".png")).string();
+}
+
+// The scripted answers, with something the user does at the scanner after
+// each box (handed the box's 0-based number).
+class UserAtTheScanner final : public IMessageService {
+public:
+    UserAtTheScanner(IMessageService& answers, std::function<void(size_t)> act)
+        : m_answers(answers), m_act(std::move(act)), m_previous(SetMessageService(this)) {}
+    ~UserAtTheScanner() override { SetMessageService(m_previous); }
+    int ShowMessage(const std::string& text, const std::string& caption, UINT type) override {
+        const int answer = m_answers.ShowMessage(text, caption, type);
+        m_act(m_boxes++);
+        return answer;
+    }
+    bool ChooseFile(const FileDialogRequest& request, std::string& path) override {
+        return m_answers.ChooseFile(request, path);
+    }
+    bool ChooseFolder(const std::string& title, const std::string& initialFolder, std::string& path) override {
+        return m_answers.ChooseFolder(title, initialFolder, path);
+    }
+
+private:
+    IMessageService& m_answers;
+    std::function<void(size_t)> m_act;
+    IMessageService* m_previous;
+    size_t m_boxes = 0;
+};
+
+struct Seen {
+    std::string title;
+    std::string startText;
+    bool okAtStart = true;
+    bool closeAtStart = true;
+    std::string endText;
+    bool okAtEnd = false;
+    bool closeAtEnd = false;
+};
+
+class AutoAdjustRoad : public ModelRoad {
+protected:
+    void SetUp() override {
+        ModelRoad::SetUp();
+        PauseSeam::Pauses().clear();
+        PauseSeam::Hook() = nullptr;
+        SetPollPauseForTest([](DWORD) {});
+        SetMessagePumpForTest([] {});
+    }
+    void TearDown() override {
+        WireLog::Get().SetTamper(nullptr);
+        PauseSeam::Hook() = nullptr;
+        PauseSeam::Time() = nullptr;
+        m_time.reset();
+        SetPollPauseForTest(nullptr);
+        SetMessagePumpForTest(nullptr);
+        EXPECT_TRUE(DialogTester::TakeProblems().empty());
+        ModelRoad::TearDown();
+    }
+
+    // A new scanner of `model`, its clock moved by the runner's pauses.
+    std::shared_ptr<emu::ScannerEmulator> Open(int model) {
+        PauseSeam::Time() = nullptr;
+        m_time.reset();
+        scanner = OpenProfile(model, info);
+        EXPECT_TRUE(scanner) << "model " << model;
+        if (!scanner) return nullptr;
+        m_time = std::make_unique<EmulatedTime>(*scanner);
+        PauseSeam::Time() = m_time.get();
+        SetCommandPauseForTest(&PauseSeam::Pause);
+        return scanner;
+    }
+    // How the scanner's next runs end, first first.
+    void NextRunsEnd(std::vector<emu::RunEnding> endings) {
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) {
+            r.shadingRuns.nextEndings.assign(endings.begin(), endings.end());
+        });
+    }
+    // What the scanner reports before anything runs.
+    void Reports(BYTE state, BYTE code, std::uint32_t value) {
+        emu::StatusPage page;
+        page.scannerState = state;
+        page.errorCode[0] = code;
+        page.statusWord = value;
+        scanner->SetStatus(page);
+    }
+
+    // Opens the runner, fires its start timer and closes it with OK, noting
+    // what the user saw; screenshots under `shot` when given.
+    Seen Run(CUDlgAutoAdjust& dlg, const std::string& shot = {}) {
+        Seen seen;
+        WireLog::Get().Clear();
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            t.Pump();
+            seen.title = t.Title();
+            seen.startText = t.Text(IDC_STATIC_ADJUST);
+            seen.okAtStart = t.Enabled(IDOK);
+            seen.closeAtStart = t.CloseEnabled();
+            if (!shot.empty()) {
+                EXPECT_TRUE(t.SaveScreenshot(Shot(shot + "_start")));
+            }
+            EXPECT_EQ(t.TimerInterval(CUDlgAutoAdjust::kStartTimerId), CUDlgAutoAdjust::kStartDelayMs);
+            EXPECT_TRUE(t.FireTimer(CUDlgAutoAdjust::kStartTimerId));
+            seen.endText = t.Text(IDC_STATIC_ADJUST);
+            seen.okAtEnd = t.Enabled(IDOK);
+            seen.closeAtEnd = t.CloseEnabled();
+            if (!shot.empty()) {
+                EXPECT_TRUE(t.SaveScreenshot(Shot(shot + "_end")));
+            }
+            EXPECT_TRUE(t.Click(IDOK));
+        });
+        return seen;
+    }
+
+    // Runs mode `mode` with the opener's reservation flag.
+    Seen RunMode(BYTE mode, int factory = 0, int with300 = 0, int with600 = 0,
+                 const std::function<void(CUDlgAutoAdjust&)>& more = nullptr, const std::string& shot = {}) {
+        CUDlgAutoAdjust dlg;
+        dlg.SetParam(mode, &info, factory, with300, with600, &reserved);
+        if (more) more(dlg);
+        const Seen seen = Run(dlg, shot);
+        result = dlg.m_nResult;
+        return seen;
+    }
+
+    // The {operation, option} of every execute-operation write.
+    static std::vector<Bytes> StartCommands() {
+        std::vector<Bytes> starts;
+        for (const WireCommand& c : WireLog::Get().Commands())
+            if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == kExecutePage) starts.push_back(c.dataOut);
+        return starts;
+    }
+    static int Count(BYTE opcode, int page = -1) {
+        int n = 0;
+        for (const WireCommand& c : WireLog::Get().Commands())
+            n += !c.cdb.empty() && c.cdb[0] == opcode && (page < 0 || (c.cdb.size() > 2 && c.cdb[2] == page));
+        return n;
+    }
+    // Whatever path the run took, the scanner is left free, released as
+    // often as it was reserved, and the opener's flag says so.
+    void ExpectReleased() {
+        EXPECT_EQ(reserved, 0);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+        EXPECT_EQ(Count(kReleaseUnit), Count(kReserveUnit));
+    }
+    CScannerInfo info;
+    std::shared_ptr<emu::ScannerEmulator> scanner;
+    int reserved = 0;
+    int result = -1;
+
+private:
+    std::unique_ptr<EmulatedTime> m_time;
+};
+
+// ---------------------------------------------------------------- passes
+
+struct PassCase {
+    const char* name;
+    int model;
+    BYTE mode;
+    int with300, with600, gray, adf, flatbed, factory;
+    std::vector<std::string> prompts;  // parts of the boxes, in order (all answered OK)
+    std::vector<Bytes> starts;         // the start commands on the wire
+};
+
+const PassCase kPasses[] = {
+    {"m1_simple", 1, 6, 0, 0, 0, 0, 0, 0, {}, {{0x81, 0x00}}},
+    {"m22_simple_plates_white", 22, 6, 0, 0, 0, 0, 0, 0, {}, {{0x81, 0x00}}},
+    {"m62_simple", 62, 6, 0, 0, 0, 0, 0, 0, {}, {{0x80, 0x00}}},
+    {"m41_both_resolutions", 41, 7, 1, 1, 0, 0, 0, 0, {"carefully clean"}, {{0x80, 0x00}, {0x80, 0x01}}},
+    {"m41_600_only", 41, 7, 0, 1, 0, 0, 0, 0, {"carefully clean"}, {{0x80, 0x01}}},
+    {"m41_300_only", 41, 7, 1, 0, 0, 0, 0, 0, {"carefully clean"}, {{0x80, 0x00}}},
+    {"m42_all_three", 42, 7, 1, 1, 1, 0, 0, 0, {"carefully clean"}, {{0x80, 0x07}}},
+    {"m45_two_passes", 45, 7, 1, 1, 0, 0, 0, 0, {"Reference Plate portions"}, {{0x80, 0x07}, {0x80, 0x03}}},
+    {"m84_two_passes", 84, 7, 1, 0, 0, 0, 0, 0, {"Reference Plate portions"}, {{0x80, 0x05}, {0x80, 0x01}}},
+    {"m47", 47, 7, 1, 1, 0, 0, 0, 0, {"carefully clean"}, {{0x80, 0x0F}}},
+    {"m54", 54, 7, 0, 1, 0, 0, 0, 0, {"carefully clean"}, {{0x80, 0x06}}},
+    {"m57", 57, 7, 1, 1, 0, 0, 0, 0, {"background plates"}, {{0x80, 0x03}}},
+    {"m67", 67, 7, 1, 1, 0, 0, 0, 0, {"carefully clean"}, {{0x80, 0x0B}}},
+    {"m33_other", 33, 7, 0, 0, 0, 0, 0, 0, {}, {{0x80, 0x00}}},
+    // Sheet feeder first, then the flatbed after its prompt.
+    {"m62_adf_then_flatbed", 62, 7, 1, 1, 0, 1, 1, 0, {"carefully clean", "reference position on the flatbed"},
+     {{0x80, 0x0B}, {0x80, 0x13}}},
+    // The factory switch skips the cleaning and the flatbed prompts.
+    {"m62_flatbed_factory", 62, 7, 0, 1, 0, 0, 1, 1, {}, {{0x80, 0x12}}},
+};
+
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+
+class ShadingPasses : public AutoAdjustRoad, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(ShadingPasses, StartCommandsOnTheWireAndFinish) {
+    const PassCase& c = GetParam();
+    ASSERT_TRUE(Open(c.model));
+    for (const std::string& part : c.prompts) messages->Expect(part, IDOK);
+    const Seen seen = RunMode(c.mode, c.factory, c.with300, c.with600, [&](CUDlgAutoAdjust& d) {
+        d.m_b600dpiGray = c.gray;
+        d.m_bAdf = c.adf;
+        d.m_bFlatbed = c.flatbed;
+    });
+    EXPECT_EQ(StartCommands(), c.starts);
+    EXPECT_EQ(seen.title, c.mode == 6 ? "Simple Shading" : "Shading");
+    EXPECT_EQ(seen.startText, kAdjusting);
+    EXPECT_FALSE(seen.okAtStart);
+    EXPECT_FALSE(seen.closeAtStart);
+    EXPECT_EQ(seen.endText, kFinished);
+    EXPECT_TRUE(seen.okAtEnd);
+    EXPECT_TRUE(seen.closeAtEnd);
+    EXPECT_EQ(result, 0);
+    ExpectReleased();
+}
+
+INSTANTIATE_TEST_SUITE_P(ModelGroups, ShadingPasses, ::testing::ValuesIn(kPasses),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Mode 7 waits for the status value to drop to 0 and come back to 1; mode 6
+// takes the first clean end it reads. A scanner that takes the start and
+// does nothing, still reporting its last clean end, is given up.
+TEST_F(AutoAdjustRoad, ShadingModeSevenNeedsTheRunToBeSeen) {
+    ASSERT_TRUE(Open(33));
+    Reports(0, 0, 1);
+    NextRunsEnd({Ending(emu::RunEnd::NeverBusy), Ending(emu::RunEnd::NeverBusy)});
+    messages->Expect("did not start the adjustment", IDOK);
+    const Seen seen = RunMode(7);
+    EXPECT_EQ(seen.endText, kFailed);
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(static_cast<int>(PauseSeam::Pauses().size()), CUDlgAutoAdjust::kPollsToStart - 1);
+    ExpectReleased();
+
+    PauseSeam::Pauses().clear();
+    const Seen simple = RunMode(6);
+    EXPECT_EQ(simple.endText, kFinished);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(PauseSeam::Pauses().empty());
+    ExpectReleased();
+}
+
+// A run that never goes idle ends after its bound, in both wait loops.
+TEST_F(AutoAdjustRoad, RunsThatNeverEndAreGivenUp) {
+    for (BYTE mode : {BYTE{7}, BYTE{11}}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        ASSERT_TRUE(Open(22));
+        NextRunsEnd({Ending(emu::RunEnd::NeverIdle)});
+        PauseSeam::Pauses().clear();
+        if (mode == 7) messages->Expect("clean the Conveyor", IDOK).Expect("Landscape orientation", IDOK);
+        messages->Expect("did not finish the adjustment in time", IDOK);
+        const Seen seen = RunMode(mode);
+        EXPECT_EQ(seen.endText, kFailed);
+        EXPECT_EQ(result, mode == 7 ? 2 : 0);
+        EXPECT_EQ(static_cast<int>(PauseSeam::Pauses().size()), CUDlgAutoAdjust::kPollsToFinish - 1);
+        EXPECT_EQ(StartCommands().size(), 1u);
+        ExpectReleased();
+    }
+}
+
+// Between the two passes of 45 and 46 the scanner is let go and reserved
+// again; 84 and 85 keep it, and take no cleaning-prompt release either.
+TEST_F(AutoAdjustRoad, ReservationAcrossTwoPasses) {
+    for (const auto& [model, reserves] : {std::pair{45, 3}, std::pair{84, 1}}) {
+        SCOPED_TRACE(model);
+        ASSERT_TRUE(Open(model));
+        messages->Expect("Reference Plate portions", IDOK);
+        const Seen seen = RunMode(7, 0, 1, 1);
+        EXPECT_EQ(seen.endText, kFinished);
+        EXPECT_EQ(StartCommands().size(), 2u);
+        EXPECT_EQ(Count(kReserveUnit), reserves);
+        ExpectReleased();
+    }
+}
+
+// ---------------------------------------------------------------- end codes
+
+struct EndCase {
+    const char* name;
+    int model;
+    BYTE mode;
+    int with600;
+    emu::RunEnding ending;  // of the first run; later ones finish
+    std::vector<std::pair<std::string, int>> boxes;
+    std::string endText;
+    int result;
+    int starts;
+};
+
+const EndCase kEnds[] = {
+    // The test paper asked for: OK starts the pass again, Cancel gives up.
+    {"paper_ok_restarts", 41, 7, 1, Ending(emu::RunEnd::NoPaper), {{"carefully clean", IDOK}, {"feed tray (hopper tray)", IDOK}}, kFinished, 0, 2},
+    {"paper_cancel", 41, 7, 1, Ending(emu::RunEnd::NoPaper), {{"carefully clean", IDOK}, {"feed tray (hopper tray)", IDCANCEL}}, kFailed, 1, 1},
+    // Code 16 never finishes a simple shading either.
+    {"simple_no_paper", 1, 6, 0, Ending(emu::RunEnd::NoPaper), {{"No Paper! Please set the paper.", IDCANCEL}}, kFailed, 1, 1},
+    {"cancelled_at_scanner", 41, 7, 1, Ending(emu::RunEnd::Cancelled), {{"carefully clean", IDOK}, {"User canceled operation.", IDOK}}, kFailed, 2, 1},
+    // An error row is a failure with its texts, whatever its code.
+    {"system_error", 41, 7, 1, Ending(emu::RunEnd::HardwareError, 0x31),
+     {{"carefully clean", IDOK}, {"System error occurred! Please consult with a service representative.", IDOK}},
+     kFailed, 2, 1},
+    {"jam", 1, 6, 0, Ending(emu::RunEnd::HardwareError, 0x11), {{"A paper jam has occurred.", IDOK}}, kFailed, 2, 1},
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class ShadingEnds : public AutoAdjustRoad, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(ShadingEnds, ResultAndStatusLine) {
+    const EndCase& c = GetParam();
+    ASSERT_TRUE(Open(c.model));
+    for (const auto& [part, answer] : c.boxes) messages->Expect(part, answer);
+    NextRunsEnd({c.ending});
+    const Seen seen = RunMode(c.mode, 0, 0, c.with600);
+    EXPECT_EQ(seen.endText, c.endText);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(static_cast<int>(StartCommands().size()), c.starts);
+    ExpectReleased();
+}
+
+INSTANTIATE_TEST_SUITE_P(EndCodes, ShadingEnds, ::testing::ValuesIn(kEnds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A start command the scanner refuses: the command layer's message, the
+// scanner released, and the pass counted as started but not finished.
+TEST_F(AutoAdjustRoad, RefusedStartCommandFails) {
+    ASSERT_TRUE(Open(47));
+    scanner->Faults().CheckConditionOnPage(kVendorWrite, kExecutePage, {.key = 4, .asc = 0x80, .ascq = 0x04});
+    messages->Expect("carefully clean", IDOK);
+    messages->Expect("", IDOK);  // the command layer's message
+    const Seen seen = RunMode(7, 0, 1, 1);
+    EXPECT_EQ(seen.endText, kFailed);
+    EXPECT_EQ(result, 2);
+    ExpectReleased();
+}
+
+// ---------------------------------------------------------------- readiness
+
+struct BusyCase {
+    int model;
+    int reads;
+};
+
+TEST_F(AutoAdjustRoad, BusyScannerIsRefusedAfterItsReads) {
+    for (const BusyCase& c : {BusyCase{22, 1}, BusyCase{41, 5}}) {
+        SCOPED_TRACE(c.model);
+        ASSERT_TRUE(Open(c.model));
+        emu::StatusPage busy;
+        busy.scannerState = 1;
+        scanner->SetStatus(busy);
+        PauseSeam::Pauses().clear();
+        messages->Expect("being used by another program", IDOK);
+        const Seen seen = RunMode(6);
+        EXPECT_EQ(seen.endText, kFailed);
+        EXPECT_EQ(Count(kVendorRead, kStatusPage), c.reads);
+        EXPECT_EQ(PauseSeam::Pauses(), std::vector<DWORD>(static_cast<size_t>(c.reads - 1), 500));
+        EXPECT_TRUE(StartCommands().empty());
+        EXPECT_EQ(result, 1);
+        ExpectReleased();
+    }
+}
+
+// A scanner becoming ready is woken into the maintenance mode for a
+// shading, and refused for any other procedure.
+TEST_F(AutoAdjustRoad, BecomingReadyWokenForShadingOnly) {
+    ASSERT_TRUE(Open(41));
+    emu::StatusPage waking;
+    waking.scannerState = 3;
+    scanner->SetStatus(waking);
+    const Seen shading = RunMode(6);
+    std::vector<Bytes> modes;
+    for (const WireCommand& c : WireLog::Get().Commands())
+        if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == kOperationModePage) modes.push_back(c.dataOut);
+    EXPECT_EQ(modes, (std::vector<Bytes>{{0x85, 0x00}, {0x05, 0x00}}));
+    EXPECT_EQ(shading.endText, kFinished);
+    EXPECT_EQ(StartCommands().size(), 1u);
+    ExpectReleased();
+
+    scanner->SetStatus(waking);
+    messages->Expect("Scanner is becoming ready.", IDOK);
+    const Seen sensor = RunMode(11);
+    EXPECT_EQ(sensor.endText, kFailed);
+    EXPECT_TRUE(StartCommands().empty());
+    ExpectReleased();
+}
+
+// ---------------------------------------------------------------- plates
+
+// The models with reference plates: white for the first pass, with the
+// test paper asked for, black for the second; the plates are read again
+// after each box, as the user left them.
+TEST_F(AutoAdjustRoad, ReferencePlatesBetweenPasses) {
+    ASSERT_TRUE(Open(22));
+    messages->Expect("clean the Conveyor", IDOK);
+    messages->Expect("Please reverse the Reference Plate.\r\n\r\nFront :  White  ", IDOK);
+    messages->Expect("Landscape orientation", IDOK);
+    messages->Expect("Please reverse the Reference Plate.\r\n\r\nFront :  Black  Back : Black  ", IDOK);
+    messages->Expect("Please reverse the Reference Plate.\r\n\r\nBack : Black  ", IDOK);
+    // The user turns the plates as each box asks.
+    const std::vector<std::pair<bool, bool>> afterBox = {
+        {true, false}, {false, false}, {false, false}, {true, false}, {true, true}};
+    scanner->WithRuntime([](emu::DeviceRuntime& r) { r.scan.frontPlateBlack = true; });
+    UserAtTheScanner user(*messages, [&](size_t box) {
+        if (box >= afterBox.size()) return;
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) {
+            r.scan.frontPlateBlack = afterBox[box].first;
+            r.scan.backPlateBlack = afterBox[box].second;
+        });
+    });
+    const Seen seen = RunMode(7, 0, 0, 0, nullptr, "plates");
+    EXPECT_EQ(seen.endText, kFinished);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(StartCommands(), (std::vector<Bytes>{{0x80, 0x00}, {0x80, 0x00}}));
+    ExpectReleased();
+}
+
+// ---------------------------------------------------------------- other modes
+
+// The chart adjustment on the emulator's chart, as the main window's
+// All Position button runs it.
+TEST_F(AutoAdjustRoad, ChartAdjustmentOnTheEmulatorsChart) {
+    ASSERT_TRUE(Open(22));
+    auto chart = std::make_shared<emu::TestChartSource>();
+    chart->front = {.offsetXmm = 0.8, .offsetYmm = -0.6};
+    chart->back = {.offsetXmm = -0.5, .offsetYmm = 0.4};
+    scanner->WithRuntime([&](emu::DeviceRuntime& r) { r.scan.source = chart; });
+    const Seen seen = RunMode(0, 0, 0, 0, nullptr, "chart");
+    EXPECT_EQ(seen.title, "All Position");
+    EXPECT_EQ(seen.endText, kFinished);
+    EXPECT_EQ(result, 0);
+    EXPECT_GT(Count(0x1B), 0);  // the chart was scanned
+    EXPECT_GT(Count(kVendorWrite, 0x31), 0);  // and the values written
+    ExpectReleased();
+
+    // A scanner out of paper: the factory length run marks its title.
+    scanner->WithRuntime([](emu::DeviceRuntime& r) { r.scan.pagesInFeeder = 0; });
+    messages->AllowAny(IDCANCEL);
+    CUDlgAutoAdjust dlg;
+    dlg.SetParam(5, &info, 1, 0, 0, &reserved);
+    std::string titleAfter;
+    WireLog::Get().Clear();
+    DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        t.Pump();
+        EXPECT_TRUE(t.FireTimer(CUDlgAutoAdjust::kStartTimerId));
+        titleAfter = t.Title();
+        EXPECT_EQ(t.Text(IDC_STATIC_ADJUST), kFailed);
+        t.Click(IDOK);
+    });
+    EXPECT_EQ(titleAfter, "Length(Fail)");
+    ExpectReleased();
+}
+
+// The double-feed sensor adjustment: started with {0x83, 0}, finished on a
+// clean end; a missing paper is asked for and the adjustment started again.
+TEST_F(AutoAdjustRoad, SensorAdjustment) {
+    ASSERT_TRUE(Open(22));
+    const Seen seen = RunMode(11, 0, 0, 0, nullptr, "sensor");
+    EXPECT_EQ(seen.title, "Sensor Adjust Automatically");
+    EXPECT_EQ(seen.endText, kFinished);
+    EXPECT_EQ(StartCommands(), (std::vector<Bytes>{{0x83, 0x00}}));
+    EXPECT_EQ(result, 0);
+    ExpectReleased();
+
+    NextRunsEnd({Ending(emu::RunEnd::NoPaper)});
+    messages->Expect("Portrait orientation", IDOK);
+    const Seen again = RunMode(11);
+    EXPECT_EQ(again.endText, kFinished);
+    EXPECT_EQ(StartCommands(), (std::vector<Bytes>{{0x83, 0x00}, {0x83, 0x00}}));
+    ExpectReleased();
+
+    NextRunsEnd({Ending(emu::RunEnd::NoPaper)});
+    messages->Expect("Portrait orientation", IDCANCEL);
+    const Seen cancelled = RunMode(11);
+    EXPECT_EQ(cancelled.endText, kFailed);
+    ExpectReleased();
+}
+
+// The screenshots of one shading run: at the start, while the loop waits,
+// and at the end.
+TEST_F(AutoAdjustRoad, StatusLineWhileRunning) {
+    ASSERT_TRUE(Open(1));
+    CUDlgAutoAdjust dlg;
+    dlg.SetParam(6, &info, 0, 0, 0, &reserved);
+    std::string during;
+    PauseSeam::Hook() = [&](DWORD ms) {
+        if (ms != 1000 || !during.empty()) return;
+        DialogTester t(dlg);
+        during = t.Text(IDC_STATIC_ADJUST);
+        EXPECT_FALSE(t.Enabled(IDOK));
+        EXPECT_TRUE(t.SaveScreenshot(Shot("shading_during")));
+    };
+    const Seen seen = Run(dlg, "shading");
+    EXPECT_EQ(during, kAdjusting);
+    EXPECT_EQ(seen.endText, kFinished);
+
+    ASSERT_TRUE(Open(1));
+    NextRunsEnd({Ending(emu::RunEnd::HardwareError, 0x11)});
+    messages->Expect("A paper jam has occurred.", IDOK);
+    CUDlgAutoAdjust failed;
+    failed.SetParam(6, &info, 0, 0, 0, &reserved);
+    EXPECT_EQ(Run(failed, "shading_failed").endText, kFailed);
+}
+
+// A runner that ends without running its procedure (the line reduction
+// cancelled at its first question, or a mode it does not know) holds the
+// scanner no longer: closing it releases the scanner, once.
+TEST_F(AutoAdjustRoad, ReleasedWhenClosedWithoutRunning) {
+    ASSERT_TRUE(Open(22));
+    for (BYTE mode : {BYTE{14}, BYTE{18}}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        CUDlgAutoAdjust dlg;
+        dlg.SetParam(mode, &info, 0, 0, 0, &reserved);
+        WireLog::Get().Clear();
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            t.Pump();
+            EXPECT_EQ(reserved, 1);
+            EXPECT_TRUE(scanner->ReservedBy().has_value());
+            if (mode == 14) {
+                messages->Expect("carefully clean", IDCANCEL);
+                EXPECT_TRUE(t.FireTimer(CUDlgAutoAdjust::kStartTimerId));
+                EXPECT_EQ(t.Text(IDC_STATIC_ADJUST), kFailed);
+            } else {
+                EXPECT_FALSE(t.IsTimerSet(CUDlgAutoAdjust::kStartTimerId));
+            }
+            t.Click(IDOK);
+        });
+        EXPECT_EQ(dlg.m_nResult, mode == 14 ? 5 : 0);
+        ExpectReleased();
+    }
+}
+
+// The line reduction's two questions: any answer but Cancel goes on, and
+// neither touches the reservation.
+TEST_F(AutoAdjustRoad, LineReductionPrompts) {
+    ASSERT_TRUE(Open(37));
+    CUDlgAutoAdjust dlg;
+    reserved = 1;
+    dlg.SetParam(14, &info, 0, 0, 0, &reserved);
+    messages->Expect("carefully clean", IDOK).Expect("three clean sheets", IDOK);
+    messages->Expect("carefully clean", IDCANCEL).Expect("three clean sheets", IDCANCEL);
+    EXPECT_EQ(dlg.PromptLineReductionClean(), 1);
+    EXPECT_EQ(dlg.PromptWhiteSheets(), 1);
+    EXPECT_EQ(dlg.PromptLineReductionClean(), 0);
+    EXPECT_EQ(dlg.PromptWhiteSheets(), 0);
+    EXPECT_EQ(reserved, 1);
+    EXPECT_EQ(Count(kReleaseUnit), 0);
+    reserved = 0;
+}
+
+}  // namespace

@@ -1,0 +1,482 @@
+// Vertical line reduction against emulated scanners of each family: white
+// sheets with streaks at known columns are read, the engine finds exactly
+// those columns, the revised user shading written to the flash makes the
+// next reads clean, and every way a run can fail writes nothing, frees
+// what it held and leaves the scanner released.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ModelRoadFixture.h"
+#include "device/commands/CommandConventions.h"
+#include "device/commands/ImageCommands.h"
+#include "emulator/DeviceRuntime.h"
+#include "emulator/ShadingSheetSource.h"
+#include "platform/ui/DialogTester.h"
+#include "shading/CSHRevise.h"
+#include "shading/CUDlgAutoAdjust.h"
+#include "shading/ShadingResource.h"
+#include "support/EmulatedTime.h"
+
+namespace {
+
+constexpr BYTE kVendorWrite = 0xE1;
+constexpr BYTE kFlashWritePage = 0xA9;
+constexpr BYTE kScan = 0x1B;
+constexpr BYTE kSetWindow = 0x24;
+constexpr BYTE kFlashWrite32 = 0xF1;
+constexpr BYTE kFlashRead32 = 0xF0;
+constexpr BYTE kVendorRead = 0xE0;
+constexpr BYTE kFlashReadPage = 0x96;
+const emu::SenseData kHardwareError{.key = 4, .asc = 0x44};
+const std::string kHardwareErrorText = "Error Code(SenseKey,ASC,ASCQ) =(4,440)";
+
+const std::string kFinished = "Finished Adjusting.";
+const std::string kFailed = "Failed to adjust!";
+const std::string kClean = "carefully clean the scanner's conveyor";
+const std::string kSheets = "three clean sheets of white paper";
+
+// Sheet streaks of 2 sensor columns at even columns: one pixel at 300 dpi
+// (column / 2), two at 600 dpi (column, column + 1). Mild enough (about 4 %
+// darker) for one revision to bring them inside the clean band.
+constexpr int kStreakLevel = -10;
+const std::vector<int> kStreakColumns = {1200, 2400, 3600};
+
+std::vector<std::int32_t> PixelsAt(int dpi) {
+    std::vector<std::int32_t> pixels;
+    for (int column : kStreakColumns) {
+        if (dpi == 300) {
+            pixels.push_back(column / 2);
+        } else {
+            pixels.push_back(column);
+            pixels.push_back(column + 1);
+        }
+    }
+    return pixels;
+}
+
+class LineReductionRoad : public ModelRoad {
+protected:
+    void SetUp() override {
+        ModelRoad::SetUp();
+        SetPollPauseForTest([](DWORD) {});
+        SetMessagePumpForTest([] {});
+    }
+    void TearDown() override {
+        WireLog::Get().SetTamper(nullptr);
+        m_time.reset();
+        SetPollPauseForTest(nullptr);
+        SetMessagePumpForTest(nullptr);
+        EXPECT_TRUE(DialogTester::TakeProblems().empty());
+        ModelRoad::TearDown();
+    }
+
+    // [SHRevise] keys for the engines built from now on. The sub-scan
+    // divisor keeps the pages short: only the columns matter here.
+    void Parameters(const std::string& keys) {
+        std::ofstream(Dir().path() / "program" / "Dorvik.ini") << "[SHRevise]\nSubScanMag=20\n" << keys;
+    }
+
+    // A new scanner of `model` reading a white sheet with `streaks`.
+    bool Open(int model, std::vector<emu::ColumnStreak> streaks) {
+        m_time.reset();
+        scanner = OpenProfile(model, info);
+        if (!scanner) return false;
+        m_time = std::make_unique<EmulatedTime>(*scanner);
+        sheet = std::make_shared<emu::ShadingSheetSource>();
+        sheet->streaks = std::move(streaks);
+        scanner->WithRuntime([this](emu::DeviceRuntime& r) { r.scan.source = sheet; });
+        return true;
+    }
+    static std::vector<emu::ColumnStreak> Streaks(int side = -1) {
+        std::vector<emu::ColumnStreak> streaks;
+        for (int column : kStreakColumns) streaks.push_back({side, column, 2, kStreakLevel});
+        return streaks;
+    }
+
+    // Runs mode 14 with `engine`; the status line at the end. `arm` acts
+    // once the wire log was cleared (which drops its tamper hook).
+    std::string Reduce(CSHRevise& engine, const std::function<void()>& arm = nullptr) {
+        CUDlgAutoAdjust dlg;
+        dlg.SetParam(14, &info, 0, 0, 0, &reserved);
+        dlg.m_pEngine = &engine;
+        std::string end;
+        WireLog::Get().Clear();
+        if (arm) arm();
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            t.Pump();
+            EXPECT_EQ(t.Title(), "Vertical Line Reduction");
+            EXPECT_TRUE(t.FireTimer(CUDlgAutoAdjust::kStartTimerId));
+            end = t.Text(IDC_STATIC_ADJUST);
+            EXPECT_TRUE(t.Click(IDOK));
+        });
+        result = dlg.m_nResult;
+        return end;
+    }
+    // The prompts of one run of `passes` passes, each answered OK.
+    void ExpectPrompts(int passes) {
+        messages->Expect(kClean, IDOK);
+        for (int i = 0; i < passes; ++i) messages->Expect(kSheets, IDOK);
+    }
+
+    static int Count(BYTE opcode, int page = -1) {
+        int n = 0;
+        for (const WireCommand& c : WireLog::Get().Commands())
+            n += !c.cdb.empty() && c.cdb[0] == opcode && (page < 0 || (c.cdb.size() > 2 && c.cdb[2] == page));
+        return n;
+    }
+    static int FlashWrites() { return Count(kVendorWrite, kFlashWritePage) + Count(kFlashWrite32); }
+    // Whatever path the run took, the scanner is left free and the opener's
+    // flag says so.
+    void ExpectReleased() {
+        EXPECT_EQ(reserved, 0);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+    }
+
+    CScannerInfo info;
+    std::shared_ptr<emu::ScannerEmulator> scanner;
+    std::shared_ptr<emu::ShadingSheetSource> sheet;
+    int reserved = 0;
+    int result = -1;
+
+private:
+    std::unique_ptr<EmulatedTime> m_time;
+};
+
+// ---------------------------------------------------------------- families
+
+struct FamilyCase {
+    const char* name;
+    int model;
+    int passes;     // white-sheet prompts of a run with DpiMode 0
+    int lastDpi;    // resolution of the last pass, whose streaks the engine keeps
+    bool greyLast;  // the last pass is grey: channel 1 only
+};
+
+const FamilyCase kFamilies[] = {
+    {"m37_default", 37, 1, 600, false},
+    {"m41_code40", 41, 2, 600, false},
+    {"m42_code42", 42, 3, 600, true},
+    {"m62_code62", 62, 2, 600, false},
+};
+
+void PrintTo(const FamilyCase& c, std::ostream* os) { *os << c.name; }
+
+class LineReductionFamilies : public LineReductionRoad, public ::testing::WithParamInterface<FamilyCase> {
+protected:
+    // The default family asks for the sheets once, before any pass.
+    void ExpectRun(const FamilyCase& c) { ExpectPrompts(c.passes); }
+};
+
+// Streaks at known columns on both sides: the engine lists exactly those
+// pixels in every channel the pass reads; the revised user shading makes
+// the next reads clean, so a second reduction finds nothing.
+TEST_P(LineReductionFamilies, StreaksFoundAndRemoved) {
+    const FamilyCase& c = GetParam();
+    Parameters("");
+    ASSERT_TRUE(Open(c.model, Streaks()));
+    const bool twoSides = info.SideID != 1;
+    {
+        CSHRevise engine(c.model);
+        ExpectRun(c);
+        EXPECT_EQ(Reduce(engine), kFinished);
+        EXPECT_EQ(result, 3);
+        EXPECT_GT(FlashWrites(), 0);
+        const std::vector<std::int32_t> want = PixelsAt(c.lastDpi);
+        for (int ch = 0; ch < 3; ++ch) {
+            SCOPED_TRACE(ch);
+            const bool read = ch == 0 || !c.greyLast;
+            EXPECT_EQ(engine.FrontStreakPixels[ch], read ? want : std::vector<std::int32_t>{});
+            EXPECT_EQ(engine.BackStreakPixels[ch], read && twoSides ? want : std::vector<std::int32_t>{});
+        }
+        ExpectReleased();
+    }
+    CSHRevise again(c.model);
+    ExpectRun(c);
+    EXPECT_EQ(Reduce(again), kFinished);
+    EXPECT_EQ(result, 3);
+    for (int ch = 0; ch < 3; ++ch) {
+        SCOPED_TRACE(ch);
+        EXPECT_TRUE(again.FrontStreakPixels[ch].empty());
+        EXPECT_TRUE(again.BackStreakPixels[ch].empty());
+    }
+    ExpectReleased();
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, LineReductionFamilies, ::testing::ValuesIn(kFamilies),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- passes
+
+// The front windows of the sheet scans, in order: {dpi, bits per pixel}.
+std::vector<std::pair<int, int>> SheetWindows() {
+    std::vector<std::pair<int, int>> windows;
+    for (const WireCommand& c : WireLog::Get().Commands()) {
+        if (c.cdb.empty() || c.cdb[0] != kSetWindow) continue;
+        for (size_t at = 8; at + emu::kWindowDescriptorLength <= c.dataOut.size(); at += emu::kWindowDescriptorLength) {
+            const auto window =
+                emu::ScanWindow::Parse(std::span<const BYTE>(c.dataOut).subspan(at, emu::kWindowDescriptorLength));
+            if (window && window->windowId == 0) windows.emplace_back(window->xResolution, window->bitsPerPixel);
+        }
+    }
+    return windows;
+}
+
+struct DpiCase {
+    const char* name;
+    int model;
+    int dpiMode;
+    std::vector<std::pair<int, int>> windows;  // one read per pass
+};
+
+const DpiCase kDpiModes[] = {
+    {"m42_all", 42, 0, {{300, 24}, {600, 24}, {600, 8}}},
+    {"m42_300", 42, 1, {{300, 24}}},
+    {"m42_600_colour_only", 42, 2, {{600, 24}}},
+    {"m42_grey_only", 42, 3, {{600, 8}}},
+    {"m41_600_only", 41, 2, {{600, 24}}},
+    {"m41_mode3_both", 41, 3, {{300, 24}, {600, 24}}},
+    {"m62_300_only", 62, 1, {{300, 24}}},
+    {"m62_mode3_both", 62, 3, {{300, 24}, {600, 24}}},
+    {"m37_one_pass_whatever_the_mode", 37, 1, {{600, 24}}},
+};
+
+void PrintTo(const DpiCase& c, std::ostream* os) { *os << c.name; }
+
+class LineReductionPasses : public LineReductionRoad, public ::testing::WithParamInterface<DpiCase> {};
+
+TEST_P(LineReductionPasses, DpiModeChoosesThePasses) {
+    const DpiCase& c = GetParam();
+    Parameters("ReadCount=1\nDpiMode=" + std::to_string(c.dpiMode) + "\n");
+    ASSERT_TRUE(Open(c.model, Streaks()));
+    CSHRevise engine(c.model);
+    ExpectPrompts(static_cast<int>(c.windows.size()));
+    EXPECT_EQ(Reduce(engine), kFinished);
+    EXPECT_EQ(SheetWindows(), c.windows);
+    EXPECT_GT(FlashWrites(), 0);
+    ExpectReleased();
+}
+
+INSTANTIATE_TEST_SUITE_P(DpiModes, LineReductionPasses, ::testing::ValuesIn(kDpiModes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A sheet whose dark border changes from read to read, as sheets fed a
+// little askew do: the page's border follows `bordersMm`, one per read.
+class ShiftingSheet final : public emu::ImageSource {
+public:
+    explicit ShiftingSheet(std::vector<double> bordersMm) : m_borders(std::move(bordersMm)) {}
+    std::unique_ptr<emu::PageRender> StartPage(const emu::ScanWindow& window,
+                                               const emu::ScanConditions& conditions) override {
+        if (window.windowId == 0) m_sheet.borderMm = m_borders[m_page++ % m_borders.size()];
+        return ImageSource::StartPage(window, conditions);
+    }
+    void RenderLine(const emu::ScanWindow& window, std::uint32_t line, std::span<std::uint8_t> out) override {
+        m_sheet.RenderLine(window, line, out);
+    }
+    void RenderShadingPlane(int side, std::span<std::uint8_t> out) override { m_sheet.RenderShadingPlane(side, out); }
+
+private:
+    emu::ShadingSheetSource m_sheet;
+    std::vector<double> m_borders;
+    size_t m_page = 0;
+};
+
+struct Ranges {
+    std::int32_t frontStart, frontEnd, backStart, backEnd;
+    bool operator==(const Ranges&) const = default;
+};
+void PrintTo(const Ranges& r, std::ostream* os) {
+    *os << "[" << r.frontStart << "," << r.frontEnd << ") [" << r.backStart << "," << r.backEnd << ")";
+}
+
+// With three reads the engine examines the columns white in all three: the
+// narrowest sheet's range on both sides, neither the first read's nor the
+// last one's.
+TEST_F(LineReductionRoad, RangesAreTheIntersectionOfTheReads) {
+    const auto rangesOf = [this](std::vector<double> borders, int reads) {
+        Parameters("DpiMode=2\nReadCount=" + std::to_string(reads) + "\n");
+        EXPECT_TRUE(Open(62, {}));
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) { r.scan.source = std::make_shared<ShiftingSheet>(borders); });
+        CSHRevise engine(62);
+        ExpectPrompts(1);
+        EXPECT_EQ(Reduce(engine), kFinished);
+        return Ranges{engine.FrontStart, engine.FrontEnd, engine.BackStart, engine.BackEnd};
+    };
+    const Ranges narrow = rangesOf({12}, 1);
+    const Ranges first = rangesOf({8}, 1);
+    const Ranges last = rangesOf({4}, 1);
+    ASSERT_LT(narrow.frontEnd - narrow.frontStart, first.frontEnd - first.frontStart);
+    ASSERT_LT(narrow.backEnd - narrow.backStart, last.backEnd - last.backStart);
+    EXPECT_EQ(rangesOf({8, 12, 4}, 3), narrow);
+    ExpectReleased();
+}
+
+// A one-sided scanner revises its front only: reduced as one-sided, the
+// same scanner read on both sides still shows its back streaks, no longer
+// its front ones.
+TEST_F(LineReductionRoad, OneSidedScannerRevisesTheFrontOnly) {
+    for (int model : {41, 62}) {
+        SCOPED_TRACE(model);
+        Parameters("ReadCount=1\nDpiMode=2\n");
+        ASSERT_TRUE(Open(model, Streaks()));
+        info.SideID = 1;
+        CSHRevise engine(model);
+        ExpectPrompts(1);
+        EXPECT_EQ(Reduce(engine), kFinished);
+        EXPECT_EQ(engine.HasBackSide, 0);
+        EXPECT_EQ(engine.FrontStreakPixels[0], PixelsAt(600));
+        EXPECT_TRUE(engine.BackStreakPixels[0].empty());
+
+        info.SideID = 2;
+        CSHRevise both(model);
+        ExpectPrompts(1);
+        EXPECT_EQ(Reduce(both), kFinished);
+        EXPECT_TRUE(both.FrontStreakPixels[0].empty());
+        EXPECT_EQ(both.BackStreakPixels[0], PixelsAt(600));
+        ExpectReleased();
+    }
+}
+
+// The level-ratio revision. The default family revises the streak columns
+// and leaves the others as they were (a row without a finding must not turn
+// into the highest gain code: the next page would come out white). Code62
+// writes its data back unrevised.
+TEST_F(LineReductionRoad, RatioRevision) {
+    Parameters("ReadCount=1\nReviceType=1\n");
+    ASSERT_TRUE(Open(37, Streaks()));
+    {
+        CSHRevise engine(37);
+        ExpectPrompts(1);
+        EXPECT_EQ(Reduce(engine), kFinished);
+        EXPECT_EQ(engine.FrontStreakPixels[1], PixelsAt(600));
+    }
+    CSHRevise again(37);
+    ExpectPrompts(1);
+    EXPECT_EQ(Reduce(again), kFinished);
+    EXPECT_TRUE(again.FrontStreakPixels[1].empty());
+    // The default family's engine keeps its lines after a finished run.
+    ASSERT_EQ(again.FrontAverageBytes.size(), 3 * size_t{again.PixelCount});
+    const emu::Rgb white = sheet->sheet;
+    for (std::int32_t pixel : {1000, 3000}) {
+        EXPECT_NEAR(again.FrontAverageBytes[3 * pixel], white.r, 1) << pixel;
+        EXPECT_NEAR(again.FrontAverageBytes[3 * pixel + 1], white.g, 1) << pixel;
+    }
+    ExpectReleased();
+
+    ASSERT_TRUE(Open(62, Streaks()));
+    for (int run = 0; run < 2; ++run) {
+        CSHRevise engine(62);
+        ExpectPrompts(2);
+        EXPECT_EQ(Reduce(engine), kFinished);
+        EXPECT_GT(FlashWrites(), 0);
+        EXPECT_EQ(engine.FrontStreakPixels[0], PixelsAt(600)) << "run " << run;
+    }
+    ExpectReleased();
+}
+
+// A read of the pass that comes out wider than the first one has no room
+// in the sums: the pass fails with a message instead of running past them.
+// (The scanner is taken for another model once the shading data was read,
+// so the next sheet is scanned through a wider window.)
+TEST_F(LineReductionRoad, WiderLaterReadFailsThePass) {
+    Parameters("ReadCount=2\nDpiMode=2\n");
+    ASSERT_TRUE(Open(62, Streaks()));
+    bool flashRead = false;
+    bool switched = false;
+    const auto arm = [&] {
+        WireLog::Get().SetTamper([&](WireReply& reply) {
+            const std::vector<BYTE>& cdb = reply.command.cdb;
+            const bool isFlashRead =
+                !cdb.empty() && (cdb[0] == kFlashRead32 ||
+                                 (cdb[0] == kVendorRead && cdb.size() > 2 && cdb[2] == kFlashReadPage));
+            flashRead = flashRead || isFlashRead;
+            if (flashRead && !isFlashRead && !switched) {
+                info.modelCode = 33;
+                switched = true;
+            }
+        });
+    };
+    messages->Expect(kClean, IDOK).Expect(kSheets, IDOK).Expect("wider than the first read", IDOK);
+    CSHRevise engine(62);
+    EXPECT_EQ(Reduce(engine, arm), kFailed);
+    WireLog::Get().SetTamper(nullptr);
+    EXPECT_TRUE(switched);
+    EXPECT_EQ(result, 5);
+    EXPECT_EQ(FlashWrites(), 0);
+    EXPECT_TRUE(engine.FrontRevision.empty());
+    EXPECT_EQ(messages->shown().back().type & 0xF0, MB_ICONSTOP);
+    ExpectReleased();
+}
+
+// ---------------------------------------------------------------- failures
+
+struct FailureCase {
+    const char* name;
+    int model;
+    std::string parameters;
+    std::vector<std::pair<std::string, int>> boxes;  // text part, answer
+    std::function<void(emu::FaultInjector&)> arm;
+};
+
+const FailureCase kFailures[] = {
+    {"m37_clean_cancelled", 37, "", {{kClean, IDCANCEL}}, nullptr},
+    {"m37_sheets_cancelled", 37, "", {{kClean, IDOK}, {kSheets, IDCANCEL}}, nullptr},
+    {"m41_clean_cancelled", 41, "", {{kClean, IDCANCEL}}, nullptr},
+    {"m62_second_sheets_cancelled", 62, "", {{kClean, IDOK}, {kSheets, IDOK}, {kSheets, IDCANCEL}}, nullptr},
+    {"m37_dust_stops", 37, "DustDetectionStop=1\nMaxNoiseNumbe=2\n", {{kClean, IDOK}, {kSheets, IDOK}}, nullptr},
+    {"m62_dust_stops", 62, "DustDetectionStop=1\nMaxNoiseNumbe=2\n", {{kClean, IDOK}, {kSheets, IDOK}}, nullptr},
+    {"m42_dust_stops_in_the_last_pass", 42, "DustDetectionStop=1\nMaxNoiseNumbe=2\nDpiMode=3\n",
+     {{kClean, IDOK}, {kSheets, IDOK}}, nullptr},
+    {"m42_failed_scan", 42, "", {{kClean, IDOK}, {kSheets, IDOK}, {kHardwareErrorText, IDOK}},
+     [](emu::FaultInjector& f) { f.CheckConditionOn(kScan, kHardwareError, 1); }},
+    {"m37_failed_write", 37, "", {{kClean, IDOK}, {kSheets, IDOK}, {kHardwareErrorText, IDOK}},
+     [](emu::FaultInjector& f) { f.CheckConditionOnPage(kVendorWrite, kFlashWritePage, kHardwareError, 1); }},
+    {"m41_failed_write", 41, "DpiMode=2\n", {{kClean, IDOK}, {kSheets, IDOK}, {kHardwareErrorText, IDOK}},
+     [](emu::FaultInjector& f) { f.CheckConditionOnPage(kVendorWrite, kFlashWritePage, kHardwareError, 1); }},
+    {"m62_failed_write", 62, "DpiMode=2\n", {{kClean, IDOK}, {kSheets, IDOK}, {kHardwareErrorText, IDOK}},
+     [](emu::FaultInjector& f) { f.CheckConditionOn(kFlashWrite32, kHardwareError, 1); }},
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class LineReductionFailures : public LineReductionRoad, public ::testing::WithParamInterface<FailureCase> {};
+
+// Every failure ends with "Failed to adjust!", result 5 and the scanner
+// released; the streaks are still there on the next run, so nothing revised
+// reached the flash.
+TEST_P(LineReductionFailures, WriteNothing) {
+    const FailureCase& c = GetParam();
+    Parameters("ReadCount=1\n" + c.parameters);
+    ASSERT_TRUE(Open(c.model, Streaks()));
+    if (c.arm) c.arm(scanner->Faults());
+    for (const auto& [text, answer] : c.boxes) messages->Expect(text, answer);
+    {
+        CSHRevise engine(c.model);
+        EXPECT_EQ(Reduce(engine), kFailed);
+        EXPECT_EQ(result, 5);
+        // What the pass held is given back.
+        EXPECT_TRUE(engine.FrontRevision.empty());
+        ExpectReleased();
+    }
+    scanner->Faults().Clear();
+    Parameters("ReadCount=1\nDpiMode=2\n");
+    CSHRevise again(c.model);
+    ExpectPrompts(1);
+    EXPECT_EQ(Reduce(again), kFinished);
+    EXPECT_EQ(again.FrontStreakPixels[0], PixelsAt(600));
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, LineReductionFailures, ::testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,346 @@
+// The user shading dialog against emulated scanners: its face per model
+// kind, Restore Default and its confirmation, and Start through the runner
+// (line reduction or the scanner's own shading), with the scanner's shading
+// source where it must be after every way a run can end.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ModelRoadFixture.h"
+#include "device/commands/CommandConventions.h"
+#include "device/commands/ImageCommands.h"
+#include "device/commands/VendorWriteCommands.h"
+#include "emulator/DeviceRuntime.h"
+#include "emulator/ShadingSheetSource.h"
+#include "platform/ui/DialogTester.h"
+#include "shading/CUDlgAutoAdjust.h"
+#include "shading/CUDlgUserShading.h"
+#include "shading/ShadingResource.h"
+#include "support/EmulatedTime.h"
+
+namespace {
+
+constexpr BYTE kVendorRead = 0xE0;
+constexpr BYTE kVendorWrite = 0xE1;
+constexpr BYTE kShadingSourcePage = 0xA4;
+constexpr BYTE kFlashWritePage = 0xA9;
+constexpr BYTE kFlashWrite32 = 0xF1;
+const emu::SenseData kHardwareError{.key = 4, .asc = 0x44};
+const std::string kHardwareErrorText = "Error Code(SenseKey,ASC,ASCQ) =(4,440)";
+
+const std::string kFinished = "Finished Adjusting.";
+const std::string kFailed = "Failed to adjust!";
+const std::string kLineClean = "carefully clean the scanner's conveyor";
+const std::string kSheets = "three clean sheets of white paper";
+const std::string kPlatesClean = "clean the background plates";
+const std::string kVerticalQuestion = "The data of \"Vertical Line Reduction\" will be deleted.";
+const std::string kFactoryQuestion = "Shading data will be set back to the factory setting.";
+
+std::string Shot(const std::string& name) {
+    const std::filesystem::path folder = TestOutputDir() / "shading" / "user-shading";
+    std::filesystem::create_directories(folder);
+    return (folder / (name + ".png")).string();
+}
+
+class UserShadingRoad : public ModelRoad {
+protected:
+    void SetUp() override {
+        ModelRoad::SetUp();
+        SetPollPauseForTest([](DWORD) {});
+        SetMessagePumpForTest([] {});
+        // One read a pass and short pages: only the columns matter here.
+        std::ofstream(Dir().path() / "program" / "Dorvik.ini") << "[SHRevise]\nSubScanMag=20\nReadCount=1\n";
+    }
+    void TearDown() override {
+        m_time.reset();
+        SetPollPauseForTest(nullptr);
+        SetMessagePumpForTest(nullptr);
+        EXPECT_TRUE(DialogTester::TakeProblems().empty());
+        ModelRoad::TearDown();
+    }
+
+    // A new scanner of `model` using shading source `source`, reading a
+    // white sheet with a mild streak.
+    bool Open(int model, BYTE source) {
+        m_time.reset();
+        scanner = OpenProfile(model, info);
+        if (!scanner) return false;
+        m_time = std::make_unique<EmulatedTime>(*scanner);
+        auto sheet = std::make_shared<emu::ShadingSheetSource>();
+        sheet->streaks = {{-1, 1800, 2, -10}};
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) { r.scan.source = sheet; });
+        if (SetShadingSource(info.hostAdapterId, info.targetId, source) != 1) return false;
+        WireLog::Get().Clear();
+        return Source() == source;
+    }
+    int Source() const {
+        const auto block = scanner->StoredBlock("shadingsource");
+        return block && !block->empty() ? (*block)[0] : -1;
+    }
+    static int Count(BYTE opcode, int page = -1) {
+        int n = 0;
+        for (const WireCommand& c : WireLog::Get().Commands())
+            n += !c.cdb.empty() && c.cdb[0] == opcode && (page < 0 || (c.cdb.size() > 2 && c.cdb[2] == page));
+        return n;
+    }
+    static int FlashWrites() { return Count(kVendorWrite, kFlashWritePage) + Count(kFlashWrite32); }
+
+    struct Outcome {
+        bool runnerShown = false;
+        std::string runnerTitle;
+        std::string runnerEnd;
+        bool defaultEnabledBefore = false;
+        bool defaultEnabledAfter = false;
+        int reserved = -1;
+    };
+    // Opens the dialog and presses Start; `inRunner` acts while the runner
+    // is open, before its start timer fires. Without `runner` no runner may
+    // open (one that does is ended unscripted and reported); `beforeStart`
+    // acts once the dialog is open.
+    Outcome Start(const std::function<void()>& inRunner = nullptr, bool runner = true,
+                  const std::function<void()>& beforeStart = nullptr) {
+        Outcome out;
+        CUDlgUserShading dlg;
+        dlg.m_pScannerInfo = &info;
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            t.Pump();
+            out.defaultEnabledBefore = t.Enabled(IDC_BUTTON_SHADING_DEFAULT);
+            if (runner) DialogTester::OnNextModal([&](DialogTester& r) {
+                r.Pump();
+                out.runnerShown = true;
+                out.runnerTitle = r.Title();
+                if (inRunner) inRunner();
+                EXPECT_TRUE(r.FireTimer(CUDlgAutoAdjust::kStartTimerId));
+                out.runnerEnd = r.Text(IDC_STATIC_ADJUST);
+                EXPECT_TRUE(r.Click(IDOK));
+            });
+            if (beforeStart) beforeStart();
+            EXPECT_TRUE(t.Click(IDC_BUTTON_SHADING_START));
+            out.defaultEnabledAfter = t.Enabled(IDC_BUTTON_SHADING_DEFAULT);
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        out.reserved = dlg.m_bReserved;
+        return out;
+    }
+    void ExpectReleased(const Outcome& out) {
+        EXPECT_EQ(out.reserved, 0);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+    }
+
+    CScannerInfo info;
+    std::shared_ptr<emu::ScannerEmulator> scanner;
+
+private:
+    std::unique_ptr<EmulatedTime> m_time;
+};
+
+// ---------------------------------------------------------------- faces
+
+struct KindCase {
+    const char* name;
+    int model;
+    bool lineReduction;
+};
+
+const KindCase kKinds[] = {
+    {"m37_line_reduction", 37, true}, {"m41_line_reduction", 41, true}, {"m42_line_reduction", 42, true},
+    {"m62_line_reduction", 62, true}, {"m77_line_reduction", 77, true}, {"m33_shading", 33, false},
+    {"m57_shading", 57, false},       {"m71_shading", 71, false},       {"m85_shading", 85, false},
+};
+
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
+
+class UserShadingKinds : public UserShadingRoad, public ::testing::WithParamInterface<KindCase> {};
+
+// Title and Start text by kind; Restore Default follows the source, asks
+// first (Cancel changes nothing), then sets the factory data and greys out.
+TEST_P(UserShadingKinds, FaceAndRestoreDefault) {
+    const KindCase& c = GetParam();
+    ASSERT_TRUE(Open(c.model, 1));
+    const std::string question = c.lineReduction ? kVerticalQuestion : kFactoryQuestion;
+    messages->Expect(question, IDCANCEL);
+    messages->Expect(question, IDOK).Expect("Complete", IDOK);
+    CUDlgUserShading dlg;
+    dlg.m_pScannerInfo = &info;
+    DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        t.Pump();
+        EXPECT_EQ(t.Title(), c.lineReduction ? "Vertical Line Reduction" : "User Shading");
+        EXPECT_EQ(t.Text(IDC_BUTTON_SHADING_START),
+                  c.lineReduction ? "&Start Vertical Line Reduction" : "&Start Shading");
+        EXPECT_EQ(t.Text(IDC_BUTTON_SHADING_DEFAULT), "Restore &Default");
+        EXPECT_EQ(t.Text(IDCANCEL), "&Close");
+        EXPECT_TRUE(t.Enabled(IDC_BUTTON_SHADING_DEFAULT));
+        EXPECT_TRUE(t.SaveScreenshot(Shot(c.name)));
+
+        EXPECT_TRUE(t.Click(IDC_BUTTON_SHADING_DEFAULT));
+        EXPECT_EQ(Source(), 1);
+        EXPECT_TRUE(t.Enabled(IDC_BUTTON_SHADING_DEFAULT));
+        EXPECT_TRUE(t.Click(IDC_BUTTON_SHADING_DEFAULT));
+        EXPECT_EQ(Source(), 0);
+        EXPECT_FALSE(t.Enabled(IDC_BUTTON_SHADING_DEFAULT));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    const auto& shown = messages->shown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1].type & 0xF0, MB_ICONQUESTION);
+    EXPECT_EQ(shown[2].type & 0xF0, MB_ICONINFORMATION);
+    EXPECT_EQ(dlg.m_bReserved, 0);
+    EXPECT_FALSE(scanner->ReservedBy().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UserShadingKinds, ::testing::ValuesIn(kKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A scanner on its factory data opens with Restore Default greyed; a
+// refused Restore Default says so and leaves the button as it was.
+TEST_F(UserShadingRoad, RestoreDefaultFollowsTheSource) {
+    ASSERT_TRUE(Open(62, 0));
+    {
+        CUDlgUserShading dlg;
+        dlg.m_pScannerInfo = &info;
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            t.Pump();
+            EXPECT_FALSE(t.Enabled(IDC_BUTTON_SHADING_DEFAULT));
+            EXPECT_TRUE(t.SaveScreenshot(Shot("m62_factory_source")));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+    }
+    ASSERT_TRUE(Open(33, 1));
+    scanner->Faults().CheckConditionOnPage(kVendorWrite, kShadingSourcePage, kHardwareError, 1);
+    messages->Expect(kFactoryQuestion, IDOK).Expect(kHardwareErrorText, IDOK).Expect("Failed to set default!", IDOK);
+    CUDlgUserShading dlg;
+    dlg.m_pScannerInfo = &info;
+    DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        t.Pump();
+        EXPECT_TRUE(t.Click(IDC_BUTTON_SHADING_DEFAULT));
+        EXPECT_TRUE(t.Enabled(IDC_BUTTON_SHADING_DEFAULT));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(messages->shown().back().type & 0xF0, MB_ICONSTOP);
+    EXPECT_EQ(Source(), 1);
+    EXPECT_EQ(dlg.m_bReserved, 0);
+    EXPECT_FALSE(scanner->ReservedBy().has_value());
+}
+
+// ---------------------------------------------------------------- Start
+
+struct StartCase {
+    const char* name;
+    int model;
+    BYTE sourceBefore;
+    std::vector<std::pair<std::string, int>> boxes;  // text part, answer
+    // Acts while the runner is open (faults, the scanner's next runs).
+    std::function<void(emu::ScannerEmulator&)> inRunner;
+    std::string runnerEnd;
+    int sourceAfter;
+    bool flashWritten;  // the run sent flash writes (a refused one included)
+};
+
+emu::RunEnding Ending(emu::RunEnd how, BYTE code = emu::kEndCodeSystemError) {
+    emu::RunEnding ending;
+    ending.how = how;
+    ending.errorCode = code;
+    return ending;
+}
+
+const StartCase kStarts[] = {
+    // Line reduction: finished switches to the user data; anything else
+    // leaves the source that was in use.
+    {"m37_reduced", 37, 0, {{kLineClean, IDOK}, {kSheets, IDOK}}, nullptr, kFinished, 1, true},
+    {"m41_reduced", 41, 0, {{kLineClean, IDOK}, {kSheets, IDOK}, {kSheets, IDOK}}, nullptr, kFinished, 1, true},
+    {"m42_reduced", 42, 0, {{kLineClean, IDOK}, {kSheets, IDOK}, {kSheets, IDOK}, {kSheets, IDOK}}, nullptr,
+     kFinished, 1, true},
+    {"m62_reduced", 62, 0, {{kLineClean, IDOK}, {kSheets, IDOK}, {kSheets, IDOK}}, nullptr, kFinished, 1, true},
+    {"m62_reduced_on_user_data", 62, 1, {{kLineClean, IDOK}, {kSheets, IDOK}, {kSheets, IDOK}}, nullptr,
+     kFinished, 1, true},
+    {"m62_cancelled", 62, 0, {{kLineClean, IDCANCEL}}, nullptr, kFailed, 0, false},
+    {"m37_failed_write", 37, 0, {{kLineClean, IDOK}, {kSheets, IDOK}, {kHardwareErrorText, IDOK}},
+     [](emu::ScannerEmulator& s) {
+         s.Faults().CheckConditionOnPage(kVendorWrite, kFlashWritePage, kHardwareError, 1);
+     },
+     kFailed, 0, true},
+    // The scanner's own shading into the user set: switched to it for the
+    // run, back to the factory data when the run does not finish.
+    {"m33_shaded", 33, 0, {}, nullptr, kFinished, 1, false},
+    {"m57_cancelled", 57, 0, {{kPlatesClean, IDCANCEL}}, nullptr, kFailed, 0, false},
+    {"m33_run_failed", 33, 0, {{"", IDOK}},
+     [](emu::ScannerEmulator& s) {
+         s.WithRuntime([](emu::DeviceRuntime& r) { r.shadingRuns.nextEndings = {Ending(emu::RunEnd::HardwareError)}; });
+     },
+     kFailed, 0, false},
+    // The source written back is refused once: the scanner is reserved
+    // again and asked once more.
+    {"m57_restore_refused_once", 57, 0, {{kPlatesClean, IDCANCEL}, {kHardwareErrorText, IDOK}},
+     [](emu::ScannerEmulator& s) {
+         s.Faults().CheckConditionOnPage(kVendorWrite, kShadingSourcePage, kHardwareError, 1);
+     },
+     kFailed, 0, false},
+    {"m57_restore_refused", 57, 0,
+     {{kPlatesClean, IDCANCEL}, {kHardwareErrorText, IDOK}, {kHardwareErrorText, IDOK},
+      {"could not be switched back", IDOK}},
+     [](emu::ScannerEmulator& s) {
+         s.Faults().CheckConditionOnPage(kVendorWrite, kShadingSourcePage, kHardwareError, 2);
+     },
+     kFailed, 1, false},
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class UserShadingStarts : public UserShadingRoad, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(UserShadingStarts, SourceAfterTheRun) {
+    const StartCase& c = GetParam();
+    ASSERT_TRUE(Open(c.model, c.sourceBefore));
+    for (const auto& [text, answer] : c.boxes) messages->Expect(text, answer);
+    const Outcome out = Start([&] {
+        if (c.inRunner) c.inRunner(*scanner);
+    });
+    EXPECT_TRUE(out.runnerShown);
+    EXPECT_EQ(out.runnerEnd, c.runnerEnd);
+    EXPECT_EQ(Source(), c.sourceAfter);
+    EXPECT_EQ(out.defaultEnabledBefore, c.sourceBefore != 0);
+    EXPECT_EQ(out.defaultEnabledAfter, c.sourceAfter != 0);
+    EXPECT_EQ(FlashWrites() > 0, c.flashWritten);
+    ExpectReleased(out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, UserShadingStarts, ::testing::ValuesIn(kStarts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Before any run: a source that cannot be read, or a switch to the user
+// data that the scanner refuses, ends Start with "Failed to adjust!" and no
+// runner; the source stays what it was.
+TEST_F(UserShadingRoad, StartRefusedBeforeTheRun) {
+    struct Case {
+        const char* name;
+        int model;
+        BYTE opcode;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"source unread", 62, kVendorRead, {kHardwareErrorText, kFailed}},
+        {"switch refused", 33, kVendorWrite, {kHardwareErrorText, kFailed}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(c.model, 0));
+        for (const std::string& box : c.boxes) messages->Expect(box, IDOK);
+        const Outcome out = Start(nullptr, false, [&] {
+            scanner->Faults().CheckConditionOnPage(c.opcode, kShadingSourcePage, kHardwareError, 1);
+        });
+        EXPECT_FALSE(out.runnerShown);
+        EXPECT_EQ(DialogTester::PendingScripts(), 0);
+        EXPECT_EQ(messages->shown().back().type & 0xF0, MB_ICONSTOP);
+        EXPECT_EQ(Source(), 0);
+        ExpectReleased(out);
+    }
+}
+
+}  // namespace

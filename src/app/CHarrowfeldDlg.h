@@ -170,6 +170,18 @@ public:
     // left running (CHarrowfeldDlgShading.cpp).
     void OnButtonShadingData();
     void OnButtonShadingSheetInfo();
+    // "Shading" (kind 0, or 1 for codes 62-66 in engineering mode) and, for
+    // codes 62-66 in engineering mode, "Simple Shading" (kind 2): the
+    // scanner's shading run after the resolution choice, on its factory
+    // shading data meanwhile. "Simple Shading" of the other models, "All
+    // position", "User Shading..." and "Shading check..."
+    // (CHarrowfeldDlgShadingRuns.cpp).
+    void RunShadingAdjustment(int kind);
+    void OnButtonShading();
+    void OnButtonEasyShading();
+    void OnButtonAutoAdjust();
+    void OnButtonUserShading();
+    void OnButtonChadingCheckTest();
     // "Firmware Download": does nothing, not even to the status display.
     void OnButtonFirmDownloader() {}
     // "Ad&just..." and "Test(&W)...": the sub-menu of the group, built from

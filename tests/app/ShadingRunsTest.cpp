@@ -1,0 +1,592 @@
+// The main window's adjustment runs against emulated scanners, as a
+// technician clicks them: "Shading" with the resolution choice where the
+// model has one and the switch to the factory shading data meanwhile,
+// "Simple Shading", "All position" and "Shading check...". Each run is
+// finished, failed or cancelled, and the shading source is read back from
+// the scanner afterwards; the reservation and the poll are checked on every
+// way out.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "MainWindowFixture.h"
+#include "app/FunctionButtons.h"
+#include "device/commands/CommandConventions.h"
+#include "device/commands/ImageCommands.h"
+#include "emulator/DeviceRuntime.h"
+#include "emulator/TestChartSource.h"
+#include "platform/ui/PictureFile.h"
+#include "shading/CDlgShadingChecker.h"
+#include "shading/CUDlgAutoAdjust.h"
+#include "shading/CUDlgShadingChecker_3318R.h"
+#include "shading/CUDlgShadingResol.h"
+#include "shading/CUDlgUserShading.h"
+#include "shading/ShadingResource.h"
+#include "support/EmulatedTime.h"
+#include "support/TempDir.h"
+
+namespace {
+
+constexpr BYTE kVendorRead = 0xE0;
+constexpr BYTE kVendorWrite = 0xE1;
+constexpr BYTE kExecutePage = 0x40;
+constexpr BYTE kShadingSourcePage = 0xA4;
+constexpr BYTE kReserveUnit = 0x16;
+constexpr BYTE kReleaseUnit = 0x17;
+
+const std::string kFinished = "Finished Adjusting.";
+const std::string kFailed = "Failed to adjust!";
+const std::string kWarning = "will be also overwritten";
+const std::string kClean = "carefully clean";
+
+using Bytes = std::vector<BYTE>;
+
+void Click(CHarrowfeldDlg& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+std::string Shot(const std::string& name) { return (TestOutputDir() / ("shading_runs_" + name + ".png")).string(); }
+
+using Wire = std::vector<WireCommand>;
+
+int Count(const Wire& wire, BYTE opcode, int page = -1) {
+    int n = 0;
+    for (const WireCommand& c : wire)
+        n += !c.cdb.empty() && c.cdb[0] == opcode && (page < 0 || (c.cdb.size() > 2 && c.cdb[2] == page));
+    return n;
+}
+
+// The sources written to the scanner, in order.
+Bytes SourceWrites(const Wire& wire) {
+    Bytes written;
+    for (const WireCommand& c : wire)
+        if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == kShadingSourcePage && !c.dataOut.empty())
+            written.push_back(c.dataOut[0]);
+    return written;
+}
+
+// The {operation, option} of every shading start on the wire.
+std::vector<Bytes> StartCommands(const Wire& wire) {
+    std::vector<Bytes> starts;
+    for (const WireCommand& c : wire)
+        if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == kExecutePage) starts.push_back(c.dataOut);
+    return starts;
+}
+
+emu::RunEnding Ending(emu::RunEnd how, BYTE code = emu::kEndCodeSystemError) {
+    emu::RunEnding ending;
+    ending.how = how;
+    ending.errorCode = code;
+    return ending;
+}
+
+// The runner's picture pasted over the main window's, centred, as the
+// technician sees the run.
+bool SaveRunOverWindow(const std::string& windowPng, const std::string& runnerPng, const std::string& out) {
+    std::optional<RgbPicture> window = ReadPictureFile(windowPng);
+    const std::optional<RgbPicture> runner = ReadPictureFile(runnerPng);
+    if (!window || !runner) return false;
+    const int left = std::max(0, (window->width - runner->width) / 2);
+    const int top = std::max(0, (window->height - runner->height) / 2);
+    for (int y = 0; y < runner->height && top + y < window->height; ++y)
+        for (int x = 0; x < runner->width && left + x < window->width; ++x) {
+            const auto p = runner->PixelAt(x, y);
+            std::copy(p.begin(), p.end(), window->Pixel(left + x, top + y));
+        }
+    return WritePngFile(out, *window);
+}
+
+// What the chooser showed and how it was answered.
+struct Chooser {
+    bool shown = false;
+    bool paperSource = false;
+    bool gray = false;
+    bool adf = false;
+    bool flatbed = false;
+};
+
+// What the runner showed.
+struct Runner {
+    bool shown = false;
+    std::string title;
+    std::string endText;
+    bool pollRunning = true;
+};
+
+class ShadingRuns : public MainWindow {
+protected:
+    void SetUp() override {
+        MainWindow::SetUp();
+        SetPollPauseForTest([](DWORD) {});
+        SetMessagePumpForTest([] {});
+    }
+    void TearDown() override {
+        time.reset();
+        SetPollPauseForTest(nullptr);
+        SetMessagePumpForTest(nullptr);
+        MainWindow::TearDown();
+    }
+
+    // A new scanner of `model` reporting `source`, its runs on a clock the
+    // runner's pauses move.
+    void Attach(int model, BYTE source = 1) {
+        time.reset();
+        RemoveScanners();
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
+        profile.presetBlocks.push_back({"shadingsource", {source, 0}});
+        scanner = AddProfile(profile, DriverOf(profile));
+        ASSERT_TRUE(scanner);
+        time = std::make_unique<EmulatedTime>(*scanner);
+    }
+    void NextRunsEnd(std::vector<emu::RunEnding> endings) {
+        scanner->WithRuntime(
+            [&](emu::DeviceRuntime& r) { r.shadingRuns.nextEndings.assign(endings.begin(), endings.end()); });
+    }
+    // The source the scanner holds now.
+    int SourceNow() const {
+        const auto block = scanner->StoredBlock("shadingsource");
+        return block && !block->empty() ? (*block)[0] : -1;
+    }
+
+    // Runs the main window (with the engineering keyword when asked),
+    // clicks `button` and, when a dialog `opens`, answers the chooser with
+    // OK (or Cancel), the runner's start with its timer and its end with
+    // OK. `during` runs inside the runner after the procedure, before OK.
+    void ClickRun(UINT button, int engineering = 0, bool opens = true, bool chooserOk = true,
+                  const std::function<void(CHarrowfeldDlg&, DialogTester&, DialogTester&)>& during = nullptr) {
+        chooser = {};
+        runner = {};
+        Run(
+            [&](CHarrowfeldDlg& dlg, DialogTester& t) {
+                ASSERT_EQ(dlg.m_scanner.valid, 1);
+                t.Pump();
+                if (opens) DialogTester::OnNextModal([&](DialogTester& d) {
+                    if (dynamic_cast<CUDlgShadingResol*>(&d.Window())) {
+                        chooser.shown = true;
+                        chooser.paperSource = d.Visible(IDC_CHECK_ADF);
+                        chooser.gray = d.Visible(IDC_CHECK_600DPI_GRAY);
+                        auto& resol = static_cast<CUDlgShadingResol&>(d.Window());
+                        chooser.adf = resol.m_bAdf != 0;
+                        chooser.flatbed = resol.m_bFlatbed != 0;
+                        if (chooserOk) {
+                            DialogTester::OnNextModal([&](DialogTester& r) { Drive(dlg, t, r, during); });
+                        }
+                        EXPECT_TRUE(d.Click(chooserOk ? IDOK : IDCANCEL));
+                        return;
+                    }
+                    Drive(dlg, t, d, during);
+                });
+                WireLog::Get().Clear();
+                Click(dlg, button);
+                EXPECT_EQ(DialogTester::PendingScripts(), 0);
+                pollAfter = t.IsTimerSet(kPollTimerId) ? static_cast<int>(t.TimerInterval(kPollTimerId)) : -1;
+                reservedAfter = dlg.m_bReserved;
+                wire = WireLog::Get().Commands();
+                Close(t);
+            },
+            [&](CHarrowfeldDlg& dlg) { dlg.m_bFactorySwitch = engineering; });
+    }
+
+    void Drive(CHarrowfeldDlg& dlg, DialogTester& window, DialogTester& r,
+               const std::function<void(CHarrowfeldDlg&, DialogTester&, DialogTester&)>& during) {
+        runner.shown = dynamic_cast<CUDlgAutoAdjust*>(&r.Window()) != nullptr;
+        ASSERT_TRUE(runner.shown);
+        r.Pump();
+        runner.title = r.Title();
+        runner.pollRunning = window.IsTimerSet(kPollTimerId);
+        EXPECT_TRUE(r.FireTimer(CUDlgAutoAdjust::kStartTimerId));
+        runner.endText = r.Text(IDC_STATIC_ADJUST);
+        if (during) during(dlg, window, r);
+        EXPECT_TRUE(r.Click(IDOK));
+    }
+
+    // Whatever the run did: nothing left reserved, released as often as
+    // reserved, the poll restarted at once.
+    void ExpectLeftClean() {
+        EXPECT_EQ(reservedAfter, 0);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+        EXPECT_EQ(Count(wire, kReleaseUnit), Count(wire, kReserveUnit));
+        EXPECT_EQ(pollAfter, static_cast<int>(kPollRestartAtOnceMs));
+    }
+
+    std::shared_ptr<emu::ScannerEmulator> scanner;
+    std::unique_ptr<EmulatedTime> time;
+    Chooser chooser;
+    Runner runner;
+    int pollAfter = -1;
+    int reservedAfter = -1;
+    Wire wire;  // the commands from the click to the end of the handler
+};
+
+// ------------------------------------------------------------- Shading
+
+struct ShadingCase {
+    const char* name;
+    int model;
+    BYTE source;      // what the scanner reports before
+    bool shipment;    // [Debug] Shipment
+    bool chooser;     // the resolution choice is asked
+    bool gray;        // with its 600 dpi grey box
+    std::vector<std::pair<std::string, int>> boxes;  // in order, with their answers
+    emu::RunEnd end;  // how the scanner's first run ends
+    bool runner;      // the runner opened
+    std::string endText;
+    Bytes sourceReads;  // shading-source reads (count in [0])
+    Bytes writes;       // sources written, in order
+    int sourceAfter;
+};
+
+const ShadingCase kShading[] = {
+    // The user's shading data in use: warned, switched for the run, back after it.
+    {"m5_user_data_warned", 5, 1, false, false, false, {{kWarning, IDOK}, {kClean, IDOK}}, emu::RunEnd::Finished,
+     true, kFinished, {1}, {0, 1}, 1},
+    // With [Debug] Shipment: no warning, still switched and back.
+    {"m5_shipment_not_warned", 5, 1, true, false, false, {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished,
+     {1}, {0, 1}, 1},
+    {"m5_warning_cancelled", 5, 1, false, false, false, {{kWarning, IDCANCEL}}, emu::RunEnd::Finished, false, "",
+     {1}, {}, 1},
+    {"m5_factory_data_in_use", 5, 0, false, false, false, {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished,
+     {1}, {0}, 0},
+    // A run that fails, is stopped at the scanner or is never started
+    // still gives the user's data back.
+    {"m5_run_fails", 5, 1, false, false, false,
+     {{kWarning, IDOK}, {kClean, IDOK}, {"System error occurred!", IDOK}}, emu::RunEnd::HardwareError, true, kFailed,
+     {1}, {0, 1}, 1},
+    {"m5_run_cancelled_at_scanner", 5, 1, false, false, false,
+     {{kWarning, IDOK}, {kClean, IDOK}, {"User canceled operation.", IDOK}}, emu::RunEnd::Cancelled, true, kFailed,
+     {1}, {0, 1}, 1},
+    {"m5_cleaning_cancelled", 5, 1, false, false, false, {{kWarning, IDOK}, {kClean, IDCANCEL}},
+     emu::RunEnd::Finished, true, kFailed, {1}, {0, 1}, 1},
+    // Models whose run keeps the user's data: no warning.
+    {"m37_no_chooser", 37, 1, false, false, false, {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1},
+     {0, 1}, 1},
+    {"m45_chooser", 45, 1, false, true, false, {{"Reference Plate portions", IDOK}}, emu::RunEnd::Finished, true,
+     kFinished, {1}, {0, 1}, 1},
+    {"m42_chooser_with_gray", 42, 1, false, true, true, {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished,
+     {1}, {0, 1}, 1},
+    // Code 54 and the 47-53 family: chosen, and the source left alone.
+    {"m54_source_untouched", 54, 1, false, true, false, {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished,
+     {0}, {}, 1},
+    {"m47_source_untouched", 47, 1, false, true, false, {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished,
+     {0}, {}, 1},
+    // Both paper sources: the sheet feeder's pass, then the flatbed's.
+    {"m62_chooser_with_paper_source", 62, 1, false, true, false,
+     {{kClean, IDOK}, {"reference position on the flatbed", IDOK}}, emu::RunEnd::Finished, true, kFinished, {1},
+     {0, 1}, 1},
+};
+
+void PrintTo(const ShadingCase& c, std::ostream* os) { *os << c.name; }
+
+class ShadingButton : public ShadingRuns, public ::testing::WithParamInterface<ShadingCase> {};
+
+TEST_P(ShadingButton, RunsAndGivesTheSourceBack) {
+    const ShadingCase& c = GetParam();
+    WriteDorvik(c.shipment ? "Shipment=1\n" : "");
+    Attach(c.model, c.source);
+    for (const auto& [part, answer] : c.boxes) messages->Expect(part, answer);
+    NextRunsEnd({Ending(c.end, 0x31)});
+    ClickRun(IDC_BUTTON_SHADING, 0, c.chooser || c.runner);
+    EXPECT_EQ(chooser.shown, c.chooser);
+    if (c.chooser) {
+        EXPECT_EQ(chooser.gray, c.gray);
+        EXPECT_EQ(chooser.paperSource, c.model == 62);
+    }
+    EXPECT_EQ(runner.shown, c.runner);
+    if (c.runner) {
+        EXPECT_EQ(runner.title, "Shading");
+        EXPECT_EQ(runner.endText, c.endText);
+        EXPECT_FALSE(runner.pollRunning);
+    }
+    EXPECT_EQ(Count(wire, kVendorRead, kShadingSourcePage), c.sourceReads[0]);
+    EXPECT_EQ(SourceWrites(wire), c.writes);
+    EXPECT_EQ(SourceNow(), c.sourceAfter);
+    for (const ScriptedMessages::Shown& box : messages->shown())
+        if (box.text.find(kWarning) != std::string::npos) {
+            EXPECT_EQ(box.type, static_cast<UINT>(MB_OKCANCEL | MB_ICONQUESTION));
+        }
+    ExpectLeftClean();
+}
+
+INSTANTIATE_TEST_SUITE_P(ModelGroups, ShadingButton, ::testing::ValuesIn(kShading),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Cancelling the choice ends the run before any command.
+TEST_F(ShadingRuns, CancellingTheChoiceSendsNothing) {
+    for (int model : {45, 54, 62}) {
+        SCOPED_TRACE(model);
+        Attach(model);
+        ClickRun(IDC_BUTTON_SHADING, 0, true, false);
+        EXPECT_TRUE(chooser.shown);
+        EXPECT_FALSE(runner.shown);
+        EXPECT_TRUE(wire.empty());
+        EXPECT_EQ(SourceNow(), 1);
+        ExpectLeftClean();
+    }
+}
+
+// Codes 62-66 in engineering mode: the button fixes the paper source (the
+// sheet feeder for Shading, the flatbed for Simple Shading), the choice of
+// it is hidden, and neither the cleaning nor the flatbed prompt is asked.
+TEST_F(ShadingRuns, EngineeringModeOnCodes62to66FixesThePaperSourceByButton) {
+    struct Case {
+        UINT button;
+        bool aging;  // engineering mode by [Debug] Aging, else by the keyword
+        bool adf;
+        bool flatbed;
+        Bytes start;
+    };
+    for (const Case& c : {Case{IDC_BUTTON_SHADING, false, true, false, {0x80, 0x0B}},
+                          Case{IDC_BUTTON_EASY_SHADING, true, false, true, {0x80, 0x13}}}) {
+        SCOPED_TRACE(c.button);
+        WriteDorvik(c.aging ? "Aging=1\n" : "");
+        Attach(62);
+        ClickRun(c.button, c.aging ? 0 : 1);
+        EXPECT_TRUE(chooser.shown);
+        EXPECT_FALSE(chooser.paperSource);
+        EXPECT_EQ(chooser.adf, c.adf);
+        EXPECT_EQ(chooser.flatbed, c.flatbed);
+        EXPECT_EQ(runner.title, "Shading");
+        EXPECT_EQ(runner.endText, kFinished);
+        EXPECT_EQ(StartCommands(wire), std::vector<Bytes>{c.start});
+        EXPECT_EQ(SourceWrites(wire), (Bytes{0, 1}));
+        EXPECT_EQ(SourceNow(), 1);
+        ExpectLeftClean();
+    }
+}
+
+// A source that cannot be read or switched: "Failed to adjust!" and no run;
+// one that cannot be written back after the run: the same message, and the
+// reservation and the poll as on every other way out.
+TEST_F(ShadingRuns, SourceCommandsThatFail) {
+    const emu::SenseData refused{.key = 5, .asc = 0x24, .ascq = 0x00};
+    struct Case {
+        const char* name;
+        UINT button;
+        BYTE opcode;  // the command that fails, at once or after the run
+        bool afterRun;
+        Bytes writes;
+        int sourceAfter;
+    };
+    const Case cases[] = {
+        {"read, Shading", IDC_BUTTON_SHADING, kVendorRead, false, {}, 1},
+        {"switch, Shading", IDC_BUTTON_SHADING, kVendorWrite, false, {0}, 1},
+        {"write back, Shading", IDC_BUTTON_SHADING, kVendorWrite, true, {0, 1}, 0},
+        {"read, Simple Shading", IDC_BUTTON_EASY_SHADING, kVendorRead, false, {}, 1},
+        {"write back, Simple Shading", IDC_BUTTON_EASY_SHADING, kVendorWrite, true, {0, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Attach(37);
+        if (!c.afterRun) scanner->Faults().CheckConditionOnPage(c.opcode, kShadingSourcePage, refused);
+        if (c.button == IDC_BUTTON_SHADING && c.afterRun) messages->Expect(kClean, IDOK);
+        messages->Expect("", IDOK);  // the command layer's message
+        messages->Expect(kFailed, IDOK);
+        ClickRun(c.button, 0, c.afterRun, true, [&](CHarrowfeldDlg&, DialogTester&, DialogTester&) {
+            scanner->Faults().CheckConditionOnPage(c.opcode, kShadingSourcePage, refused);
+        });
+        scanner->Faults().Clear();
+        ASSERT_FALSE(messages->shown().empty());
+        EXPECT_EQ(messages->shown().back().type, static_cast<UINT>(MB_OK | MB_ICONSTOP));
+        EXPECT_EQ(runner.shown, c.afterRun);
+        EXPECT_EQ(SourceWrites(wire), c.writes);
+        EXPECT_EQ(SourceNow(), c.sourceAfter);
+        ExpectLeftClean();
+    }
+}
+
+// ------------------------------------------------------------- Simple Shading
+
+struct SimpleCase {
+    const char* name;
+    int model;
+    int engineering;
+    std::vector<std::pair<std::string, int>> boxes;
+    emu::RunEnd end;
+    bool runner;
+    std::string endText;
+    Bytes writes;
+};
+
+const SimpleCase kSimple[] = {
+    {"m22_finished", 22, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    // The test paper asked for and refused: nothing ran to its end, the
+    // user's data is back all the same.
+    {"m22_no_paper_cancelled", 22, 0, {{"Landscape orientation", IDCANCEL}}, emu::RunEnd::NoPaper, true, kFailed,
+     {0, 1}},
+    {"m22_cancelled_at_scanner", 22, 0, {{"User canceled operation.", IDOK}}, emu::RunEnd::Cancelled, true, kFailed,
+     {0, 1}},
+    // No source of its own to switch.
+    {"m5_no_source", 5, 0, {}, emu::RunEnd::Finished, true, kFinished, {}},
+    // Codes 62-66 without engineering mode: nothing runs.
+    {"m62_not_engineering", 62, 0, {}, emu::RunEnd::Finished, false, "", {}},
+};
+
+void PrintTo(const SimpleCase& c, std::ostream* os) { *os << c.name; }
+
+class SimpleShadingButton : public ShadingRuns, public ::testing::WithParamInterface<SimpleCase> {};
+
+TEST_P(SimpleShadingButton, RunsAndGivesTheSourceBack) {
+    const SimpleCase& c = GetParam();
+    Attach(c.model);
+    for (const auto& [part, answer] : c.boxes) messages->Expect(part, answer);
+    NextRunsEnd({Ending(c.end)});
+    ClickRun(IDC_BUTTON_EASY_SHADING, c.engineering, c.runner);
+    EXPECT_FALSE(chooser.shown);
+    EXPECT_EQ(runner.shown, c.runner);
+    if (c.runner) {
+        EXPECT_EQ(runner.title, "Simple Shading");
+        EXPECT_EQ(runner.endText, c.endText);
+        EXPECT_FALSE(runner.pollRunning);
+    } else {
+        EXPECT_TRUE(wire.empty());
+    }
+    EXPECT_EQ(SourceWrites(wire), c.writes);
+    EXPECT_EQ(SourceNow(), 1);
+    ExpectLeftClean();
+}
+
+INSTANTIATE_TEST_SUITE_P(ModelGroups, SimpleShadingButton, ::testing::ValuesIn(kSimple),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------- All position
+
+TEST_F(ShadingRuns, AllPositionRunsTheChartAdjustmentWithTheWindowsReservation) {
+    Attach(22);
+    auto chart = std::make_shared<emu::TestChartSource>();
+    chart->front = {.offsetXmm = 0.8, .offsetYmm = -0.6};
+    scanner->WithRuntime([&](emu::DeviceRuntime& r) { r.scan.source = chart; });
+    bool reservedDuring = false;
+    ClickRun(IDC_BUTTON_AUTOADJUST, 0, true, true, [&](CHarrowfeldDlg&, DialogTester&, DialogTester&) {
+        // The runner ended its session itself.
+        reservedDuring = scanner->ReservedBy().has_value();
+    });
+    EXPECT_EQ(runner.title, "All Position");
+    EXPECT_EQ(runner.endText, kFinished);
+    EXPECT_FALSE(reservedDuring);
+    EXPECT_GT(Count(wire, kVendorWrite, 0x31), 0);  // the positions written
+    ExpectLeftClean();
+
+    // A scanner another program holds: no runner, the poll back at once.
+    scanner->Faults().CheckConditionOn(kReserveUnit, {.key = 2, .asc = 0x04, .ascq = 0x00});
+    messages->AllowAny(IDCANCEL);
+    ClickRun(IDC_BUTTON_AUTOADJUST, 0, false);
+    scanner->Faults().Clear();
+    EXPECT_FALSE(runner.shown);
+    EXPECT_EQ(Count(wire, kReleaseUnit), 0);
+    EXPECT_EQ(reservedAfter, 0);
+    EXPECT_EQ(pollAfter, static_cast<int>(kPollRestartAtOnceMs));
+}
+
+// ------------------------------------------------------------- picture
+
+TEST_F(ShadingRuns, PictureOfTheRunOverTheMainWindow) {
+    Attach(45);
+    messages->Expect("Reference Plate portions", IDOK);
+    const std::string windowPng = Shot("main_window_during_run");
+    const std::string runnerPng = Shot("runner");
+    ClickRun(IDC_BUTTON_SHADING, 0, true, true, [&](CHarrowfeldDlg&, DialogTester& window, DialogTester& r) {
+        EXPECT_TRUE(window.SaveScreenshot(windowPng));
+        EXPECT_TRUE(r.SaveScreenshot(runnerPng));
+    });
+    EXPECT_EQ(runner.endText, kFinished);
+    EXPECT_TRUE(SaveRunOverWindow(windowPng, runnerPng, Shot("run_over_main_window")));
+    std::filesystem::remove(windowPng);
+    EXPECT_TRUE(std::filesystem::exists(Shot("run_over_main_window")));
+}
+
+// ------------------------------------------------------------- User Shading
+
+// The dialog opens on the window's scanner, under its own name for the
+// line-reduction models, with the poll stopped; the poll comes back at once.
+TEST_F(ShadingRuns, UserShadingOpensOnTheWindowsScanner) {
+    struct Case {
+        int model;
+        const char* title;
+    };
+    for (const Case& c : {Case{5, "User Shading"}, Case{37, "Vertical Line Reduction"}}) {
+        SCOPED_TRACE(c.model);
+        Attach(c.model);
+        std::string title;
+        CScannerInfo* handed = nullptr;
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_EQ(dlg.m_scanner.valid, 1);
+            t.Pump();
+            bool pollDuring = true;
+            DialogTester::OnNextModal([&](DialogTester& d) {
+                auto* user = dynamic_cast<CUDlgUserShading*>(&d.Window());
+                ASSERT_NE(user, nullptr);
+                handed = user->m_pScannerInfo;
+                title = d.Title();
+                pollDuring = t.IsTimerSet(kPollTimerId);
+                EXPECT_TRUE(d.SaveScreenshot(Shot("user_shading_" + std::to_string(c.model))));
+                EXPECT_TRUE(d.PressEscape());
+            });
+            Click(dlg, IDC_BUTTON_USER_SHADING);
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            EXPECT_EQ(handed, &dlg.m_scanner);
+            EXPECT_FALSE(pollDuring);
+            EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAtOnceMs);
+            EXPECT_EQ(dlg.m_bReserved, 0);
+            Close(t);
+        });
+        EXPECT_EQ(title, c.title);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+    }
+}
+
+// ------------------------------------------------------------- Shading check
+
+TEST_F(ShadingRuns, ShadingCheckOpensTheCheckerOfTheFamily) {
+    using Family = CDlgShadingChecker::Family;
+    enum class Opens { Line, Coefficients, Nothing };
+    struct Case {
+        int model;
+        Opens opens;
+        Family family;  // the coefficient checker's, bound to the window's scanner
+    };
+    for (const Case& c : {Case{5, Opens::Coefficients, Family::Default}, Case{45, Opens::Coefficients, Family::Code40},
+                          Case{42, Opens::Coefficients, Family::Code42}, Case{47, Opens::Line, Family::None},
+                          Case{54, Opens::Line, Family::None}, Case{74, Opens::Nothing, Family::None}}) {
+        SCOPED_TRACE(c.model);
+        Attach(c.model);
+        Opens seen = Opens::Nothing;
+        Family family = Family::None;
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_EQ(dlg.m_scanner.valid, 1);
+            t.Pump();
+            dlg.KillPollTimer(dlg.m_nTimerId);
+            dlg.m_nTimerId = dlg.SetPollTimer(static_cast<int>(kPollTimerId), 777);
+            if (c.opens != Opens::Nothing) {
+                DialogTester::OnNextModal([&](DialogTester& d) {
+                    EXPECT_FALSE(t.IsTimerSet(kPollTimerId));
+                    if (dynamic_cast<CUDlgShadingChecker_3318R*>(&d.Window())) {
+                        seen = Opens::Line;
+                    } else if (auto* coefficients = dynamic_cast<CDlgShadingChecker*>(&d.Window())) {
+                        seen = Opens::Coefficients;
+                        family = coefficients->GetFamily();
+                    }
+                    EXPECT_TRUE(d.SaveScreenshot(Shot("checker_" + std::to_string(c.model))));
+                    EXPECT_TRUE(d.PressEscape());
+                });
+            }
+            WireLog::Get().Clear();
+            Click(dlg, IDC_BUTTON_CHADING_CHECK_TEST);
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            EXPECT_EQ(seen, c.opens);
+            EXPECT_EQ(family, c.family);
+            // The wireless models' click leaves the poll as it was.
+            EXPECT_EQ(t.TimerInterval(kPollTimerId), c.opens != Opens::Nothing ? kPollRestartAtOnceMs : 777u);
+            if (c.opens == Opens::Nothing) {
+                EXPECT_TRUE(WireLog::Get().Commands().empty());
+            }
+            EXPECT_EQ(dlg.m_bReserved, 0);
+            Close(t);
+        });
+    }
+}
+
+}  // namespace

@@ -65,6 +65,18 @@ bool WriteFlashArea(EmulatorState& state, int modelCode, std::uint32_t offset,
     return true;
 }
 
+bool FlashRangeWritten(const EmulatorState& state, std::uint32_t offset, std::uint32_t length) {
+    if (!InFlash(offset, length)) return false;
+    const std::uint64_t end = std::uint64_t{offset} + length;
+    std::uint8_t probe = 0;
+    for (std::uint64_t page = offset / kFlashPageSize; page * kFlashPageSize < end; ++page) {
+        // A stored block of another size reads as a new scanner's page.
+        const std::string name = FlashPageName(static_cast<std::uint32_t>(page));
+        if (state.Read(name, 0, std::span<std::uint8_t>(&probe, 1), kFlashPageSize)) return true;
+    }
+    return false;
+}
+
 std::optional<std::uint32_t> FlashOffsetOf32(std::uint32_t address) {
     const std::uint32_t base = address & 0xFF000000u;
     if (base != 0 && base != kFlashWindow32) return std::nullopt;

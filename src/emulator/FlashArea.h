@@ -25,6 +25,10 @@ constexpr std::uint32_t kFlashWindow32 = 0x80000000;
 bool ReadFlashArea(const EmulatorState& state, int modelCode, std::uint32_t offset, std::span<std::uint8_t> out);
 bool WriteFlashArea(EmulatorState& state, int modelCode, std::uint32_t offset, std::span<const std::uint8_t> bytes);
 
+// Whether any page of [offset, offset + length) was ever written: a range
+// that was not holds a new scanner's bytes, so a reader may skip decoding it.
+bool FlashRangeWritten(const EmulatorState& state, std::uint32_t offset, std::uint32_t length);
+
 // The flash offset of a 32-bit address, or none outside both windows.
 std::optional<std::uint32_t> FlashOffsetOf32(std::uint32_t address);
 

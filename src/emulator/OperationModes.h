@@ -16,8 +16,9 @@
 //    what the sensor sees, read with the options of that start, until a
 //    line-read mode is stopped or another mode than maintenance starts.
 // The command-counted runs advance by Tick, once per command answered; the
-// timed runs by AdvanceTimedRun, before each command, on a clock tests can
-// freeze (EmulatorClock), so that tests never wait.
+// timed runs by AdvanceTimedRun, before each command and each look at the
+// status page, on a clock tests can freeze (EmulatorClock), so that tests
+// never wait.
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -159,8 +160,9 @@ private:
 };
 
 struct VendorContext;
-// Before every command: brings the timed run up to the emulator's clock
-// and lets a shading run that finished well rewrite the shading data.
+// Before every command and status look: brings the timed run up to the
+// emulator's clock and lets a shading run that finished well rewrite the
+// shading data.
 void AdvanceTimedRuns(VendorContext& context);
 
 }  // namespace emu

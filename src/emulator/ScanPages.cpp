@@ -157,10 +157,8 @@ PageResult ReadShadingPlanePage(VendorContext& context, const VendorRequest& req
     const std::uint32_t expected = high ? kShadingPlaneHigh : kShadingPlaneLow;
     if (request.length != expected) return Illegal(kAscInvalidFieldInCdb);
     std::vector<std::uint8_t> plane(expected);
-    // The lines of the last shading run; before any, what the scanner
-    // captured from its reference at power-on.
-    if (!RenderMeasuredLines(context, side, high, plane))
-        context.runtime.scan.source->RenderShadingPlane(side, plane);
+    // The sensor's shading lines, whatever sheet the image source paints.
+    RenderShadingLines(context, side, high, plane);
     return Reply(request.reply, plane);
 }
 

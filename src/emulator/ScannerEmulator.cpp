@@ -53,14 +53,21 @@ void ScannerEmulator::Disconnect(Initiator initiator) {
     if (m_reservedBy == initiator) m_reservedBy.reset();
 }
 
-StatusPage ScannerEmulator::Status() const {
+StatusPage ScannerEmulator::Status() {
     std::lock_guard lock(m_mutex);
+    AdvanceClockLocked();
     return m_status;
 }
 
 void ScannerEmulator::SetStatus(const StatusPage& status) {
     std::lock_guard lock(m_mutex);
+    AdvanceClockLocked();
     m_status = status;
+}
+
+void ScannerEmulator::AdvanceClockLocked() {
+    VendorContext context{m_profile, m_state, m_status, m_runtime};
+    AdvanceTimedRuns(context);
 }
 
 void ScannerEmulator::WithRuntime(const std::function<void(DeviceRuntime&)>& use) {
@@ -94,8 +101,7 @@ CommandOutcome ScannerEmulator::Execute(Initiator initiator, std::span<const std
     {
         std::lock_guard lock(m_mutex);
         // Runs timed on the clock end before the command that may look at them.
-        VendorContext context{m_profile, m_state, m_status, m_runtime};
-        AdvanceTimedRuns(context);
+        AdvanceClockLocked();
         if (opcode == kOpRequestSense) {
             outcome = RequestSense(initiator, cdb, data);
         } else {

@@ -57,8 +57,12 @@ public:
     bool IsVanished() const { return m_faults.IsVanished(); }
     bool IsOffline() const { return m_faults.IsOffline(); }
 
-    // The status page the scanner reports.
-    StatusPage Status() const;
+    // The status page the scanner reports, with a timed run brought up to
+    // the clock first, as a command would see it (so not const: a run that
+    // ends here ends as it would before a command, its shading written).
+    StatusPage Status();
+    // Replaces the page after any timed run due by now has ended, so that
+    // the next command does not overwrite it with that run's end.
     void SetStatus(const StatusPage& status);
 
     // The initiator holding the reservation, if any.
@@ -82,6 +86,8 @@ private:
     CommandOutcome RequestSense(Initiator initiator, std::span<const std::uint8_t> cdb,
                                 std::span<std::uint8_t> data);
     CommandOutcome Fail(Initiator initiator, const SenseData& sense);
+    // Ends a timed run whose time on the clock is up; under m_mutex.
+    void AdvanceClockLocked();
 
     const ModelProfile m_profile;
     FaultInjector m_faults;

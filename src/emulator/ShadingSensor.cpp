@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <string>
 #include <utility>
 
 #include "device/model/ModelCodeSet.h"
@@ -117,20 +116,6 @@ std::vector<std::int32_t> ReadLine(const VendorContext& context, const GainLine&
     return DecodeGainLine(model, line, range.first, bytes);
 }
 
-// Whether a flash page of [offset, offset + length) was ever written (the
-// stored pages "flash.<page number in hex>" of FlashArea.h). Pages never
-// written hold a new scanner's gain lines, whose codes move no pixel.
-bool WrittenFlash(const EmulatorState& state, std::uint32_t offset, std::uint32_t length) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::uint8_t probe = 0;
-    for (std::uint32_t page = offset / kFlashPageSize; page * kFlashPageSize < offset + length; ++page) {
-        std::string name = "flash.";
-        for (int shift = 8; shift >= 0; shift -= 4) name.push_back(kHex[(page >> shift) & 0xF]);
-        if (state.Read(name, 0, std::span<std::uint8_t>(&probe, 1), kFlashPageSize)) return true;
-    }
-    return false;
-}
-
 std::optional<GainLine> ScanLine(int model, std::uint8_t part, int side, int colour, std::uint16_t lineDpi,
                                  bool grey) {
     for (const GainLine& line : GainLinesOf(model))
@@ -195,7 +180,8 @@ std::unique_ptr<PageRender> ThroughShadingData(const VendorContext& context, std
         if (!line) continue;
         const AreaBytes bytes = GainLineBytes(model, *line);
         const std::uint32_t at = ShadingFlashAreaOf(model)->offset + bytes.first;
-        if (!WrittenFlash(context.state, at, bytes.end - bytes.first)) continue;
+        // Lines never written hold a new scanner's codes, which move no pixel.
+        if (!FlashRangeWritten(context.state, at, bytes.end - bytes.first)) continue;
         const std::vector<std::int32_t> codes = ReadLine(context, *line);
         for (std::uint32_t x = 0; x < pixels; ++x) {
             const std::uint64_t entry = family->lead + std::uint64_t{x} * lineDpi / window.xResolution;
@@ -225,7 +211,6 @@ void ShadingRunFinished(VendorContext& context, std::uint8_t operation, std::uin
     const int model = context.profile.modelCode;
     const Sets sets = SetsOfRun(model, operation, option);
     ShadingSensorState& sensor = context.runtime.shadingSensor;
-    sensor.measured = true;
     sensor.lineDpi = sets.dpi600 ? 600 : 300;
     sensor.measuredDust = sensor.referenceDust;
 
@@ -284,9 +269,8 @@ std::uint8_t ShadingResolutionByte(const VendorContext& context) {
     return context.runtime.shadingSensor.lineDpi == 600 ? 1 : 0;
 }
 
-bool RenderMeasuredLines(const VendorContext& context, int side, bool high, std::span<std::uint8_t> out) {
+void RenderShadingLines(const VendorContext& context, int side, bool high, std::span<std::uint8_t> out) {
     const ShadingSensorState& sensor = context.runtime.shadingSensor;
-    if (!sensor.measured) return false;
     const int model = context.profile.modelCode;
     const std::size_t n = out.size() / 4;
     const std::uint32_t dpi = high ? 600 : 300;
@@ -300,7 +284,6 @@ bool RenderMeasuredLines(const VendorContext& context, int side, bool high, std:
         }
     }
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(3 * n), out.end(), kDarkLevel);
-    return true;
 }
 
 }  // namespace emu

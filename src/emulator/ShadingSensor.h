@@ -60,10 +60,9 @@ struct ShadingSensorState {
 
     // The last shading run since power-on: the resolution of its lines (600
     // or 300; a scanner holds 600-dpi lines until a run measures fewer) and
-    // the dirt it saw. Before any run the shading plane read answers with
-    // the plane the image source paints.
+    // the dirt it saw. Before any run the scanner holds the lines of its
+    // factory shading, taken on a clean reference.
     std::uint16_t lineDpi = 600;
-    bool measured = false;
     std::vector<ReferenceDust> measuredDust;
 };
 
@@ -97,10 +96,10 @@ std::unique_ptr<PageRender> ThroughShadingData(const VendorContext& context, std
 // The shading resolution page's byte: 1 when the scanner holds 600-dpi lines.
 std::uint8_t ShadingResolutionByte(const VendorContext& context);
 
-// The lines of the last shading run of one side as the shading plane read
-// sends them: red, green, blue and a fourth plane (the dark level), each
-// out.size() / 4 bytes at 600 dpi when `high`, else 300 dpi, W on the byte
-// scale with the dirt the run saw. False before any run.
-bool RenderMeasuredLines(const VendorContext& context, int side, bool high, std::span<std::uint8_t> out);
+// The shading lines of one side as the shading plane read sends them: red,
+// green, blue and a fourth plane (the dark level), each out.size() / 4 bytes
+// at 600 dpi when `high`, else 300 dpi, W on the byte scale with the dirt
+// the last shading run saw (none before any run: the factory's clean lines).
+void RenderShadingLines(const VendorContext& context, int side, bool high, std::span<std::uint8_t> out);
 
 }  // namespace emu

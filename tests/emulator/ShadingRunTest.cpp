@@ -177,6 +177,29 @@ TEST_F(TimedRuns, EachEndShowsItsCodeAtItsTime) {
     }
 }
 
+// Reading or setting the page through the emulator itself, with no command
+// in between, sees a run whose time is up as ended, shading written.
+TEST_F(TimedRuns, TheEmulatorsOwnPageAgreesWithTheWire) {
+    const emu::ReferenceDust dust{0, 700, 2, 5};
+    Runtime([&](emu::DeviceRuntime& r) { r.shadingSensor.referenceDust = {dust}; });
+    Start(0x80, 0x00);
+    Advance(39999);
+    EXPECT_EQ(scanner->Status().scannerState, emu::kStateBusy);
+    Advance(1);
+    const emu::StatusPage page = scanner->Status();
+    EXPECT_EQ((Page{page.scannerState, page.errorCode[0], page.statusWord}), kDone);
+    Runtime([](emu::DeviceRuntime& r) { EXPECT_EQ(r.shadingSensor.measuredDust.size(), 1u); });
+    EXPECT_EQ(Read(), kDone);
+
+    // A page set after the run's time is kept: the run does not end over it.
+    Start(0x81, 0x00);
+    Advance(40000);
+    emu::StatusPage preset;
+    preset.errorCode[0] = 0x45;
+    scanner->SetStatus(preset);
+    EXPECT_EQ(Read(), (Page{0, 0x45, 0}));
+}
+
 TEST_F(TimedRuns, NeverIdleStaysBusyUntilTheNextRunAndNeverBusyChangesNothing) {
     Runtime([](emu::DeviceRuntime& r) { r.shadingRuns.nextEndings = {{RunEnd::NeverIdle}, {RunEnd::NeverBusy}}; });
     Start(0x81, 0x00);
@@ -271,6 +294,7 @@ TEST_F(ShadingRunRoad, EachStartCommandRunsForItsTimeAndEndsIdle) {
         auto scanner = OpenProfile(c.model, info);
         ASSERT_TRUE(scanner);
         EmulatedTime time(*scanner);
+        scanner->WithRuntime([](emu::DeviceRuntime& r) { r.shadingSensor.referenceDust = {{-1, 900, 1, 5}}; });
         ASSERT_EQ(c.start(info), 1);
         CScannerStatus status(&info);
         const int polls = PollUntilIdle(status);
@@ -283,7 +307,7 @@ TEST_F(ShadingRunRoad, EachStartCommandRunsForItsTimeAndEndsIdle) {
         // A shading run that finished hands its measurement to the sensor;
         // the double-feed adjustment measures no shading.
         bool measured = false;
-        scanner->WithRuntime([&](emu::DeviceRuntime& r) { measured = r.shadingSensor.measured; });
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) { measured = !r.shadingSensor.measuredDust.empty(); });
         EXPECT_EQ(measured, c.operation[0] != 0x83);
     }
 }
@@ -309,6 +333,7 @@ TEST_F(ShadingRunRoad, EndCodesFindTheirRowsInEveryErrorTable) {
         auto scanner = OpenProfile(model, info);
         ASSERT_TRUE(scanner) << model;
         EmulatedTime time(*scanner);
+        scanner->WithRuntime([](emu::DeviceRuntime& r) { r.shadingSensor.referenceDust = {{-1, 900, 1, 5}}; });
         for (const Case& c : ends) {
             SCOPED_TRACE(std::string(c.name) + ", model " + std::to_string(model));
             scanner->WithRuntime([&](emu::DeviceRuntime& r) { r.shadingRuns.nextEndings = {c.ending}; });
@@ -322,7 +347,7 @@ TEST_F(ShadingRunRoad, EndCodesFindTheirRowsInEveryErrorTable) {
             EXPECT_EQ(row.codeText[0] != '\0', c.errorText);
         }
         scanner->WithRuntime([](emu::DeviceRuntime& r) {
-            EXPECT_FALSE(r.shadingSensor.measured) << "a run that did not finish measures nothing";
+            EXPECT_TRUE(r.shadingSensor.measuredDust.empty()) << "a run that did not finish measures nothing";
         });
     }
 }

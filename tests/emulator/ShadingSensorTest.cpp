@@ -402,9 +402,38 @@ TEST(ShadingSensor, ResolutionAndPlanePagesFollowThePlatenRun) {
     }
 }
 
-TEST(ShadingSensor, BeforeAnyRunThePlaneReadAnswersWithTheSourcesPlane) {
-    Scanner s(47);
-    EXPECT_EQ(s.Page(0xBE, 4 * 2592), Bytes(4 * 2592, 0xFF));
+// A scanner from the factory holds its factory shading's lines, whatever
+// sheet the source paints: the sensor's white, lower toward the line's
+// start, not the source's flat plane; a clean run measures the same lines.
+TEST(ShadingSensor, BeforeAnyRunThePlaneReadAnswersWithTheFactoryLines) {
+    struct Case {
+        int model;
+        std::uint16_t argument;  // 0x8000 600 dpi, 0x4000 back
+        std::uint32_t pixels;
+    };
+    for (const Case& c : {Case{47, 0x0000, 2592}, Case{47, 0xC000, 5184}, Case{84, 0x8000, 5184},
+                          Case{84, 0x4000, 2592}}) {
+        SCOPED_TRACE(testing::Message() << c.model << " argument " << std::hex << c.argument);
+        Scanner s(c.model);
+        const Bytes before = s.Page(0xBE, 4 * c.pixels, c.argument);
+        for (std::uint32_t plane = 0; plane < 3; ++plane) {
+            const std::uint8_t* p = before.data() + plane * c.pixels;
+            for (std::uint32_t x = 0; x < c.pixels; ++x) {
+                ASSERT_GE(p[x], 150) << plane << ' ' << x;
+                ASSERT_LT(p[x], 255) << plane << ' ' << x;
+                if (x != 0) {
+                    ASSERT_LE(std::abs(p[x] - p[x - 1]), 1) << plane << ' ' << x;
+                }
+            }
+            EXPECT_GT(*std::max_element(p, p + c.pixels), p[0] + 20) << "lower toward the line's start";
+        }
+        EXPECT_NE(Bytes(before.begin(), before.begin() + c.pixels),
+                  Bytes(before.begin() + 2 * c.pixels, before.begin() + 3 * c.pixels))
+            << "red and blue differ";
+
+        emu::ShadingRunFinished(s.context, 0x85, 0x03);
+        EXPECT_EQ(s.Page(0xBE, 4 * c.pixels, c.argument), before);
+    }
 }
 
 }  // namespace

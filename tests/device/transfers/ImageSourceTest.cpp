@@ -55,6 +55,8 @@ public:
 class ImageSourceRoad : public TransferLayer {};
 
 TEST_F(ImageSourceRoad, AReplacedSourceComesThroughLineByLineOnBothSides) {
+    std::vector<BYTE> sensorPlane(0x2880, 2);
+    ASSERT_EQ(ReadShadingPlane(0, 0, sensorPlane.data(), 0, 1), 1);
     Runtime([](emu::DeviceRuntime& r) { r.scan.source = std::make_shared<LineNumbers>(); });
     const SCAN_WINDOW front = GreyWindow(0x00, 100, 0.5, 0.5);  // 50 x 50
     const SCAN_WINDOW back = GreyWindow(0x80, 200, 0.5, 0.5);   // 100 x 100
@@ -73,9 +75,11 @@ TEST_F(ImageSourceRoad, AReplacedSourceComesThroughLineByLineOnBothSides) {
     for (std::size_t i = 0; i < frontPage.size(); ++i) ASSERT_EQ(frontPage[i], i / 50) << i;
     for (std::size_t i = 0; i < backPage.size(); ++i) ASSERT_EQ(backPage[i], 0x80 + i / 100) << i;
 
+    // The shading plane is the sensor's lines, whatever the source paints.
     std::vector<BYTE> plane(0x2880);
     ASSERT_EQ(ReadShadingPlane(0, 0, plane.data(), 0, 1), 1);
-    EXPECT_EQ(std::count(plane.begin(), plane.end(), 2), 0x2880);
+    EXPECT_EQ(plane, sensorPlane);
+    EXPECT_EQ(std::count(plane.begin(), plane.end(), 2), 0);
 }
 
 }  // namespace

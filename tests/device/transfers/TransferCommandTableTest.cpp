@@ -293,10 +293,14 @@ TEST_F(TransferReplies, ConnectedNeedsBitZeroOfByteZero) {
 TEST_F(TransferReplies, ShadingPlaneFillsFourPlanesOfTheSide) {
     std::vector<BYTE> plane(SHADING_PLANE_LENGTH_600 + 16, 0x00);
     ASSERT_EQ(ReadShadingPlane(0, 0, plane.data(), 1, 0), 1);
-    EXPECT_EQ(std::count(plane.begin(), plane.begin() + SHADING_PLANE_LENGTH_600, 0xFF),
-              static_cast<long>(SHADING_PLANE_LENGTH_600));
+    // The sensor's lines and dark level: no byte of the four planes is left 0.
+    EXPECT_EQ(std::count(plane.begin(), plane.begin() + SHADING_PLANE_LENGTH_600, 0x00), 0);
     // Nothing past the plane is touched.
     EXPECT_EQ(std::count(plane.begin() + SHADING_PLANE_LENGTH_600, plane.end(), 0x00), 16);
+    // The back's lines are its own.
+    std::vector<BYTE> back(SHADING_PLANE_LENGTH_600);
+    ASSERT_EQ(ReadShadingPlane(0, 0, back.data(), 1, 1), 1);
+    EXPECT_FALSE(std::equal(back.begin(), back.end(), plane.begin()));
 }
 
 }  // namespace

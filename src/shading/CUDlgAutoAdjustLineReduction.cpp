@@ -72,15 +72,6 @@ bool RangeUsable(std::int32_t start, std::int32_t end, std::uint32_t pixels) {
     return start >= 0 && start < end && static_cast<std::int64_t>(end) <= std::int64_t{pixels};
 }
 
-// The level-ratio revision turns a row of 0 into the lowest gain and so
-// into the highest code; a 0 row only means "nothing measured here", so it
-// goes in as the target, which keeps the code as it is.
-std::vector<int> RatioRows(const std::vector<std::int32_t>& rows, int target) {
-    std::vector<int> out(rows.begin(), rows.end());
-    std::replace(out.begin(), out.end(), 0, target);
-    return out;
-}
-
 void ShowDebugRevision(const CSHRevise& engine) {
     char text[96];
     std::snprintf(text, sizeof text, "Revice Type = %d 倍率 %d\n", static_cast<int>(engine.ReviceType),
@@ -230,17 +221,11 @@ int CUDlgAutoAdjust::ReduceLinesDefault() {
 
     // Rows carry the 24 pixels ahead of the first scanned one.
     const int rows = static_cast<int>(engine.PixelCount) + CSHRevise::kRowOffsetA;
-    int result = 0;
-    if (engine.ReviceType == 1) {
-        const std::vector<int> front = RatioRows(engine.FrontRevision, engine.ReviceCoff);
-        const std::vector<int> back = RatioRows(engine.BackRevision, engine.ReviceCoff);
-        result = data.ReviseShadingGain(front.data(), engine.HasBackSide ? back.data() : nullptr, rows,
-                                        engine.ReviceCoff, stop);
-    } else {
-        result = data.ReviseShadingGainByDif(engine.FrontRevision.data(),
-                                             engine.HasBackSide ? engine.BackRevision.data() : nullptr, rows,
-                                             engine.ReviceCoff, stop);
-    }
+    const int* front = engine.FrontRevision.data();
+    const int* back = engine.HasBackSide ? engine.BackRevision.data() : nullptr;
+    const int result = engine.ReviceType == 1
+                           ? data.ReviseShadingGain(front, back, rows, engine.ReviceCoff, stop)
+                           : data.ReviseShadingGainByDif(front, back, rows, engine.ReviceCoff, stop);
     // A dust verdict revised nothing into the scanner.
     if (stop || !result) return 0;
     freeEngine.Disarm();
@@ -325,6 +310,23 @@ std::vector<int> PassesOf(int dpiMode, bool withGrey) {
     return {kPass300, kPass600};
 }
 
+// The family object's part of a line reduction: its debug flag follows the
+// engine, and the passes reach its reading, colour means (where it keeps
+// them), pack, check, write and release through `family`.
+template <class Family, class Data>
+void BindObject(Family& family, Data& data, const CSHRevise& engine) {
+    data.m_bDebug = engine.DebugMode;
+    family.getShadingData = [&data] { return data.GetShadingData(); };
+    if constexpr (requires { &Data::StoreRgbMeans; }) {
+        family.storeRgbMeans = [&data](int set, int s1, int e1, int s2, int e2, std::span<const BYTE> l1,
+                                       std::span<const BYTE> l2) { data.StoreRgbMeans(set, s1, e1, s2, e2, l1, l2); };
+    }
+    family.pack = [&data] { return data.PackForRevise(); };
+    family.checkComplete = [&data] { return data.CheckReviseComplete(); };
+    family.write = [&data] { return data.WriteShadingImage(); };
+    family.freeBuffers = [&data] { data.FreeBuffers(); };
+}
+
 }  // namespace
 
 int CUDlgAutoAdjust::ReduceLinesCode40() {
@@ -332,22 +334,15 @@ int CUDlgAutoAdjust::ReduceLinesCode40() {
     if (!m_pEngine) return 0;
     CShadingDataCode40& data = m_shadingCode40;
     const CSHRevise& engine = *m_pEngine;
-    data.m_bDebug = engine.DebugMode;
     LineReductionFamily family;
+    BindObject(family, data, engine);
     family.passes = PassesOf(engine.DpiMode, false);
     family.transferSize = In(ModelCode(), 45, 53) ? kLargeTransfer : kSmallTransfer;
-    family.getShadingData = [&data] { return data.GetShadingData(); };
     family.revise = [&data, &engine](const int* front, const int* back, int count, int coefficient, int pass,
                                      int* changed) {
         return engine.ReviceType == 1 ? data.ReviseShadingGain(front, back, count, coefficient, pass, changed)
                                       : data.ReviseShadingGainByDif(front, back, count, coefficient, pass, changed);
     };
-    family.storeRgbMeans = [&data](int set, int s1, int e1, int s2, int e2, std::span<const BYTE> l1,
-                                   std::span<const BYTE> l2) { data.StoreRgbMeans(set, s1, e1, s2, e2, l1, l2); };
-    family.pack = [&data] { return data.PackForRevise(); };
-    family.checkComplete = [&data] { return data.CheckReviseComplete(); };
-    family.write = [&data] { return data.WriteShadingImage(); };
-    family.freeBuffers = [&data] { data.FreeBuffers(); };
     return ReduceLinesByPasses(family);
 }
 
@@ -356,21 +351,16 @@ int CUDlgAutoAdjust::ReduceLinesCode42() {
     if (!m_pEngine) return 0;
     CShadingDataCode42& data = m_shadingCode42;
     const CSHRevise& engine = *m_pEngine;
-    data.m_bDebug = engine.DebugMode;
     LineReductionFamily family;
+    BindObject(family, data, engine);
     family.passes = PassesOf(engine.DpiMode, true);
     family.transferSize = In(ModelCode(), 45, 53) ? kLargeTransfer : kSmallTransfer;
-    family.getShadingData = [&data] { return data.GetShadingData(); };
     family.revise = [&data, &engine](const int* front, const int* back, int count, int coefficient, int pass,
                                      int* changed) {
         if (engine.ReviceType == 1) return data.ReviseStubTrue();
         return data.ReviseShadingGainByDif(front, back, count, coefficient, pass, changed,
                                            pass == kPass600Grey ? 1 : 0);
     };
-    family.pack = [&data] { return data.PackForRevise(); };
-    family.checkComplete = [&data] { return data.CheckReviseComplete(); };
-    family.write = [&data] { return data.WriteShadingImage(); };
-    family.freeBuffers = [&data] { data.FreeBuffers(); };
     return ReduceLinesByPasses(family);
 }
 
@@ -379,14 +369,12 @@ int CUDlgAutoAdjust::ReduceLinesCode62() {
     if (!m_pEngine) return 0;
     CShadingDataCode62& data = m_shadingCode62;
     const CSHRevise& engine = *m_pEngine;
-    data.m_bDebug = engine.DebugMode;
-    const bool keepsReservation = In(ModelCode(), 67, 85);
     LineReductionFamily family;
+    BindObject(family, data, engine);
     family.passes = PassesOf(engine.DpiMode, false);
     family.transferSize = kLargeTransfer;
-    family.releasesForPrompts = !keepsReservation;
+    family.releasesForPrompts = !In(ModelCode(), 67, 85);
     family.reservedColourScans = true;
-    family.getShadingData = [&data] { return data.GetShadingData(); };
     family.revise = [&data, &engine](const int* front, const int* back, int count, int coefficient, int pass,
                                      int* changed) {
         if (engine.ReviceType == 1) return 1;
@@ -396,11 +384,5 @@ int CUDlgAutoAdjust::ReduceLinesCode62() {
         if (changed && changedSecond) *changed = 1;
         return result;
     };
-    family.storeRgbMeans = [&data](int set, int s1, int e1, int s2, int e2, std::span<const BYTE> l1,
-                                   std::span<const BYTE> l2) { data.StoreRgbMeans(set, s1, e1, s2, e2, l1, l2); };
-    family.pack = [&data] { return data.PackForRevise(); };
-    family.checkComplete = [&data] { return data.CheckReviseComplete(); };
-    family.write = [&data] { return data.WriteShadingImage(); };
-    family.freeBuffers = [&data] { data.FreeBuffers(); };
     return ReduceLinesByPasses(family);
 }

@@ -63,6 +63,29 @@ int DifferenceResult(DifRule rule, int coefficient, int dif, int old, std::int64
     return -1;
 }
 
+// Runs `revise` (side, pixel, colour, measured value, code) over every entry
+// of the set whose side has a list, pixel by pixel, front then back, and
+// stores the code it returns; -1 (or the same code) leaves the entry. The
+// number of entries changed.
+template <class Revise>
+int ReviseEach(RevisionSet& set, const int* front, const int* back, Revise revise) {
+    const int* lists[2] = {front, back};
+    int changed = 0;
+    for (int side = 0; side < 2; ++side) {
+        if (!lists[side]) continue;
+        for (size_t i = 0; i < set.count; ++i) {
+            for (int colour = 0; colour < set.colours; ++colour) {
+                WORD& code = set.arrays[side][colour][i];
+                const int next = revise(side, i, colour, lists[side][3 * i + static_cast<size_t>(colour)], code);
+                if (next < 0 || next == code) continue;
+                code = static_cast<WORD>(next);
+                ++changed;
+            }
+        }
+    }
+    return changed;
+}
+
 }  // namespace
 
 std::int64_t GainOfCode(int code) { return kGainScale / (std::int64_t{code} + 512); }
@@ -86,50 +109,30 @@ bool IsErasedSet(const RevisionSet& set, WORD erased) {
 int ReviseByRatio(RevisionSet& set, const int* front, const int* back, int target, bool keepOutOfRange,
                   std::FILE* log) {
     if (target <= 0) return 0;
-    const int* lists[2] = {front, back};
-    int changed = 0;
-    for (int side = 0; side < 2; ++side) {
-        if (!lists[side]) continue;
-        for (size_t i = 0; i < set.count; ++i) {
-            for (int colour = 0; colour < set.colours; ++colour) {
-                WORD& code = set.arrays[side][colour][i];
-                const std::int64_t level = lists[side][3 * i + static_cast<size_t>(colour)];
-                const std::int64_t gain = (level * 100 / target) * 523776 / (std::int64_t{code} + 512);
-                int next = CodeOfGain(gain);
-                if (next > kCodeMax) {
-                    if (keepOutOfRange) continue;
-                    next = kCodeMax;
-                }
-                if (next == code) continue;
-                LogRatio(log, side, i, colour, code, next);
-                code = static_cast<WORD>(next);
-                ++changed;
-            }
+    return ReviseEach(set, front, back, [&](int side, size_t pixel, int colour, int level, WORD code) {
+        // The engine leaves 0 in the rows of the pixels it found clean:
+        // nothing was measured there, so the code stays (a ratio of 0 would
+        // give it the lowest gain).
+        if (level == 0) return -1;
+        const std::int64_t gain = (std::int64_t{level} * 100 / target) * 523776 / (std::int64_t{code} + 512);
+        int next = CodeOfGain(gain);
+        if (next > kCodeMax) {
+            if (keepOutOfRange) return -1;
+            next = kCodeMax;
         }
-    }
-    return changed;
+        if (next != code) LogRatio(log, side, pixel, colour, code, next);
+        return next;
+    });
 }
 
 int ReviseByDifference(RevisionSet& set, const int* front, const int* back, int coefficient, DifRule rule,
                        std::FILE* log) {
     const auto largest = rule == DifRule::Normalised ? LargestGains(set) : decltype(LargestGains(set)){};
-    const int* lists[2] = {front, back};
-    int changed = 0;
-    for (int side = 0; side < 2; ++side) {
-        if (!lists[side]) continue;
-        for (size_t i = 0; i < set.count; ++i) {
-            for (int colour = 0; colour < set.colours; ++colour) {
-                WORD& code = set.arrays[side][colour][i];
-                const int dif = lists[side][3 * i + static_cast<size_t>(colour)];
-                const int next = DifferenceResult(rule, coefficient, dif, code, largest[side][colour]);
-                if (next < 0 || next == code) continue;
-                LogDif(log, side, i, colour, dif, code, next);
-                code = static_cast<WORD>(next);
-                ++changed;
-            }
-        }
-    }
-    return changed;
+    return ReviseEach(set, front, back, [&](int side, size_t pixel, int colour, int dif, WORD code) {
+        const int next = DifferenceResult(rule, coefficient, dif, code, largest[side][colour]);
+        if (next >= 0 && next != code) LogDif(log, side, pixel, colour, dif, code, next);
+        return next;
+    });
 }
 
 std::array<BYTE, 3> RgbMean(std::span<const BYTE> line, int start, int end) {

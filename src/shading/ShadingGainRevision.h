@@ -61,7 +61,8 @@ bool IsErasedSet(const RevisionSet& set, WORD erased);
 // The level-ratio revision: gain = (level x 100 / target) x 523776 /
 // (code + 512), limited, back to a code. `keepOutOfRange`: a code outside
 // 0..1023 leaves the old one (codes 40, 41); else it is limited (default).
-// The number of codes changed; target must be above 0.
+// A level of 0 (a pixel the engine found clean) leaves the code. The number
+// of codes changed; target must be above 0.
 int ReviseByRatio(RevisionSet& set, const int* front, const int* back, int target, bool keepOutOfRange,
                   std::FILE* log);
 // The difference revision by `rule`; the number of codes (values) changed.

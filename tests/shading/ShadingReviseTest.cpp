@@ -86,6 +86,9 @@ TEST_F(ShadingRevise, DefaultLevelRatioTurnsTheLevelIntoACode) {
         {"slightly high", 101, 100, 100, 93},
         {"a product past 32 bits gives the top gain", 30000, 100, 1023, 0},
         {"a gain below 34100 gives the last code", 32, 100, 800, 1023},
+        // The engine leaves 0 in the rows of the pixels it found clean.
+        {"a level of 0 keeps the code", 0, 100, 300, 300},
+        {"a level of 0 keeps the top gain", 0, 100, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,6 +364,7 @@ TEST_F(ShadingRevise, Code40LevelRatioLeavesCodesOutsideTheRange) {
         {"equal to the target", 100, 777, 777},
         {"a gain below 34100 leaves the code", 32, 800, 800},
         {"a product past 32 bits gives the top gain", 30000, 1023, 0},
+        {"a level of 0 keeps the code", 0, 600, 600},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -162,14 +162,8 @@ void CDlgShadingChecker::SetScanner(CScannerInfo* scanner) {
 
 void CDlgShadingChecker::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
+    ExchangeGraphControls(dx);
     CResIni& ini = AppIni();
-    DDX_Control(dx, IDC_SPIN_START_NUM, m_spinStart);
-    DDX_Control(dx, IDC_SPIN_END_NUM, m_spinEnd);
-    ini.DDX_Radio(dx, IDC_RADIO1, m_nDispRange);
-    ini.DDX_Radio(dx, IDC_RADIO_FRONT, m_nSide);
-    ini.DDX_Check(dx, IDC_CHECK_R, m_bShowR);
-    ini.DDX_Check(dx, IDC_CHECK_G, m_bShowG);
-    ini.DDX_Check(dx, IDC_CHECK_B, m_bShowB);
     ini.DDX_Radio(dx, IDC_RADIO_DISP_MODE1, m_nDispMode);
     ini.DDX_Radio(dx, IDC_RADIO_300DPI2, m_nResolution);
     ini.DDX_Radio(dx, IDC_RADIO_COLOR2, m_nColor);
@@ -200,10 +194,7 @@ BOOL CDlgShadingChecker::OnInitDialog() {
         m_nPixels = static_cast<int>(m_shadingData40.CheckLineLength(0));
     else
         m_nPixels = static_cast<int>(CShadingDataCode42::kPixels300);
-    m_bShowR = m_bShowG = m_bShowB = 1;
-    ReadRangeSetup();
-    UpdateData(FALSE);
-    ApplyRangeControls();
+    SetUpGraphControls();
     NoteLayout({IDCANCEL, IDC_BUTTON_SAVE, IDC_BUTTON_INFO, IDC_BUTTON_GET, IDC_STATIC_END_DISP},
                {IDC_STATIC_START_DISP, IDC_STATIC_MAX_DIFF_R_TITLE, IDC_STATIC_MAX_DIFF_R, IDC_STATIC_MAX_DIFF_G_TITLE,
                 IDC_STATIC_MAX_DIFF_G, IDC_STATIC_MAX_DIFF_B_TITLE, IDC_STATIC_MAX_DIFF_B, IDC_STATIC_NUM_DIFF_R_TITLE,
@@ -240,11 +231,6 @@ BOOL CDlgShadingChecker::OnInitDialog() {
     return TRUE;
 }
 
-void CDlgShadingChecker::OnCancel() {
-    if (m_bReady) WriteRangeSetup();
-    CDialog::OnCancel();
-}
-
 void CDlgShadingChecker::OnDestroy() {
     m_bReady = 0;
     CDialog::OnDestroy();
@@ -259,8 +245,12 @@ void CDlgShadingChecker::ReadCheckSettings() {
                           : m_family == Family::Code42 ? "ShadingCheckT2279R"
                                                        : "ShadingCheck";
     const std::string dorvik = DorvikPath();
-    // A negative width has no window: it counts as a window of one.
-    m_nMedianWidth = std::max(0, static_cast<int>(GetPrivateProfileIntA(section, "MedianWidth", 15, dorvik.c_str())));
+    // A negative width has no window: it counts as a window of one. A median
+    // over more than a thousand pixels no longer follows the line's local
+    // level, and a mistyped width of billions would ask for gigabytes of
+    // windows and minutes of sorting.
+    m_nMedianWidth = std::clamp(static_cast<int>(GetPrivateProfileIntA(section, "MedianWidth", 15, dorvik.c_str())),
+                                0, kLargestMedianWidth);
     m_nThreshold = static_cast<int>(GetPrivateProfileIntA(section, "Threshold", 50, dorvik.c_str()));
 }
 
@@ -521,11 +511,11 @@ void CDlgShadingChecker::OnButtonSave() {
     case Family::None: break;
     }
     if (!read) return;
+    // A CSV that cannot be written has said so in its own message. No dust
+    // information goes beside a file that is not there, and the remembered
+    // path keeps naming the last file that was saved.
     const BOOL saved = SaveFamilyCsv(path);
     if (m_family == Family::Default) m_shadingData.FreeBuffers();
-    // A CSV that was not saved leaves no dust file beside it and is not
-    // remembered as the last one: the next proposal follows the last file
-    // that exists.
     if (!saved) return;
     WriteDustInfo(dustPath);
     WritePrivateProfileStringA("Setup", "ShadingGraphDataFile", path.c_str(), dorvik.c_str());

@@ -62,7 +62,6 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
-    void OnCancel() override;
     void OnDestroy() override;
     const MessageMapBase* GetMessageMap() const override;
 
@@ -74,7 +73,10 @@ private:
     void OnRadioColor();
     void OnRadioResolution();
 
-    // MedianWidth and Threshold of the family's section.
+    // The widest median window the check runs.
+    static constexpr int kLargestMedianWidth = 1001;
+    // MedianWidth and Threshold of the family's section; the width kept
+    // within 0..kLargestMedianWidth.
     void ReadCheckSettings();
     // The default family's read: the factory gains in the model's encoding.
     BOOL ReadDefaultFamily();

@@ -4,13 +4,16 @@
 #include <iterator>
 #include <memory>
 
+#include "device/commands/CommandConventions.h"
 #include "device/commands/DeviceSession.h"
 #include "device/commands/FlashCommands.h"
 #include "device/commands/OperationCommands.h"
 #include "device/commands/SensorReadCommands.h"
+#include "device/model/CScannerStatus.h"
 #include "imaging/SensorLineCsv.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ui/DataExchange.h"
+#include "resources/StringIds.h"
 #include "shading/ShadingResource.h"
 
 namespace {
@@ -19,6 +22,14 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr BYTE kShadingOperation = 0x85;
+// The shading run is polled once a second: it must be taken within
+// kPollsToStart polls and end within kPollsToFinish.
+constexpr DWORD kPollPauseMs = 1000;
+constexpr int kPollsToStart = 30;
+constexpr int kPollsToFinish = 15 * 60;
+constexpr BYTE kEndCancelled = 10;
+// Input and paint only while waiting: nothing the program posts itself.
+constexpr UINT kLastPumpedMessage = 0x380;
 
 }  // namespace
 
@@ -104,14 +115,8 @@ void CUDlgShadingChecker_3318R::PointPlanes(int resolution) {
 
 void CUDlgShadingChecker_3318R::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
+    ExchangeGraphControls(dx);
     CResIni& ini = AppIni();
-    DDX_Control(dx, IDC_SPIN_START_NUM, m_spinStart);
-    DDX_Control(dx, IDC_SPIN_END_NUM, m_spinEnd);
-    ini.DDX_Radio(dx, IDC_RADIO1, m_nDispRange);
-    ini.DDX_Radio(dx, IDC_RADIO_FRONT, m_nSide);
-    ini.DDX_Check(dx, IDC_CHECK_R, m_bShowR);
-    ini.DDX_Check(dx, IDC_CHECK_G, m_bShowG);
-    ini.DDX_Check(dx, IDC_CHECK_B, m_bShowB);
     ini.DDX_Radio(dx, IDC_RADIO_300DPI2, m_nResolution);
     ini.DDX_Check(dx, IDC_CHECK_SHADING_CORRECTION, m_bShadingCorrection);
 }
@@ -124,10 +129,7 @@ BOOL CUDlgShadingChecker_3318R::OnInitDialog() {
     for (int i = 2; i < kTextCount; ++i) ini.SetDlgCtrl(kTexts[i], &m_font, fontFlag, this);
 
     PointPlanes(m_nResolution);
-    m_bShowR = m_bShowG = m_bShowB = 1;
-    ReadRangeSetup();
-    UpdateData(FALSE);
-    ApplyRangeControls();
+    SetUpGraphControls();
     m_adjust.m_pInfo = m_pScanner;
     if (m_pScanner) m_adjust.Read();  // the marks stay at the nominal centre when it fails
     NoteLayout({IDCANCEL, IDC_BUTTON_SAVE, IDC_BUTTON_GET, IDC_STATIC_END_DISP}, {IDC_STATIC_START_DISP});
@@ -137,11 +139,6 @@ BOOL CUDlgShadingChecker_3318R::OnInitDialog() {
     UpdateRangeScrollBar();
     UpdateControls(FALSE);
     return TRUE;
-}
-
-void CUDlgShadingChecker_3318R::OnCancel() {
-    if (m_bReady) WriteRangeSetup();
-    CDialog::OnCancel();
 }
 
 void CUDlgShadingChecker_3318R::OnDestroy() {
@@ -160,14 +157,58 @@ void CUDlgShadingChecker_3318R::UpdateControls(BOOL fromControls) {
 
 // ---------------------------------------------------------------- reading
 
+namespace {
+
+// Waits for the scanner's shading run to end: the lines it holds before
+// then are those of the previous shading. TRUE when the run finished well;
+// otherwise the reason has been shown (the command layer's own for a
+// status read that failed).
+BOOL WaitForShadingRun(CScannerInfo* scanner) {
+    CResIni& ini = AppIni();
+    bool taken = false;
+    for (int polls = 0;; ++polls) {
+        PumpMessagesUpTo(kLastPumpedMessage);
+        CScannerStatus status(scanner);
+        if (!status.Read(FALSE, FALSE)) return FALSE;
+        const BYTE end = status.statusBytes[0];
+        // Only a busy state shows the run taken: a scanner that has run
+        // nothing since power-on reads value 0 while idle.
+        if (status.scannerState != 0) taken = true;
+        if (status.scannerState == 0 && end == kEndCancelled) {
+            AfxMessageBox(ini.LoadStringEX(IDS_ERR_SCANSTOP), MB_OK);
+            return FALSE;
+        }
+        if (status.scannerState == 0 && end != 0) {
+            const ErrorTableRow& row = status.FindErrorEntry();
+            const bool known = row.code == end && row.codeText[0] != '\0';
+            AfxMessageBox(known ? ini.LoadStringEX(row.messageId) + " " + ini.LoadStringEX(row.remedyId)
+                                : ini.LoadStringEX(IDS_ADJUST_FAILED),
+                          MB_OK | MB_ICONSTOP);
+            return FALSE;
+        }
+        if (status.scannerState == 0 && taken && status.statusWord == 1) return TRUE;
+        const int limit = taken ? kPollsToFinish : kPollsToStart;
+        if (polls + 1 >= limit) {
+            AfxMessageBox(ini.LoadStringEX(taken ? IDS_ADJUST_TIMED_OUT : IDS_ADJUST_NOT_STARTED),
+                          MB_OK | MB_ICONSTOP);
+            return FALSE;
+        }
+        CommandPause(kPollPauseMs);
+    }
+}
+
+}  // namespace
+
 BOOL CUDlgShadingChecker_3318R::ReadShadingPlanes() {
     if (!m_pScanner) return FALSE;
     const BYTE host = m_pScanner->hostAdapterId;
     const BYTE target = m_pScanner->targetId;
     m_pScanner->EnterMaintenanceMode();
     UpdateControls(TRUE);
+    // The lines are read only once the run has measured them.
     if (m_bShadingCorrection &&
-        !StartShadingRun1(host, target, kShadingOperation, static_cast<BYTE>(m_nResolution + 1))) {
+        (!StartShadingRun1(host, target, kShadingOperation, static_cast<BYTE>(m_nResolution + 1)) ||
+         !WaitForShadingRun(m_pScanner))) {
         EndDeviceSession();
         UpdateData(FALSE);
         return FALSE;

@@ -60,7 +60,6 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
-    void OnCancel() override;
     void OnDestroy() override;
     const MessageMapBase* GetMessageMap() const override;
 

@@ -9,7 +9,9 @@
 #include "foundation/ModuleDir.h"
 #include "foundation/WorkFolder.h"
 #include "platform/PrivateProfile.h"
+#include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageService.h"
+#include "resources/CResIni.h"
 #include "shading/ShadingResource.h"
 
 namespace {
@@ -41,6 +43,22 @@ const MessageMap<CShadingGraphDialog> CShadingGraphDialog::kRangeMessages = {
 
 CShadingGraphDialog::CShadingGraphDialog(const DialogTemplate& dialogTemplate, CWnd* parent)
     : CDialog(dialogTemplate, parent) {}
+
+void CShadingGraphDialog::ExchangeGraphControls(CDataExchange* dx) {
+    CResIni& ini = AppIni();
+    DDX_Control(dx, IDC_SPIN_START_NUM, m_spinStart);
+    DDX_Control(dx, IDC_SPIN_END_NUM, m_spinEnd);
+    ini.DDX_Radio(dx, IDC_RADIO1, m_nDispRange);
+    ini.DDX_Radio(dx, IDC_RADIO_FRONT, m_nSide);
+    ini.DDX_Check(dx, IDC_CHECK_R, m_bShowR);
+    ini.DDX_Check(dx, IDC_CHECK_G, m_bShowG);
+    ini.DDX_Check(dx, IDC_CHECK_B, m_bShowB);
+}
+
+void CShadingGraphDialog::OnCancel() {
+    if (m_bReady) WriteRangeSetup();
+    CDialog::OnCancel();
+}
 
 std::string CShadingGraphDialog::DorvikPath() const { return ModuleDirText(TRUE) + "Dorvik.ini"; }
 
@@ -108,6 +126,13 @@ void CShadingGraphDialog::ReadRangeSetup() {
         m_nRangeStart = 1;
         m_nRangeEnd = m_nPixels;
     }
+}
+
+void CShadingGraphDialog::SetUpGraphControls() {
+    m_bShowR = m_bShowG = m_bShowB = 1;
+    ReadRangeSetup();
+    UpdateData(FALSE);
+    ApplyRangeControls();
 }
 
 void CShadingGraphDialog::WriteRangeSetup() const {

@@ -55,6 +55,9 @@ protected:
     // resets the range to the whole line); written back on closing.
     void ReadRangeSetup();
     void WriteRangeSetup() const;
+    // At opening, once N is known: the R, G and B boxes set, the range read
+    // from [Setup] and the controls filled from the members.
+    void SetUpGraphControls();
     // Spins 1..N; the range and the labels under the graph; the range's
     // controls enabled only for a partial range.
     void ApplyRangeControls();
@@ -73,6 +76,9 @@ protected:
     static std::string FolderOf(const std::string& path);
     // The ScanLog work folder with a trailing '/'; empty when none can be had.
     static std::string ScanLogFolder();
+    // The controls both checkers exchange: the spins, the display range,
+    // the side and the R, G and B boxes.
+    void ExchangeGraphControls(CDataExchange* dx);
     void ShowControl(UINT id, BOOL show);
     void EnableControl(UINT id, BOOL enable);
     std::string DorvikPath() const;
@@ -99,6 +105,8 @@ protected:
     BOOL m_bScrollBarForPartialOnly = 0;
     BOOL m_bPainting = 0;
 
+    // Close: the range kept for the next opening, once it has been set up.
+    void OnCancel() override;
     void OnPaint() override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnGetMinMaxInfo(MINMAXINFO* info) override;

@@ -13,6 +13,7 @@
 
 #include "ModelRoadFixture.h"
 #include "device/commands/FlashCommands.h"
+#include "emulator/DeviceRuntime.h"
 #include "device/commands/SensorReadCommands.h"
 #include "foundation/WorkFolder.h"
 #include "imaging/CAdjustValues.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/DialogTester.h"
 #include "shading/CUDlgShadingChecker_3318R.h"
 #include "shading/ShadingResource.h"
+#include "support/EmulatedTime.h"
 
 namespace {
 
@@ -35,6 +37,17 @@ std::vector<std::string> Lines(const fs::path& path) {
         lines.push_back(line);
     }
     return lines;
+}
+
+// The points of a curve lying lower than both neighbours two points away by
+// more than `margin` (y grows downward).
+std::vector<int> Dips(const std::vector<POINT>& points, int count, LONG margin) {
+    std::vector<int> dips;
+    for (int k = 2; k + 2 < count; ++k) {
+        const size_t i = static_cast<size_t>(k);
+        if (points[i].y > std::max(points[i - 2].y, points[i + 2].y) + margin) dips.push_back(k);
+    }
+    return dips;
 }
 
 }  // namespace
@@ -171,4 +184,127 @@ TEST_F(ShadingChecker3318, FailedPlaneReadKeepsTheViewAndEndsTheSession) {
         EXPECT_FALSE(scanner->ReservedBy().has_value());
         EXPECT_TRUE(t.Click(IDCANCEL));
     });
+}
+
+// With "Shading Correction" the scanner's run must have measured the lines
+// before they are read: dust on the reference at a known column shows as a
+// dip at exactly its pixel, on its side only, at the resolution of the run,
+// in the curves, the picture and the saved sensor-line file.
+TEST_F(ShadingChecker3318, ShadingCorrectionShowsTheDustTheRunMeasured) {
+    constexpr int kColumn = 1000;  // even: pixel 500 of the 300 dpi line
+    constexpr double kPercent = 12;
+    struct Case {
+        int side;
+        UINT resolutionRadio;
+        int pixels;
+        int dip;
+    };
+    const Case cases[] = {{0, IDC_RADIO_600DPI2, 5184, kColumn},
+                          {1, IDC_RADIO_600DPI2, 5184, kColumn},
+                          {0, IDC_RADIO_300DPI2, 2592, kColumn / 2},
+                          {1, IDC_RADIO_300DPI2, 2592, kColumn / 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.side) + " " + std::to_string(c.pixels));
+        scanner = OpenProfile(47, info);
+        ASSERT_TRUE(scanner);
+        EmulatedTime time(*scanner);
+        scanner->WithRuntime(
+            [&](emu::DeviceRuntime& r) { r.shadingSensor.referenceDust = {{c.side, kColumn, 1, kPercent}}; });
+        const fs::path saved = Dir().path() / ("dust" + std::to_string(c.side) + std::to_string(c.pixels) + ".csv");
+        CUDlgShadingChecker_3318R dlg;
+        dlg.SetScanner(&info);
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            ASSERT_TRUE(t.Click(IDC_CHECK_SHADING_CORRECTION));
+            ASSERT_TRUE(t.Click(c.resolutionRadio));
+            ASSERT_TRUE(t.Click(IDC_BUTTON_GET));
+            ASSERT_EQ(dlg.m_bPlanesRead, 1);
+            // The whole run was waited for, a second a poll.
+            EXPECT_GE(time.PausedMs(), 40000u);
+            EXPECT_EQ(time.PausedMs(), 1000u * static_cast<unsigned>(time.Pauses()));
+            ASSERT_EQ(dlg.m_nPixels, c.pixels);
+            const LONG margin = t.Rect(IDC_STATIC_FOCUS_DISP).Height() * 8 / 255;
+            for (const int side : {0, 1}) {
+                ASSERT_TRUE(t.Click(side == 0 ? IDC_RADIO_FRONT : IDC_RADIO_BACK));
+                ASSERT_EQ(dlg.GraphPointCount(), c.pixels);
+                const std::vector<int> expected = side == c.side ? std::vector<int>{c.dip} : std::vector<int>{};
+                for (int colour = 0; colour < 3; ++colour)
+                    EXPECT_EQ(Dips(dlg.GraphPoints(colour), c.pixels, margin), expected) << side << colour;
+                if (side == c.side) {
+                    EXPECT_TRUE(t.SaveScreenshot((TestOutputDir() / ("shading_checker3318_dust_" +
+                                                                     std::to_string(c.side) + "_" +
+                                                                     std::to_string(c.pixels) + ".png"))
+                                                     .string()));
+                }
+            }
+            messages->ExpectFile(saved.string());
+            ASSERT_TRUE(t.Click(IDC_BUTTON_SAVE));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        // Row of pixel p of side s: line 3 + p on the front, 4 + N + p on the back.
+        const std::vector<std::string> lines = Lines(saved);
+        ASSERT_EQ(lines.size(), static_cast<size_t>(2 * c.pixels + 3));
+        const size_t row = static_cast<size_t>(c.side == 0 ? 2 + c.dip : 3 + c.pixels + c.dip);
+        const auto red = [&](size_t line) { return std::stoi(lines[line]); };
+        EXPECT_LT(red(row), red(row - 2) - 8);
+        EXPECT_LT(red(row), red(row + 2) - 8);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+    }
+}
+
+// A run that fails, is never taken or never ends: the reason is shown,
+// nothing is read and the view stays empty. Only a busy scanner has taken
+// the run: one that idles on is given up after the start's bound, both
+// after a run that finished (value 1) and on a new scanner (value 0 from
+// power-on).
+TEST_F(ShadingChecker3318, ShadingRunThatDoesNotFinishReadsNothing) {
+    struct Case {
+        const char* name;
+        emu::RunEnding ending;
+        const char* message;
+        std::uint64_t waitedAtLeastMs;
+        bool afterAFinishedRun;
+    };
+    const Case cases[] = {
+        {"fails", emu::RunEnding(emu::RunEnd::HardwareError, std::nullopt, 0x31), "System error occurred!", 0, false},
+        {"cancelled", emu::RunEnd::Cancelled, "User canceled operation.", 0, false},
+        {"never taken", emu::RunEnd::NeverBusy, "did not start", 29000, true},
+        {"never ends", emu::RunEnd::NeverIdle, "did not finish", 15 * 60 * 1000 - 1000, false},
+        {"never taken, new scanner", emu::RunEnd::NeverBusy, "did not start", 29000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scanner = OpenProfile(47, info);
+        ASSERT_TRUE(scanner);
+        EmulatedTime time(*scanner);
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) {
+            r.shadingSensor.referenceDust = {{0, 1000, 1, 12}};
+            r.shadingRuns.nextEndings = {c.ending};
+            if (c.afterAFinishedRun) r.shadingRuns.nextEndings.push_front(emu::RunEnding());
+        });
+        messages->Expect(c.message, IDOK);
+        CUDlgShadingChecker_3318R dlg;
+        dlg.SetScanner(&info);
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            const LONG height = t.Rect(IDC_STATIC_FOCUS_DISP).Height();
+            ASSERT_TRUE(t.Click(IDC_CHECK_SHADING_CORRECTION));
+            if (c.afterAFinishedRun) {
+                ASSERT_TRUE(t.Click(IDC_BUTTON_GET));
+                ASSERT_EQ(dlg.m_bPlanesRead, 1);
+                dlg.m_bPlanesRead = 0;
+                dlg.m_front.fill(0);
+                dlg.DrawGraph(0);
+            }
+            const std::uint64_t before = time.PausedMs();
+            WireLog::Get().Clear();
+            ASSERT_TRUE(t.Click(IDC_BUTTON_GET));
+            EXPECT_EQ(dlg.m_bPlanesRead, 0);
+            EXPECT_GE(time.PausedMs() - before, c.waitedAtLeastMs);
+            EXPECT_LE(time.PausedMs() - before, 15u * 60 * 1000);
+            for (const WireCommand& command : WireLog::Get().Commands())
+                EXPECT_FALSE(command.cdb.size() > 2 && command.cdb[0] == 0xE0 && command.cdb[2] == 0xBE);
+            EXPECT_EQ(dlg.GraphPoints(0)[1000].y, height);
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+    }
 }

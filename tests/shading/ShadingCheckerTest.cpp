@@ -253,6 +253,38 @@ TEST_F(ShadingChecker, ModelsWithoutACheckerLayoutAreRefusedUnread) {
     }
 }
 
+TEST_F(ShadingChecker, MedianWidthIsBounded) {
+    // A mistyped width of billions would ask for gigabytes of windows and
+    // minutes of sorting.
+    const struct {
+        int code;
+        const char* width;
+        const char* shown;
+        const char* maxGreen;  // the spike's channel on the front (nullptr: not looked at)
+    } cases[] = {
+        {37, "16", "16", "0100 [P:1001]"},
+        {37, "-7", "0", "0000 [P:0000]"},  // a window of one: the median is the pixel itself
+        {37, "2000000000", "1001", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + c.width);
+        std::string text;
+        for (const char* section : {"ShadingCheck", "ShadingCheckT2279R"})
+            text += std::string("[") + section + "]\nMedianWidth=" + c.width + "\nThreshold=30\n";
+        Dir().Write("program/Dorvik.ini", text);
+        ASSERT_GE(OpenWithSpikes(c.code), 0);
+        CDlgShadingChecker dlg;
+        dlg.SetScanner(&info);
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            EXPECT_EQ(t.Text(IDC_STATIC_MEDIAN_WIDTH), c.shown);
+            if (c.maxGreen) {
+                EXPECT_EQ(t.Text(IDC_STATIC_MAX_DIFF_G), c.maxGreen);
+            }
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+    }
+}
+
 TEST_F(ShadingChecker, SaveWritesTheCsvAndTheDustInformationBesideIt) {
     Dorvik("");
     ASSERT_EQ(OpenWithSpikes(37), 4000);

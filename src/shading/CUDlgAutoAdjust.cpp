@@ -297,6 +297,7 @@ int CUDlgAutoAdjust::RunSensorAdjust() {
         return 0;
     }
     CDoubleFeedSensor sensor(m_pScannerInfo);
+    m_bBusySeen = 0;
     if (!sensor.ExecuteAdjust()) {
         EndDeviceSession();
         ReleaseReservation();
@@ -322,7 +323,11 @@ int CUDlgAutoAdjust::WaitForSensorAdjust() {
                 continue;
             default:
                 if (SimulationMode) return 1;
-                if (++polls >= kPollsToFinish) {
+                if (++polls >= kPollsToStart && !m_bBusySeen) {
+                    GiveUpWaiting(IDS_ADJUST_NOT_STARTED);
+                    return 0;
+                }
+                if (polls >= kPollsToFinish) {
                     GiveUpWaiting(IDS_ADJUST_TIMED_OUT);
                     return 0;
                 }
@@ -340,7 +345,10 @@ int CUDlgAutoAdjust::CheckSensorAdjustProgress() {
         ReleaseReservation();
         return 6;
     }
-    if (status.scannerState != kStateReady) return 4;
+    if (status.scannerState != kStateReady) {
+        m_bBusySeen = 1;
+        return 4;
+    }
     const BYTE end = status.statusBytes[0];
     const BYTE code = ModelCode();
     CResIni& ini = AppIni();
@@ -350,7 +358,7 @@ int CUDlgAutoAdjust::CheckSensorAdjustProgress() {
         return 6;
     }
     // Only a clean end finishes the adjustment; 16 means the paper ran out.
-    if (end == 0 && status.statusWord == 1) {
+    if (end == 0 && status.statusWord == 1 && m_bBusySeen) {
         ReleaseReservation();
         return 5;
     }

@@ -30,9 +30,11 @@ public:
     ~CUDlgAutoAdjust() override;
 
     // The procedure's waits are counted in polls of the status page, one a
-    // second. A shading pass in mode 7 must show the scanner busy (status
-    // value 0) within kPollsToStart polls; every pass and the sensor
-    // adjustment must end within kPollsToFinish polls.
+    // second. A shading pass and the sensor adjustment must show the scanner
+    // busy (a state other than ready) within kPollsToStart polls, and only a
+    // run seen busy counts as finished: a scanner that idles on after the
+    // start command has run nothing. Every run must end within
+    // kPollsToFinish polls.
     static constexpr int kPollsToStart = 30;
     static constexpr int kPollsToFinish = 15 * 60;
     static constexpr UINT_PTR kStartTimerId = 1;
@@ -72,6 +74,7 @@ public:
     int m_nPassesLeft = 0;
     int m_nFlatbedState = 0;   // 0 none, 1 flatbed prompt accepted, 2 flatbed pass started
     int m_bIdleSeen = 0;       // the status value read 0 during the current pass
+    int m_bBusySeen = 0;       // the scanner showed itself busy since the run's start
     UINT_PTR m_nTimerId = 0;
 
     // The shading data objects; only the connected model's is initialised.

@@ -60,6 +60,7 @@ int CUDlgAutoAdjust::StartShadingPass(int kind, int paperAsked) {
     }
 
     m_nResult = 2;
+    m_bBusySeen = 0;
     const int ready = WaitScannerReady(host, target, kReadyTries, kPollPauseMs);
     if (ready != 0 && !PromptScannerBusy(host, target, ready, 1)) {
         ReleaseReservation();
@@ -124,8 +125,7 @@ int CUDlgAutoAdjust::WaitForShading() {
         switch (CheckShadingProgress()) {
             case 0:
                 ++polls;
-                // Mode 7 needs to see the scanner take the pass (value 0).
-                if (m_nMode == 7 && !m_bIdleSeen && polls >= kPollsToStart) {
+                if (!m_bBusySeen && polls >= kPollsToStart) {
                     GiveUpWaiting(IDS_ADJUST_NOT_STARTED);
                     waiting = false;
                 } else if (polls >= kPollsToFinish) {
@@ -187,7 +187,10 @@ int CUDlgAutoAdjust::CheckShadingProgress() {
     CResIni& ini = AppIni();
 
     if (value == 0) m_bIdleSeen = 1;
-    if (status.scannerState != 0) return 0;
+    if (status.scannerState != 0) {
+        m_bBusySeen = 1;
+        return 0;
+    }
     if (end == kEndCancelled) {
         m_nFlatbedState = 0;
         ReleaseReservation();
@@ -195,13 +198,13 @@ int CUDlgAutoAdjust::CheckShadingProgress() {
         return 2;
     }
     // Only a clean end finishes a pass; a missing paper is asked for below.
-    if (end == 0 && ((value == 1 && m_bIdleSeen) || m_nMode == 6)) {
+    if (end == 0 && m_bBusySeen && ((value == 1 && m_bIdleSeen) || m_nMode == 6)) {
         m_nFlatbedState = 0;
         // The second pass of 84 and 85 follows with the scanner still held.
         if (!(m_bIdleSeen && m_nPassesLeft == 2 && In(code, 84, 85))) ReleaseReservation();
         return 1;
     }
-    if (value == 0 && end == 0) {
+    if (value == 0 && end == 0 && m_bBusySeen) {
         m_nFlatbedState = 0;
         ReleaseReservation();
         return 1;

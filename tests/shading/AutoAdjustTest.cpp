@@ -287,26 +287,26 @@ TEST_P(ShadingPasses, StartCommandsOnTheWireAndFinish) {
 INSTANTIATE_TEST_SUITE_P(ModelGroups, ShadingPasses, ::testing::ValuesIn(kPasses),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Mode 7 waits for the status value to drop to 0 and come back to 1; mode 6
-// takes the first clean end it reads. A scanner that takes the start and
-// does nothing, still reporting its last clean end, is given up.
-TEST_F(AutoAdjustRoad, ShadingModeSevenNeedsTheRunToBeSeen) {
-    ASSERT_TRUE(Open(33));
-    Reports(0, 0, 1);
-    NextRunsEnd({Ending(emu::RunEnd::NeverBusy), Ending(emu::RunEnd::NeverBusy)});
-    messages->Expect("did not start the adjustment", IDOK);
-    const Seen seen = RunMode(7);
-    EXPECT_EQ(seen.endText, kFailed);
-    EXPECT_EQ(result, 2);
-    EXPECT_EQ(static_cast<int>(PauseSeam::Pauses().size()), CUDlgAutoAdjust::kPollsToStart - 1);
-    ExpectReleased();
-
-    PauseSeam::Pauses().clear();
-    const Seen simple = RunMode(6);
-    EXPECT_EQ(simple.endText, kFinished);
-    EXPECT_EQ(result, 0);
-    EXPECT_TRUE(PauseSeam::Pauses().empty());
-    ExpectReleased();
+// A scanner that takes the start command and runs nothing, still reporting
+// its last clean end (value 1) or the value 0 of a scanner that has run
+// nothing since power-on, has finished nothing: every wait loop gives it up
+// after its bound, mode 6's quick finish included.
+TEST_F(AutoAdjustRoad, ARunTheScannerNeverTakesIsGivenUp) {
+    for (const DWORD value : {DWORD{1}, DWORD{0}}) {
+        for (const BYTE mode : {BYTE{6}, BYTE{7}, BYTE{11}}) {
+            SCOPED_TRACE(std::to_string(mode) + " value " + std::to_string(value));
+            ASSERT_TRUE(Open(33));
+            Reports(0, 0, value);
+            NextRunsEnd({Ending(emu::RunEnd::NeverBusy)});
+            PauseSeam::Pauses().clear();
+            messages->Expect("did not start the adjustment", IDOK);
+            const Seen seen = RunMode(mode);
+            EXPECT_EQ(seen.endText, kFailed);
+            EXPECT_EQ(result, mode == 11 ? 0 : 2);
+            EXPECT_EQ(static_cast<int>(PauseSeam::Pauses().size()), CUDlgAutoAdjust::kPollsToStart - 1);
+            ExpectReleased();
+        }
+    }
 }
 
 // A run that never goes idle ends after its bound, in both wait loops.

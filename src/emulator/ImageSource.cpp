@@ -94,8 +94,4 @@ void BlankPageSource::RenderLine(const ScanWindow& window, std::uint32_t, std::s
     std::fill(out.begin(), out.end(), window.bitsPerPixel == 1 ? 0x00 : 0xFF);
 }
 
-void BlankPageSource::RenderShadingPlane(int, std::span<std::uint8_t> out) {
-    std::fill(out.begin(), out.end(), 0xFF);
-}
-
 }  // namespace emu

@@ -89,19 +89,13 @@ public:
     // grey, or 24 bits red-green-blue.
     virtual void RenderLine(const ScanWindow& window, std::uint32_t line,
                             std::span<std::uint8_t> out) = 0;
-
-    // The shading plane of one side (0 front, 1 back) that the scanner
-    // captured from its reference: four planes of out.size() / 4 pixels
-    // each (red, green, blue, a fourth), one byte per pixel.
-    virtual void RenderShadingPlane(int side, std::span<std::uint8_t> out) = 0;
 };
 
-// A white sheet: every pixel white, every shading pixel at full level.
+// A white sheet: every pixel white.
 class BlankPageSource final : public ImageSource {
 public:
     void RenderLine(const ScanWindow& window, std::uint32_t line,
                     std::span<std::uint8_t> out) override;
-    void RenderShadingPlane(int side, std::span<std::uint8_t> out) override;
 };
 
 }  // namespace emu

@@ -39,8 +39,4 @@ void ShadingSheetSource::RenderLine(const ScanWindow& window, std::uint32_t, std
     }
 }
 
-void ShadingSheetSource::RenderShadingPlane(int, std::span<std::uint8_t> out) {
-    std::fill(out.begin(), out.end(), 0xFF);
-}
-
 }  // namespace emu

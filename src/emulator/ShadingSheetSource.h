@@ -29,7 +29,6 @@ public:
 
     void RenderLine(const ScanWindow& window, std::uint32_t line,
                     std::span<std::uint8_t> out) override;
-    void RenderShadingPlane(int side, std::span<std::uint8_t> out) override;
 };
 
 }  // namespace emu

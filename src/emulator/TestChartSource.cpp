@@ -196,8 +196,4 @@ void TestChartSource::RenderLine(const ScanWindow& window, std::uint32_t line, s
     page->RenderLine(line, out);
 }
 
-void TestChartSource::RenderShadingPlane(int, std::span<std::uint8_t> out) {
-    std::fill(out.begin(), out.end(), 0xFF);
-}
-
 }  // namespace emu

@@ -55,7 +55,6 @@ public:
     // The chart under no adjustment values at all.
     void RenderLine(const ScanWindow& window, std::uint32_t line,
                     std::span<std::uint8_t> out) override;
-    void RenderShadingPlane(int side, std::span<std::uint8_t> out) override;
 };
 
 }  // namespace emu

@@ -360,7 +360,6 @@ public:
     void RenderLine(const emu::ScanWindow& window, std::uint32_t line, std::span<std::uint8_t> out) override {
         m_then.RenderLine(window, line, out);
     }
-    void RenderShadingPlane(int side, std::span<std::uint8_t> out) override { m_then.RenderShadingPlane(side, out); }
 
 private:
     int m_firstPages;

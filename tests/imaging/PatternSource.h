@@ -25,9 +25,6 @@ public:
                     std::span<std::uint8_t> out) override {
         for (std::size_t i = 0; i < out.size(); ++i) out[i] = PatternByte(window.windowId, line, i);
     }
-    void RenderShadingPlane(int, std::span<std::uint8_t> out) override {
-        std::fill(out.begin(), out.end(), 0xFF);
-    }
 };
 
 // A scanner that sends front and back lines in turn through the front
@@ -37,9 +34,6 @@ public:
     void RenderLine(const emu::ScanWindow&, std::uint32_t line, std::span<std::uint8_t> out) override {
         const std::uint8_t side = (line % 2) != 0 ? 0x80 : 0x00;
         for (std::size_t i = 0; i < out.size(); ++i) out[i] = PatternByte(side, line / 2, i);
-    }
-    void RenderShadingPlane(int, std::span<std::uint8_t> out) override {
-        std::fill(out.begin(), out.end(), 0xFF);
     }
 };
 

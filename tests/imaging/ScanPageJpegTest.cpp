@@ -342,7 +342,6 @@ public:
             out[i] = (lineBand || (x >= 40 && x < 48)) ? 0 : 255;
         }
     }
-    void RenderShadingPlane(int, std::span<std::uint8_t> out) override { std::fill(out.begin(), out.end(), 0xFF); }
 };
 
 class JpegPageRoad : public TransferLayer {

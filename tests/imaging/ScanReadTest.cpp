@@ -248,9 +248,6 @@ public:
     void RenderLine(const emu::ScanWindow&, std::uint32_t, std::span<std::uint8_t> out) override {
         std::fill(out.begin(), out.end(), 0);
     }
-    void RenderShadingPlane(int, std::span<std::uint8_t> out) override {
-        std::fill(out.begin(), out.end(), 0xFF);
-    }
 
 private:
     std::uint32_t m_lines;

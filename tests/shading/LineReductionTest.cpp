@@ -283,7 +283,6 @@ public:
     void RenderLine(const emu::ScanWindow& window, std::uint32_t line, std::span<std::uint8_t> out) override {
         m_sheet.RenderLine(window, line, out);
     }
-    void RenderShadingPlane(int side, std::span<std::uint8_t> out) override { m_sheet.RenderShadingPlane(side, out); }
 
 private:
     emu::ShadingSheetSource m_sheet;

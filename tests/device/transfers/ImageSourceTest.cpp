@@ -47,9 +47,6 @@ public:
                     std::span<std::uint8_t> out) override {
         std::fill(out.begin(), out.end(), static_cast<std::uint8_t>(line + (window.windowId ? 0x80 : 0)));
     }
-    void RenderShadingPlane(int side, std::span<std::uint8_t> out) override {
-        std::fill(out.begin(), out.end(), static_cast<std::uint8_t>(side + 1));
-    }
 };
 
 class ImageSourceRoad : public TransferLayer {};

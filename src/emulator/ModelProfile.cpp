@@ -320,9 +320,10 @@ std::vector<ModelProfile> BuildProfiles() {
                      Capabilities(512, {}, 128)));
     p.push_back(Make({33, "QV-3970", "0.93", kScsi, 0, 21},
                      {.boot = "0.35", .main = "0.93", .mecha = "1.11"}, BoardF33(), Capabilities(32, {})));
+    // Detects a double feed over 15 mm of paper (the special-setting page's byte 0).
     p.push_back(Make({37, "QV-6140", "1.60", kUsb, 1},
                      {.boot = "0.61", .main = "1.60"}, BoardF37(),
-                     Capabilities(256, {kPowerOff, kStandby})));
+                     Capabilities(256, {kPowerOff, kStandby}), {{"special", {15, 0, 0, 0}}}));
     p.push_back(Make({41, "BV-6540", "1.61", kUsb, 1, 0, 0, "BRAVELL"},
                      {.boot = "0.62", .main = "1.61"}, BoardF37(),
                      Capabilities(256, {kPowerOff, kStandby})));

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "emulator/AdjustPagesBentPaper.h"
+#include "emulator/AdjustPagesDoubleFeed.h"
+#include "emulator/AdjustPagesSensorLevel.h"
 #include "emulator/VendorPages.h"
 
 namespace emu {
@@ -53,6 +56,8 @@ void OperationModes::Apply(std::uint8_t byte0, std::uint8_t parameter, StatusPag
             }
             break;
         case kModeLevelMeasurement:
+            m_levelMeasuring = m_started;
+            m_levelParameter = m_started ? parameter : 0;
             if (m_started) StartRun(status);
             else if (m_run == Run::Own) Finish(status, 0, 1);
             break;
@@ -93,8 +98,13 @@ bool OperationModes::IsShadingRun(std::uint8_t operation, std::uint8_t option) {
     return operation == 0x80 || operation == 0x81 || (operation == 0x85 && option != 0);
 }
 
+bool OperationModes::IsPlatenRun(std::uint8_t operation, std::uint8_t option) {
+    return operation == 0x85 && option == 0;
+}
+
 bool OperationModes::IsTimedRun(std::uint8_t operation, std::uint8_t option) {
-    return IsShadingRun(operation, option) || (operation == 0x83 && option == 0);
+    return IsShadingRun(operation, option) || IsPlatenRun(operation, option) || (operation == 0x83 && option == 0) ||
+           IsBentPaperAdjustRun(operation, option) || IsSensorLevelAdjustRun(operation, option);
 }
 
 void OperationModes::StartTimedRun(std::uint8_t operation, std::uint8_t option, ShadingRunScript& script,
@@ -113,7 +123,10 @@ void OperationModes::StartTimedRun(std::uint8_t operation, std::uint8_t option, 
     m_commandsLeft = 0;
     TimedRun run{start, ending, std::nullopt};
     if (ending.how != RunEnd::NeverIdle) {
-        const std::uint32_t whole = IsShadingRun(operation, option) ? script.shadingMs : script.doubleFeedMs;
+        std::uint32_t whole = IsShadingRun(operation, option) ? script.shadingMs : script.doubleFeedMs;
+        if (IsPlatenRun(operation, option)) whole = script.platenMs;
+        if (IsBentPaperAdjustRun(operation, option)) whole = script.bentPaperMs;
+        if (IsSensorLevelAdjustRun(operation, option)) whole = script.sensorLevelMs;
         const std::uint32_t after = ending.afterMs.value_or(ending.how == RunEnd::NoPaper ? 0 : whole);
         run.endsAt = now + after;
     }
@@ -139,7 +152,12 @@ std::optional<TimedRunStart> OperationModes::AdvanceTimedRun(std::uint64_t now, 
             return std::nullopt;
         default:
             Finish(status, 0, 1);
-            if (!IsShadingRun(run.start.operation, run.start.option)) return std::nullopt;
+            if (!IsShadingRun(run.start.operation, run.start.option) &&
+                !IsPlatenRun(run.start.operation, run.start.option) &&
+                !IsDoubleFeedAdjustRun(run.start.operation, run.start.option) &&
+                !IsBentPaperAdjustRun(run.start.operation, run.start.option) &&
+                !IsSensorLevelAdjustRun(run.start.operation, run.start.option))
+                return std::nullopt;
             return run.start;
     }
 }

@@ -66,6 +66,14 @@ struct RunEnding {
 struct ShadingRunScript {
     std::uint32_t shadingMs = 40000;     // a shading run, start to idle
     std::uint32_t doubleFeedMs = 20000;  // the double-feed adjustment
+    std::uint32_t bentPaperMs = 8000;    // the bent-paper sensor adjustment
+    std::uint32_t sensorLevelMs = 12000; // the sensor-level adjustment ({0x82, 0})
+    // The platen position adjustment ({0x85, 0}): its time, and the front
+    // and back values (signed bytes) it leaves on the platen page when it
+    // finishes well.
+    std::uint32_t platenMs = 30000;
+    std::uint8_t platenFront = 0x03;
+    std::uint8_t platenBack = 0xFE;
     // The ending of every run that finds no queued one.
     RunEnding ending;
     // The endings of the next runs, one used up by each start, first first.
@@ -98,16 +106,19 @@ public:
 
     // Vendor write 0x40 {operation, option}: true when it starts a timed
     // run (operation 0x80 or 0x81, 0x85 with a non-zero option: a shading
-    // run; {0x83, 0}: the double-feed adjustment).
+    // run; {0x83, 0}: the double-feed adjustment; {0x85, 0}: the platen
+    // position adjustment; {0x84, 0}: the bent-paper sensor adjustment).
     static bool IsShadingRun(std::uint8_t operation, std::uint8_t option);
+    static bool IsPlatenRun(std::uint8_t operation, std::uint8_t option);
     static bool IsTimedRun(std::uint8_t operation, std::uint8_t option);
     // Starts a timed run at `now` (ms on the emulator's clock) with the
     // script's next ending; one that ends at once ends before the next
     // command is answered.
     void StartTimedRun(std::uint8_t operation, std::uint8_t option, ShadingRunScript& script,
                        std::uint64_t now, StatusPage& status);
-    // Brings a timed run up to `now`; the start of a shading run that has
-    // just finished well, for the scanner to take its new shading data.
+    // Brings a timed run up to `now`; the start of a shading, platen or
+    // double-feed run that has just finished well, for the scanner to take
+    // its new shading data, platen values or send levels.
     std::optional<TimedRunStart> AdvanceTimedRun(std::uint64_t now, StatusPage& status);
     bool TimedRunBusy() const { return m_timed.has_value(); }
     // Every timed run started since power-on, NeverBusy ones too.
@@ -120,6 +131,12 @@ public:
     bool OptionB() const { return m_optionB; }
     bool Maintenance() const { return m_maintenance; }
     bool Running() const { return m_run != Run::None; }
+    // The level measurement (mode 6) runs from its start until it is
+    // stopped, whatever maintenance-mode writes come meanwhile; its
+    // parameter tells what it measures (0 the gains, 1-3 an LED colour,
+    // 255 the black level).
+    bool LevelMeasuring() const { return m_levelMeasuring; }
+    std::uint8_t LevelParameter() const { return m_levelParameter; }
     // Mode writes received since power-on.
     int Writes() const { return m_writes; }
 
@@ -146,6 +163,8 @@ private:
     bool m_maintenance = false;
     int m_writes = 0;
     LineRead m_lineRead;
+    bool m_levelMeasuring = false;
+    std::uint8_t m_levelParameter = 0;
     Run m_run = Run::None;
     int m_commandsLeft = 0;  // Own: until idle; Test: until the next page
     std::uint32_t m_pagesFed = 0;

@@ -1,6 +1,10 @@
 // What the scanner does when told: the execute-operation page that starts
 // its own adjustment and shading runs, the start/stop test controls and
 // the restart with its count.
+#include "emulator/AdjustPagesBentPaper.h"
+#include "emulator/AdjustPagesDoubleFeed.h"
+#include "emulator/AdjustPagesPlaten.h"
+#include "emulator/AdjustPagesSensorLevel.h"
 #include "emulator/OperationModes.h"
 #include "emulator/SettingsPages.h"
 #include "emulator/ShadingSensor.h"
@@ -38,13 +42,24 @@ PageResult WriteExecuteOperationPage(VendorContext& context, const VendorRequest
         runtime.modes.StartTimedRun(operation, option, runtime.shadingRuns, runtime.clock.Now(), context.status);
     else
         runtime.modes.StartRun(context.status);
+    if (IsBentPaperAdjustRun(operation, option)) BentPaperAdjustStarted(context);
     return Took(2);
 }
 
 void AdvanceTimedRuns(VendorContext& context) {
     const std::optional<TimedRunStart> finished =
         context.runtime.modes.AdvanceTimedRun(context.runtime.clock.Now(), context.status);
-    if (finished) ShadingRunFinished(context, finished->operation, finished->option);
+    if (!finished) return;
+    if (OperationModes::IsPlatenRun(finished->operation, finished->option))
+        PlatenRunFinished(context);
+    else if (IsDoubleFeedAdjustRun(finished->operation, finished->option))
+        DoubleFeedAdjustFinished(context);
+    else if (IsBentPaperAdjustRun(finished->operation, finished->option))
+        BentPaperAdjustFinished(context);
+    else if (IsSensorLevelAdjustRun(finished->operation, finished->option))
+        SensorLevelAdjustFinished(context);
+    else
+        ShadingRunFinished(context, finished->operation, finished->option);
 }
 
 PageResult WriteLampTestPage(VendorContext& context, const VendorRequest& request) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "device/model/ModelCodeSet.h"
+#include "emulator/AdjustPagesPlaten.h"
 #include "platform/BigEndian.h"
 
 namespace emu {
@@ -140,9 +141,10 @@ const SettingPage kSettingPages[] = {
     // Special settings (2 bytes, 4 on some models) or the double-feed length.
     {0xAA, 0xAA, "special", 4, 2, 2, {}},
     {0xB3, 0xB3, "lcd", 2, 2, 2, {5, 5}},
-    {0xBC, 0xBC, "platen", 4, 4, 2, {}},
+    {0xBC, 0xBC, kPlatenBlock, 4, 4, 2, {}},
     {0xC9, 0xC9, "wlanchannel", 8, 8, 8, {}},
-    {0x4C, 0x4C, "bentpaper", 8, 8, 6, {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0, 0}},
+    // Levels a new scanner holds: within every model's range.
+    {0x4C, 0x4C, "bentpaper", 8, 8, 6, {0xA5, 0xA4, 0xA3, 0xA2, 0xA1, 0xA0, 0, 0}},
     {0x00, 0xA0, "imprintercleaning", 2, 2, 2, {}},
     {0x00, 0xAB, "cleaningmode", 2, 2, 2, {}},
     {0x00, 0xB7, "panellanguage", 4, 4, 4, {}},

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "emulator/AdjustPagesLevels.h"
 #include "emulator/CommandPages.h"
 #include "emulator/ErrorLogPages.h"
 #include "emulator/FlashArea.h"
@@ -156,7 +157,7 @@ const VendorPage kVendorPages[] = {
     // sensors and fixed information (SettingsPages.h)
     {DataDirection::In, 0x32, &ReadSensorPage},
     {DataDirection::In, 0x33, &ReadSensorPage},
-    {DataDirection::In, 0x46, &ReadSensorPage},
+    {DataDirection::In, 0x46, &ReadLevelPeakPage},  // level measurement peaks (AdjustPagesLevels.h)
     {DataDirection::In, 0x49, &ReadSensorPage},
     {DataDirection::In, 0x4A, &ReadSensorPage},
     {DataDirection::Out, 0x4A, &WriteSlipCounterResetPage},

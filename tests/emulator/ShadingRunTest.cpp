@@ -110,6 +110,7 @@ TEST_F(TimedRuns, BusyForTheRunsTimeThenIdleWithValueOne) {
         {"shading 0x80 option 0", 0x80, 0x00, 40000},
         {"shading line run 0x85", 0x85, 0x02, 40000},
         {"double-feed adjustment", 0x83, 0x00, 20000},
+        {"platen position adjustment", 0x85, 0x00, 30000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,11 +131,11 @@ TEST_F(TimedRuns, BusyForTheRunsTimeThenIdleWithValueOne) {
     });
 }
 
-// The platen, sensor-level and bent-paper adjustments keep the short run
+// An operation the scanner has no timed procedure for keeps the short run
 // counted in commands, whatever the clock does.
 TEST_F(TimedRuns, OtherOperationsKeepTheRunCountedInCommands) {
     Runtime([](emu::DeviceRuntime& r) { r.modes.runCommands = 3; });
-    for (const Bytes& op : {Bytes{0x85, 0}, Bytes{0x82, 0}, Bytes{0x84, 0}}) {
+    for (const Bytes& op : {Bytes{0x86, 0}, Bytes{0xF0, 1}}) {
         SCOPED_TRACE(int(op[0]));
         Start(op[0], op[1]);
         int busy = 0;

@@ -464,15 +464,19 @@ TEST_F(RwRoundTrips, OperationsChangeWhatTheScannerReports) {
     GetFirmwareRebootCount(0, 0, &count);
     EXPECT_EQ(count, 1);
 
-    // A run of the scanner's own: busy on the status page, then idle.
+    // A run of the scanner's own: busy on the status page, then idle, on a
+    // clock that moves a second between the polls.
+    scanner->WithRuntime([](emu::DeviceRuntime& r) { r.clock.Freeze(); });
     ASSERT_EQ(StartPlatenPositionAdjust(0, 0), 1);
     BYTE b1, b2, errors[4], state = 0;
     WORD status = 0;
     ASSERT_EQ(GetScannerStatusPage(0, 0, &b1, &b2, errors, nullptr, &state, &status, 1), 1);
     EXPECT_NE(state, 0);
     int polls = 0;
-    while (state != 0 && polls++ < 20)
+    while (state != 0 && polls++ < 120) {
+        scanner->WithRuntime([](emu::DeviceRuntime& r) { r.clock.Advance(1000); });
         ASSERT_EQ(GetScannerStatusPage(0, 0, &b1, &b2, errors, nullptr, &state, &status, 1), 1);
+    }
     EXPECT_EQ(state, 0);
     EXPECT_EQ(scanner->StoredBlock("operation"), (Bytes{0x85, 0x00}));
 

@@ -5,3 +5,4 @@
 #include "platform/WinTypes.h"
 
 constexpr UINT IDC_BUTTON_SAVE = 1008;
+constexpr UINT IDC_BUTTON_ADJUST_BENT_PAPER_SENSOR = 1071;

@@ -1,0 +1,47 @@
+#include "dialogs/adjust/LevelDialogControls.h"
+
+#include <string>
+
+#include "device/model/CScannerStatus.h"
+#include "dialogs/adjust/AdjustResource.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MessageService.h"
+#include "resources/CResIni.h"
+#include "resources/StringIds.h"
+
+BOOL LevelScannerIsFree(CScannerInfo* scanner) {
+    if (!scanner) return FALSE;
+    CScannerStatus status(scanner);
+    if (!status.Read(FALSE, FALSE)) return FALSE;
+    if (status.scannerState == 1 || status.scannerState == 2) {
+        AfxMessageBox(AppIni().LoadStringEX(IDS_ERR_ScanBusy), MB_OK);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void EnableLevelControls(CDialog& dialog, std::initializer_list<UINT> ids, BOOL enable) {
+    for (UINT id : ids) {
+        if (CWnd* control = dialog.GetDlgItem(static_cast<int>(id))) control->EnableWindow(enable);
+    }
+}
+
+void ShowLevelRunState(CDialog& dialog, BOOL running, BOOL valuesRead) {
+    EnableLevelControls(dialog, {IDC_BUTTON_START}, (!running && valuesRead) ? TRUE : FALSE);
+    EnableLevelControls(dialog, {IDC_BUTTON_STOP}, running ? TRUE : FALSE);
+    EnableLevelControls(dialog, {IDCANCEL}, running ? FALSE : TRUE);
+    if (CMenu* menu = dialog.GetSystemMenu(FALSE))
+        menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | (running ? MF_GRAYED : MF_ENABLED));
+}
+
+void FocusLevelControlIfNone(CDialog& dialog, UINT id) {
+    CWnd* focus = CWnd::GetFocus();
+    const bool ours = focus && focus->IsWindowEnabled() && dialog.GetDlgItem(focus->GetDlgCtrlID()) == focus;
+    if (ours) return;
+    if (CWnd* control = dialog.GetDlgItem(static_cast<int>(id)); control && control->IsWindowEnabled())
+        dialog.GotoDlgCtrl(control);
+}
+
+void ShowLevelPeak(CDialog& dialog, UINT id, WORD peak) {
+    dialog.SetDlgItemText(static_cast<int>(id), std::to_string(static_cast<unsigned>(peak)));
+}

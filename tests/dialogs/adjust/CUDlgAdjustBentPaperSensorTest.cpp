@@ -1,0 +1,469 @@
+// The bent-paper sensor dialog against emulated scanners: the levels and
+// sensor states as the scanner holds them, per model group (six rows, four
+// rows, the first and third left rows exchanged); Update and OK writing the
+// page in its order; the clamp on leaving a level and the range message
+// otherwise; Cancel putting back the opening levels; the scanner's own
+// adjustment watched on the dialog's timer; the scanner released on every
+// way out. And the jam microphone dialog, which holds one value.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ModelRoadFixture.h"
+#include "device/commands/CommandConventions.h"
+#include "device/commands/DeviceSession.h"
+#include "dialogs/adjust/AdjustResource.h"
+#include "dialogs/adjust/CUDlgAdjustBentPaperSensor.h"
+#include "dialogs/adjust/UDlgJamMicrophoneAdjust.h"
+#include "emulator/DeviceRuntime.h"
+#include "platform/ui/DialogTester.h"
+#include "platform/ui/WaitCursor.h"
+#include "resources/CResIni.h"
+#include "resources/StringTable.h"
+#include "support/EmulatedTime.h"
+
+namespace {
+
+using Dlg = CUDlgAdjustBentPaperSensor;
+using Bytes = std::vector<BYTE>;
+
+constexpr BYTE kVendorRead = 0xE0;
+constexpr BYTE kVendorWrite = 0xE1;
+constexpr BYTE kExecutePage = 0x40;
+constexpr BYTE kLevelPage = 0x4C;
+constexpr BYTE kStatusPage = 0x01;
+constexpr BYTE kReserveUnit = 0x16;
+constexpr BYTE kReleaseUnit = 0x17;
+
+constexpr int kEdits[6] = {static_cast<int>(IDC_EDIT_LEFT1),  static_cast<int>(IDC_EDIT_LEFT2),
+                           static_cast<int>(IDC_EDIT_LEFT3),  static_cast<int>(IDC_EDIT_RIGHT1),
+                           static_cast<int>(IDC_EDIT_RIGHT2), static_cast<int>(IDC_EDIT_RIGHT3)};
+constexpr int kStates[6] = {static_cast<int>(IDC_STATIC_LEFT1_STATUS),  static_cast<int>(IDC_STATIC_LEFT2_STATUS),
+                            static_cast<int>(IDC_STATIC_LEFT3_STATUS),  static_cast<int>(IDC_STATIC_RIGHT1_STATUS),
+                            static_cast<int>(IDC_STATIC_RIGHT2_STATUS), static_cast<int>(IDC_STATIC_RIGHT3_STATUS)};
+constexpr int kUpdate = static_cast<int>(IDC_BUTTON_UPDATE);
+constexpr int kAdjust = static_cast<int>(IDC_BUTTON_ADJUST_BENT_PAPER_SENSOR);
+
+const std::string kFinished = "Finished Adjusting.";
+const std::string kFailed = "Failed to adjust!";
+const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+
+// The page as a new scanner of the tests holds it: Right 3 first.
+const Bytes kPage{0xC6, 0xC5, 0xC4, 0xC3, 0xC2, 0xC1, 0, 0};
+
+std::string Shot(const std::string& name) {
+    const std::filesystem::path folder = TestOutputDir() / "dialogs" / "adjust";
+    std::filesystem::create_directories(folder);
+    return (folder / ("bent_paper_" + name + ".png")).string();
+}
+
+int Count(BYTE opcode, int page = -1) {
+    int n = 0;
+    for (const WireCommand& c : WireLog::Get().Commands())
+        n += !c.cdb.empty() && c.cdb[0] == opcode && (page < 0 || (c.cdb.size() > 2 && c.cdb[2] == page));
+    return n;
+}
+
+std::vector<Bytes> Writes(BYTE page) {
+    std::vector<Bytes> writes;
+    for (const WireCommand& c : WireLog::Get().Commands())
+        if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == page) writes.push_back(c.dataOut);
+    return writes;
+}
+
+std::array<std::string, 6> Texts(DialogTester& t, const int (&ids)[6]) {
+    std::array<std::string, 6> texts;
+    for (int i = 0; i < 6; ++i) texts[i] = t.Text(ids[i]);
+    return texts;
+}
+
+class BentPaperDialog : public ModelRoad {
+protected:
+    void SetUp() override {
+        ModelRoad::SetUp();
+        AppIni() = CResIni();
+        AppIni().InitStringTable(MessageTable.data(), MESSAGE_TABLE_COUNT);
+    }
+    void TearDown() override {
+        time.reset();
+        EXPECT_TRUE(DialogTester::TakeProblems().empty());
+        EXPECT_EQ(ScannerReserved, 0);
+        EXPECT_EQ(DeviceSessionOpen, 0);
+        EXPECT_FALSE(IsWaitCursorShown());
+        AppIni() = CResIni();
+        ModelRoad::TearDown();
+    }
+
+    // A new scanner of `model` holding `page` and sensor status byte `bits`.
+    void Open(int model, BYTE bits = 0x00, const Bytes& page = kPage) {
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
+        profile.presetBlocks.push_back({"bentpaper", page});
+        profile.presetBlocks.push_back({"page.32", {1, 0, 1, 1, bits, 1}});
+        time.reset();
+        scanner = OpenProfile(profile, info);
+        ASSERT_TRUE(scanner) << "model " << model;
+        time = std::make_unique<EmulatedTime>(*scanner);
+    }
+    void NextRunEnds(emu::RunEnd how) {
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) {
+            emu::RunEnding ending;
+            ending.how = how;
+            r.shadingRuns.nextEndings.assign({ending});
+        });
+    }
+    Bytes Stored() const { return scanner->StoredBlock("bentpaper").value_or(Bytes{}); }
+
+    INT_PTR RunDialog(const std::function<void(Dlg&, DialogTester&)>& script) {
+        Dlg dlg;
+        dlg.m_pScannerInfo = &info;
+        WireLog::Get().Clear();
+        return DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            t.Pump();
+            script(dlg, t);
+        });
+    }
+    // Moves the clock on and fires whichever watch timer is set, until none
+    // is; the poll ticks.
+    int TickUntilDone(DialogTester& t, int most) {
+        int polls = 0;
+        for (int i = 0; i < most; ++i) {
+            if (t.IsTimerSet(Dlg::kPollTimerId)) {
+                time->Advance(Dlg::kPollMs);
+                EXPECT_TRUE(t.FireTimer(Dlg::kPollTimerId));
+                ++polls;
+            } else if (t.IsTimerSet(Dlg::kSettleTimerId)) {
+                time->Advance(Dlg::kSettleMs);
+                EXPECT_TRUE(t.FireTimer(Dlg::kSettleTimerId));
+            } else {
+                break;
+            }
+        }
+        return polls;
+    }
+
+    CScannerInfo info;
+    std::shared_ptr<emu::ScannerEmulator> scanner;
+    std::unique_ptr<EmulatedTime> time;
+};
+
+TEST_F(BentPaperDialog, ShowsTheLevelsAndStatesPerModelGroup) {
+    struct Case {
+        int model;
+        BYTE bits;
+        const char* label1;
+        const char* label3;
+        std::array<bool, 6> shown;
+        std::array<std::string, 6> levels;  // hidden rows: what the edit holds
+        std::array<std::string, 6> states;
+        const char* shot;
+    } cases[] = {
+        {62, 0x29, "Left  1 (&1):", "Left  3 (&3):", {1, 1, 1, 1, 1, 1},
+         {"193", "194", "195", "196", "197", "198"}, {"ON", "OFF", "OFF", "ON", "OFF", "ON"}, "six"},
+        {22, 0x1B, "Left  1 (&1):", "Left  3 (&3):", {1, 1, 0, 1, 1, 0},
+         {"193", "194", "153", "196", "197", "153"}, {"ON", "ON", "", "ON", "ON", ""}, "four"},
+        {84, 0x02, "Left  1 (&1):", "Left  3 (&3):", {1, 1, 0, 1, 1, 0},
+         {"193", "194", "0", "196", "197", "0"}, {"OFF", "ON", "", "OFF", "OFF", ""}, nullptr},
+        // Row 1 is the third sensor: byte 3 and bit 2; row 3 byte 5 and bit 0.
+        {57, 0x04, "Left  3 (&1):", "Left  1 (&3):", {1, 1, 1, 1, 1, 1},
+         {"195", "194", "193", "196", "197", "198"}, {"ON", "OFF", "OFF", "OFF", "OFF", "OFF"}, "exchanged"},
+        {58, 0x01, "Left  3 (&1):", "Left  1 (&3):", {1, 1, 1, 1, 1, 1},
+         {"195", "194", "193", "196", "197", "198"}, {"OFF", "OFF", "ON", "OFF", "OFF", "OFF"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        Open(c.model, c.bits);
+        RunDialog([&](Dlg&, DialogTester& t) {
+            EXPECT_EQ(t.Title(), "Adjust bent paper sensor");
+            EXPECT_EQ(t.Text(static_cast<int>(IDC_STATIC_LEFT1)), c.label1);
+            EXPECT_EQ(t.Text(static_cast<int>(IDC_STATIC_LEFT3)), c.label3);
+            for (int i = 0; i < 6; ++i) EXPECT_EQ(t.Visible(kEdits[i]), c.shown[i]) << i;
+            EXPECT_FALSE(t.Visible(static_cast<int>(IDC_STATIC_RIGHT3_STATUS)) && !c.shown[5]);
+            EXPECT_EQ(Texts(t, kEdits), c.levels);
+            EXPECT_EQ(Texts(t, kStates), c.states);
+            EXPECT_TRUE(t.Enabled(kUpdate));
+            EXPECT_TRUE(t.Enabled(IDOK));
+            if (c.shot) {
+                EXPECT_TRUE(t.SaveScreenshot(Shot(c.shot)));
+            }
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        // Nothing changed: Cancel writes nothing back.
+        EXPECT_TRUE(Writes(kLevelPage).empty());
+        EXPECT_EQ(Count(kReserveUnit), 0);
+    }
+}
+
+TEST_F(BentPaperDialog, UpdateWritesThePageInItsOrderAndShowsWhatTheScannerHolds) {
+    struct Case {
+        int model;
+        Bytes written;  // Right 3 first
+    } cases[] = {
+        {62, {0xF6, 0xF5, 0xF4, 0xF3, 0xF2, 0xF1, 0, 0}},
+        // Left 3 and Right 3 are written as 0.
+        {22, {0, 0xF5, 0xF4, 0, 0xF2, 0xF1, 0, 0}},
+        {45, {0, 0xF5, 0xF4, 0, 0xF2, 0xF1, 0, 0}},
+        // Row 1 goes to byte 3, row 3 to byte 5.
+        {57, {0xF6, 0xF5, 0xF4, 0xF1, 0xF2, 0xF3, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        Open(c.model);
+        RunDialog([&](Dlg& dlg, DialogTester& t) {
+            for (int i = 0; i < 6; ++i)
+                if (t.Visible(kEdits[i])) {
+                    EXPECT_TRUE(t.Type(kEdits[i], std::to_string(0xF1 + i)));
+                }
+            EXPECT_TRUE(t.Click(kUpdate));
+            EXPECT_EQ(Writes(kLevelPage), std::vector<Bytes>{c.written});
+            EXPECT_EQ(Count(kReserveUnit), 1);
+            EXPECT_EQ(Count(kReleaseUnit), 1);
+            EXPECT_EQ(dlg.m_bReserved, 0);
+            EXPECT_EQ(t.Text(kEdits[0]), "241");  // read back
+            EXPECT_TRUE(t.Click(IDOK));
+        });
+        EXPECT_EQ(Stored(), c.written);
+    }
+}
+
+TEST_F(BentPaperDialog, LeavingALevelBringsItIntoTheModelsRange) {
+    struct Case {
+        int model;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {62, "100", "153"}, {62, "300", "255"}, {62, "", "153"}, {45, "0", "1"}, {84, "0", "0"}, {57, "999", "255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.model) + " " + c.typed);
+        Open(c.model);
+        RunDialog([&](Dlg& dlg, DialogTester& t) {
+            EXPECT_TRUE(t.Type(kEdits[1], c.typed));
+            // No range message: the edit is put right as it is left.
+            EXPECT_TRUE(t.Focus(kEdits[3]));
+            EXPECT_EQ(t.Text(kEdits[1]), c.shown);
+            EXPECT_EQ(dlg.m_nLevel[1], std::stoi(c.shown));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+    }
+}
+
+TEST_F(BentPaperDialog, AnOutOfRangeLevelIsRefusedWithTheRangeMessage) {
+    Open(62);
+    // Once for Update, once for OK.
+    messages->Expect("between 153 and 255").Expect("between 153 and 255");
+    const INT_PTR result = RunDialog([&](Dlg& dlg, DialogTester& t) {
+        EXPECT_TRUE(t.Type(kEdits[0], "100"));
+        // Sent straight to the dialog: the edit keeps its focus, as with a
+        // keyboard accelerator.
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(kUpdate, BN_CLICKED), 0);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        EXPECT_TRUE(t.IsOpen());
+        EXPECT_TRUE(Writes(kLevelPage).empty());
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(Stored(), kPage);
+}
+
+TEST_F(BentPaperDialog, CancelPutsBackTheOpeningLevelsAndOkWritesOnce) {
+    struct Case {
+        const char* name;
+        bool update;  // Update new levels first
+        int close;
+        std::vector<Bytes> writes;
+        Bytes stored;
+    } cases[] = {
+        {"update, then cancel", true, IDCANCEL, {{0xC6, 0xC5, 0xC4, 0xC3, 0xC2, 0xD0, 0, 0}, kPage}, kPage},
+        {"cancel unchanged", false, IDCANCEL, {}, kPage},
+        {"ok unchanged", false, IDOK, {kPage}, kPage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(62);
+        const INT_PTR result = RunDialog([&](Dlg&, DialogTester& t) {
+            if (c.update) {
+                EXPECT_TRUE(t.Type(kEdits[0], "208"));
+                EXPECT_TRUE(t.Click(kUpdate));
+            }
+            EXPECT_TRUE(t.Click(c.close));
+        });
+        EXPECT_EQ(result, c.close);
+        EXPECT_EQ(Writes(kLevelPage), c.writes);
+        EXPECT_EQ(Stored(), c.stored);
+        EXPECT_EQ(Count(kReleaseUnit), Count(kReserveUnit));
+    }
+}
+
+// An eight-second adjustment: started once, polled every 200 ms on the
+// timer (the dialog handles messages meanwhile), a second's settling, then
+// the new levels and states read and the result told.
+TEST_F(BentPaperDialog, AdjustWatchesTheRunOnItsTimerAndShowsTheNewLevels) {
+    struct Case {
+        int model;
+        std::array<std::string, 6> levels;
+        std::array<std::string, 6> states;
+    } cases[] = {
+        {62, {"172", "174", "176", "178", "180", "182"}, {"ON", "ON", "ON", "ON", "ON", "ON"}},
+        {22, {"172", "174", "153", "178", "180", "153"}, {"ON", "ON", "", "ON", "ON", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        Open(c.model, 0x00);
+        messages->Expect(kFinished);
+        RunDialog([&](Dlg& dlg, DialogTester& t) {
+            EXPECT_EQ(t.Text(kStates[0]), "OFF");
+            EXPECT_TRUE(t.Click(kAdjust));
+            EXPECT_TRUE(dlg.IsAdjusting());
+            EXPECT_EQ(Writes(kExecutePage), (std::vector<Bytes>{{0x84, 0x00}}));
+            EXPECT_EQ(t.TimerInterval(Dlg::kPollTimerId), Dlg::kPollMs);
+            EXPECT_TRUE(IsWaitCursorShown());
+            EXPECT_FALSE(t.Enabled(kAdjust));
+            EXPECT_FALSE(t.Enabled(kUpdate));
+            EXPECT_FALSE(t.Enabled(IDOK));
+            EXPECT_EQ(Count(kReleaseUnit), 0);
+            // A click posted mid-run is handled before the run ends, and
+            // Update writes nothing over the levels being measured.
+            dlg.PostMessage(WM_COMMAND, MAKEWPARAM(kUpdate, BN_CLICKED), 0);
+            t.Pump();
+            EXPECT_TRUE(Writes(kLevelPage).empty());
+            EXPECT_TRUE(dlg.IsAdjusting());
+            if (c.model == 62) {
+                EXPECT_TRUE(t.SaveScreenshot(Shot("adjusting")));
+            }
+
+            EXPECT_EQ(TickUntilDone(t, 200), 40);
+            EXPECT_FALSE(dlg.IsAdjusting());
+            EXPECT_EQ(Texts(t, kEdits), c.levels);
+            EXPECT_EQ(Texts(t, kStates), c.states);
+            EXPECT_TRUE(t.Enabled(kAdjust));
+            EXPECT_TRUE(t.Enabled(kUpdate));
+            EXPECT_EQ(Count(kReleaseUnit), 1);
+            if (c.model == 62) {
+                EXPECT_TRUE(t.SaveScreenshot(Shot("adjusted")));
+            }
+            EXPECT_TRUE(t.Click(IDOK));
+        });
+        EXPECT_EQ(messages->pending(), 0u);
+    }
+}
+
+TEST_F(BentPaperDialog, ARunThatFailsNeverEndsOrLosesTheScannerEndsWithFailed) {
+    struct Case {
+        const char* name;
+        emu::RunEnd how;
+        bool statusFails;
+        std::vector<std::string> boxes;
+        int polls;
+    } cases[] = {
+        {"hardware error", emu::RunEnd::HardwareError, false, {kFailed}, 40},
+        {"never idle", emu::RunEnd::NeverIdle, false, {kFailed}, Dlg::kMaxPolls},
+        // The status page fails once: reported, and the wait ends at once.
+        {"status lost", emu::RunEnd::NeverIdle, true, {"", kFailed}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(62, 0x3F);
+        NextRunEnds(c.how);
+        for (const std::string& box : c.boxes) messages->Expect(box);
+        RunDialog([&](Dlg& dlg, DialogTester& t) {
+            EXPECT_TRUE(t.Click(kAdjust));
+            int polls = 0;
+            if (c.statusFails) {
+                polls = TickUntilDone(t, 2);
+                scanner->Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault, 1);
+            }
+            polls += TickUntilDone(t, 2 * Dlg::kMaxPolls);
+            EXPECT_EQ(polls, c.polls);
+            EXPECT_FALSE(dlg.IsAdjusting());
+            EXPECT_FALSE(t.IsTimerSet(Dlg::kPollTimerId));
+            EXPECT_FALSE(t.IsTimerSet(Dlg::kSettleTimerId));
+            EXPECT_EQ(t.Text(kEdits[0]), "193");
+            EXPECT_TRUE(t.Enabled(kAdjust));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(messages->pending(), 0u);
+        EXPECT_EQ(Stored(), kPage);
+        EXPECT_EQ(Count(kReleaseUnit), Count(kReserveUnit));
+    }
+}
+
+TEST_F(BentPaperDialog, CancelDuringTheRunStopsWatchingAndFreesTheScanner) {
+    Open(62);
+    NextRunEnds(emu::RunEnd::NeverIdle);
+    const INT_PTR result = RunDialog([&](Dlg& dlg, DialogTester& t) {
+        EXPECT_TRUE(t.Click(kAdjust));
+        EXPECT_EQ(TickUntilDone(t, 5), 5);
+        EXPECT_TRUE(dlg.IsAdjusting());
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(Count(kReserveUnit), 1);
+    EXPECT_EQ(Count(kReleaseUnit), 1);
+}
+
+TEST_F(BentPaperDialog, WithoutAReadNothingIsEverWritten) {
+    Open(62);
+    scanner->Faults().CheckConditionOnPage(kVendorRead, kLevelPage, kHardwareFault, 1);
+    messages->Expect("");
+    const INT_PTR result = RunDialog([&](Dlg& dlg, DialogTester& t) {
+        EXPECT_EQ(dlg.m_bFirstRead, 1);
+        EXPECT_FALSE(t.Enabled(kUpdate));
+        EXPECT_FALSE(t.Enabled(IDOK));
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        EXPECT_TRUE(t.IsOpen());
+        EXPECT_TRUE(t.Type(kEdits[0], "200"));
+        EXPECT_TRUE(t.Focus(kEdits[1]));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(Writes(kLevelPage).empty());
+    EXPECT_EQ(Stored(), kPage);
+}
+
+TEST_F(BentPaperDialog, AWriteThatFailsOnOkKeepsTheDialogOpenWithTheScannersLevels) {
+    Open(62);
+    scanner->Faults().CheckConditionOnPage(kVendorWrite, kLevelPage, kHardwareFault, 1);
+    messages->Expect("");
+    const INT_PTR result = RunDialog([&](Dlg&, DialogTester& t) {
+        EXPECT_TRUE(t.Type(kEdits[0], "222"));
+        EXPECT_TRUE(t.Click(IDOK));
+        EXPECT_TRUE(t.IsOpen());
+        EXPECT_EQ(t.Text(kEdits[0]), "193");
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(Count(kReleaseUnit), Count(kReserveUnit));
+    EXPECT_EQ(Stored(), kPage);
+}
+
+// The jam microphone level: shown as 0, kept within 0..65535, and nothing
+// exchanged with the scanner either way.
+TEST_F(BentPaperDialog, TheJamMicrophoneDialogHoldsOneLevelAndSendsNothing) {
+    Open(57);
+    messages->Expect("65535");
+    UDlgJamMicrophoneAdjust dlg;
+    dlg.m_pScannerInfo = &info;
+    WireLog::Get().Clear();
+    const INT_PTR result = DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        t.Pump();
+        EXPECT_EQ(t.Title(), "Jam Microphone Detector");
+        EXPECT_EQ(t.Text(static_cast<int>(IDC_EDIT_MICROPHONE_LEVEL_ADJUST)), "0");
+        EXPECT_TRUE(t.SaveScreenshot(Shot("jam_microphone")));
+        EXPECT_TRUE(t.Click(static_cast<int>(IDC_BUTTON_MICROPHONE_LEVEL_AUTOADJUST)));
+        EXPECT_TRUE(t.Type(static_cast<int>(IDC_EDIT_MICROPHONE_LEVEL_ADJUST), "70000"));
+        EXPECT_TRUE(t.Click(IDOK));
+        EXPECT_TRUE(t.IsOpen());
+        EXPECT_TRUE(t.Type(static_cast<int>(IDC_EDIT_MICROPHONE_LEVEL_ADJUST), "1234"));
+        EXPECT_TRUE(t.Click(IDOK));
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dlg.m_nLevel, 1234);
+    EXPECT_TRUE(WireLog::Get().Commands().empty());
+}
+
+}  // namespace

@@ -1,0 +1,427 @@
+// The sensor sensitivity level dialog against emulated scanners: the grid
+// per page layout (which slot goes to which cell, the "255 *" rule, the
+// ON/OFF column), the rows and the Adjust button per model and opener, the
+// polling, and the scanner's own adjustment watched on a timer: its end
+// with the scanner's new levels, and every way it can fail, each leaving
+// the scanner released.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ModelRoadFixture.h"
+#include "device/commands/CommandConventions.h"
+#include "device/commands/DeviceSession.h"
+#include "dialogs/adjust/AdjustResource.h"
+#include "dialogs/adjust/CUDlgSnsLevel.h"
+#include "emulator/AdjustPagesSensorLevel.h"
+#include "emulator/DeviceRuntime.h"
+#include "platform/ui/DialogTester.h"
+#include "platform/ui/WaitCursor.h"
+#include "resources/CResIni.h"
+#include "resources/StringTable.h"
+#include "support/EmulatedTime.h"
+
+namespace {
+
+using Dlg = CUDlgSnsLevel;
+using Bytes = std::vector<BYTE>;
+
+constexpr BYTE kVendorRead = 0xE0;
+constexpr BYTE kVendorWrite = 0xE1;
+constexpr BYTE kExecutePage = 0x40;
+constexpr BYTE kLevelPage = 0x33;
+constexpr BYTE kStatusPage = 0x01;
+constexpr BYTE kReserveUnit = 0x16;
+constexpr int kAdjust = static_cast<int>(IDC_BUTTON_SNSLEV_ADJUST);
+constexpr std::uint32_t kRunMs = 12000;
+
+const std::string kClean = "carefully clean the scanner's conveyor";
+const std::string kFailed = "Failed to adjust!";
+const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+
+int Id(UINT id) { return static_cast<int>(id); }
+
+// A page of `length` bytes whose byte i is i + 1: each cell's text names
+// the byte it came from.
+Bytes Numbered(std::size_t length) {
+    Bytes page(length);
+    for (std::size_t i = 0; i < length; ++i) page[i] = static_cast<BYTE>(i + 1);
+    return page;
+}
+// The six big-endian levels of the 18-byte page.
+Bytes Words18(std::initializer_list<int> words) {
+    Bytes page(18, 0);
+    std::size_t at = 0;
+    for (int w : words) {
+        page[at] = static_cast<BYTE>(w >> 8);
+        page[at + 1] = static_cast<BYTE>(w & 0xFF);
+        at += 2;
+    }
+    return page;
+}
+Bytes With(Bytes page, std::size_t index, BYTE value) {
+    page[index] = value;
+    return page;
+}
+
+void NextRunOf(emu::ScannerEmulator& scanner, emu::RunEnd how) {
+    scanner.WithRuntime([&](emu::DeviceRuntime& r) {
+        emu::RunEnding ending;
+        ending.how = how;
+        r.shadingRuns.nextEndings.assign({ending});
+    });
+}
+
+std::string Shot(const std::string& name) {
+    const std::filesystem::path folder = TestOutputDir() / "dialogs" / "adjust";
+    std::filesystem::create_directories(folder);
+    return (folder / ("sensor_level_" + name + ".png")).string();
+}
+
+int Count(BYTE opcode, int page = -1) {
+    int n = 0;
+    for (const WireCommand& c : WireLog::Get().Commands())
+        n += !c.cdb.empty() && c.cdb[0] == opcode && (page < 0 || (c.cdb.size() > 2 && c.cdb[2] == page));
+    return n;
+}
+
+class SensorLevelDialog : public ModelRoad {
+protected:
+    void SetUp() override {
+        ModelRoad::SetUp();
+        AppIni() = CResIni();
+        AppIni().InitStringTable(MessageTable.data(), MESSAGE_TABLE_COUNT);
+    }
+    void TearDown() override {
+        time.reset();
+        EXPECT_TRUE(DialogTester::TakeProblems().empty());
+        EXPECT_EQ(ScannerReserved, 0);
+        EXPECT_FALSE(IsWaitCursorShown());
+        AppIni() = CResIni();
+        ModelRoad::TearDown();
+    }
+
+    // A new scanner of `model` holding the sensor-level page `page` (none:
+    // the emulator's own) and sensor-state byte `states`.
+    void Open(int model, const Bytes& page = {}, BYTE states = 0) {
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
+        if (!page.empty()) profile.presetBlocks.push_back({"page.33", page});
+        profile.presetBlocks.push_back({"page.32", {states, 0, 0, 0, 0, 0}});
+        time.reset();
+        scanner = OpenProfile(profile, info);
+        ASSERT_TRUE(scanner) << "model " << model;
+        time = std::make_unique<EmulatedTime>(*scanner);
+    }
+    void NextRunEnds(emu::RunEnd how) { NextRunOf(*scanner, how); }
+    Bytes Stored() const { return scanner->StoredBlock("page.33").value_or(Bytes{}); }
+
+    INT_PTR RunDialog(const std::function<void(Dlg&, DialogTester&)>& script, int option = 0, int adjustEnabled = 1) {
+        Dlg dlg;
+        dlg.SetParam(&info, option);
+        dlg.m_bAdjustEnabled = adjustEnabled;
+        WireLog::Get().Clear();
+        return DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            t.Pump();
+            script(dlg, t);
+        });
+    }
+    // Fires the adjustment's status timer with the clock moved on until
+    // the run ends (at most `most` looks); the looks taken.
+    int WatchRun(DialogTester& t, int most) {
+        int looks = 0;
+        while (t.IsTimerSet(Dlg::kAdjustTimerId) && looks < most) {
+            time->Advance(Dlg::kAdjustPollMs);
+            EXPECT_TRUE(t.FireTimer(Dlg::kAdjustTimerId));
+            ++looks;
+        }
+        return looks;
+    }
+
+    CScannerInfo info;
+    std::shared_ptr<emu::ScannerEmulator> scanner;
+    std::unique_ptr<EmulatedTime> time;
+};
+
+struct CellText {
+    UINT id;
+    std::string text;
+};
+struct GridCase {
+    const char* name;
+    int model;
+    Bytes page;
+    BYTE states;
+    std::vector<CellText> cells;  // visible, with these texts
+    std::vector<UINT> hidden;
+    std::vector<UINT> disabled;  // visible but greyed
+    bool adjustEnabled;
+    bool pollsAtOnce;
+};
+
+// Byte n of a numbered page reads n + 1; the slots of each layout pick
+// their bytes as the page layouts say.
+const GridCase kGrids[] = {
+    {"code1_levels18", 1, Words18({100, 110, 120, 30, 40, 50}), 0,
+     {{IDC_STATIC_SNSLEV_WAIT_ILLUM, "30"}, {IDC_STATIC_SNSLEV_START_ILLUM, "40"},
+      {IDC_STATIC_SNSLEV_ENDF_ILLUM, "50"}, {IDC_STATIC_SNSLEV_WAIT_RESP, "100"},
+      {IDC_STATIC_SNSLEV_START_RESP, "110"}, {IDC_STATIC_SNSLEV_ENDF_RESP, "120"},
+      {IDC_STATIC_SNSLEV_HEAD_RESP, "Response"}},
+     {IDC_STATIC_SNSLEV_HEAD_LED, IDC_STATIC_SNSLEV_WAIT_LED, IDC_STATIC_SNSLEV_JAM, IDC_STATIC_SNSLEV_SKEWR2},
+     {IDC_STATIC_SNSLEV_SKEWR, IDC_STATIC_SNSLEV_SLIP_ILLUM, IDC_STATIC_SNSLEV_PJAM},
+     true, true},
+    {"code5_sensor_status", 5, Words18({100, 110, 120, 30, 40, 50}), 0x48,
+     {{IDC_STATIC_SNSLEV_WAIT_ILLUM, "30"}, {IDC_STATIC_SNSLEV_WAIT_RESP, "ON"},
+      {IDC_STATIC_SNSLEV_START_RESP, "OFF"}, {IDC_STATIC_SNSLEV_ENDF_RESP, "ON"},
+      {IDC_STATIC_SNSLEV_HEAD_RESP, "Sensor Status"}},
+     {IDC_STATIC_SNSLEV_HEAD_LED}, {IDC_STATIC_SNSLEV_SKEWL}, true, true},
+    {"code13_levels36", 13, Numbered(36), 0,
+     {{IDC_STATIC_SNSLEV_WAIT_ILLUM, "19"}, {IDC_STATIC_SNSLEV_WAIT_RESP, "1"},
+      {IDC_STATIC_SNSLEV_START_ILLUM, "22"}, {IDC_STATIC_SNSLEV_START_RESP, "4"},
+      {IDC_STATIC_SNSLEV_SKEWR_ILLUM, "21"}, {IDC_STATIC_SNSLEV_SKEWL_RESP, "2"},
+      {IDC_STATIC_SNSLEV_ENDF_ILLUM, "24"}, {IDC_STATIC_SNSLEV_ENDF_RESP, "6"},
+      {IDC_STATIC_SNSLEV_HEAD_ILLUM, "Offset"}, {IDC_STATIC_SNSLEV_HEAD_RESP, "Slice"},
+      {IDC_STATIC_SNSLEV_ENDR_ILLUM, ""}},
+     {IDC_STATIC_SNSLEV_HEAD_LED, IDC_STATIC_SNSLEV_JAM},
+     {IDC_STATIC_SNSLEV_SLIP, IDC_STATIC_SNSLEV_ENDR, IDC_STATIC_SNSLEV_PJAM_RESP},
+     false, false},
+    {"code22_exit_sensor", 22, Numbered(36), 0,
+     {{IDC_STATIC_SNSLEV_SLIP_ILLUM, "26"}, {IDC_STATIC_SNSLEV_SLIP_RESP, "8"},
+      {IDC_STATIC_SNSLEV_ENDF, "Exit Sensor:"}, {IDC_STATIC_SNSLEV_WAIT_ILLUM, "19"}},
+     {IDC_STATIC_SNSLEV_ENDR, IDC_STATIC_SNSLEV_ENDR_ILLUM}, {IDC_STATIC_SNSLEV_SKEWR}, false, false},
+    {"code45_levels54_zero_led", 45, With(Numbered(54), 36, 0), 0,
+     {{IDC_STATIC_SNSLEV_WAIT_ILLUM, "19"}, {IDC_STATIC_SNSLEV_WAIT_RESP, "1"},
+      {IDC_STATIC_SNSLEV_WAIT_LED, "255 *"}, {IDC_STATIC_SNSLEV_ENDF_LED, "42"},
+      {IDC_STATIC_SNSLEV_SKEWR_LED, "39"}, {IDC_STATIC_SNSLEV_SLIP_LED, "44"}},
+     {IDC_STATIC_SNSLEV_ENDR, IDC_STATIC_SNSLEV_PJAM}, {}, true, false},
+    {"code84_levels44", 84, Numbered(44), 0,
+     {{IDC_STATIC_SNSLEV_WAIT_ILLUM, "23"}, {IDC_STATIC_SNSLEV_WAIT_RESP, "13"},
+      {IDC_STATIC_SNSLEV_WAIT_LED, "3"}, {IDC_STATIC_SNSLEV_ENDF_LED, "11"},
+      {IDC_STATIC_SNSLEV_SKEWL_LED, "4"}},
+     {IDC_STATIC_SNSLEV_PJAM}, {}, true, false},
+    {"code54_levels50", 54, Numbered(50), 0,
+     {{IDC_STATIC_SNSLEV_WAIT_LED, "35"}, {IDC_STATIC_SNSLEV_START_LED, "37"},
+      {IDC_STATIC_SNSLEV_JAM_LED, "38"}, {IDC_STATIC_SNSLEV_ENDF_LED, "39"}, {IDC_STATIC_SNSLEV_JAM, "Jam Sensor:"}},
+     {IDC_STATIC_SNSLEV_HEAD_ILLUM, IDC_STATIC_SNSLEV_JAM_ILLUM, IDC_STATIC_SNSLEV_SLIP}, {}, true, false},
+    {"code55_levels50b", 55, Numbered(50), 0,
+     {{IDC_STATIC_SNSLEV_WAIT_ILLUM, "19"}, {IDC_STATIC_SNSLEV_WAIT_RESP, "1"},
+      {IDC_STATIC_SNSLEV_ENDF_ILLUM, "23"}, {IDC_STATIC_SNSLEV_ENDF_RESP, "5"}},
+     {IDC_STATIC_SNSLEV_SKEWR, IDC_STATIC_SNSLEV_WAIT_LED}, {}, true, false},
+    {"code47_flag_clear", 47, With(Numbered(10), 0, 0x02), 0,
+     {{IDC_STATIC_SNSLEV_START_ILLUM, "7"}, {IDC_STATIC_SNSLEV_START_RESP, "772"},
+      {IDC_STATIC_SNSLEV_START_LED, "255 *"}},
+     {IDC_STATIC_SNSLEV_WAIT, IDC_STATIC_SNSLEV_ENDF_ILLUM}, {}, true, false},
+    {"code57_levels36b", 57, With(Numbered(36), 4, 0), 0,
+     {{IDC_STATIC_SNSLEV_WAIT_LED, "3"}, {IDC_STATIC_SNSLEV_SKEWR_LED, "0"}, {IDC_STATIC_SNSLEV_SKEWL_LED, "4"},
+      {IDC_STATIC_SNSLEV_SKEWR2_LED, "7"}, {IDC_STATIC_SNSLEV_SKEWL2_LED, "6"},
+      {IDC_STATIC_SNSLEV_JAM_LED, "10"}, {IDC_STATIC_SNSLEV_WAIT, "Waiting sensor:"},
+      {IDC_STATIC_SNSLEV_ENDF, "Exit sensor:"}, {IDC_STATIC_SNSLEV_SKEWR, "Skew (R1) sensor:"}},
+     {IDC_STATIC_SNSLEV_SKEWR2_RESP, IDC_STATIC_SNSLEV_JAM_RESP, IDC_STATIC_SNSLEV_ENDR}, {}, true, false},
+    {"code62_zero_is_level", 62, With(Numbered(36), 8, 0), 0,
+     {{IDC_STATIC_SNSLEV_START_LED, "0"}, {IDC_STATIC_SNSLEV_START, "Starting Sensor:"}},
+     {IDC_STATIC_SNSLEV_WAIT_LED, IDC_STATIC_SNSLEV_START_ILLUM, IDC_STATIC_SNSLEV_HEAD_RESP}, {}, true, false},
+};
+
+TEST_F(SensorLevelDialog, TheGridShowsEachLayoutsSlotsInItsCellsWithTheModelsRows) {
+    for (const GridCase& c : kGrids) {
+        SCOPED_TRACE(c.name);
+        Open(c.model, c.page, c.states);
+        RunDialog([&](Dlg&, DialogTester& t) {
+            EXPECT_EQ(t.Title(), "Sensor sensitive level");
+            for (const CellText& cell : c.cells) {
+                SCOPED_TRACE(cell.id);
+                EXPECT_TRUE(t.Visible(Id(cell.id)));
+                EXPECT_EQ(t.Text(Id(cell.id)), cell.text);
+            }
+            for (UINT id : c.hidden) {
+                SCOPED_TRACE(id);
+                EXPECT_FALSE(t.Visible(Id(id)));
+                EXPECT_FALSE(t.Enabled(Id(id)));
+            }
+            for (UINT id : c.disabled) {
+                SCOPED_TRACE(id);
+                EXPECT_TRUE(t.Visible(Id(id)));
+                EXPECT_FALSE(t.Enabled(Id(id)));
+            }
+            EXPECT_EQ(t.Enabled(kAdjust), c.adjustEnabled);
+            EXPECT_EQ(t.IsTimerSet(Dlg::kPollTimerId), c.pollsAtOnce);
+            if (c.pollsAtOnce) {
+                EXPECT_EQ(t.TimerInterval(Dlg::kPollTimerId), Dlg::kPollMs);
+            }
+            EXPECT_TRUE(t.SaveScreenshot(Shot(c.name)));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(Count(kVendorWrite), 0) << "showing the levels writes nothing";
+    }
+}
+
+TEST_F(SensorLevelDialog, TheTestGroupOpenerLeavesCode55WithoutAdjustAndOthersWithIt) {
+    const struct {
+        int model;
+        int adjustEnabled;
+        bool expected;
+    } cases[] = {{55, 0, false}, {55, 1, true}, {1, 0, true}, {45, 0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.model << " flag " << c.adjustEnabled);
+        Open(c.model);
+        RunDialog([&](Dlg&, DialogTester& t) {
+            EXPECT_EQ(t.Enabled(kAdjust), c.expected);
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        }, 0, c.adjustEnabled);
+    }
+}
+
+TEST_F(SensorLevelDialog, PollingRefreshesTheGridAndAFailedReadEndsItKeepingTheTexts) {
+    Open(1, Words18({100, 110, 120, 30, 40, 50}));
+    messages->AllowAny(IDOK);
+    RunDialog([&](Dlg&, DialogTester& t) {
+        ASSERT_EQ(t.Text(Id(IDC_STATIC_SNSLEV_WAIT_ILLUM)), "30");
+        const int reads = Count(kVendorRead, kLevelPage);
+        ASSERT_TRUE(t.FireTimer(Dlg::kPollTimerId));
+        EXPECT_EQ(Count(kVendorRead, kLevelPage), reads + 1);
+        EXPECT_TRUE(t.IsTimerSet(Dlg::kPollTimerId));
+
+        scanner->Faults().CheckConditionOnPage(kVendorRead, kLevelPage, kHardwareFault);
+        ASSERT_TRUE(t.FireTimer(Dlg::kPollTimerId));
+        EXPECT_FALSE(t.IsTimerSet(Dlg::kPollTimerId)) << "a failed read ends the polling";
+        EXPECT_EQ(t.Text(Id(IDC_STATIC_SNSLEV_WAIT_ILLUM)), "30");
+        scanner->Faults().Clear();
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+}
+
+TEST_F(SensorLevelDialog, AnAdjustmentRunsOnTheTimerAndShowsTheScannersNewLevels) {
+    const Bytes page = Words18({100, 110, 120, 30, 40, 50});
+    Open(1, page);
+    messages->Expect(kClean, IDOK);
+    const Bytes adjusted = emu::AdjustedSensorLevels(page);
+    RunDialog([&](Dlg& dlg, DialogTester& t) {
+        EXPECT_TRUE(t.Click(kAdjust));
+        EXPECT_EQ(Count(kVendorWrite, kExecutePage), 1);
+        EXPECT_EQ(dlg.m_bReserved, 1);
+        EXPECT_TRUE(IsWaitCursorShown());
+        EXPECT_FALSE(t.Enabled(kAdjust)) << "no second run while one runs";
+        EXPECT_FALSE(t.IsTimerSet(Dlg::kPollTimerId));
+
+        const int looks = WatchRun(t, Dlg::kAdjustPollLimit);
+        EXPECT_GT(looks, 1) << "the scanner takes its time";
+        EXPECT_LE(looks, static_cast<int>(kRunMs / Dlg::kAdjustPollMs) + 2);
+        const int wait = (adjusted[6] << 8) | adjusted[7];
+        EXPECT_EQ(t.Text(Id(IDC_STATIC_SNSLEV_WAIT_ILLUM)), std::to_string(wait));
+        EXPECT_EQ(dlg.m_bReserved, 0);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+        EXPECT_TRUE(t.IsTimerSet(Dlg::kPollTimerId)) << "the polling resumes";
+        EXPECT_TRUE(t.Enabled(kAdjust));
+        EXPECT_TRUE(t.SaveScreenshot(Shot("code1_after_adjust")));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(Stored(), adjusted) << "the new levels stay with the scanner";
+}
+
+TEST_F(SensorLevelDialog, TheEngineeringKeywordStartsWithoutTheCleaningPrompt) {
+    Open(45);
+    RunDialog([&](Dlg&, DialogTester& t) {
+        EXPECT_TRUE(t.Click(kAdjust));  // an unexpected box would fail the test
+        EXPECT_EQ(Count(kVendorWrite, kExecutePage), 1);
+        WatchRun(t, Dlg::kAdjustPollLimit);
+        EXPECT_TRUE(t.IsTimerSet(Dlg::kPollTimerId)) << "code 45 polls once it has adjusted";
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    }, 1);
+}
+
+// Every way an adjustment does not come to a good end: it ends within its
+// bound, says so where the scanner did not, and leaves the scanner free.
+struct FailureCase {
+    const char* name;
+    std::function<void(emu::ScannerEmulator&)> arm;  // before Adjust
+    int promptAnswer;
+    std::vector<std::string> boxes;  // after the prompt
+    bool runStarted;
+    bool pollsAfter;
+    bool levelsChanged;
+};
+
+TEST_F(SensorLevelDialog, AnAdjustmentThatFailsEndsBoundedWithTheScannerReleased) {
+    const FailureCase cases[] = {
+        {"cancelled_at_prompt", nullptr, IDCANCEL, {}, false, false, false},
+        {"reservation_refused",
+         [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOn(kReserveUnit, kHardwareFault); }, IDOK,
+         {""}, false, false, false},
+        {"start_refused",
+         [](emu::ScannerEmulator& s) {
+             s.Faults().CheckConditionOnPage(kVendorWrite, kExecutePage, kHardwareFault);
+         },
+         IDOK, {""}, true, false, false},
+        {"never_idle", [](emu::ScannerEmulator& s) { NextRunOf(s, emu::RunEnd::NeverIdle); }, IDOK, {kFailed}, true,
+         false, false},
+        {"hardware_error", [](emu::ScannerEmulator& s) { NextRunOf(s, emu::RunEnd::HardwareError); }, IDOK,
+         {kFailed}, true, true, false},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes page = Words18({100, 110, 120, 30, 40, 50});
+        Open(1, page);
+        messages->Expect(kClean, c.promptAnswer);
+        for (const std::string& box : c.boxes) messages->Expect(box);
+        if (c.arm) c.arm(*scanner);
+        RunDialog([&](Dlg& dlg, DialogTester& t) {
+            EXPECT_TRUE(t.Click(kAdjust));
+            const int looks = WatchRun(t, Dlg::kAdjustPollLimit + 5);
+            EXPECT_LE(looks, Dlg::kAdjustPollLimit);
+            EXPECT_FALSE(t.IsTimerSet(Dlg::kAdjustTimerId));
+            EXPECT_EQ(Count(kVendorWrite, kExecutePage) > 0, c.runStarted);
+            EXPECT_EQ(dlg.m_bReserved, 0);
+            EXPECT_EQ(t.IsTimerSet(Dlg::kPollTimerId), c.pollsAfter);
+            EXPECT_EQ(t.Text(Id(IDC_STATIC_SNSLEV_WAIT_ILLUM)), "30");
+            EXPECT_TRUE(t.Enabled(kAdjust));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        scanner->Faults().Clear();
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+        EXPECT_EQ(Stored() != page, c.levelsChanged);
+    }
+}
+
+TEST_F(SensorLevelDialog, AFailedStatusLookStopsTheRunAndThePolling) {
+    Open(1);
+    messages->Expect(kClean, IDOK);
+    messages->Expect("");  // the failed look's own message
+    RunDialog([&](Dlg& dlg, DialogTester& t) {
+        EXPECT_TRUE(t.Click(kAdjust));
+        scanner->Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault, 1);
+        ASSERT_TRUE(t.FireTimer(Dlg::kAdjustTimerId));
+        EXPECT_FALSE(t.IsTimerSet(Dlg::kAdjustTimerId));
+        EXPECT_EQ(dlg.m_bStop, 1);
+        EXPECT_EQ(dlg.m_bReserved, 0);
+        const int reads = Count(kVendorRead, kLevelPage);
+        if (t.IsTimerSet(Dlg::kPollTimerId)) {
+            ASSERT_TRUE(t.FireTimer(Dlg::kPollTimerId));
+        }
+        EXPECT_FALSE(t.IsTimerSet(Dlg::kPollTimerId));
+        EXPECT_EQ(Count(kVendorRead, kLevelPage), reads) << "no read once stopped";
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+}
+
+TEST_F(SensorLevelDialog, CloseDuringAnAdjustmentIsHandledAtOnceAndReleasesTheScanner) {
+    Open(1);
+    NextRunEnds(emu::RunEnd::NeverIdle);
+    messages->Expect(kClean, IDOK);
+    const INT_PTR result = RunDialog([&](Dlg& dlg, DialogTester& t) {
+        EXPECT_TRUE(t.Click(kAdjust));
+        ASSERT_TRUE(t.FireTimer(Dlg::kAdjustTimerId));
+        EXPECT_EQ(dlg.m_bReserved, 1);
+        // Close arrives as a posted message while the scanner still adjusts.
+        t.Window().PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        t.Pump();
+        EXPECT_FALSE(t.IsOpen());
+        EXPECT_EQ(dlg.m_bReserved, 0);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_FALSE(scanner->ReservedBy().has_value());
+}
+
+}  // namespace

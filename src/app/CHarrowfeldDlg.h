@@ -182,6 +182,26 @@ public:
     void OnButtonAutoAdjust();
     void OnButtonUserShading();
     void OnButtonChadingCheckTest();
+    // Double-feed levels or detection length (CHarrowfeldDlgAdjustDoubleFeed.cpp).
+    void OnButtonDoubleFeedCenser();
+    // Platen position (CHarrowfeldDlgAdjustPlaten.cpp).
+    void OnButtonPlatenAdjust();
+    // Bent-paper sensor levels (CHarrowfeldDlgAdjustBentPaper.cpp).
+    void OnButtonAdjustBentPaperSensor();
+    // "Individual position..." and "Adjust Scan Position...": the position
+    // values read, edited and written after OK (CHarrowfeldDlgAdjustPosition.cpp).
+    void OnButtonIndAdjust();
+    void OnButtonSetAdjust();
+    // "Sensor sensitive level..." of the Test and of the Adjust group
+    // (CHarrowfeldDlgAdjustSensorLevel.cpp).
+    void OnButtonSnsLevTest();
+    void OnButtonKeyLevel2();
+    // "CIS Level...", "CIS Black Level..." and "CIS LED Level...": the sensor
+    // gains and levels set while the scanner measures their peaks
+    // (CHarrowfeldDlgAdjustLevels.cpp).
+    void OnButtonCisLevel();
+    void OnButtonBlckPeak();
+    void OnButtonLedPeak();
     // "Firmware Download": does nothing, not even to the status display.
     void OnButtonFirmDownloader() {}
     // "Ad&just..." and "Test(&W)...": the sub-menu of the group, built from

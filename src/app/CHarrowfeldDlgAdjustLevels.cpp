@@ -1,0 +1,72 @@
+// The main window's openers of the gain and level dialogs: the CIS or CCD
+// gains, the CIS black level and the CIS LED level. Each stops the status
+// poll around its dialog and hands it a level object bound to the window's
+// scanner.
+#include "app/AppResource.h"
+#include "app/CHarrowfeldDlg.h"
+#include "app/ScopedPollStop.h"
+#include "device/model/CGainLevels.h"
+#include "device/model/CLedLevels.h"
+#include "device/model/ModelCodeSet.h"
+#include "dialogs/adjust/CDlgCcdLevel.h"
+#include "dialogs/adjust/CDlgCisLevel.h"
+#include "dialogs/adjust/CUDlgBlackLevel.h"
+#include "dialogs/adjust/CUDlgCISLevel.h"
+
+namespace {
+
+// CCD scanners: six gains, one per colour and side.
+constexpr ModelCodeSet kCcdModels{22, 23, {37, 39}};
+// Models whose LED levels the start/stop runner tests.
+constexpr ModelCodeSet kLedRunnerModels{54, 84, 85};
+
+}  // namespace
+
+void CHarrowfeldDlg::OnButtonCisLevel() {
+    ScopedPollStop poll(*this, IDC_BUTTON_CISLEVEL);
+    CGainLevels levels(&m_scanner);
+    if (!levels.ReadGains()) {
+        RefreshScannerStatus(0);
+        return;
+    }
+    if (kCcdModels.Contains(m_scanner.modelCode)) {
+        CDlgCcdLevel dlg;
+        dlg.m_pLevels = &levels;
+        dlg.DoModal();
+    } else {
+        CDlgCisLevel dlg;
+        dlg.m_pLevels = &levels;
+        dlg.DoModal();
+    }
+    // The dialog leaves in the object the gains the scanner keeps.
+    levels.WriteGains();
+    RefreshScannerStatus(0);
+}
+
+void CHarrowfeldDlg::OnButtonBlckPeak() {
+    // These models test their black level with the start/stop runner, which
+    // comes with the test dialogs; until then the click does nothing.
+    if (m_scanner.IsModelCode57or59or60() || m_scanner.IsModelCode58or61()) return;
+
+    ScopedPollStop poll(*this, IDC_BUTTON_BLCKPEAK);
+    CLedLevels levels(&m_scanner);
+    CUDlgBlackLevel dlg;
+    dlg.m_pLevels = &levels;
+    dlg.DoModal();
+}
+
+void CHarrowfeldDlg::OnButtonLedPeak() {
+    // These models test their LEDs with the start/stop runners, which come
+    // with the test dialogs; until then the click does nothing.
+    const CScannerInfo& s = m_scanner;
+    if (kLedRunnerModels.Contains(s.modelCode) || s.IsModelCode57or59or60() || s.IsModelCode58or61() ||
+        s.IsModelCode62to66() || s.IsModelCode71to73() || s.IsModelCode74() || s.IsModelCode79to83() ||
+        s.IsModelCode67to70() || s.IsModelCode75to78())
+        return;
+
+    ScopedPollStop poll(*this, IDC_BUTTON_LEDPEAK);
+    CLedLevels levels(&m_scanner);
+    CUDlgCISLevel dlg;
+    dlg.m_pLevels = &levels;
+    dlg.DoModal();
+}

@@ -1,0 +1,228 @@
+// The main window's Double feed button against emulated scanners: the
+// detector's levels and frequency read from the adjustment record, shown in
+// their slots (the five-channel order of models 57, 59 and 60 included),
+// written back after OK only; the detection length of model 37; failed
+// reads that open nothing; the poll and the reservation on every way out.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MainWindowFixture.h"
+#include "app/FunctionButtons.h"
+#include "device/commands/CommandConventions.h"
+#include "dialogs/adjust/AdjustResource.h"
+#include "dialogs/adjust/CUDlgDoubleFeedAdjust2.h"
+#include "dialogs/adjust/UDlgDoubleFeedLength.h"
+
+namespace {
+
+constexpr BYTE kVendorRead = 0xE0;
+constexpr BYTE kVendorWrite = 0xE1;
+constexpr BYTE kAdjustReadPage = 0x30;
+constexpr BYTE kAdjustWritePage = 0x31;
+constexpr BYTE kLengthPage = 0xAA;
+constexpr BYTE kReserveUnit = 0x16;
+constexpr BYTE kReleaseUnit = 0x17;
+const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+
+using Bytes = std::vector<BYTE>;
+using Wire = std::vector<WireCommand>;
+
+constexpr int Id(UINT id) { return static_cast<int>(id); }
+
+void Click(CHarrowfeldDlg& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+std::string Shot(const std::string& name) {
+    return (TestOutputDir() / ("adjust_doublefeed_" + name + ".png")).string();
+}
+
+int Count(const Wire& wire, BYTE opcode, int page = -1) {
+    int n = 0;
+    for (const WireCommand& c : wire)
+        n += !c.cdb.empty() && c.cdb[0] == opcode && (page < 0 || (c.cdb.size() > 2 && c.cdb[2] == page));
+    return n;
+}
+
+std::vector<Bytes> Writes(const Wire& wire, BYTE page) {
+    std::vector<Bytes> writes;
+    for (const WireCommand& c : wire)
+        if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == page) writes.push_back(c.dataOut);
+    return writes;
+}
+
+// The adjustment page as the scanner keeps it (24 bytes whatever the
+// model sends of it), with the bytes given.
+Bytes Page(std::vector<std::pair<std::size_t, BYTE>> bytes) {
+    Bytes page(24, 0);
+    for (const auto& [at, value] : bytes) page[at] = value;
+    return page;
+}
+
+class AdjustDoubleFeed : public MainWindow {
+protected:
+    // A new scanner of `model` with preset blocks.
+    void Attach(int model, std::vector<emu::PresetBlock> blocks = {}) {
+        RemoveScanners();
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
+        for (auto& block : blocks) profile.presetBlocks.push_back(std::move(block));
+        scanner = AddProfile(profile, DriverOf(profile));
+        ASSERT_TRUE(scanner);
+    }
+    // Clicks the button; `dialog` drives the dialog that opens (none
+    // expected when null: an unscripted dialog fails the test).
+    void ClickButton(const DialogTester::Script& dialog = nullptr) {
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_EQ(dlg.m_scanner.valid, 1);
+            t.Pump();
+            if (dialog) DialogTester::OnNextModal(dialog);
+            arm();
+            WireLog::Get().Clear();
+            Click(dlg, IDC_BUTTON_DOUBLEFEED_CENSER);
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            wire = WireLog::Get().Commands();
+            pollAfter = t.IsTimerSet(kPollTimerId) ? static_cast<int>(t.TimerInterval(kPollTimerId)) : -1;
+            reservedAfter = dlg.m_bReserved;
+            scanner->Faults().Clear();
+            Close(t);
+        });
+    }
+    void ExpectLeftClean(int poll = static_cast<int>(kPollRestartAtOnceMs)) {
+        EXPECT_EQ(reservedAfter, 0);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+        EXPECT_EQ(Count(wire, kReleaseUnit), Count(wire, kReserveUnit));
+        EXPECT_EQ(pollAfter, poll);
+    }
+    Bytes Stored(const std::string& block) const { return scanner->StoredBlock(block).value_or(Bytes{}); }
+
+    std::shared_ptr<emu::ScannerEmulator> scanner;
+    std::function<void()> arm = [] {};
+    Wire wire;
+    int pollAfter = -1;
+    int reservedAfter = -1;
+};
+
+// ----------------------------------------------------------------- levels
+
+struct LevelCase {
+    const char* name;
+    int model;
+    std::string debug;  // [Debug] keys of Dorvik.ini
+    Bytes page;         // the adjustment page the scanner holds
+    std::vector<std::pair<int, std::string>> shown;  // edit and its text when the dialog opens
+    int shownFrequency;                              // combo selection; -2 hidden
+    std::function<void(DialogTester&)> edit;
+    int button;
+    std::vector<std::pair<std::size_t, BYTE>> after;  // page bytes the scanner then holds
+};
+
+const LevelCase kLevels[] = {
+    // The second slot, Left, holds level 4 of the record, and is written back there.
+    {"m57_left_is_fourth_level", 57, "DobleFeedChangeEnableForDevelop=1\n",
+     Page({{10, 0x50}, {13, 0x51}, {14, 0x52}, {16, 0x53}, {17, 0x54}}),
+     {{Id(IDC_EDIT_SENDLEVEL_LEFT), "83"}, {Id(IDC_EDIT_SENDLEVEL_CENTER), "80"},
+      {Id(IDC_EDIT_SENDLEVEL_RIGHT), "84"}},
+     -2, [](DialogTester& t) { EXPECT_TRUE(t.Type(Id(IDC_EDIT_SENDLEVEL_LEFT), "200")); }, IDOK,
+     {{10, 0x50}, {13, 0x51}, {14, 0x52}, {16, 200}, {17, 0x54}}},
+    // The emulated model 13 has the fifth-generation board: no frequency
+    // choice, and code 0 written whatever the scanner held.
+    {"m13_board5_frequency_zero", 13, "", Page({{10, 0x30}, {11, 0xFE}}),
+     {{Id(IDC_EDIT_SENDLEVEL_CENTER), "48"}}, -2,
+     [](DialogTester& t) { EXPECT_TRUE(t.Type(Id(IDC_EDIT_SENDLEVEL_CENTER), "49")); }, IDOK,
+     {{10, 49}, {11, 0x00}}},
+    {"m12_three_step_centre", 12, "", Page({{10, 0x20}, {11, 0x01}}),
+     {{Id(IDC_EDIT_SENDLEVEL_CENTER), "32"}}, 2,
+     [](DialogTester& t) { EXPECT_TRUE(t.Spin(Id(IDC_SPIN_SENDLEVEL_CENTER), 2)); }, IDOK,
+     {{10, 0x22}, {11, 0x01}}},
+    {"m5_cancel_writes_nothing", 5, "", Page({{5, 0x33}}), {{Id(IDC_EDIT_SENDLEVEL_CENTER), "51"}}, -2,
+     [](DialogTester& t) { EXPECT_TRUE(t.Type(Id(IDC_EDIT_SENDLEVEL_CENTER), "9")); }, IDCANCEL, {{5, 0x33}}},
+};
+
+class AdjustDoubleFeedLevels : public AdjustDoubleFeed, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(AdjustDoubleFeedLevels, ShowsTheRecordAndWritesItBackAfterOk) {
+    const LevelCase& c = GetParam();
+    if (!c.debug.empty()) WriteDorvik(c.debug);
+    ASSERT_NO_FATAL_FAILURE(Attach(c.model, {{"adjust", c.page}}));
+    bool opened = false;
+    ClickButton([&](DialogTester& d) {
+        opened = dynamic_cast<CUDlgDoubleFeedAdjust2*>(&d.Window()) != nullptr;
+        ASSERT_TRUE(opened);
+        d.Pump();
+        for (const auto& [id, text] : c.shown) EXPECT_EQ(d.Text(id), text) << id;
+        if (c.shownFrequency == -2)
+            EXPECT_FALSE(d.Visible(Id(IDC_COMBO_FREQUENCY)));
+        else
+            EXPECT_EQ(d.Selection(Id(IDC_COMBO_FREQUENCY)), c.shownFrequency);
+        c.edit(d);
+        EXPECT_TRUE(d.SaveScreenshot(Shot(c.name)));
+        EXPECT_TRUE(d.Click(c.button));
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(Count(wire, kVendorWrite, kAdjustWritePage), c.button == IDOK ? 1 : 0);
+    const Bytes stored = Stored("adjust");
+    for (const auto& [at, value] : c.after) {
+        ASSERT_GT(stored.size(), at);
+        EXPECT_EQ(stored[at], value) << "page byte " << at;
+    }
+    ExpectLeftClean();
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, AdjustDoubleFeedLevels, ::testing::ValuesIn(kLevels),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A failed read of the record opens nothing and writes nothing; the poll
+// comes back after the status refresh.
+TEST_F(AdjustDoubleFeed, FailedReadOpensNothing) {
+    ASSERT_NO_FATAL_FAILURE(Attach(5, {{"adjust", Page({{5, 0x33}})}}));
+    arm = [&] { scanner->Faults().CheckConditionOnPage(kVendorRead, kAdjustReadPage, kHardwareFault, 1); };
+    messages->AllowAny(IDOK);
+    ClickButton();
+    EXPECT_EQ(Count(wire, kVendorRead, kAdjustReadPage), 1);
+    EXPECT_EQ(Count(wire, kVendorWrite, kAdjustWritePage), 0);
+    EXPECT_EQ(Stored("adjust")[5], 0x33);
+    ExpectLeftClean(static_cast<int>(kPollRestartAfterRefreshMs));
+}
+
+// ----------------------------------------------------------------- length
+
+TEST_F(AdjustDoubleFeed, Model37EditsTheDetectionLength) {
+    ASSERT_NO_FATAL_FAILURE(Attach(37));
+    std::string shown;
+    ClickButton([&](DialogTester& d) {
+        ASSERT_NE(dynamic_cast<UDlgDoubleFeedLength*>(&d.Window()), nullptr);
+        shown = d.Text(Id(IDC_EDIT_DFEED_LENGTH));
+        EXPECT_TRUE(d.Type(Id(IDC_EDIT_DFEED_LENGTH), "22"));
+        EXPECT_TRUE(d.SaveScreenshot(Shot("m37_length")));
+        EXPECT_TRUE(d.Click(IDOK));
+    });
+    EXPECT_EQ(shown, "15");
+    EXPECT_EQ(Writes(wire, kLengthPage), (std::vector<Bytes>{{22, 0}}));
+    EXPECT_EQ(Stored("special").at(0), 22);
+    EXPECT_EQ(Count(wire, kReserveUnit), 0) << "the length is written without a reservation";
+    EXPECT_EQ(Count(wire, kVendorWrite, kAdjustWritePage), 0);
+    ExpectLeftClean();
+}
+
+TEST_F(AdjustDoubleFeed, Model37CancelOrFailedReadWritesNothing) {
+    ASSERT_NO_FATAL_FAILURE(Attach(37));
+    ClickButton([&](DialogTester& d) {
+        EXPECT_TRUE(d.Type(Id(IDC_EDIT_DFEED_LENGTH), "22"));
+        EXPECT_TRUE(d.Click(IDCANCEL));
+    });
+    EXPECT_TRUE(Writes(wire, kLengthPage).empty());
+    ExpectLeftClean();
+
+    arm = [&] { scanner->Faults().CheckConditionOnPage(kVendorRead, kLengthPage, kHardwareFault, 1); };
+    messages->AllowAny(IDOK);
+    ClickButton();
+    EXPECT_EQ(Count(wire, kVendorRead, kLengthPage), 1);
+    EXPECT_TRUE(Writes(wire, kLengthPage).empty());
+    EXPECT_EQ(Stored("special").at(0), 15);
+    ExpectLeftClean();
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// The gain and level buttons of the main window on emulated scanners of
+// each kind: which dialog each model gets, the measurement run from it,
+// the models whose buttons wait for the start/stop runner, a gain page
+// that cannot be read, and the status poll restarted after every dialog.
+#include <string>
+
+#include "MainWindowFixture.h"
+#include "app/FunctionButtons.h"
+#include "dialogs/adjust/AdjustResource.h"
+#include "emulator/DeviceRuntime.h"
+
+namespace {
+
+void Click(CHarrowfeldDlg& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+constexpr UINT kMarkedPollMs = 777;
+
+}  // namespace
+
+class AdjustLevels : public MainWindow {
+protected:
+    bool Measuring() {
+        bool measuring = false;
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) { measuring = r.modes.LevelMeasuring(); });
+        return measuring;
+    }
+    std::shared_ptr<emu::ScannerEmulator> scanner;
+};
+
+TEST_F(AdjustLevels, EachModelGetsItsDialogAndThePollFollowsIt) {
+    struct Case {
+        int model;
+        UINT button;
+        const char* title;  // "": the button does nothing yet
+    };
+    const Case cases[] = {
+        {22, IDC_BUTTON_CISLEVEL, "CCD Level"},     {37, IDC_BUTTON_CISLEVEL, "CCD Level"},
+        {17, IDC_BUTTON_CISLEVEL, "CIS Level"},     {5, IDC_BUTTON_BLCKPEAK, "CIS Black Level"},
+        {62, IDC_BUTTON_BLCKPEAK, "CIS Black Level"}, {5, IDC_BUTTON_LEDPEAK, "CIS LED Level"},
+        {57, IDC_BUTTON_BLCKPEAK, ""},              {58, IDC_BUTTON_BLCKPEAK, ""},
+        {54, IDC_BUTTON_LEDPEAK, ""},               {62, IDC_BUTTON_LEDPEAK, ""},
+        {84, IDC_BUTTON_LEDPEAK, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("model " + std::to_string(c.model) + " button " + std::to_string(c.button));
+        RemoveScanners();
+        scanner = AddProfile(c.model);
+        ASSERT_TRUE(scanner);
+        const bool opens = *c.title != '\0';
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_EQ(dlg.m_scanner.modelCode, c.model);
+            t.Pump();
+            dlg.KillPollTimer(dlg.m_nTimerId);
+            dlg.m_nTimerId = dlg.SetPollTimer(static_cast<int>(kPollTimerId), kMarkedPollMs);
+            if (opens) {
+                DialogTester::OnNextModal([&](DialogTester& d) {
+                    EXPECT_EQ(d.Title(), c.title);
+                    // The window's poll stays stopped while the dialog is open.
+                    EXPECT_FALSE(t.IsTimerSet(kPollTimerId));
+                    ASSERT_TRUE(d.Click(IDC_BUTTON_START));
+                    EXPECT_TRUE(Measuring());
+                    EXPECT_TRUE(d.FireTimer(1));
+                    ASSERT_TRUE(d.Click(IDC_BUTTON_STOP));
+                    EXPECT_FALSE(Measuring());
+                    EXPECT_TRUE(d.Click(IDCANCEL));
+                });
+            }
+            Click(dlg, c.button);
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            EXPECT_EQ(t.TimerInterval(kPollTimerId), opens ? kPollRestartAtOnceMs : kMarkedPollMs);
+            Close(t);
+        });
+    }
+}
+
+TEST_F(AdjustLevels, GainsThatCannotBeReadOpenNoDialog) {
+    scanner = AddProfile(17);
+    ASSERT_TRUE(scanner);
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        t.Pump();
+        messages->AllowAny(IDOK);
+        scanner->Faults().CheckConditionOnPage(0xE0, 0x43, emu::SenseData{0x04, 0x44, 0x00});
+        Click(dlg, IDC_BUTTON_CISLEVEL);
+        scanner->Faults().Clear();
+        EXPECT_TRUE(DialogTester::TakeProblems().empty());
+        EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAtOnceMs);
+        Close(t);
+    });
+}

@@ -1,0 +1,130 @@
+// The main window's Platen position button against emulated scanners: the
+// platen dialog opens only when the scanner holds shading data and runs an
+// adjustment to its end from there; the jam microphone models get their
+// level dialog instead; the poll restarts at once on every way out.
+#include <memory>
+#include <string>
+
+#include "MainWindowFixture.h"
+#include "app/FunctionButtons.h"
+#include "device/commands/CommandConventions.h"
+#include "device/commands/DeviceSession.h"
+#include "dialogs/adjust/AdjustResource.h"
+#include "dialogs/adjust/CUDlgPlatenPositionAdjust.h"
+#include "dialogs/adjust/UDlgJamMicrophoneAdjust.h"
+#include "emulator/DeviceRuntime.h"
+#include "support/EmulatedTime.h"
+
+namespace {
+
+constexpr BYTE kReserveUnit = 0x16;
+constexpr BYTE kReleaseUnit = 0x17;
+
+void Click(CHarrowfeldDlg& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+int Count(BYTE opcode) {
+    int n = 0;
+    for (const WireCommand& c : WireLog::Get().Commands()) n += !c.cdb.empty() && c.cdb[0] == opcode;
+    return n;
+}
+
+class AdjustPlaten : public MainWindow {
+protected:
+    void TearDown() override {
+        time.reset();
+        MainWindow::TearDown();
+    }
+    void Attach(int model, bool shadingData) {
+        time.reset();
+        RemoveScanners();
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
+        profile.presetBlocks.push_back({"platen", {0x02, 0xFF, 0, 0}});
+        profile.presetBlocks.push_back({"page.bd", {static_cast<BYTE>(shadingData ? 1 : 0), 0}});
+        scanner = AddProfile(profile, DriverOf(profile));
+        ASSERT_TRUE(scanner);
+        time = std::make_unique<EmulatedTime>(*scanner);
+    }
+
+    std::shared_ptr<emu::ScannerEmulator> scanner;
+    std::unique_ptr<EmulatedTime> time;
+};
+
+TEST_F(AdjustPlaten, WithShadingDataTheDialogRunsAnAdjustmentToItsEnd) {
+    for (int model : {45, 84}) {
+        SCOPED_TRACE(model);
+        Attach(model, true);
+        messages->Expect("Finished Adjusting.");
+        bool opened = false;
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_EQ(dlg.m_scanner.valid, 1);
+            t.Pump();
+            DialogTester::OnNextModal([&](DialogTester& d) {
+                opened = dynamic_cast<CUDlgPlatenPositionAdjust*>(&d.Window()) != nullptr;
+                ASSERT_TRUE(opened);
+                EXPECT_FALSE(t.IsTimerSet(kPollTimerId));  // the poll waits for the dialog
+                EXPECT_EQ(d.Text(static_cast<int>(IDC_STATIC_POSITION_ADJUST_FRONT)), "2");
+                EXPECT_EQ(d.Text(static_cast<int>(IDC_STATIC_POSITION_ADJUST_BACK)), "-1");
+                EXPECT_TRUE(d.Click(static_cast<int>(IDC_BUTTON_PLATEN_ADJUST)));
+                for (int i = 0; i < 100 && d.IsTimerSet(CUDlgPlatenPositionAdjust::kPollTimerId); ++i) {
+                    time->Advance(1000);
+                    d.FireTimer(CUDlgPlatenPositionAdjust::kPollTimerId);
+                }
+                EXPECT_EQ(d.Text(static_cast<int>(IDC_STATIC_POSITION_ADJUST_FRONT)), "3");
+                EXPECT_EQ(d.Text(static_cast<int>(IDC_STATIC_POSITION_ADJUST_BACK)), "-2");
+                if (model == 45) {
+                    EXPECT_TRUE(d.SaveScreenshot((TestOutputDir() / "adjust_platen_dialog.png").string()));
+                }
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            });
+            WireLog::Get().Clear();
+            Click(dlg, IDC_BUTTON_PLATENADJUST);
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAtOnceMs);
+            EXPECT_EQ(Count(kReleaseUnit), Count(kReserveUnit));
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+            Close(t);
+        });
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(scanner->StoredBlock("platen").value_or(std::vector<BYTE>{}),
+                  (std::vector<BYTE>{0x03, 0xFE, 0, 0}));
+    }
+}
+
+TEST_F(AdjustPlaten, WithoutShadingDataTheButtonSaysSoAndOpensNothing) {
+    Attach(45, false);
+    messages->Expect("There is no shading data in the scanner.\r\nPlease execute shading correction.");
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        ASSERT_EQ(dlg.m_scanner.valid, 1);
+        t.Pump();
+        // An unscripted dialog would be reported as a problem.
+        Click(dlg, IDC_BUTTON_PLATENADJUST);
+        EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAtOnceMs);
+        EXPECT_EQ(ScannerReserved, 0);
+        Close(t);
+    });
+}
+
+TEST_F(AdjustPlaten, JamMicrophoneModelsGetTheirLevelDialogWithoutTheShadingCheck) {
+    for (int model : {57, 58}) {
+        SCOPED_TRACE(model);
+        Attach(model, false);
+        bool opened = false;
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_EQ(dlg.m_scanner.valid, 1);
+            t.Pump();
+            DialogTester::OnNextModal([&](DialogTester& d) {
+                opened = dynamic_cast<UDlgJamMicrophoneAdjust*>(&d.Window()) != nullptr;
+                EXPECT_FALSE(t.IsTimerSet(kPollTimerId));
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            });
+            Click(dlg, IDC_BUTTON_PLATENADJUST);
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAtOnceMs);
+            Close(t);
+        });
+        // No box about shading data (the scripted service fails on one).
+        EXPECT_TRUE(opened);
+    }
+}
+
+}  // namespace

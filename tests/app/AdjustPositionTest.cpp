@@ -1,0 +1,259 @@
+// The main window's "Individual position..." and "Adjust Scan Position..."
+// buttons against emulated scanners: each value of the adjustment record
+// shown in its own field, written back after OK only (the individual one
+// under a session of its own, the manual one without), nothing shown when
+// the first read fails, and the poll and the reservation on every way out.
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MainWindowFixture.h"
+#include "app/FunctionButtons.h"
+#include "device/commands/CommandConventions.h"
+#include "device/commands/DeviceSession.h"
+#include "dialogs/adjust/AdjustResource.h"
+#include "dialogs/adjust/CUDlgIndvAdjust.h"
+#include "dialogs/adjust/CUDlgManSetAdjust.h"
+#include "imaging/CAdjustValues.h"
+
+namespace {
+
+constexpr BYTE kVendorRead = 0xE0;
+constexpr BYTE kVendorWrite = 0xE1;
+constexpr BYTE kAdjustReadPage = 0x30;
+constexpr BYTE kAdjustWritePage = 0x31;
+constexpr BYTE kReserveUnit = 0x16;
+constexpr BYTE kReleaseUnit = 0x17;
+const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+
+using V = ADJUST_VALUE_SET;
+using Wire = std::vector<WireCommand>;
+using Values = std::vector<std::pair<V::Value, double>>;
+
+constexpr int Id(UINT id) { return static_cast<int>(id); }
+void Click(CHarrowfeldDlg& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+int Count(const Wire& wire, BYTE opcode, int page = -1) {
+    int n = 0;
+    for (const WireCommand& c : wire)
+        n += !c.cdb.empty() && c.cdb[0] == opcode && (page < 0 || (c.cdb.size() > 2 && c.cdb[2] == page));
+    return n;
+}
+
+// A value of the record and the field that shows it.
+struct Shown {
+    V::Value value;
+    UINT edit;
+};
+const Shown kIndvFields[] = {
+    {V::FrontH, IDC_EDIT_FHPOSITION},      {V::FrontV, IDC_EDIT_FVPOSOTION},   {V::BackH, IDC_EDIT_BHPOSITION},
+    {V::BackV, IDC_EDIT_BVPOSITION},       {V::PaperLength, IDC_EDIT_LENGTH},  {V::FrontWidth, IDC_EDIT_WIDTH_FRONT},
+    {V::BackWidth, IDC_EDIT_WIDTH_BACK},   {V::PaperEnd, IDC_EDIT_PAPER_END},
+};
+const Shown kManSetFields[] = {
+    {V::FrontH, IDC_EDIT_FHPOSITION}, {V::FrontV, IDC_EDIT_FVPOSOTION}, {V::BackH, IDC_EDIT_BHPOSITION},
+    {V::BackV, IDC_EDIT_BVPOSITION},  {V::PaperLength, IDC_EDIT_LENGTH},
+};
+// Distinct values, so that a field showing another value's is seen.
+const Values kStored = {{V::FrontH, 3.0},    {V::FrontV, 1.5},     {V::BackH, -0.7},    {V::BackV, 0.4},
+                        {V::PaperLength, -1.2}, {V::FrontWidth, -0.5}, {V::BackWidth, -1.0}, {V::PaperEnd, 2.5}};
+
+std::string Format(double value) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.15g", value);
+    return text;
+}
+
+class AdjustPosition : public MainWindow {
+protected:
+    void Attach(int model) {
+        RemoveScanners();
+        const emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
+        scanner = AddProfile(profile, DriverOf(profile));
+        ASSERT_TRUE(scanner);
+    }
+    // Stores kStored in the scanner, clicks `button` with `dialog` driving
+    // what opens (none expected when null) and reads the record back.
+    void ClickButton(UINT button, const DialogTester::Script& dialog = nullptr) {
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_EQ(dlg.m_scanner.valid, 1);
+            t.Pump();
+            CAdjustValues record(&dlg.m_scanner);
+            ASSERT_TRUE(record.Read());
+            for (const auto& [value, v] : kStored) record.values[value] = v;
+            ASSERT_TRUE(record.Write());
+            if (dialog) DialogTester::OnNextModal([&](DialogTester& d) {
+                pollDuring = t.IsTimerSet(kPollTimerId);
+                dialog(d);
+            });
+            if (reservedBefore) {
+                ASSERT_EQ(ReserveScanner(&dlg.m_scanner), 1);
+                dlg.m_bReserved = 1;
+            }
+            arm();
+            WireLog::Get().Clear();
+            Click(dlg, button);
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            wire = WireLog::Get().Commands();
+            scanner->Faults().Clear();
+            pollAfter = t.IsTimerSet(kPollTimerId) ? static_cast<int>(t.TimerInterval(kPollTimerId)) : -1;
+            reservedAfter = dlg.m_bReserved;
+            CAdjustValues after(&dlg.m_scanner);
+            ASSERT_TRUE(after.Read());
+            stored = after;
+            Close(t);
+        });
+    }
+    void ExpectLeftClean(int poll = static_cast<int>(kPollRestartAtOnceMs)) {
+        EXPECT_EQ(reservedAfter, 0);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+        EXPECT_EQ(Count(wire, kReleaseUnit), Count(wire, kReserveUnit));
+        EXPECT_EQ(pollAfter, poll);
+    }
+    void ExpectStoredAsBefore(V::Value except = V::ValueCount) {
+        for (const auto& [value, v] : kStored)
+            if (value != except) {
+                EXPECT_DOUBLE_EQ(stored.values[value], v) << value;
+            }
+    }
+
+    std::shared_ptr<emu::ScannerEmulator> scanner;
+    std::function<void()> arm = [] {};
+    int reservedBefore = 0;
+    Wire wire;
+    ADJUST_VALUE_SET stored{};
+    bool pollDuring = true;
+    int pollAfter = -1;
+    int reservedAfter = -1;
+};
+
+// ----------------------------------------------------------------- individual
+
+TEST_F(AdjustPosition, IndividualShowsEachValueInItsFieldAndWritesTheEditAfterOk) {
+    ASSERT_NO_FATAL_FAILURE(Attach(22));
+    std::vector<std::string> shown;
+    ClickButton(IDC_BUTTON_INDADJUST, [&](DialogTester& d) {
+        ASSERT_NE(dynamic_cast<CUDlgIndvAdjust*>(&d.Window()), nullptr);
+        for (const Shown& field : kIndvFields) shown.push_back(d.Text(Id(field.edit)));
+        EXPECT_TRUE(d.Type(Id(IDC_EDIT_BVPOSITION), "-2.5"));
+        EXPECT_TRUE(d.SaveScreenshot((TestOutputDir() / "adjust_position_individual_m22.png").string()));
+        EXPECT_TRUE(d.Click(IDOK));
+    });
+    std::vector<std::string> expected;
+    for (const Shown& field : kIndvFields)
+        for (const auto& [value, v] : kStored)
+            if (value == field.value) expected.push_back(Format(v));
+    EXPECT_EQ(shown, expected);
+    EXPECT_FALSE(pollDuring);
+    EXPECT_DOUBLE_EQ(stored.values[V::BackV], -2.5);
+    ExpectStoredAsBefore(V::BackV);
+    EXPECT_EQ(Count(wire, kVendorWrite, kAdjustWritePage), 1);
+    EXPECT_EQ(Count(wire, kReserveUnit), 1) << "written under a session of its own";
+    ExpectLeftClean();
+}
+
+TEST_F(AdjustPosition, IndividualWritesNothingAfterCancelOrAFailedRead) {
+    ASSERT_NO_FATAL_FAILURE(Attach(22));
+    // Cancel, also with a session the window held: it ends with the dialog.
+    for (int held : {0, 1}) {
+        SCOPED_TRACE(held);
+        reservedBefore = held;
+        ClickButton(IDC_BUTTON_INDADJUST, [&](DialogTester& d) {
+            EXPECT_TRUE(d.Type(Id(IDC_EDIT_FVPOSOTION), "4"));
+            EXPECT_TRUE(d.Click(IDCANCEL));
+        });
+        EXPECT_EQ(Count(wire, kVendorWrite, kAdjustWritePage), 0);
+        ExpectStoredAsBefore();
+        EXPECT_EQ(reservedAfter, 0);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+        EXPECT_EQ(pollAfter, static_cast<int>(kPollRestartAtOnceMs));
+    }
+    reservedBefore = 0;
+    arm = [&] { scanner->Faults().CheckConditionOnPage(kVendorRead, kAdjustReadPage, kHardwareFault, 1); };
+    messages->AllowAny(IDOK);
+    ClickButton(IDC_BUTTON_INDADJUST);
+    EXPECT_EQ(Count(wire, kVendorRead, kAdjustReadPage), 1);
+    EXPECT_EQ(Count(wire, kVendorWrite, kAdjustWritePage), 0);
+    ExpectLeftClean(static_cast<int>(kPollRestartAfterRefreshMs));
+}
+
+TEST_F(AdjustPosition, IndividualWritesNothingWhenTheScannerIsHeldElsewhere) {
+    ASSERT_NO_FATAL_FAILURE(Attach(22));
+    ClickButton(IDC_BUTTON_INDADJUST, [&](DialogTester& d) {
+        EXPECT_TRUE(d.Type(Id(IDC_EDIT_FVPOSOTION), "4"));
+        scanner->Faults().CheckConditionOn(kReserveUnit, {.key = 2, .asc = 0x04, .ascq = 0x00});
+        messages->AllowAny(IDCANCEL);
+        EXPECT_TRUE(d.Click(IDOK));
+    });
+    EXPECT_EQ(Count(wire, kVendorWrite, kAdjustWritePage), 0);
+    ExpectStoredAsBefore();
+    EXPECT_EQ(reservedAfter, 0);
+    EXPECT_EQ(pollAfter, static_cast<int>(kPollRestartAtOnceMs));
+}
+
+TEST_F(AdjustPosition, IndividualCorrectsTheHorizontalPositionsOfSomeModelsBeforeWriting) {
+    // The correction may only lower the horizontal positions; the write
+    // follows under the handler's session either way.
+    for (int model : {42, 71, 74}) {
+        SCOPED_TRACE(model);
+        ASSERT_NO_FATAL_FAILURE(Attach(model));
+        ClickButton(IDC_BUTTON_INDADJUST, [&](DialogTester& d) { EXPECT_TRUE(d.Click(IDOK)); });
+        EXPECT_EQ(Count(wire, kVendorWrite, kAdjustWritePage), 1);
+        EXPECT_LE(stored.values[V::FrontH], 3.0);
+        EXPECT_LE(stored.values[V::BackH], -0.7);
+        EXPECT_DOUBLE_EQ(stored.values[V::FrontV], 1.5);
+        ExpectLeftClean();
+    }
+}
+
+// ----------------------------------------------------------------- manual
+
+TEST_F(AdjustPosition, ManualShowsFiveValuesAndWritesThemBackAfterOkWithoutASession) {
+    ASSERT_NO_FATAL_FAILURE(Attach(22));
+    std::vector<std::string> shown;
+    ClickButton(IDC_BUTTON_SET_ADJUST, [&](DialogTester& d) {
+        ASSERT_NE(dynamic_cast<CUDlgManSetAdjust*>(&d.Window()), nullptr);
+        for (const Shown& field : kManSetFields) shown.push_back(d.Text(Id(field.edit)));
+        EXPECT_TRUE(d.SaveScreenshot((TestOutputDir() / "adjust_position_manual_m22.png").string()));
+        EXPECT_TRUE(d.Click(IDOK));
+    });
+    std::vector<std::string> expected;
+    for (const Shown& field : kManSetFields)
+        for (const auto& [value, v] : kStored)
+            if (value == field.value) expected.push_back(Format(v));
+    EXPECT_EQ(shown, expected);
+    EXPECT_FALSE(pollDuring);
+    // Unchanged values are still written back, and nothing else changes.
+    EXPECT_EQ(Count(wire, kVendorWrite, kAdjustWritePage), 1);
+    EXPECT_EQ(Count(wire, kReserveUnit), 0);
+    ExpectStoredAsBefore();
+    ExpectLeftClean();
+
+    ClickButton(IDC_BUTTON_SET_ADJUST, [&](DialogTester& d) {
+        EXPECT_TRUE(d.Type(Id(IDC_EDIT_LENGTH), "-9.9"));
+        EXPECT_TRUE(d.Click(IDOK));
+    });
+    EXPECT_DOUBLE_EQ(stored.values[V::PaperLength], -9.9);
+    ExpectStoredAsBefore(V::PaperLength);
+}
+
+TEST_F(AdjustPosition, ManualWritesNothingAfterCancelOrAFailedRead) {
+    ASSERT_NO_FATAL_FAILURE(Attach(22));
+    ClickButton(IDC_BUTTON_SET_ADJUST, [&](DialogTester& d) {
+        EXPECT_TRUE(d.Type(Id(IDC_EDIT_LENGTH), "5"));
+        EXPECT_TRUE(d.Click(IDCANCEL));
+    });
+    EXPECT_EQ(Count(wire, kVendorWrite, kAdjustWritePage), 0);
+    ExpectStoredAsBefore();
+    ExpectLeftClean();
+
+    arm = [&] { scanner->Faults().CheckConditionOnPage(kVendorRead, kAdjustReadPage, kHardwareFault, 1); };
+    messages->AllowAny(IDOK);
+    ClickButton(IDC_BUTTON_SET_ADJUST);
+    EXPECT_EQ(Count(wire, kVendorWrite, kAdjustWritePage), 0);
+    ExpectLeftClean(static_cast<int>(kPollRestartAfterRefreshMs));
+}
+
+}  // namespace

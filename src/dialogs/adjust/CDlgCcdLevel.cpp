@@ -118,7 +118,7 @@ void CDlgCcdLevel::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CDlgCcdLevel::TwoSided() const {
-    return (m_pLevels && m_pLevels->m_pInfo && m_pLevels->m_pInfo->SideID == 2) ? TRUE : FALSE;
+    return LevelScannerTwoSided(m_pLevels ? m_pLevels->m_pInfo : nullptr);
 }
 
 BOOL CDlgCcdLevel::OnInitDialog() {
@@ -182,20 +182,13 @@ void CDlgCcdLevel::UpdateControls() {
 
 void CDlgCcdLevel::OnButtonStart() {
     if (m_bRunning || !m_pLevels || !LevelScannerIsFree(m_pLevels->m_pInfo)) return;
-    m_bRunning = 1;
-    if (Store() && m_pLevels->SetLevelMode(TRUE)) {
-        m_nTimerId = SetTimer(kLevelPeakTimer, kLevelPeakPeriodMs);
-    } else {
-        m_bRunning = 0;
-    }
+    StartLevelRun(*this, m_bRunning, m_nTimerId, [this] { return Store() && m_pLevels->SetLevelMode(TRUE); });
     UpdateControls();
     if (m_bRunning) FocusLevelControlIfNone(*this, IDC_BUTTON_STOP);
 }
 
 void CDlgCcdLevel::OnButtonStop() {
-    KillTimer(kLevelPeakTimer);
-    m_nTimerId = 0;
-    m_bRunning = 0;
+    EndLevelRun(*this, m_bRunning, m_nTimerId);
     if (m_pLevels) m_pLevels->SetLevelMode(FALSE);
     UpdateControls();
     FocusLevelControlIfNone(*this, IDC_BUTTON_START);
@@ -204,16 +197,15 @@ void CDlgCcdLevel::OnButtonStop() {
 
 void CDlgCcdLevel::OnTimer(UINT_PTR idEvent) {
     if (idEvent != kLevelPeakTimer) return;
-    KillTimer(kLevelPeakTimer);
-    if (!m_pLevels || !m_pLevels->ReadPeaks()) {
-        OnButtonStop();
-    } else {
-        const int shown = TwoSided() ? 6 : 3;
-        for (int i = 0; i < shown; ++i) ShowLevelPeak(*this, kPeakTexts[i], m_pLevels->peaks[i]);
-    }
-    Invalidate();
-    UpdateWindow();
-    if (m_bRunning) m_nTimerId = SetTimer(kLevelPeakTimer, kLevelPeakPeriodMs);
+    PollLevelPeaks(
+        *this, m_bRunning, m_nTimerId,
+        [this] {
+            if (!m_pLevels || !m_pLevels->ReadPeaks()) return false;
+            const int shown = TwoSided() ? 6 : 3;
+            for (int i = 0; i < shown; ++i) ShowLevelPeak(*this, kPeakTexts[i], m_pLevels->peaks[i]);
+            return true;
+        },
+        [this] { OnButtonStop(); });
 }
 
 void CDlgCcdLevel::OnKillfocusGain() {

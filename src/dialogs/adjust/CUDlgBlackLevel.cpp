@@ -80,7 +80,7 @@ void CUDlgBlackLevel::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CUDlgBlackLevel::TwoSided() const {
-    return (m_pLevels && m_pLevels->m_pInfo && m_pLevels->m_pInfo->SideID == 2) ? TRUE : FALSE;
+    return LevelScannerTwoSided(m_pLevels ? m_pLevels->m_pInfo : nullptr);
 }
 
 BOOL CUDlgBlackLevel::OnInitDialog() {
@@ -139,20 +139,14 @@ void CUDlgBlackLevel::UpdateControls() {
 
 void CUDlgBlackLevel::OnButtonStart() {
     if (m_bRunning || !m_pLevels || !m_bLevelsRead || !LevelScannerIsFree(m_pLevels->m_pInfo)) return;
-    m_bRunning = 1;
-    if (Store() && m_pLevels->SetLevelMode(TRUE, kBlackLevel)) {
-        m_nTimerId = SetTimer(kLevelPeakTimer, kLevelPeakPeriodMs);
-    } else {
-        m_bRunning = 0;
-    }
+    StartLevelRun(*this, m_bRunning, m_nTimerId,
+                  [this] { return Store() && m_pLevels->SetLevelMode(TRUE, kBlackLevel); });
     UpdateControls();
     if (m_bRunning) FocusLevelControlIfNone(*this, IDC_BUTTON_STOP);
 }
 
 void CUDlgBlackLevel::OnButtonStop() {
-    KillTimer(kLevelPeakTimer);
-    m_nTimerId = 0;
-    m_bRunning = 0;
+    EndLevelRun(*this, m_bRunning, m_nTimerId);
     if (m_pLevels) m_pLevels->SetLevelMode(FALSE, kBlackLevel);
     UpdateControls();
     FocusLevelControlIfNone(*this, IDC_BUTTON_START);
@@ -161,21 +155,20 @@ void CUDlgBlackLevel::OnButtonStop() {
 
 void CUDlgBlackLevel::OnTimer(UINT_PTR idEvent) {
     if (idEvent != kLevelPeakTimer) return;
-    KillTimer(kLevelPeakTimer);
-    WORD peaks[8] = {};
-    if (!m_pLevels || !m_pLevels->ReadPeaks(peaks)) {
-        OnButtonStop();
-    } else {
-        ShowLevelPeak(*this, IDC_STATIC_FCISPEAK, peaks[4]);
-        ShowLevelPeak(*this, IDC_STATIC_FDGPEAK, peaks[6]);
-        if (TwoSided()) {
-            ShowLevelPeak(*this, IDC_STATIC_BCISPEAK, peaks[5]);
-            ShowLevelPeak(*this, IDC_STATIC_BDGPEAK, peaks[7]);
-        }
-    }
-    Invalidate();
-    UpdateWindow();
-    if (m_bRunning) m_nTimerId = SetTimer(kLevelPeakTimer, kLevelPeakPeriodMs);
+    PollLevelPeaks(
+        *this, m_bRunning, m_nTimerId,
+        [this] {
+            WORD peaks[8] = {};
+            if (!m_pLevels || !m_pLevels->ReadPeaks(peaks)) return false;
+            ShowLevelPeak(*this, IDC_STATIC_FCISPEAK, peaks[4]);
+            ShowLevelPeak(*this, IDC_STATIC_FDGPEAK, peaks[6]);
+            if (TwoSided()) {
+                ShowLevelPeak(*this, IDC_STATIC_BCISPEAK, peaks[5]);
+                ShowLevelPeak(*this, IDC_STATIC_BDGPEAK, peaks[7]);
+            }
+            return true;
+        },
+        [this] { OnButtonStop(); });
 }
 
 void CUDlgBlackLevel::KillfocusOffset(UINT edit) {

@@ -80,7 +80,7 @@ void CUDlgCISLevel::DoDataExchange(CDataExchange* dx) {
 }
 
 BOOL CUDlgCISLevel::TwoSided() const {
-    return (m_pLevels && m_pLevels->m_pInfo && m_pLevels->m_pInfo->SideID == 2) ? TRUE : FALSE;
+    return LevelScannerTwoSided(m_pLevels ? m_pLevels->m_pInfo : nullptr);
 }
 
 BOOL CUDlgCISLevel::OnInitDialog() {
@@ -136,20 +136,14 @@ void CUDlgCISLevel::UpdateControls() {
 
 void CUDlgCISLevel::OnButtonStart() {
     if (m_bRunning || !m_pLevels || !m_bLevelsRead || !LevelScannerIsFree(m_pLevels->m_pInfo)) return;
-    m_bRunning = 1;
-    if (Store() && m_pLevels->SetLevelMode(TRUE, ColourCode())) {
-        m_nTimerId = SetTimer(kLevelPeakTimer, kLevelPeakPeriodMs);
-    } else {
-        m_bRunning = 0;
-    }
+    StartLevelRun(*this, m_bRunning, m_nTimerId,
+                  [this] { return Store() && m_pLevels->SetLevelMode(TRUE, ColourCode()); });
     UpdateControls();
     if (m_bRunning) FocusLevelControlIfNone(*this, IDC_BUTTON_STOP);
 }
 
 void CUDlgCISLevel::OnButtonStop() {
-    KillTimer(kLevelPeakTimer);
-    m_nTimerId = 0;
-    m_bRunning = 0;
+    EndLevelRun(*this, m_bRunning, m_nTimerId);
     if (m_pLevels) m_pLevels->SetLevelMode(FALSE, ColourCode());
     UpdateControls();
     FocusLevelControlIfNone(*this, IDC_BUTTON_START);
@@ -158,21 +152,20 @@ void CUDlgCISLevel::OnButtonStop() {
 
 void CUDlgCISLevel::OnTimer(UINT_PTR idEvent) {
     if (idEvent != kLevelPeakTimer) return;
-    KillTimer(kLevelPeakTimer);
-    WORD peaks[8] = {};
-    if (!m_pLevels || !m_pLevels->ReadPeaks(peaks)) {
-        OnButtonStop();
-    } else {
-        ShowLevelPeak(*this, IDC_STATIC_FCISPEAK, peaks[0]);
-        ShowLevelPeak(*this, IDC_STATIC_FDGPEAK, peaks[2]);
-        if (TwoSided()) {
-            ShowLevelPeak(*this, IDC_STATIC_BCISPEAK, peaks[1]);
-            ShowLevelPeak(*this, IDC_STATIC_BDGPEAK, peaks[3]);
-        }
-    }
-    Invalidate();
-    UpdateWindow();
-    if (m_bRunning) m_nTimerId = SetTimer(kLevelPeakTimer, kLevelPeakPeriodMs);
+    PollLevelPeaks(
+        *this, m_bRunning, m_nTimerId,
+        [this] {
+            WORD peaks[8] = {};
+            if (!m_pLevels || !m_pLevels->ReadPeaks(peaks)) return false;
+            ShowLevelPeak(*this, IDC_STATIC_FCISPEAK, peaks[0]);
+            ShowLevelPeak(*this, IDC_STATIC_FDGPEAK, peaks[2]);
+            if (TwoSided()) {
+                ShowLevelPeak(*this, IDC_STATIC_BCISPEAK, peaks[1]);
+                ShowLevelPeak(*this, IDC_STATIC_BDGPEAK, peaks[3]);
+            }
+            return true;
+        },
+        [this] { OnButtonStop(); });
 }
 
 void CUDlgCISLevel::OnKillfocusLevel() {

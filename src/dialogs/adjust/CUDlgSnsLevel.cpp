@@ -98,6 +98,27 @@ constexpr GridRow kPaperJam{IDC_STATIC_SNSLEV_PJAM, IDC_STATIC_SNSLEV_PJAM_ILLUM
 constexpr GridRow kRows[] = {kWaiting, kSlip,     kStarting, kSkewR,  kSkewL,   kSkewR2,
                              kSkewL2,  kJam,      kEndFront, kEndRear, kPaperJam};
 
+// Where the 54- and 44-byte pages keep a row's illuminating, response and LED
+// levels, numbered as the scanner counts them (two slots before the first
+// level); the skew rows only on the one model that has them.
+struct LedPageRow {
+    const GridRow* row;
+    int illum, resp, led;
+};
+struct LedPageLayout {
+    LedPageRow rows[4];
+    LedPageRow skew[2];
+    int skewModel;
+};
+constexpr LedPageLayout kLevels54Layout{
+    {{&kWaiting, 10, 2, 18}, {&kSlip, 15, 7, 23}, {&kStarting, 13, 5, 21}, {&kEndFront, 16, 8, 24}},
+    {{&kSkewR, 11, 3, 19}, {&kSkewL, 12, 4, 20}},
+    45};
+constexpr LedPageLayout kLevels44Layout{
+    {{&kWaiting, 8, 2, 20}, {&kSlip, 12, 6, 24}, {&kStarting, 11, 5, 23}, {&kEndFront, 13, 7, 25}},
+    {{&kSkewR, 9, 3, 21}, {&kSkewL, 10, 4, 22}},
+    84};
+
 // The sensor-state bits of the Response column of codes 5, 6, 8 and 10.
 constexpr BYTE kWaitingOn = 0x40;
 constexpr BYTE kStartingOn = 0x20;
@@ -353,6 +374,14 @@ BOOL CUDlgSnsLevel::ReadGrid() {
         for (const CellSlot& cell : cells) SetCell(cell.id, slots[cell.slot], cell.zeroRule);
     };
     constexpr bool z = true;
+    auto fillLedPage = [&fill, code](const WORD* slots, const LedPageLayout& layout) {
+        auto put = [&fill, slots](const LedPageRow& r) {
+            fill(slots, {{r.row->illum, r.illum - 2}, {r.row->resp, r.resp - 2}, {r.row->led, r.led - 2, z}});
+        };
+        for (const LedPageRow& r : layout.rows) put(r);
+        if (code == layout.skewModel)
+            for (const LedPageRow& r : layout.skew) put(r);
+    };
 
     switch (ReaderOf(*scanner)) {
         case Reader::Levels36:
@@ -388,33 +417,15 @@ BOOL CUDlgSnsLevel::ReadGrid() {
             break;
         }
         case Reader::Levels54: {
-            // The scanner counts two slots before the record's first level.
             CSensorLevels54 page(scanner);
             if (!page.Read()) return 0;
-            const WORD* v = page.levels;
-            auto at = [](int n) { return n - 2; };
-            fill(v, {{kWaiting.illum, at(10)}, {kWaiting.resp, at(2)}, {kWaiting.led, at(18), z},
-                     {kSlip.illum, at(15)}, {kSlip.resp, at(7)}, {kSlip.led, at(23), z},
-                     {kStarting.illum, at(13)}, {kStarting.resp, at(5)}, {kStarting.led, at(21), z},
-                     {kEndFront.illum, at(16)}, {kEndFront.resp, at(8)}, {kEndFront.led, at(24), z}});
-            if (code == 45)
-                fill(v, {{kSkewR.illum, at(11)}, {kSkewR.resp, at(3)}, {kSkewR.led, at(19), z},
-                         {kSkewL.illum, at(12)}, {kSkewL.resp, at(4)}, {kSkewL.led, at(20), z}});
+            fillLedPage(page.levels, kLevels54Layout);
             break;
         }
         case Reader::Levels44: {
-            // As for the 54-byte page: two slots before the first level.
             CSensorLevels44 page(scanner);
             if (!page.Read()) return 0;
-            const WORD* v = page.levels;
-            auto at = [](int n) { return n - 2; };
-            fill(v, {{kWaiting.illum, at(8)}, {kWaiting.resp, at(2)}, {kWaiting.led, at(20), z},
-                     {kSlip.illum, at(12)}, {kSlip.resp, at(6)}, {kSlip.led, at(24), z},
-                     {kStarting.illum, at(11)}, {kStarting.resp, at(5)}, {kStarting.led, at(23), z},
-                     {kEndFront.illum, at(13)}, {kEndFront.resp, at(7)}, {kEndFront.led, at(25), z}});
-            if (code == 84)
-                fill(v, {{kSkewR.illum, at(9)}, {kSkewR.resp, at(3)}, {kSkewR.led, at(21), z},
-                         {kSkewL.illum, at(10)}, {kSkewL.resp, at(4)}, {kSkewL.led, at(22), z}});
+            fillLedPage(page.levels, kLevels44Layout);
             break;
         }
         case Reader::Levels50: {

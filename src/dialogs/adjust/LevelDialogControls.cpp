@@ -9,6 +9,8 @@
 #include "resources/CResIni.h"
 #include "resources/StringIds.h"
 
+BOOL LevelScannerTwoSided(const CScannerInfo* scanner) { return (scanner && scanner->SideID == 2) ? TRUE : FALSE; }
+
 BOOL LevelScannerIsFree(CScannerInfo* scanner) {
     if (!scanner) return FALSE;
     CScannerStatus status(scanner);
@@ -44,4 +46,10 @@ void FocusLevelControlIfNone(CDialog& dialog, UINT id) {
 
 void ShowLevelPeak(CDialog& dialog, UINT id, WORD peak) {
     dialog.SetDlgItemText(static_cast<int>(id), std::to_string(static_cast<unsigned>(peak)));
+}
+
+void EndLevelRun(CDialog& dialog, int& running, UINT_PTR& timerId) {
+    dialog.KillTimer(kLevelPeakTimer);
+    timerId = 0;
+    running = 0;
 }

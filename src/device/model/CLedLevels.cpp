@@ -42,9 +42,8 @@ BOOL CLedLevels::Read() {
 }
 
 BOOL CLedLevels::ReadPeaks(WORD* peaks8) {
-    if (!m_pInfo || !peaks8) return 1;
-    GetLedPeaks(m_pInfo->hostAdapterId, m_pInfo->targetId, peaks8);
-    return 1;
+    if (!m_pInfo || !peaks8) return 0;
+    return GetLedPeaks(m_pInfo->hostAdapterId, m_pInfo->targetId, peaks8) ? 1 : 0;
 }
 
 BOOL CLedLevels::SetLevelMode(BOOL start, BYTE parameter) {

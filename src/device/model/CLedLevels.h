@@ -16,8 +16,8 @@ public:
     // Another colour code leaves the outputs unchanged.
     void GetLevel(BYTE colour, BYTE* front, BYTE* back) const;
     BOOL Read();
-    // The eight peak values (1, 3, 2, 4, 5, 7, 6, 8 of the peak page); 1
-    // whatever the command status.
+    // The eight peak values (1, 3, 2, 4, 5, 7, 6, 8 of the peak page); 0 when
+    // there is no scanner or the read failed, so a measurement can stop.
     BOOL ReadPeaks(WORD* peaks8);
     BOOL SetLevelMode(BOOL start, BYTE parameter);
     // The maintenance mode, then the levels.

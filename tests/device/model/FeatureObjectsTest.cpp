@@ -139,6 +139,9 @@ TEST_F(FeatureObjects, LedLevels) {
     WORD peaks[8] = {};
     EXPECT_EQ(back.ReadPeaks(peaks), 1);
     EXPECT_NE(peaks[0], 0);
+    // Without a scanner or an array nothing is read, and that is no success.
+    EXPECT_EQ(CLedLevels().ReadPeaks(peaks), 0);
+    EXPECT_EQ(back.ReadPeaks(nullptr), 0);
 }
 
 TEST_F(FeatureObjects, LineAndFocusProfiles) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "MainWindowFixture.h"
+#include "AdjustWindowFixture.h"
 #include "app/FunctionButtons.h"
 #include "device/commands/CommandConventions.h"
 #include "device/commands/DeviceSession.h"
@@ -22,32 +22,16 @@ using Dlg = CUDlgAdjustBentPaperSensor;
 constexpr BYTE kReserveUnit = 0x16;
 constexpr BYTE kReleaseUnit = 0x17;
 
-void Click(CHarrowfeldDlg& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+using adjust_window::Click;
+using adjust_window::Count;
 
-int Count(BYTE opcode) {
-    int n = 0;
-    for (const WireCommand& c : WireLog::Get().Commands()) n += !c.cdb.empty() && c.cdb[0] == opcode;
-    return n;
-}
-
-class AdjustBentPaper : public MainWindow {
+class AdjustBentPaper : public AdjustWindow {
 protected:
-    void TearDown() override {
-        time.reset();
-        MainWindow::TearDown();
-    }
     void Attach(int model) {
-        time.reset();
-        RemoveScanners();
         emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
         profile.presetBlocks.push_back({"bentpaper", {0xC6, 0xC5, 0xC4, 0xC3, 0xC2, 0xC1, 0, 0}});
-        scanner = AddProfile(profile, DriverOf(profile));
-        ASSERT_TRUE(scanner);
-        time = std::make_unique<EmulatedTime>(*scanner);
+        AdjustWindow::Attach(profile);
     }
-
-    std::shared_ptr<emu::ScannerEmulator> scanner;
-    std::unique_ptr<EmulatedTime> time;
 };
 
 TEST_F(AdjustBentPaper, TheButtonOpensTheDialogOnTheWindowsScannerAndRestartsThePoll) {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "MainWindowFixture.h"
+#include "AdjustWindowFixture.h"
 #include "app/FunctionButtons.h"
 #include "device/commands/CommandConventions.h"
 #include "dialogs/adjust/AdjustResource.h"
@@ -34,18 +34,13 @@ using Wire = std::vector<WireCommand>;
 
 constexpr int Id(UINT id) { return static_cast<int>(id); }
 
-void Click(CHarrowfeldDlg& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+using adjust_window::Click;
 
 std::string Shot(const std::string& name) {
     return (TestOutputDir() / ("adjust_doublefeed_" + name + ".png")).string();
 }
 
-int Count(const Wire& wire, BYTE opcode, int page = -1) {
-    int n = 0;
-    for (const WireCommand& c : wire)
-        n += !c.cdb.empty() && c.cdb[0] == opcode && (page < 0 || (c.cdb.size() > 2 && c.cdb[2] == page));
-    return n;
-}
+using adjust_window::Count;
 
 std::vector<Bytes> Writes(const Wire& wire, BYTE page) {
     std::vector<Bytes> writes;

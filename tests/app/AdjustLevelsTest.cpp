@@ -4,14 +4,14 @@
 // that cannot be read, and the status poll restarted after every dialog.
 #include <string>
 
-#include "MainWindowFixture.h"
+#include "AdjustWindowFixture.h"
 #include "app/FunctionButtons.h"
 #include "dialogs/adjust/AdjustResource.h"
 #include "emulator/DeviceRuntime.h"
 
 namespace {
 
-void Click(CHarrowfeldDlg& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+using adjust_window::Click;
 
 constexpr UINT kMarkedPollMs = 777;
 

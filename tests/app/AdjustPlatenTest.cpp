@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "MainWindowFixture.h"
+#include "AdjustWindowFixture.h"
 #include "app/FunctionButtons.h"
 #include "device/commands/CommandConventions.h"
 #include "device/commands/DeviceSession.h"
@@ -20,33 +20,17 @@ namespace {
 constexpr BYTE kReserveUnit = 0x16;
 constexpr BYTE kReleaseUnit = 0x17;
 
-void Click(CHarrowfeldDlg& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+using adjust_window::Click;
+using adjust_window::Count;
 
-int Count(BYTE opcode) {
-    int n = 0;
-    for (const WireCommand& c : WireLog::Get().Commands()) n += !c.cdb.empty() && c.cdb[0] == opcode;
-    return n;
-}
-
-class AdjustPlaten : public MainWindow {
+class AdjustPlaten : public AdjustWindow {
 protected:
-    void TearDown() override {
-        time.reset();
-        MainWindow::TearDown();
-    }
     void Attach(int model, bool shadingData) {
-        time.reset();
-        RemoveScanners();
         emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
         profile.presetBlocks.push_back({"platen", {0x02, 0xFF, 0, 0}});
         profile.presetBlocks.push_back({"page.bd", {static_cast<BYTE>(shadingData ? 1 : 0), 0}});
-        scanner = AddProfile(profile, DriverOf(profile));
-        ASSERT_TRUE(scanner);
-        time = std::make_unique<EmulatedTime>(*scanner);
+        AdjustWindow::Attach(profile);
     }
-
-    std::shared_ptr<emu::ScannerEmulator> scanner;
-    std::unique_ptr<EmulatedTime> time;
 };
 
 TEST_F(AdjustPlaten, WithShadingDataTheDialogRunsAnAdjustmentToItsEnd) {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "MainWindowFixture.h"
+#include "AdjustWindowFixture.h"
 #include "app/FunctionButtons.h"
 #include "device/commands/CommandConventions.h"
 #include "device/commands/DeviceSession.h"
@@ -33,14 +33,9 @@ using Wire = std::vector<WireCommand>;
 using Values = std::vector<std::pair<V::Value, double>>;
 
 constexpr int Id(UINT id) { return static_cast<int>(id); }
-void Click(CHarrowfeldDlg& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+using adjust_window::Click;
 
-int Count(const Wire& wire, BYTE opcode, int page = -1) {
-    int n = 0;
-    for (const WireCommand& c : wire)
-        n += !c.cdb.empty() && c.cdb[0] == opcode && (page < 0 || (c.cdb.size() > 2 && c.cdb[2] == page));
-    return n;
-}
+using adjust_window::Count;
 
 // A value of the record and the field that shows it.
 struct Shown {

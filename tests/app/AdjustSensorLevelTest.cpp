@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "MainWindowFixture.h"
+#include "AdjustWindowFixture.h"
 #include "app/FunctionButtons.h"
 #include "device/commands/CommandConventions.h"
 #include "dialogs/adjust/AdjustResource.h"
@@ -22,25 +22,11 @@ namespace {
 using Dlg = CUDlgSnsLevel;
 constexpr int kAdjust = static_cast<int>(IDC_BUTTON_SNSLEV_ADJUST);
 
-void Click(CHarrowfeldDlg& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+using adjust_window::Click;
 
-class AdjustSensorLevel : public MainWindow {
+class AdjustSensorLevel : public AdjustWindow {
 protected:
-    void TearDown() override {
-        time.reset();
-        MainWindow::TearDown();
-    }
-    void Attach(int model) {
-        time.reset();
-        RemoveScanners();
-        const emu::ModelProfile& profile = *emu::ModelProfile::FindByModelCode(model);
-        scanner = AddProfile(profile, DriverOf(profile));
-        ASSERT_TRUE(scanner);
-        time = std::make_unique<EmulatedTime>(*scanner);
-    }
-
-    std::shared_ptr<emu::ScannerEmulator> scanner;
-    std::unique_ptr<EmulatedTime> time;
+    void Attach(int model) { AdjustWindow::Attach(*emu::ModelProfile::FindByModelCode(model)); }
 };
 
 TEST_F(AdjustSensorLevel, EachButtonOpensTheLevelsOnTheWindowsScannerWithItsAdjustFlag) {

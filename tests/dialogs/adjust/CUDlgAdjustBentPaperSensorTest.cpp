@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "ModelRoadFixture.h"
+#include "AdjustDialogFixture.h"
 #include "device/commands/CommandConventions.h"
 #include "device/commands/DeviceSession.h"
 #include "dialogs/adjust/AdjustResource.h"
@@ -56,25 +56,10 @@ const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
 // The page as a new scanner of the tests holds it: Right 3 first.
 const Bytes kPage{0xC6, 0xC5, 0xC4, 0xC3, 0xC2, 0xC1, 0, 0};
 
-std::string Shot(const std::string& name) {
-    const std::filesystem::path folder = TestOutputDir() / "dialogs" / "adjust";
-    std::filesystem::create_directories(folder);
-    return (folder / ("bent_paper_" + name + ".png")).string();
-}
+std::string Shot(const std::string& name) { return adjust_test::Shot("bent_paper", name); }
 
-int Count(BYTE opcode, int page = -1) {
-    int n = 0;
-    for (const WireCommand& c : WireLog::Get().Commands())
-        n += !c.cdb.empty() && c.cdb[0] == opcode && (page < 0 || (c.cdb.size() > 2 && c.cdb[2] == page));
-    return n;
-}
-
-std::vector<Bytes> Writes(BYTE page) {
-    std::vector<Bytes> writes;
-    for (const WireCommand& c : WireLog::Get().Commands())
-        if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == page) writes.push_back(c.dataOut);
-    return writes;
-}
+using adjust_test::Count;
+using adjust_test::Writes;
 
 std::array<std::string, 6> Texts(DialogTester& t, const int (&ids)[6]) {
     std::array<std::string, 6> texts;
@@ -82,21 +67,14 @@ std::array<std::string, 6> Texts(DialogTester& t, const int (&ids)[6]) {
     return texts;
 }
 
-class BentPaperDialog : public ModelRoad {
+class BentPaperDialog : public AdjustDialog {
 protected:
-    void SetUp() override {
-        ModelRoad::SetUp();
-        AppIni() = CResIni();
-        AppIni().InitStringTable(MessageTable.data(), MESSAGE_TABLE_COUNT);
-    }
     void TearDown() override {
         time.reset();
-        EXPECT_TRUE(DialogTester::TakeProblems().empty());
         EXPECT_EQ(ScannerReserved, 0);
         EXPECT_EQ(DeviceSessionOpen, 0);
         EXPECT_FALSE(IsWaitCursorShown());
-        AppIni() = CResIni();
-        ModelRoad::TearDown();
+        AdjustDialog::TearDown();
     }
 
     // A new scanner of `model` holding `page` and sensor status byte `bits`.
@@ -104,17 +82,7 @@ protected:
         emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
         profile.presetBlocks.push_back({"bentpaper", page});
         profile.presetBlocks.push_back({"page.32", {1, 0, 1, 1, bits, 1}});
-        time.reset();
-        scanner = OpenProfile(profile, info);
-        ASSERT_TRUE(scanner) << "model " << model;
-        time = std::make_unique<EmulatedTime>(*scanner);
-    }
-    void NextRunEnds(emu::RunEnd how) {
-        scanner->WithRuntime([&](emu::DeviceRuntime& r) {
-            emu::RunEnding ending;
-            ending.how = how;
-            r.shadingRuns.nextEndings.assign({ending});
-        });
+        OpenScanner(profile);
     }
     Bytes Stored() const { return scanner->StoredBlock("bentpaper").value_or(Bytes{}); }
 
@@ -145,10 +113,6 @@ protected:
         }
         return polls;
     }
-
-    CScannerInfo info;
-    std::shared_ptr<emu::ScannerEmulator> scanner;
-    std::unique_ptr<EmulatedTime> time;
 };
 
 TEST_F(BentPaperDialog, ShowsTheLevelsAndStatesPerModelGroup) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ModelRoadFixture.h"
+#include "AdjustDialogFixture.h"
 #include "device/commands/CommandConventions.h"
 #include "device/commands/DeviceSession.h"
 #include "device/commands/ImageCommands.h"
@@ -51,18 +51,9 @@ constexpr std::array<int, 5> kEdits = {Id(IDC_EDIT_SENDLEVEL_LEFT), Id(IDC_EDIT_
                                        Id(IDC_EDIT_SENDLEVEL_CENTER), Id(IDC_EDIT_SENDLEVEL_RIGHTCENTER),
                                        Id(IDC_EDIT_SENDLEVEL_RIGHT)};
 
-std::string Shot(const std::string& name) {
-    const std::filesystem::path folder = TestOutputDir() / "dialogs" / "adjust";
-    std::filesystem::create_directories(folder);
-    return (folder / ("doublefeed_" + name + ".png")).string();
-}
+std::string Shot(const std::string& name) { return adjust_test::Shot("doublefeed", name); }
 
-int Count(BYTE opcode, int page = -1) {
-    int n = 0;
-    for (const WireCommand& c : WireLog::Get().Commands())
-        n += !c.cdb.empty() && c.cdb[0] == opcode && (page < 0 || (c.cdb.size() > 2 && c.cdb[2] == page));
-    return n;
-}
+using adjust_test::Count;
 
 std::vector<Bytes> StartCommands() {
     std::vector<Bytes> starts;
@@ -71,24 +62,13 @@ std::vector<Bytes> StartCommands() {
     return starts;
 }
 
-class DoubleFeedDialog : public ModelRoad {
+class DoubleFeedDialog : public AdjustRunnerDialog {
 protected:
-    void SetUp() override {
-        ModelRoad::SetUp();
-        AppIni() = CResIni();
-        AppIni().InitStringTable(MessageTable.data(), MESSAGE_TABLE_COUNT);
-        SetPollPauseForTest([](DWORD) {});
-        SetMessagePumpForTest([] {});
-    }
     void TearDown() override {
         time.reset();
-        SetPollPauseForTest(nullptr);
-        SetMessagePumpForTest(nullptr);
-        EXPECT_TRUE(DialogTester::TakeProblems().empty());
         EXPECT_EQ(ScannerReserved, 0);
         EXPECT_EQ(DeviceSessionOpen, 0);
-        AppIni() = CResIni();
-        ModelRoad::TearDown();
+        AdjustRunnerDialog::TearDown();
     }
 
     // A new scanner of `model` whose adjustment page holds `page` (when
@@ -96,10 +76,7 @@ protected:
     void Open(int model, Bytes page = {}) {
         emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
         if (!page.empty()) profile.presetBlocks.push_back({"adjust", page});
-        time.reset();
-        scanner = OpenProfile(profile, info);
-        ASSERT_TRUE(scanner) << "model " << model;
-        time = std::make_unique<EmulatedTime>(*scanner);
+        OpenScanner(profile);
     }
     // The emulated model 13 carries the fifth-generation board, whose
     // detector has no frequency choice; the earlier boards have one.
@@ -114,10 +91,6 @@ protected:
             script(t);
         });
     }
-
-    CScannerInfo info;
-    std::shared_ptr<emu::ScannerEmulator> scanner;
-    std::unique_ptr<EmulatedTime> time;
 };
 
 // ------------------------------------------------------------------ layout

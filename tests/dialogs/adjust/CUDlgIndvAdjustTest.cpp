@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ModelRoadFixture.h"
+#include "AdjustDialogFixture.h"
 #include "device/commands/ImageCommands.h"
 #include "dialogs/adjust/AdjustResource.h"
 #include "dialogs/adjust/CUDlgIndvAdjust.h"
@@ -29,43 +29,16 @@ constexpr BYTE kReserveUnit = 0x16;
 constexpr BYTE kVendorWrite = 0xE1;
 constexpr BYTE kAdjustWritePage = 0x31;
 
-std::string Shot(const std::string& name) {
-    const std::filesystem::path folder = TestOutputDir() / "dialogs" / "adjust";
-    std::filesystem::create_directories(folder);
-    return (folder / ("individual_" + name + ".png")).string();
-}
+std::string Shot(const std::string& name) { return adjust_test::Shot("individual", name); }
 
-int Count(BYTE opcode, int page = -1) {
-    int n = 0;
-    for (const WireCommand& c : WireLog::Get().Commands())
-        n += !c.cdb.empty() && c.cdb[0] == opcode && (page < 0 || (c.cdb.size() > 2 && c.cdb[2] == page));
-    return n;
-}
+using adjust_test::Count;
 
-class IndvAdjust : public ModelRoad {
+class IndvAdjust : public AdjustRunnerDialog {
 protected:
-    void SetUp() override {
-        ModelRoad::SetUp();
-        AppIni() = CResIni();
-        AppIni().InitStringTable(MessageTable.data(), MESSAGE_TABLE_COUNT);
-        SetPollPauseForTest([](DWORD) {});
-        SetMessagePumpForTest([] {});
-    }
-    void TearDown() override {
-        time.reset();
-        SetPollPauseForTest(nullptr);
-        SetMessagePumpForTest(nullptr);
-        EXPECT_TRUE(DialogTester::TakeProblems().empty());
-        AppIni() = CResIni();
-        ModelRoad::TearDown();
-    }
-
     // A scanner of `model` holding `stored`, its runs on a clock the
     // runner's pauses move, its chart printed off by known amounts.
     void Attach(int model, const std::vector<std::pair<ADJUST_VALUE_SET::Value, double>>& stored) {
-        scanner = OpenProfile(model, info);
-        ASSERT_TRUE(scanner);
-        time = std::make_unique<EmulatedTime>(*scanner);
+        ASSERT_NO_FATAL_FAILURE(OpenScanner(*emu::ModelProfile::FindByModelCode(model)));
         auto chart = std::make_shared<emu::TestChartSource>();
         chart->front = {.offsetXmm = 0.8, .offsetYmm = -0.6};
         chart->back = {.offsetXmm = -0.5, .offsetYmm = 0.4};
@@ -93,9 +66,6 @@ protected:
         });
     }
 
-    CScannerInfo info;
-    std::shared_ptr<emu::ScannerEmulator> scanner;
-    std::unique_ptr<EmulatedTime> time;
     bool runnerShown = false;
     std::string runnerEnd;
 };

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "ModelRoadFixture.h"
+#include "AdjustDialogFixture.h"
 #include "dialogs/adjust/AdjustResource.h"
 #include "dialogs/adjust/CUDlgManSetAdjust.h"
 #include "platform/ui/DialogTester.h"
@@ -18,11 +18,7 @@ namespace {
 const std::string kRange = "Enter a number between -10 and 10.";
 const std::string kNumber = "Enter a number.";
 
-std::string Shot(const std::string& name) {
-    const std::filesystem::path folder = TestOutputDir() / "dialogs" / "adjust";
-    std::filesystem::create_directories(folder);
-    return (folder / ("manset_" + name + ".png")).string();
-}
+std::string Shot(const std::string& name) { return adjust_test::Shot("manset", name); }
 
 struct Field {
     int edit;
@@ -37,19 +33,7 @@ const Field kFields[] = {
     {IDC_EDIT_LENGTH, IDC_SPIN_LENGTH, &CUDlgManSetAdjust::m_dLength},
 };
 
-class ManSetAdjust : public ModelRoad {
-protected:
-    void SetUp() override {
-        ModelRoad::SetUp();
-        AppIni() = CResIni();
-        AppIni().InitStringTable(MessageTable.data(), MESSAGE_TABLE_COUNT);
-    }
-    void TearDown() override {
-        EXPECT_TRUE(DialogTester::TakeProblems().empty());
-        AppIni() = CResIni();
-        ModelRoad::TearDown();
-    }
-};
+class ManSetAdjust : public AdjustDialog {};
 
 TEST_F(ManSetAdjust, ShowsTheValuesAndReturnsTheEditedOnesOnOk) {
     CUDlgManSetAdjust dlg;

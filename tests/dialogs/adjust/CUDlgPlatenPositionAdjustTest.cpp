@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ModelRoadFixture.h"
+#include "AdjustDialogFixture.h"
 #include "device/commands/CommandConventions.h"
 #include "device/commands/DeviceSession.h"
 #include "dialogs/adjust/AdjustResource.h"
@@ -43,26 +43,10 @@ const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
 
 using Bytes = std::vector<BYTE>;
 
-std::string Shot(const std::string& name) {
-    const std::filesystem::path folder = TestOutputDir() / "dialogs" / "adjust";
-    std::filesystem::create_directories(folder);
-    return (folder / ("platen_" + name + ".png")).string();
-}
+std::string Shot(const std::string& name) { return adjust_test::Shot("platen", name); }
 
-int Count(BYTE opcode, int page = -1) {
-    int n = 0;
-    for (const WireCommand& c : WireLog::Get().Commands())
-        n += !c.cdb.empty() && c.cdb[0] == opcode && (page < 0 || (c.cdb.size() > 2 && c.cdb[2] == page));
-    return n;
-}
-
-// The data of every vendor write of `page` on the wire, in order.
-std::vector<Bytes> Writes(BYTE page) {
-    std::vector<Bytes> writes;
-    for (const WireCommand& c : WireLog::Get().Commands())
-        if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == page) writes.push_back(c.dataOut);
-    return writes;
-}
+using adjust_test::Count;
+using adjust_test::Writes;
 
 emu::RunEnding Ending(emu::RunEnd how, BYTE code = emu::kEndCodeSystemError) {
     emu::RunEnding ending;
@@ -71,22 +55,15 @@ emu::RunEnding Ending(emu::RunEnd how, BYTE code = emu::kEndCodeSystemError) {
     return ending;
 }
 
-class PlatenDialog : public ModelRoad {
+class PlatenDialog : public AdjustDialog {
 protected:
-    void SetUp() override {
-        ModelRoad::SetUp();
-        AppIni() = CResIni();
-        AppIni().InitStringTable(MessageTable.data(), MESSAGE_TABLE_COUNT);
-    }
     void TearDown() override {
         time.reset();
-        EXPECT_TRUE(DialogTester::TakeProblems().empty());
         // Whatever way the dialog ended, nothing is left held.
         EXPECT_EQ(ScannerReserved, 0);
         EXPECT_EQ(DeviceSessionOpen, 0);
         EXPECT_FALSE(IsWaitCursorShown());
-        AppIni() = CResIni();
-        ModelRoad::TearDown();
+        AdjustDialog::TearDown();
     }
 
     // A new scanner of `model` holding the platen values {front, back} and
@@ -95,13 +72,7 @@ protected:
         emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
         profile.presetBlocks.push_back({"platen", {front, back, 0, 0}});
         profile.presetBlocks.push_back({"page.bd", {static_cast<BYTE>(shadingData ? 1 : 0), 0}});
-        time.reset();
-        scanner = OpenProfile(profile, info);
-        ASSERT_TRUE(scanner) << "model " << model;
-        time = std::make_unique<EmulatedTime>(*scanner);
-    }
-    void NextRunEnds(const emu::RunEnding& ending) {
-        scanner->WithRuntime([&](emu::DeviceRuntime& r) { r.shadingRuns.nextEndings.assign({ending}); });
+        OpenScanner(profile);
     }
     Bytes Stored() const { return scanner->StoredBlock("platen").value_or(Bytes{}); }
 
@@ -127,10 +98,6 @@ protected:
         }
         return ticks;
     }
-
-    CScannerInfo info;
-    std::shared_ptr<emu::ScannerEmulator> scanner;
-    std::unique_ptr<EmulatedTime> time;
 };
 
 TEST_F(PlatenDialog, ShowsTheScannersValuesAsSignedNumbers) {

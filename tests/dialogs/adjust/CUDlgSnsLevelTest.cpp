@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ModelRoadFixture.h"
+#include "AdjustDialogFixture.h"
 #include "device/commands/CommandConventions.h"
 #include "device/commands/DeviceSession.h"
 #include "dialogs/adjust/AdjustResource.h"
@@ -76,33 +76,17 @@ void NextRunOf(emu::ScannerEmulator& scanner, emu::RunEnd how) {
     });
 }
 
-std::string Shot(const std::string& name) {
-    const std::filesystem::path folder = TestOutputDir() / "dialogs" / "adjust";
-    std::filesystem::create_directories(folder);
-    return (folder / ("sensor_level_" + name + ".png")).string();
-}
+std::string Shot(const std::string& name) { return adjust_test::Shot("sensor_level", name); }
 
-int Count(BYTE opcode, int page = -1) {
-    int n = 0;
-    for (const WireCommand& c : WireLog::Get().Commands())
-        n += !c.cdb.empty() && c.cdb[0] == opcode && (page < 0 || (c.cdb.size() > 2 && c.cdb[2] == page));
-    return n;
-}
+using adjust_test::Count;
 
-class SensorLevelDialog : public ModelRoad {
+class SensorLevelDialog : public AdjustDialog {
 protected:
-    void SetUp() override {
-        ModelRoad::SetUp();
-        AppIni() = CResIni();
-        AppIni().InitStringTable(MessageTable.data(), MESSAGE_TABLE_COUNT);
-    }
     void TearDown() override {
         time.reset();
-        EXPECT_TRUE(DialogTester::TakeProblems().empty());
         EXPECT_EQ(ScannerReserved, 0);
         EXPECT_FALSE(IsWaitCursorShown());
-        AppIni() = CResIni();
-        ModelRoad::TearDown();
+        AdjustDialog::TearDown();
     }
 
     // A new scanner of `model` holding the sensor-level page `page` (none:
@@ -111,12 +95,8 @@ protected:
         emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
         if (!page.empty()) profile.presetBlocks.push_back({"page.33", page});
         profile.presetBlocks.push_back({"page.32", {states, 0, 0, 0, 0, 0}});
-        time.reset();
-        scanner = OpenProfile(profile, info);
-        ASSERT_TRUE(scanner) << "model " << model;
-        time = std::make_unique<EmulatedTime>(*scanner);
+        OpenScanner(profile);
     }
-    void NextRunEnds(emu::RunEnd how) { NextRunOf(*scanner, how); }
     Bytes Stored() const { return scanner->StoredBlock("page.33").value_or(Bytes{}); }
 
     INT_PTR RunDialog(const std::function<void(Dlg&, DialogTester&)>& script, int option = 0, int adjustEnabled = 1) {
@@ -140,10 +120,6 @@ protected:
         }
         return looks;
     }
-
-    CScannerInfo info;
-    std::shared_ptr<emu::ScannerEmulator> scanner;
-    std::unique_ptr<EmulatedTime> time;
 };
 
 struct CellText {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "ModelRoadFixture.h"
+#include "AdjustDialogFixture.h"
 #include "dialogs/adjust/AdjustResource.h"
 #include "dialogs/adjust/UDlgDoubleFeedLength.h"
 #include "platform/ui/DialogTester.h"
@@ -18,25 +18,9 @@ constexpr int kEdit = static_cast<int>(IDC_EDIT_DFEED_LENGTH);
 constexpr int kSpin = static_cast<int>(IDC_SPIN_DFEED_LENGTH);
 const std::string kRange = "Enter an integer between 5 and 30.";
 
-std::string Shot(const std::string& name) {
-    const std::filesystem::path folder = TestOutputDir() / "dialogs" / "adjust";
-    std::filesystem::create_directories(folder);
-    return (folder / ("doublefeed_length_" + name + ".png")).string();
-}
+std::string Shot(const std::string& name) { return adjust_test::Shot("doublefeed_length", name); }
 
-class DoubleFeedLength : public ModelRoad {
-protected:
-    void SetUp() override {
-        ModelRoad::SetUp();
-        AppIni() = CResIni();
-        AppIni().InitStringTable(MessageTable.data(), MESSAGE_TABLE_COUNT);
-    }
-    void TearDown() override {
-        EXPECT_TRUE(DialogTester::TakeProblems().empty());
-        AppIni() = CResIni();
-        ModelRoad::TearDown();
-    }
-};
+class DoubleFeedLength : public AdjustDialog {};
 
 struct TypedCase {
     const char* typed;

@@ -204,21 +204,11 @@ BOOL CDlgShadingChecker::OnInitDialog() {
     m_bReady = 1;
     UpdateRangeScrollBar();
 
-    switch (m_family) {
-    case Family::Default:
+    if (m_family == Family::Default) {
         ShowControl(IDC_RADIO_300DPI2, FALSE);
         ShowControl(IDC_RADIO_600DPI2, FALSE);
-        ReadAndCheck();
-        break;
-    case Family::Code42:
-        ReadCode42();
-        CheckCode42();
-        break;
-    default:
-        ReadCode40();
-        CheckCode40();
-        break;
     }
+    ReadAndCheckFamily();
     if (m_family == Family::Code42) {
         EnableControl(IDC_RADIO_COLOR2, FALSE);
         EnableControl(IDC_RADIO_GRAY, FALSE);
@@ -332,6 +322,21 @@ void CDlgShadingChecker::CheckCode42() {
     CheckWorkArrays(coefficients, medians);
 }
 
+void CDlgShadingChecker::ReadAndCheckFamily() {
+    switch (m_family) {
+    case Family::Default: ReadAndCheck(); break;
+    case Family::Code40:
+        ReadCode40();
+        CheckCode40();
+        break;
+    case Family::Code42:
+        ReadCode42();
+        CheckCode42();
+        break;
+    case Family::None: break;
+    }
+}
+
 void CDlgShadingChecker::CheckWorkArrays(const ShadingDustInput& coefficients, const ShadingDustInput& medians) {
     CheckShadingDust(coefficients, medians, m_nPixels, m_nThreshold, m_dust);
 }
@@ -408,18 +413,8 @@ void CDlgShadingChecker::DrawGraph(int side) {
 // ---------------------------------------------------------------- handlers
 
 void CDlgShadingChecker::OnButtonGet() {
-    switch (m_family) {
-    case Family::Code40:
-        ReadCode40();
-        CheckCode40();
-        break;
-    case Family::Code42:
-        ReadCode42();
-        CheckCode42();
-        break;
-    case Family::Default: ReadAndCheck(); break;
-    case Family::None: return;
-    }
+    if (m_family == Family::None) return;
+    ReadAndCheckFamily();
     UpdateControls(FALSE);
     DrawGraph(m_nSide);
 }

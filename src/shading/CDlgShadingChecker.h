@@ -80,6 +80,8 @@ private:
     void ReadCheckSettings();
     // The default family's read: the factory gains in the model's encoding.
     BOOL ReadDefaultFamily();
+    // Get Data of the family: its read, then its check.
+    void ReadAndCheckFamily();
     // The six channels' coefficients and medians of the family's work arrays.
     void CheckWorkArrays(const ShadingDustInput& coefficients, const ShadingDustInput& medians);
     // The family object's decoded arrays as its shading CSV file.

@@ -151,7 +151,7 @@ BOOL CUDlgAutoAdjust::OnInitDialog() {
     ini.SetDlgMain(kTexts[0], &m_font, fontFlag, this);
     for (int i = 2; i < kTextCount; ++i) ini.SetDlgCtrl(kTexts[i], &m_font, fontFlag, this);
 
-    if (!Reserved() && m_pScannerInfo && ReserveScanner(m_pScannerInfo)) Reserved() = 1;
+    ReserveIfNeeded();
 
     if (const UINT title = TitleOfMode(m_nMode)) SetWindowText(ini.LoadStringEX(title));
     if (IsShadingMode() || IsLineReductionMode()) m_nResult = 1;
@@ -317,6 +317,9 @@ int CUDlgAutoAdjust::WaitForSensorAdjust() {
                 return 0;
             case 7:
                 if (!In(ModelCode(), 67, 85) && !ReserveIfNeeded()) return 0;
+                // Only the restarted run's busy phase may finish it: a clean
+                // end the scanner reports after a refused restart is not ours.
+                m_bBusySeen = 0;
                 // A restart that fails leaves the last outcome to the scanner.
                 if (!RunProcedure()) SetStatusText(IDS_ADJUST_FAILED);
                 polls = 0;

@@ -89,10 +89,10 @@ const MessageMap<CUDlgShadingChecker_3318R> CUDlgShadingChecker_3318R::kMessages
         ON_BN_CLICKED(IDC_BUTTON_GET, &CUDlgShadingChecker_3318R::OnButtonGet),
         ON_BN_CLICKED(IDC_BUTTON_SAVE, &CUDlgShadingChecker_3318R::OnButtonSave),
         ON_BN_CLICKED(IDC_CHECK_SHADING_CORRECTION, &CUDlgShadingChecker_3318R::OnCheckShadingCorrection),
-        ON_BN_CLICKED(IDC_RADIO1, &CUDlgShadingChecker_3318R::OnRadio1),
-        ON_BN_CLICKED(IDC_RADIO2, &CUDlgShadingChecker_3318R::OnRadio2),
-        ON_BN_CLICKED(IDC_RADIO_FRONT, &CUDlgShadingChecker_3318R::OnRadioFront),
-        ON_BN_CLICKED(IDC_RADIO_BACK, &CUDlgShadingChecker_3318R::OnRadioBack),
+        ON_BN_CLICKED(IDC_RADIO1, &CUDlgShadingChecker_3318R::OnRadioDisplay),
+        ON_BN_CLICKED(IDC_RADIO2, &CUDlgShadingChecker_3318R::OnRadioDisplay),
+        ON_BN_CLICKED(IDC_RADIO_FRONT, &CUDlgShadingChecker_3318R::OnRadioDisplay),
+        ON_BN_CLICKED(IDC_RADIO_BACK, &CUDlgShadingChecker_3318R::OnRadioDisplay),
         ON_BN_CLICKED(IDC_RADIO_300DPI2, &CUDlgShadingChecker_3318R::OnRadioResolution),
         ON_BN_CLICKED(IDC_RADIO_600DPI2, &CUDlgShadingChecker_3318R::OnRadioResolution),
     },
@@ -313,27 +313,8 @@ void CUDlgShadingChecker_3318R::OnCheckShadingCorrection() {
     UpdateData(FALSE);
 }
 
-void CUDlgShadingChecker_3318R::OnRadio1() {
+void CUDlgShadingChecker_3318R::OnRadioDisplay() {
     UpdateControls(TRUE);
-    m_nDispRange = 0;
-    DrawGraph(m_nSide);
-}
-
-void CUDlgShadingChecker_3318R::OnRadio2() {
-    UpdateControls(TRUE);
-    m_nDispRange = 1;
-    DrawGraph(m_nSide);
-}
-
-void CUDlgShadingChecker_3318R::OnRadioFront() {
-    UpdateControls(TRUE);
-    m_nSide = 0;
-    DrawGraph(m_nSide);
-}
-
-void CUDlgShadingChecker_3318R::OnRadioBack() {
-    UpdateControls(TRUE);
-    m_nSide = 1;
     DrawGraph(m_nSide);
 }
 
@@ -387,6 +368,7 @@ BOOL CUDlgShadingChecker_3318R::WriteSensorLineFile(const std::string& path) {
 void CUDlgShadingChecker_3318R::OnButtonSave() {
     std::string path;
     if (!ChooseSaveFile(path)) return;
-    WriteSensorLineFile(path);
+    // The CIS focus view opens the remembered file: never one that failed.
+    if (!WriteSensorLineFile(path)) return;
     WritePrivateProfileStringA("Setup", "CISFocusDataFile", path.c_str(), (DorvikPath()).c_str());
 }

@@ -67,10 +67,8 @@ private:
     void OnButtonGet();
     void OnButtonSave();
     void OnCheckShadingCorrection();
-    void OnRadio1();
-    void OnRadio2();
-    void OnRadioFront();
-    void OnRadioBack();
+    // The display range or the side: read from the radios and redrawn.
+    void OnRadioDisplay();
     void OnRadioResolution();
     // N and the plane pointers for a resolution (0 300, 1 600 dpi).
     void PointPlanes(int resolution);

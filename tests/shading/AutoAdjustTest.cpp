@@ -543,6 +543,26 @@ TEST_F(AutoAdjustRoad, SensorAdjustment) {
     ExpectReleased();
 }
 
+// The sensor adjustment restarted after a missing paper is refused (the
+// scanner in use elsewhere): the clean end the scanner reports afterwards
+// belongs to no run of ours and finishes nothing.
+TEST_F(AutoAdjustRoad, RefusedSensorRestartFinishesNothing) {
+    ASSERT_TRUE(Open(22));
+    // The paper runs out after the run was seen busy.
+    NextRunsEnd({emu::RunEnding(emu::RunEnd::NoPaper, 3000)});
+    messages->Expect("Portrait orientation", IDOK)
+        .Expect("being used by another program", IDOK)
+        .Expect("did not start the adjustment", IDOK);
+    UserAtTheScanner user(*messages, [&](size_t box) {
+        if (box == 0) Reports(1, 0, 0);  // another program takes the scanner
+        if (box == 1) Reports(0, 0, 1);  // and ends its own run cleanly
+    });
+    const Seen seen = RunMode(11);
+    EXPECT_EQ(seen.endText, kFailed);
+    EXPECT_EQ(StartCommands(), (std::vector<Bytes>{{0x83, 0x00}}));
+    ExpectReleased();
+}
+
 // The screenshots of one shading run: at the start, while the loop waits,
 // and at the end.
 TEST_F(AutoAdjustRoad, StatusLineWhileRunning) {

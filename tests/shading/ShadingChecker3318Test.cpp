@@ -160,10 +160,17 @@ TEST_F(ShadingChecker3318, ShowsAndSavesTheLinesTheScannerHolds) {
             EXPECT_EQ(lines.back(), std::to_string(back[pixels - 1]) + "," + std::to_string(back[2 * pixels - 1]) +
                                         "," + std::to_string(back[3 * pixels - 1]));
             EXPECT_EQ(Setup("CISFocusDataFile"), (saves / "typed.csv").string());
+            // A file that cannot be written: the system's words, and the
+            // focus view keeps the last file that was saved.
+            fs::create_directories(saves / "folder.csv");
+            messages->ExpectFile((saves / "folder.csv").string());
+            messages->Expect("");
+            ASSERT_TRUE(t.Click(IDC_BUTTON_SAVE));
+            EXPECT_EQ(Setup("CISFocusDataFile"), (saves / "typed.csv").string());
             // Numbering goes on from the proposal, in the folder of the typed name.
             messages->ExpectFile("");
             ASSERT_TRUE(t.Click(IDC_BUTTON_SAVE));
-            EXPECT_EQ(messages->fileRequests().back().fileName, "SC0001.csv");
+            EXPECT_EQ(messages->fileRequests().back().fileName, "SC0002.csv");
             EXPECT_EQ(messages->fileRequests().back().initialFolder, saves.string() + "/");
             EXPECT_TRUE(t.Click(IDCANCEL));
         });

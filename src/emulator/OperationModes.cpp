@@ -103,8 +103,9 @@ bool OperationModes::IsPlatenRun(std::uint8_t operation, std::uint8_t option) {
 }
 
 bool OperationModes::IsTimedRun(std::uint8_t operation, std::uint8_t option) {
-    return IsShadingRun(operation, option) || IsPlatenRun(operation, option) || (operation == 0x83 && option == 0) ||
-           IsBentPaperAdjustRun(operation, option) || IsSensorLevelAdjustRun(operation, option);
+    return IsShadingRun(operation, option) || IsPlatenRun(operation, option) ||
+           IsDoubleFeedAdjustRun(operation, option) || IsBentPaperAdjustRun(operation, option) ||
+           IsSensorLevelAdjustRun(operation, option);
 }
 
 void OperationModes::StartTimedRun(std::uint8_t operation, std::uint8_t option, ShadingRunScript& script,
@@ -151,13 +152,8 @@ std::optional<TimedRunStart> OperationModes::AdvanceTimedRun(std::uint64_t now, 
             Finish(status, run.ending.errorCode, 0);
             return std::nullopt;
         default:
+            // Only IsTimedRun starts reach here, each with work to finish.
             Finish(status, 0, 1);
-            if (!IsShadingRun(run.start.operation, run.start.option) &&
-                !IsPlatenRun(run.start.operation, run.start.option) &&
-                !IsDoubleFeedAdjustRun(run.start.operation, run.start.option) &&
-                !IsBentPaperAdjustRun(run.start.operation, run.start.option) &&
-                !IsSensorLevelAdjustRun(run.start.operation, run.start.option))
-                return std::nullopt;
             return run.start;
     }
 }

@@ -9,9 +9,10 @@
 //  - a run of the scanner's own (an adjustment procedure, or the level
 //    measurement, mode 6 started): busy with the status value 0 for a
 //    number of commands, then idle with status code 0 and value 1.
-//  - a timed run (a shading run, the double-feed adjustment): busy with the
-//    status value 0 for its time on the emulator's clock, then idle with the
-//    end its ShadingRunScript gives (finished: status code 0, value 1).
+//  - a timed run (a shading run, the adjustments IsTimedRun names): busy
+//    with the status value 0 for its time on the emulator's clock, then idle
+//    with the end its ShadingRunScript gives (finished: status code 0,
+//    value 1).
 //  - a line-read mode (11, 12, 13 or 27 started): the sensor lines show
 //    what the sensor sees, read with the options of that start, until a
 //    line-read mode is stopped or another mode than maintenance starts.
@@ -107,7 +108,8 @@ public:
     // Vendor write 0x40 {operation, option}: true when it starts a timed
     // run (operation 0x80 or 0x81, 0x85 with a non-zero option: a shading
     // run; {0x83, 0}: the double-feed adjustment; {0x85, 0}: the platen
-    // position adjustment; {0x84, 0}: the bent-paper sensor adjustment).
+    // position adjustment; {0x84, 0}: the bent-paper sensor adjustment;
+    // {0x82, 0}: the sensor-level adjustment).
     static bool IsShadingRun(std::uint8_t operation, std::uint8_t option);
     static bool IsPlatenRun(std::uint8_t operation, std::uint8_t option);
     static bool IsTimedRun(std::uint8_t operation, std::uint8_t option);
@@ -116,9 +118,9 @@ public:
     // command is answered.
     void StartTimedRun(std::uint8_t operation, std::uint8_t option, ShadingRunScript& script,
                        std::uint64_t now, StatusPage& status);
-    // Brings a timed run up to `now`; the start of a shading, platen or
-    // double-feed run that has just finished well, for the scanner to take
-    // its new shading data, platen values or send levels.
+    // Brings a timed run up to `now`; the start of a run that has just
+    // finished well, for the scanner to take what it measured (shading
+    // data, platen values, send levels or sensor levels).
     std::optional<TimedRunStart> AdvanceTimedRun(std::uint64_t now, StatusPage& status);
     bool TimedRunBusy() const { return m_timed.has_value(); }
     // Every timed run started since power-on, NeverBusy ones too.

@@ -32,14 +32,20 @@ TEST_F(AdjustLevels, EachModelGetsItsDialogAndThePollFollowsIt) {
         int model;
         UINT button;
         const char* title;  // "": the button does nothing yet
+        const char* shot;   // the picture of the dialog while it measures, or ""
     };
     const Case cases[] = {
-        {22, IDC_BUTTON_CISLEVEL, "CCD Level"},     {37, IDC_BUTTON_CISLEVEL, "CCD Level"},
-        {17, IDC_BUTTON_CISLEVEL, "CIS Level"},     {5, IDC_BUTTON_BLCKPEAK, "CIS Black Level"},
-        {62, IDC_BUTTON_BLCKPEAK, "CIS Black Level"}, {5, IDC_BUTTON_LEDPEAK, "CIS LED Level"},
-        {57, IDC_BUTTON_BLCKPEAK, ""},              {58, IDC_BUTTON_BLCKPEAK, ""},
-        {54, IDC_BUTTON_LEDPEAK, ""},               {62, IDC_BUTTON_LEDPEAK, ""},
-        {84, IDC_BUTTON_LEDPEAK, ""},
+        {22, IDC_BUTTON_CISLEVEL, "CCD Level", "adjust_levels_ccd.png"},
+        {37, IDC_BUTTON_CISLEVEL, "CCD Level", ""},
+        {17, IDC_BUTTON_CISLEVEL, "CIS Level", "adjust_levels_cis.png"},
+        {5, IDC_BUTTON_BLCKPEAK, "CIS Black Level", "adjust_levels_black.png"},
+        {62, IDC_BUTTON_BLCKPEAK, "CIS Black Level", ""},
+        {5, IDC_BUTTON_LEDPEAK, "CIS LED Level", "adjust_levels_led.png"},
+        {57, IDC_BUTTON_BLCKPEAK, "", ""},
+        {58, IDC_BUTTON_BLCKPEAK, "", ""},
+        {54, IDC_BUTTON_LEDPEAK, "", ""},
+        {62, IDC_BUTTON_LEDPEAK, "", ""},
+        {84, IDC_BUTTON_LEDPEAK, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("model " + std::to_string(c.model) + " button " + std::to_string(c.button));
@@ -60,6 +66,9 @@ TEST_F(AdjustLevels, EachModelGetsItsDialogAndThePollFollowsIt) {
                     ASSERT_TRUE(d.Click(IDC_BUTTON_START));
                     EXPECT_TRUE(Measuring());
                     EXPECT_TRUE(d.FireTimer(1));
+                    if (*c.shot != '\0') {
+                        EXPECT_TRUE(d.SaveScreenshot((TestOutputDir() / c.shot).string()));
+                    }
                     ASSERT_TRUE(d.Click(IDC_BUTTON_STOP));
                     EXPECT_FALSE(Measuring());
                     EXPECT_TRUE(d.Click(IDCANCEL));

@@ -58,6 +58,9 @@ TEST_F(AdjustSensorLevel, EachButtonOpensTheLevelsOnTheWindowsScannerWithItsAdju
                 EXPECT_FALSE(t.IsTimerSet(kPollTimerId));  // the poll waits for the dialog
                 EXPECT_TRUE(IsWaitCursorShown());
                 EXPECT_EQ(d.Enabled(kAdjust), c.adjustShown);
+                if (c.model == 45 && c.button == IDC_BUTTON_SNSLEVTEST) {
+                    EXPECT_TRUE(d.SaveScreenshot((TestOutputDir() / "adjust_sensor_level_m45.png").string()));
+                }
                 EXPECT_TRUE(d.Click(IDCANCEL));
             });
             Click(dlg, c.button);

@@ -29,6 +29,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 // ---- the clock -------------------------------------------------------------
 
+// The clock reads the real steady clock, so this one test sleeps; it checks
+// lower bounds only, which a slow or busy machine cannot break.
 TEST(EmulatorClock, FollowsRealTimeUntilFrozenThenMovesOnlyByHand) {
     emu::EmulatorClock clock;
     const auto before = clock.Now();
@@ -79,8 +81,9 @@ protected:
     }
 
     static Bytes VendorCdb(std::uint8_t opcode, std::uint8_t code, std::uint32_t length) {
-        return {opcode, 0, code, 0, 0, 0, static_cast<std::uint8_t>(length >> 16),
-                static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length), 0};
+        Bytes cdb = {opcode, 0, code, 0, 0, 0, 0, 0, 0, 0};
+        be::Put24(&cdb[6], length);
+        return cdb;
     }
     void Start(std::uint8_t operation, std::uint8_t option) {
         Bytes data = {operation, option};

@@ -212,11 +212,7 @@ void CUDlgIndvAdjust::Exchange(CDataExchange* dx, CResIni& ini, UINT edit, doubl
 
 void CUDlgIndvAdjust::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
-    for (UINT spin : {IDC_SPIN_PAPER_END, IDC_SPIN_WIDTH_BACK, IDC_SPIN_WIDTH_FRONT, IDC_SPIN_LENGTH_FB,
-                      IDC_SPIN_BVPOSITION_FB, IDC_SPIN_BHPOSITION_FB, IDC_SPIN_LENGTH, IDC_SPIN_FVPOSITION,
-                      IDC_SPIN_FHPOSITION, IDC_SPIN_BVPOSITION, IDC_SPIN_BHPOSITION})
-        for (int i = 0; i < kRowCount; ++i)
-            if (kRows[i].spin == spin) DDX_Control(dx, static_cast<int>(spin), m_spins[i]);
+    for (int i = 0; i < kRowCount; ++i) DDX_Control(dx, static_cast<int>(kRows[i].spin), m_spins[i]);
     // The order in which a wrong entry is found first.
     CResIni& ini = AppIni();
     const double hLower = m_fHLower, hUpper = m_fHUpper, wLower = m_fWLower, wUpper = m_fWUpper;

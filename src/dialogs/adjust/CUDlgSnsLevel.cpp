@@ -565,12 +565,10 @@ void CUDlgSnsLevel::FinishAdjust(bool statusFailed, bool timedOut, BYTE endCode)
     // what the scanner holds.
     if (!statusFailed && endCode != 0)
         AfxMessageBox(AppIni().LoadStringEX(IDS_ADJUST_FAILED), MB_OK | MB_ICONSTOP);
-    if (m_bStop || ReadGrid()) {
-        Release();
-        if (!kNoPollAfterAdjust.Contains(m_pScanner->modelCode)) StartPolling();
-    } else {
-        Release();
-    }
+    // The grid is read while the scanner is still held.
+    const bool polls = m_bStop || ReadGrid();
+    Release();
+    if (polls && !kNoPollAfterAdjust.Contains(m_pScanner->modelCode)) StartPolling();
 }
 
 void CUDlgSnsLevel::Release() {

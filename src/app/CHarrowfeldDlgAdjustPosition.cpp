@@ -47,51 +47,63 @@ constexpr ManSetPair kManSetPairs[] = {
 
 }  // namespace
 
+// A write the scanner refused has been reported by the command; both
+// dialogs then come back with what the scanner holds now, until a write goes
+// in or the user leaves.
+
 void CHarrowfeldDlg::OnButtonIndAdjust() {
     ScopedPollStop poll(*this, IDC_BUTTON_INDADJUST);
-    CAdjustValues record(&m_scanner);
-    if (!record.Read()) {
-        RefreshScannerStatus(0);
-        poll.RestartWith(kPollRestartAfterRefreshMs);
-        return;
-    }
-    CUDlgIndvAdjust dlg;
-    dlg.m_pScanner = &m_scanner;
-    dlg.m_bReserved = m_bReserved;
-    dlg.m_nOption = (m_bFactorySwitch || m_settings.Aging) ? 1 : 0;
-    for (const IndvPair& pair : kIndvPairs) dlg.*pair.field = record.values[pair.value];
-    const INT_PTR answer = dlg.DoModal();
-    // The dialog's runs end the session they use, and its Cancel ends one it
-    // still holds: the window's record follows what the dialog left.
-    m_bReserved = dlg.m_bReserved;
-    if (answer != IDOK) return;
+    for (;;) {
+        CAdjustValues record(&m_scanner);
+        if (!record.Read()) {
+            RefreshScannerStatus(0);
+            poll.RestartWith(kPollRestartAfterRefreshMs);
+            return;
+        }
+        CUDlgIndvAdjust dlg;
+        dlg.m_pScanner = &m_scanner;
+        dlg.m_bReserved = m_bReserved;
+        dlg.m_nOption = (m_bFactorySwitch || m_settings.Aging) ? 1 : 0;
+        for (const IndvPair& pair : kIndvPairs) dlg.*pair.field = record.values[pair.value];
+        const INT_PTR answer = dlg.DoModal();
+        // The dialog's runs end the session they use, and its Cancel ends one
+        // it still holds: the window's record follows what the dialog left.
+        m_bReserved = dlg.m_bReserved;
+        if (answer != IDOK) return;
 
-    for (const IndvPair& pair : kIndvPairs) record.values[pair.value] = dlg.*pair.field;
-    // Declared after the poll stop: released before the poll restarts.
-    ScopedHandlerReservation reservation(*this);
-    if (!reservation.Held()) return;
-    const int code = m_scanner.modelCode;
-    if (kFixedGainCorrection.Contains(code)) {
-        CWaitCursor wait;
-        record.AutoCorrectHPositionAtFixedGain(0);
-    } else if (m_scanner.IsModelCode71to73() || m_scanner.IsModelCode74()) {
-        CWaitCursor wait;
-        record.AutoCorrectHPosition(0);
+        for (const IndvPair& pair : kIndvPairs) record.values[pair.value] = dlg.*pair.field;
+        {
+            // Declared after the poll stop: released before the poll restarts.
+            ScopedHandlerReservation reservation(*this);
+            if (!reservation.Held()) return;
+            const int code = m_scanner.modelCode;
+            if (kFixedGainCorrection.Contains(code)) {
+                CWaitCursor wait;
+                record.AutoCorrectHPositionAtFixedGain(0);
+            } else if (m_scanner.IsModelCode71to73() || m_scanner.IsModelCode74()) {
+                CWaitCursor wait;
+                record.AutoCorrectHPosition(0);
+            }
+            if (record.Write()) return;
+        }
+        RefreshScannerStatus(0);
     }
-    record.Write();
 }
 
 void CHarrowfeldDlg::OnButtonSetAdjust() {
     ScopedPollStop poll(*this, IDC_BUTTON_SET_ADJUST);
-    CAdjustValues record(&m_scanner);
-    if (!record.Read()) {
+    for (;;) {
+        CAdjustValues record(&m_scanner);
+        if (!record.Read()) {
+            RefreshScannerStatus(0);
+            poll.RestartWith(kPollRestartAfterRefreshMs);
+            return;
+        }
+        CUDlgManSetAdjust dlg;
+        for (const ManSetPair& pair : kManSetPairs) dlg.*pair.field = record.values[pair.value];
+        if (dlg.DoModal() != IDOK) return;
+        for (const ManSetPair& pair : kManSetPairs) record.values[pair.value] = dlg.*pair.field;
+        if (record.Write()) return;
         RefreshScannerStatus(0);
-        poll.RestartWith(kPollRestartAfterRefreshMs);
-        return;
     }
-    CUDlgManSetAdjust dlg;
-    for (const ManSetPair& pair : kManSetPairs) dlg.*pair.field = record.values[pair.value];
-    if (dlg.DoModal() != IDOK) return;
-    for (const ManSetPair& pair : kManSetPairs) record.values[pair.value] = dlg.*pair.field;
-    record.Write();
 }

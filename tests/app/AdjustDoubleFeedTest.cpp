@@ -220,4 +220,49 @@ TEST_F(AdjustDoubleFeed, Model37CancelOrFailedReadWritesNothing) {
     ExpectLeftClean();
 }
 
+// --------------------------------------------------------- refused writes
+
+// A write the scanner refuses is told and brings the dialog back with what
+// the scanner holds; the next OK writes.
+TEST_F(AdjustDoubleFeed, RefusedWriteReopensTheDialogWithWhatTheScannerHolds) {
+    struct Case {
+        const char* name;
+        int model;
+        BYTE page;  // the page written
+        int edit;
+        std::string shown;  // both times
+        std::function<BYTE()> stored;
+    };
+    const Case cases[] = {
+        {"levels", 5, kAdjustWritePage, Id(IDC_EDIT_SENDLEVEL_CENTER), "51",
+         [this] { return Stored("adjust").at(5); }},
+        {"length", 37, kLengthPage, Id(IDC_EDIT_DFEED_LENGTH), "15", [this] { return Stored("special").at(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Attach(c.model, {{"adjust", Page({{5, 0x33}})}}));
+        std::vector<std::string> shown;
+        auto edit = [&](const char* value) {
+            return [&, value](DialogTester& d) {
+                d.Pump();
+                shown.push_back(d.Text(c.edit));
+                EXPECT_TRUE(d.Type(c.edit, value));
+                EXPECT_TRUE(d.Click(IDOK));
+            };
+        };
+        arm = [&] {
+            DialogTester::OnNextModal(edit("10"));
+            scanner->Faults().CheckConditionOnPage(kVendorWrite, c.page, kHardwareFault, 1);
+        };
+        messages->AllowAny(IDOK);
+        ClickButton(edit("9"));
+        arm = [] {};
+        EXPECT_EQ(shown, (std::vector<std::string>{c.shown, c.shown}));
+        EXPECT_EQ(Count(wire, kVendorWrite, c.page), 2);
+        EXPECT_EQ(c.stored(), 10);
+        EXPECT_FALSE(messages->shown().empty()) << "the refused write is told";
+        ExpectLeftClean();
+    }
+}
+
 }  // namespace

@@ -251,4 +251,47 @@ TEST_F(AdjustPosition, ManualWritesNothingAfterCancelOrAFailedRead) {
     ExpectLeftClean(static_cast<int>(kPollRestartAfterRefreshMs));
 }
 
+// ------------------------------------------------------------ refused writes
+
+// A write the scanner refuses is told and brings the dialog back with what
+// the scanner holds; the next OK writes.
+TEST_F(AdjustPosition, RefusedWriteReopensTheDialogWithWhatTheScannerHolds) {
+    struct Case {
+        const char* name;
+        UINT button;
+        int reserves;  // the individual values are written under a session
+    };
+    const Case cases[] = {
+        {"individual", IDC_BUTTON_INDADJUST, 2},
+        {"manual", IDC_BUTTON_SET_ADJUST, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Attach(22));
+        std::vector<std::string> shown;
+        auto edit = [&](const char* value) {
+            return [&, value](DialogTester& d) {
+                d.Pump();
+                shown.push_back(d.Text(Id(IDC_EDIT_BVPOSITION)));
+                EXPECT_TRUE(d.Type(Id(IDC_EDIT_BVPOSITION), value));
+                EXPECT_TRUE(d.Click(IDOK));
+            };
+        };
+        arm = [&] {
+            DialogTester::OnNextModal(edit("-2.5"));
+            scanner->Faults().CheckConditionOnPage(kVendorWrite, kAdjustWritePage, kHardwareFault, 1);
+        };
+        messages->AllowAny(IDOK);
+        ClickButton(c.button, edit("1.5"));
+        arm = [] {};
+        EXPECT_EQ(shown, (std::vector<std::string>{Format(0.4), Format(0.4)}));
+        EXPECT_EQ(Count(wire, kVendorWrite, kAdjustWritePage), 2);
+        EXPECT_EQ(Count(wire, kReserveUnit), c.reserves);
+        EXPECT_DOUBLE_EQ(stored.values[V::BackV], -2.5);
+        ExpectStoredAsBefore(V::BackV);
+        EXPECT_FALSE(messages->shown().empty()) << "the refused write is told";
+        ExpectLeftClean();
+    }
+}
+
 }  // namespace

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <iterator>
 
-#include "device/commands/DeviceSession.h"
 #include "device/model/ModelCodeSet.h"
 #include "dialogs/adjust/AdjustResource.h"
 #include "dialogs/adjust/LevelDialogControls.h"
 #include "platform/ui/DataExchange.h"
+#include "platform/ui/MessageService.h"
+#include "resources/StringIds.h"
 
 namespace {
 
@@ -27,10 +28,6 @@ constexpr GainControl kGainControls[6] = {
     {IDC_EDIT_BACK2, IDC_SPIN_BACK2, true},     {IDC_EDIT_FORWARD2, IDC_SPIN_FORWARD2, false},
     {IDC_EDIT_BACK3, IDC_SPIN_BACK3, true},     {IDC_EDIT_FORWARD3, IDC_SPIN_FORWARD3, false},
 };
-
-// The peak words in the order CGainLevels::ReadPeaks gives them.
-constexpr UINT kPeakTexts[6] = {IDC_STATIC_FRCISPEAK, IDC_STATIC_FBCISPEAK, IDC_STATIC_FGCISPEAK,
-                                IDC_STATIC_BRCISPEAK, IDC_STATIC_BBCISPEAK, IDC_STATIC_BGCISPEAK};
 
 }  // namespace
 
@@ -130,7 +127,7 @@ BOOL CDlgCcdLevel::OnInitDialog() {
 
     for (CSpinButtonCtrl& spin : m_spin) spin.SetRange32(0, 255);
     m_bRunning = 0;
-    for (UINT id : kPeakTexts) SetDlgItemText(static_cast<int>(id), "");
+    ClearGainPeaks(*this);
     Load();
     UpdateControls();
     return TRUE;
@@ -138,7 +135,10 @@ BOOL CDlgCcdLevel::OnInitDialog() {
 
 void CDlgCcdLevel::Load() {
     if (!m_pLevels) return;
-    m_pLevels->ReadGains();
+    // START stays disabled until the gains were read: it writes what the
+    // edits show.
+    m_bGainsRead = m_pLevels->ReadGains() ? 1 : 0;
+    if (!m_bGainsRead) return;
     BYTE gains[6] = {};
     m_pLevels->GetGains(&gains[0], &gains[1], &gains[2], &gains[3], &gains[4], &gains[5]);
     // A single-sided scanner's back gains are not its own: they stay.
@@ -170,7 +170,7 @@ BOOL CDlgCcdLevel::Store() {
 }
 
 void CDlgCcdLevel::UpdateControls() {
-    ShowLevelRunState(*this, m_bRunning, m_pLevels ? TRUE : FALSE);
+    ShowLevelRunState(*this, m_bRunning, (m_pLevels && m_bGainsRead) ? TRUE : FALSE);
     const BOOL back = TwoSided();
     EnableLevelControls(*this,
                         {IDC_STATIC_BACKGROUP, IDC_STATIC_BACK, IDC_EDIT_BACK, IDC_SPIN_BACK, IDC_STATIC_BACK2,
@@ -181,40 +181,32 @@ void CDlgCcdLevel::UpdateControls() {
 }
 
 void CDlgCcdLevel::OnButtonStart() {
-    if (m_bRunning || !m_pLevels || !LevelScannerIsFree(m_pLevels->m_pInfo)) return;
+    if (m_bRunning || !m_pLevels || !m_bGainsRead || !LevelScannerIsFree(m_pLevels->m_pInfo)) return;
     StartLevelRun(*this, m_bRunning, m_nTimerId, [this] { return Store() && m_pLevels->SetLevelMode(TRUE); });
     UpdateControls();
     if (m_bRunning) FocusLevelControlIfNone(*this, IDC_BUTTON_STOP);
 }
 
 void CDlgCcdLevel::OnButtonStop() {
-    EndLevelRun(*this, m_bRunning, m_nTimerId);
-    if (m_pLevels) m_pLevels->SetLevelMode(FALSE);
-    UpdateControls();
-    FocusLevelControlIfNone(*this, IDC_BUTTON_START);
-    EndDeviceSession();
+    StopLevelRun(
+        *this, m_bRunning, m_nTimerId,
+        [this] {
+            if (m_pLevels) m_pLevels->SetLevelMode(FALSE);
+        },
+        [this] { UpdateControls(); });
 }
 
 void CDlgCcdLevel::OnTimer(UINT_PTR idEvent) {
     if (idEvent != kLevelPeakTimer) return;
     PollLevelPeaks(
-        *this, m_bRunning, m_nTimerId,
-        [this] {
-            if (!m_pLevels || !m_pLevels->ReadPeaks()) return false;
-            const int shown = TwoSided() ? 6 : 3;
-            for (int i = 0; i < shown; ++i) ShowLevelPeak(*this, kPeakTexts[i], m_pLevels->peaks[i]);
-            return true;
-        },
+        *this, m_bRunning, m_nTimerId, [this] { return ShowGainPeaks(*this, m_pLevels); },
         [this] { OnButtonStop(); });
 }
 
 void CDlgCcdLevel::OnKillfocusGain() {
-    // The refused value's message moves the focus, which would bring this
-    // notice again from the edit that had it.
-    if (!m_bRunning || m_bInKillfocus) return;
-    m_bInKillfocus = 1;
-    if (!Store()) OnButtonStop();
-    m_bInKillfocus = 0;
+    StoreLeftLevel(m_bRunning, m_bInKillfocus, [&] {
+        if (!Store()) OnButtonStop();
+    });
 }
 
 void CDlgCcdLevel::OnDeltaposGain(NMHDR* header, LRESULT* result) {
@@ -243,8 +235,13 @@ void CDlgCcdLevel::OnCancel() {
 
 void CDlgCcdLevel::OnDestroy() {
     CDialog::OnDestroy();
-    if (!m_pLevels || !m_pLevels->m_pInfo || !kRestoreOpeningGains.Contains(m_pLevels->m_pInfo->modelCode)) return;
+    // Gains the dialog never read are no opening gains to give back.
+    if (!m_pLevels || !m_bGainsRead || !m_pLevels->m_pInfo ||
+        !kRestoreOpeningGains.Contains(m_pLevels->m_pInfo->modelCode))
+        return;
     const BYTE* g = m_openingGains;
     m_pLevels->SetGains(g[0], g[1], g[2], g[3], g[4], g[5]);
-    m_pLevels->WriteGains();
+    // The technician must know the scanner may keep other gains than the
+    // ones it had.
+    if (!m_pLevels->WriteGains()) AfxMessageBox(AppIni().LoadStringEX(IDS_GAINS_NOT_RESTORED), MB_OK | MB_ICONSTOP);
 }

@@ -19,6 +19,8 @@ public:
     // writes its gains once more after the dialog.
     CGainLevels* m_pLevels = nullptr;
     int m_bRunning = 0;
+    // 1 once the dialog read the gains from the scanner.
+    int m_bGainsRead = 0;
     int m_bInKillfocus = 0;
     UINT_PTR m_nTimerId = 0;
     // In the order of CGainLevels: red back, red front, blue back, blue

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "device/commands/DeviceSession.h"
 #include "dialogs/adjust/AdjustResource.h"
 #include "dialogs/adjust/LevelDialogControls.h"
 #include "platform/ui/DataExchange.h"
@@ -17,10 +16,6 @@ constexpr UINT kGainEdits[2] = {IDC_EDIT_BACK, IDC_EDIT_FORWARD};
 constexpr UINT kGainSpins[2] = {IDC_SPIN_BACK, IDC_SPIN_FORWARD};
 constexpr int kBack = 0;
 constexpr int kFront = 1;
-
-// The peak words in the order CGainLevels::ReadPeaks gives them.
-constexpr UINT kPeakTexts[6] = {IDC_STATIC_FRCISPEAK, IDC_STATIC_FBCISPEAK, IDC_STATIC_FGCISPEAK,
-                                IDC_STATIC_BRCISPEAK, IDC_STATIC_BBCISPEAK, IDC_STATIC_BGCISPEAK};
 
 }  // namespace
 
@@ -99,7 +94,7 @@ BOOL CDlgCisLevel::OnInitDialog() {
 
     for (CSpinButtonCtrl& spin : m_spin) spin.SetRange32(0, 255);
     m_bRunning = 0;
-    for (UINT id : kPeakTexts) SetDlgItemText(static_cast<int>(id), "");
+    ClearGainPeaks(*this);
     Load();
     UpdateControls();
     return TRUE;
@@ -107,7 +102,10 @@ BOOL CDlgCisLevel::OnInitDialog() {
 
 void CDlgCisLevel::Load() {
     if (!m_pLevels) return;
-    m_pLevels->ReadGains();
+    // START stays disabled until the gains were read: it writes what the
+    // edits show.
+    m_bGainsRead = m_pLevels->ReadGains() ? 1 : 0;
+    if (!m_bGainsRead) return;
     BYTE back = 0, front = 0;
     m_pLevels->GetGains(&back, &front);
     m_scannerBack = back;
@@ -133,7 +131,7 @@ BOOL CDlgCisLevel::Store() {
 }
 
 void CDlgCisLevel::UpdateControls() {
-    ShowLevelRunState(*this, m_bRunning, m_pLevels ? TRUE : FALSE);
+    ShowLevelRunState(*this, m_bRunning, (m_pLevels && m_bGainsRead) ? TRUE : FALSE);
     EnableLevelControls(*this,
                         {IDC_STATIC_BACKGROUP, IDC_STATIC_BACK, IDC_EDIT_BACK, IDC_SPIN_BACK,
                          IDC_STATIC_BRCISPEAK_TITLE, IDC_STATIC_BRCISPEAK, IDC_STATIC_BBCISPEAK_TITLE,
@@ -142,40 +140,32 @@ void CDlgCisLevel::UpdateControls() {
 }
 
 void CDlgCisLevel::OnButtonStart() {
-    if (m_bRunning || !m_pLevels || !LevelScannerIsFree(m_pLevels->m_pInfo)) return;
+    if (m_bRunning || !m_pLevels || !m_bGainsRead || !LevelScannerIsFree(m_pLevels->m_pInfo)) return;
     StartLevelRun(*this, m_bRunning, m_nTimerId, [this] { return Store() && m_pLevels->SetLevelMode(TRUE); });
     UpdateControls();
     if (m_bRunning) FocusLevelControlIfNone(*this, IDC_BUTTON_STOP);
 }
 
 void CDlgCisLevel::OnButtonStop() {
-    EndLevelRun(*this, m_bRunning, m_nTimerId);
-    if (m_pLevels) m_pLevels->SetLevelMode(FALSE);
-    UpdateControls();
-    FocusLevelControlIfNone(*this, IDC_BUTTON_START);
-    EndDeviceSession();
+    StopLevelRun(
+        *this, m_bRunning, m_nTimerId,
+        [this] {
+            if (m_pLevels) m_pLevels->SetLevelMode(FALSE);
+        },
+        [this] { UpdateControls(); });
 }
 
 void CDlgCisLevel::OnTimer(UINT_PTR idEvent) {
     if (idEvent != kLevelPeakTimer) return;
     PollLevelPeaks(
-        *this, m_bRunning, m_nTimerId,
-        [this] {
-            if (!m_pLevels || !m_pLevels->ReadPeaks()) return false;
-            const int shown = TwoSided() ? 6 : 3;
-            for (int i = 0; i < shown; ++i) ShowLevelPeak(*this, kPeakTexts[i], m_pLevels->peaks[i]);
-            return true;
-        },
+        *this, m_bRunning, m_nTimerId, [this] { return ShowGainPeaks(*this, m_pLevels); },
         [this] { OnButtonStop(); });
 }
 
 void CDlgCisLevel::OnKillfocusGain() {
-    // The refused value's message moves the focus, which would bring this
-    // notice again from the edit that had it.
-    if (!m_bRunning || m_bInKillfocus) return;
-    m_bInKillfocus = 1;
-    if (!Store()) OnButtonStop();
-    m_bInKillfocus = 0;
+    StoreLeftLevel(m_bRunning, m_bInKillfocus, [&] {
+        if (!Store()) OnButtonStop();
+    });
 }
 
 void CDlgCisLevel::OnDeltaposGain(NMHDR* header, LRESULT* result) {

@@ -17,6 +17,8 @@ public:
     // Bound to the scanner and read by the opener; not owned.
     CGainLevels* m_pLevels = nullptr;
     int m_bRunning = 0;
+    // 1 once the dialog read the gains from the scanner.
+    int m_bGainsRead = 0;
     int m_bInKillfocus = 0;
     UINT_PTR m_nTimerId = 0;
     // Back, front: the first two gains of CGainLevels.

@@ -402,8 +402,11 @@ void CUDlgAdjustBentPaperSensor::OnCancel() {
     // The scanner finishes a running adjustment by itself; the watch ends.
     StopAdjusting();
     m_bAdjustReserved = FALSE;
-    // Only levels once read are ever written back.
-    if (!m_bFirstRead && !std::equal(std::begin(m_nLevel), std::end(m_nLevel), std::begin(m_nOpeningLevel)))
+    // Only levels once read are ever written back, and, as every write of
+    // the dialog, only with the scanner reserved: while another program
+    // holds it (reported by the reservation) the scanner keeps its levels.
+    if (!m_bFirstRead && !std::equal(std::begin(m_nLevel), std::end(m_nLevel), std::begin(m_nOpeningLevel)) &&
+        (m_bReserved || Reserve()))
         WriteLevels(m_nOpeningLevel);
     ReleaseOwnReservation();
     CDialog::OnCancel();

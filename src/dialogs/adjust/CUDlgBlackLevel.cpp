@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "device/commands/DeviceSession.h"
 #include "device/model/ModelCodeSet.h"
 #include "dialogs/adjust/AdjustResource.h"
 #include "dialogs/adjust/LevelDialogControls.h"
@@ -17,6 +16,10 @@ constexpr BYTE kBlackLevel = 255;
 constexpr ModelCodeSet kSeparateBackOffset{{3, 5}, 9, 10, 45, 46};
 
 constexpr DWORD kSpinStyle = UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS;
+
+// The peak words of the black level: front CIS, front digital gain, back CIS,
+// back digital gain.
+constexpr int kBlackPeakWords[4] = {4, 6, 5, 7};
 
 }  // namespace
 
@@ -146,41 +149,29 @@ void CUDlgBlackLevel::OnButtonStart() {
 }
 
 void CUDlgBlackLevel::OnButtonStop() {
-    EndLevelRun(*this, m_bRunning, m_nTimerId);
-    if (m_pLevels) m_pLevels->SetLevelMode(FALSE, kBlackLevel);
-    UpdateControls();
-    FocusLevelControlIfNone(*this, IDC_BUTTON_START);
-    EndDeviceSession();
+    StopLevelRun(
+        *this, m_bRunning, m_nTimerId,
+        [this] {
+            if (m_pLevels) m_pLevels->SetLevelMode(FALSE, kBlackLevel);
+        },
+        [this] { UpdateControls(); });
 }
 
 void CUDlgBlackLevel::OnTimer(UINT_PTR idEvent) {
     if (idEvent != kLevelPeakTimer) return;
     PollLevelPeaks(
         *this, m_bRunning, m_nTimerId,
-        [this] {
-            WORD peaks[8] = {};
-            if (!m_pLevels || !m_pLevels->ReadPeaks(peaks)) return false;
-            ShowLevelPeak(*this, IDC_STATIC_FCISPEAK, peaks[4]);
-            ShowLevelPeak(*this, IDC_STATIC_FDGPEAK, peaks[6]);
-            if (TwoSided()) {
-                ShowLevelPeak(*this, IDC_STATIC_BCISPEAK, peaks[5]);
-                ShowLevelPeak(*this, IDC_STATIC_BDGPEAK, peaks[7]);
-            }
-            return true;
-        },
+        [this] { return ShowLedPeaks(*this, m_pLevels, kBlackPeakWords); },
         [this] { OnButtonStop(); });
 }
 
 void CUDlgBlackLevel::KillfocusOffset(UINT edit) {
-    // The refused value's message moves the focus, which would bring this
-    // notice again from the edit that had it.
-    if (!m_bRunning || m_bInKillfocus) return;
-    m_bInKillfocus = 1;
-    // A refused value: the measurement has stopped, the user corrects it.
-    if (!Store()) {
-        if (CWnd* control = GetDlgItem(static_cast<int>(edit))) GotoDlgCtrl(control);
-    }
-    m_bInKillfocus = 0;
+    StoreLeftLevel(m_bRunning, m_bInKillfocus, [&] {
+        // A refused value: the measurement has stopped, the user corrects it.
+        if (!Store()) {
+            if (CWnd* control = GetDlgItem(static_cast<int>(edit))) GotoDlgCtrl(control);
+        }
+    });
 }
 
 void CUDlgBlackLevel::OnKillfocusForward() { KillfocusOffset(IDC_EDIT_FORWARD); }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "device/commands/DeviceSession.h"
 #include "dialogs/adjust/AdjustResource.h"
 #include "dialogs/adjust/LevelDialogControls.h"
 #include "platform/ui/DataExchange.h"
@@ -12,6 +11,10 @@
 namespace {
 
 constexpr DWORD kSpinStyle = UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS;
+
+// The peak words of an LED colour: front CIS, front digital gain, back CIS,
+// back digital gain.
+constexpr int kLedPeakWords[4] = {0, 2, 1, 3};
 
 }  // namespace
 
@@ -143,38 +146,26 @@ void CUDlgCISLevel::OnButtonStart() {
 }
 
 void CUDlgCISLevel::OnButtonStop() {
-    EndLevelRun(*this, m_bRunning, m_nTimerId);
-    if (m_pLevels) m_pLevels->SetLevelMode(FALSE, ColourCode());
-    UpdateControls();
-    FocusLevelControlIfNone(*this, IDC_BUTTON_START);
-    EndDeviceSession();
+    StopLevelRun(
+        *this, m_bRunning, m_nTimerId,
+        [this] {
+            if (m_pLevels) m_pLevels->SetLevelMode(FALSE, ColourCode());
+        },
+        [this] { UpdateControls(); });
 }
 
 void CUDlgCISLevel::OnTimer(UINT_PTR idEvent) {
     if (idEvent != kLevelPeakTimer) return;
     PollLevelPeaks(
         *this, m_bRunning, m_nTimerId,
-        [this] {
-            WORD peaks[8] = {};
-            if (!m_pLevels || !m_pLevels->ReadPeaks(peaks)) return false;
-            ShowLevelPeak(*this, IDC_STATIC_FCISPEAK, peaks[0]);
-            ShowLevelPeak(*this, IDC_STATIC_FDGPEAK, peaks[2]);
-            if (TwoSided()) {
-                ShowLevelPeak(*this, IDC_STATIC_BCISPEAK, peaks[1]);
-                ShowLevelPeak(*this, IDC_STATIC_BDGPEAK, peaks[3]);
-            }
-            return true;
-        },
+        [this] { return ShowLedPeaks(*this, m_pLevels, kLedPeakWords); },
         [this] { OnButtonStop(); });
 }
 
 void CUDlgCISLevel::OnKillfocusLevel() {
-    // The refused value's message moves the focus, which would bring this
-    // notice again from the edit that had it.
-    if (!m_bRunning || m_bInKillfocus) return;
-    m_bInKillfocus = 1;
-    if (!Store()) OnButtonStop();
-    m_bInKillfocus = 0;
+    StoreLeftLevel(m_bRunning, m_bInKillfocus, [&] {
+        if (!Store()) OnButtonStop();
+    });
 }
 
 void CUDlgCISLevel::OnDeltaposForward(NMHDR* header, LRESULT* result) {

@@ -2,12 +2,22 @@
 
 #include <string>
 
+#include "device/commands/DeviceSession.h"
 #include "device/model/CScannerStatus.h"
 #include "dialogs/adjust/AdjustResource.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageService.h"
 #include "resources/CResIni.h"
 #include "resources/StringIds.h"
+
+namespace {
+
+// The gain peak words in the order CGainLevels::ReadPeaks gives them: the
+// front three, then the back three.
+constexpr UINT kGainPeakTexts[6] = {IDC_STATIC_FRCISPEAK, IDC_STATIC_FBCISPEAK, IDC_STATIC_FGCISPEAK,
+                                    IDC_STATIC_BRCISPEAK, IDC_STATIC_BBCISPEAK, IDC_STATIC_BGCISPEAK};
+
+}  // namespace
 
 BOOL LevelScannerTwoSided(const CScannerInfo* scanner) { return (scanner && scanner->SideID == 2) ? TRUE : FALSE; }
 
@@ -52,4 +62,32 @@ void EndLevelRun(CDialog& dialog, int& running, UINT_PTR& timerId) {
     dialog.KillTimer(kLevelPeakTimer);
     timerId = 0;
     running = 0;
+}
+
+void FinishLevelStop(CDialog& dialog) {
+    FocusLevelControlIfNone(dialog, IDC_BUTTON_START);
+    EndDeviceSession();
+}
+
+void ClearGainPeaks(CDialog& dialog) {
+    for (UINT id : kGainPeakTexts) dialog.SetDlgItemText(static_cast<int>(id), "");
+}
+
+bool ShowGainPeaks(CDialog& dialog, CGainLevels* levels) {
+    if (!levels || !levels->ReadPeaks()) return false;
+    const int shown = LevelScannerTwoSided(levels->m_pInfo) ? 6 : 3;
+    for (int i = 0; i < shown; ++i) ShowLevelPeak(dialog, kGainPeakTexts[i], levels->peaks[i]);
+    return true;
+}
+
+bool ShowLedPeaks(CDialog& dialog, CLedLevels* levels, const int (&words)[4]) {
+    WORD peaks[8] = {};
+    if (!levels || !levels->ReadPeaks(peaks)) return false;
+    ShowLevelPeak(dialog, IDC_STATIC_FCISPEAK, peaks[words[0]]);
+    ShowLevelPeak(dialog, IDC_STATIC_FDGPEAK, peaks[words[1]]);
+    if (LevelScannerTwoSided(levels->m_pInfo)) {
+        ShowLevelPeak(dialog, IDC_STATIC_BCISPEAK, peaks[words[2]]);
+        ShowLevelPeak(dialog, IDC_STATIC_BDGPEAK, peaks[words[3]]);
+    }
+    return true;
 }

@@ -4,6 +4,8 @@
 // measurement's state, the peak timer's cycle, and the peak texts.
 #include <initializer_list>
 
+#include "device/model/CGainLevels.h"
+#include "device/model/CLedLevels.h"
 #include "device/model/CScannerInfo.h"
 #include "platform/ui/Dialog.h"
 
@@ -31,6 +33,18 @@ void FocusLevelControlIfNone(CDialog& dialog, UINT id);
 // A peak value as shown: the unsigned 16-bit word in decimal.
 void ShowLevelPeak(CDialog& dialog, UINT id, WORD peak);
 
+// The six gain peak texts emptied: nothing measured yet.
+void ClearGainPeaks(CDialog& dialog);
+
+// Reads the gain peaks and shows them, the back ones only on a two-sided
+// scanner. False when they could not be read.
+bool ShowGainPeaks(CDialog& dialog, CGainLevels* levels);
+
+// Reads the LED peak page and shows four of its words in the front CIS,
+// front digital-gain, back CIS and back digital-gain texts, the back ones
+// only on a two-sided scanner. False when the page could not be read.
+bool ShowLedPeaks(CDialog& dialog, CLedLevels* levels, const int (&words)[4]);
+
 // START: `begin` stores the values and starts the scanner's measurement;
 // the peak timer runs only when it succeeded. `running` is already set
 // while `begin` runs, so a refused value stops the measurement it began.
@@ -46,6 +60,32 @@ void StartLevelRun(CDialog& dialog, int& running, UINT_PTR& timerId, Begin begin
 
 // STOP's first step: no more peak ticks.
 void EndLevelRun(CDialog& dialog, int& running, UINT_PTR& timerId);
+
+// STOP's last step: START gets the focus when no control has it, and the
+// device session the measurement opened ends.
+void FinishLevelStop(CDialog& dialog);
+
+// STOP: no more peak ticks, `end` ends the scanner's measurement, `update`
+// sets the controls for idle, then the last step.
+template <class End, class Update>
+void StopLevelRun(CDialog& dialog, int& running, UINT_PTR& timerId, End end, Update update) {
+    EndLevelRun(dialog, running, timerId);
+    end();
+    update();
+    FinishLevelStop(dialog);
+}
+
+// A value left during the measurement: `store` writes it and handles a
+// refused one. The refused value's message moves the focus, which would
+// bring the focus-loss notice again from the edit that had it: `inStore`
+// keeps it from running inside itself.
+template <class Store>
+void StoreLeftLevel(const int& running, int& inStore, Store store) {
+    if (!running || inStore) return;
+    inStore = 1;
+    store();
+    inStore = 0;
+}
 
 // One peak tick: `readAndShow` reads the peaks and shows them, false when
 // they could not be read, and then `stop` ends the measurement. The next

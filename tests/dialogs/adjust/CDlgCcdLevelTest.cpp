@@ -2,6 +2,9 @@
 // scanner holds them, the measurement started and its peaks shown in their
 // colour rows, a spin written at once with only its gain changed, and what
 // the scanner keeps after Close by model.
+#include <memory>
+#include <string>
+
 #include "LevelDialogFixture.h"
 #include "device/model/CGainLevels.h"
 #include "dialogs/adjust/AdjustResource.h"
@@ -75,5 +78,61 @@ TEST_F(CcdLevel, SpunGainIsWrittenAtOnceAndKeptOrGivenBackByModel) {
         spun[4] = 0x61;
         EXPECT_EQ(whileSpun, spun);
         EXPECT_EQ(GainPageStart(12), c.opensGainsBack ? opening : spun);
+    }
+}
+
+// Model 22: gains the dialog could not read leave START off and are never
+// written back at Close; a restore the scanner refuses is told, not passed
+// over.
+TEST_F(CcdLevel, UnreadGainsAreNeverWrittenAndARefusedRestoreIsTold) {
+    constexpr std::uint8_t kVendorRead = 0xE0;
+    constexpr std::uint8_t kVendorWrite = 0xE1;
+    constexpr std::uint8_t kGainReadPage = 0x43;
+    constexpr std::uint8_t kGainWritePage = 0x44;
+    const emu::SenseData fault{0x04, 0x44, 0x00};
+    const std::string kNotRestored = "could not be written back";
+    struct Case {
+        const char* name;
+        bool readFails;     // the dialog's own read of the gains
+        bool restoreFails;  // the write at Close
+        bool startEnabled;
+        bool told;
+    } cases[] = {
+        {"read refused", true, false, false, false},
+        {"restore refused", false, true, true, true},
+    };
+    const Bytes opening = {0x40, 0x41, 0x50, 0x51, 0x60, 0x61, 0, 0, 0, 0, 0, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(22));
+        ASSERT_EQ(WriteGainLevels(info.hostAdapterId, info.targetId, opening.data()), 1);
+        CGainLevels levels(&info);
+        ASSERT_EQ(levels.ReadGains(), 1);
+        messages->AllowAny(IDOK);
+        if (c.readFails) scanner->Faults().CheckConditionOnPage(kVendorRead, kGainReadPage, fault, 1);
+        CDlgCcdLevel dlg;
+        dlg.m_pLevels = &levels;
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            EXPECT_EQ(t.Enabled(IDC_BUTTON_START), c.startEnabled);
+            if (c.restoreFails) {
+                ASSERT_TRUE(t.Type(IDC_EDIT_FORWARD, "99"));
+                ASSERT_TRUE(t.Click(IDC_BUTTON_START));
+                ASSERT_TRUE(t.Click(IDC_BUTTON_STOP));
+                scanner->Faults().CheckConditionOnPage(kVendorWrite, kGainWritePage, fault);
+            } else {
+                EXPECT_FALSE(t.Click(IDC_BUTTON_START));
+                EXPECT_FALSE(Measuring());
+            }
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        scanner->Faults().Clear();
+        bool told = false;
+        for (const auto& shown : messages->shown()) told = told || shown.text.find(kNotRestored) != std::string::npos;
+        EXPECT_EQ(told, c.told);
+        Bytes kept = opening;
+        if (c.restoreFails) kept[0] = 99;  // red front, written at START
+        EXPECT_EQ(GainPageStart(12), kept);
+        messages.reset();
+        messages = std::make_unique<ScriptedMessages>();
     }
 }

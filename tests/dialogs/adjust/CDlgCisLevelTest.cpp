@@ -144,3 +144,20 @@ TEST_F(CisLevel, ScannerInUseByAnotherProgramStartsNothing) {
         EXPECT_TRUE(t.Click(IDCANCEL));
     });
 }
+
+// Gains the dialog could not read leave START off: it would write what the
+// edits show.
+TEST_F(CisLevel, UnreadGainsLeaveStartOff) {
+    constexpr std::uint8_t kGainReadPage = 0x43;
+    OpenWithGains(8);
+    const Bytes before = GainPageStart(8);
+    messages->AllowAny(IDOK);
+    scanner->Faults().CheckConditionOnPage(kVendorRead, kGainReadPage, emu::SenseData{0x04, 0x44, 0x00}, 1);
+    DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        EXPECT_FALSE(t.Enabled(IDC_BUTTON_START));
+        EXPECT_FALSE(t.Click(IDC_BUTTON_START));
+        EXPECT_FALSE(Measuring());
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(GainPageStart(8), before);
+}

@@ -234,32 +234,42 @@ TEST_F(BentPaperDialog, AnOutOfRangeLevelIsRefusedWithTheRangeMessage) {
     EXPECT_EQ(Stored(), kPage);
 }
 
+// Cancel writes only under a reservation: while another program holds the
+// scanner, it keeps what Update put there.
 TEST_F(BentPaperDialog, CancelPutsBackTheOpeningLevelsAndOkWritesOnce) {
+    const Bytes updated{0xC6, 0xC5, 0xC4, 0xC3, 0xC2, 0xD0, 0, 0};
     struct Case {
         const char* name;
-        bool update;  // Update new levels first
+        bool update;       // Update new levels first
+        bool busyAtClose;  // the reservation is refused from then on
         int close;
         std::vector<Bytes> writes;
         Bytes stored;
+        int reserves;
     } cases[] = {
-        {"update, then cancel", true, IDCANCEL, {{0xC6, 0xC5, 0xC4, 0xC3, 0xC2, 0xD0, 0, 0}, kPage}, kPage},
-        {"cancel unchanged", false, IDCANCEL, {}, kPage},
-        {"ok unchanged", false, IDOK, {kPage}, kPage},
+        {"update, then cancel", true, false, IDCANCEL, {updated, kPage}, kPage, 2},
+        {"update, then cancel while busy", true, true, IDCANCEL, {updated}, updated, 2},
+        {"cancel unchanged", false, false, IDCANCEL, {}, kPage, 0},
+        {"ok unchanged", false, false, IDOK, {kPage}, kPage, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open(62);
+        if (c.busyAtClose) messages->AllowAny(IDOK);
         const INT_PTR result = RunDialog([&](Dlg&, DialogTester& t) {
             if (c.update) {
                 EXPECT_TRUE(t.Type(kEdits[0], "208"));
                 EXPECT_TRUE(t.Click(kUpdate));
             }
+            if (c.busyAtClose) scanner->Faults().CheckConditionOn(kReserveUnit, kHardwareFault);
             EXPECT_TRUE(t.Click(c.close));
         });
+        scanner->Faults().Clear();
         EXPECT_EQ(result, c.close);
         EXPECT_EQ(Writes(kLevelPage), c.writes);
         EXPECT_EQ(Stored(), c.stored);
-        EXPECT_EQ(Count(kReleaseUnit), Count(kReserveUnit));
+        EXPECT_EQ(Count(kReserveUnit), c.reserves);
+        EXPECT_EQ(Count(kReleaseUnit), c.busyAtClose ? c.reserves - 1 : c.reserves);
     }
 }
 

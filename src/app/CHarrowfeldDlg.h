@@ -182,8 +182,22 @@ public:
     void OnButtonAutoAdjust();
     void OnButtonUserShading();
     void OnButtonChadingCheckTest();
+    // The image memory test or the wireless transmitter test (DMA button),
+    // and the wireless receiver test.
+    void OnButtonDmaTest();
+    void OnButtonWirelessRx();
     // Double-feed levels or detection length (CHarrowfeldDlgAdjustDoubleFeed.cpp).
     void OnButtonDoubleFeedCenser();
+    // The double-feed detector test (CHarrowfeldDlgTestDoubleFeed.cpp).
+    void OnButtonDoubleFeedDetectorTest();
+    // The flatbed option unit's tests (CHarrowfeldDlgTestFlatbed.cpp).
+    void OnButtonFlatbed();
+    // The memory self-test, and by model the ionizer test, the built-in
+    // clock or the roller pressure level (CHarrowfeldDlgTestSelfTests.cpp).
+    void OnButtonMemoryTest();
+    void OnButtonFeedRolerPressureLevel();
+    // "Feed...": the feed and aging test (CHarrowfeldDlgTestFeed.cpp).
+    void OnButtonTestMode();
     // Platen position (CHarrowfeldDlgAdjustPlaten.cpp).
     void OnButtonPlatenAdjust();
     // Bent-paper sensor levels (CHarrowfeldDlgAdjustBentPaper.cpp).
@@ -196,12 +210,31 @@ public:
     // (CHarrowfeldDlgAdjustSensorLevel.cpp).
     void OnButtonSnsLevTest();
     void OnButtonKeyLevel2();
+    // "Key/Sensor...": the key and sensor test in a device session of its
+    // own (CHarrowfeldDlgTestKeys.cpp).
+    void OnButtonKeyTest();
     // "CIS Level...", "CIS Black Level..." and "CIS LED Level...": the sensor
     // gains and levels set while the scanner measures their peaks
     // (CHarrowfeldDlgAdjustLevels.cpp).
     void OnButtonCisLevel();
     void OnButtonBlckPeak();
     void OnButtonLedPeak();
+    // The start/stop self-tests and the slip-detect sensor counters
+    // (CHarrowfeldDlgTestStartStop.cpp): the runner of a test kind with the
+    // poll stopped around it and the connection rebuilt when the test
+    // dropped it, and the lamp test of the newer families.
+    void RunStartStop(BYTE kind);
+    void RunStartStopNew();
+    void OnButtonCnvMtrTest();
+    void OnButtonFeedMotorTest();
+    void OnButtonSleepTest();
+    void OnButtonHopperTest();
+    void OnButtonReterdMoterTest();
+    void OnButtonReferencePlateTest();
+    void OnButtonPaperFeedTest();
+    void OnButtonSkewMotorTest();
+    void OnButtonLedTest();
+    void OnButtonSlipDetectSensorTest();
     // "Firmware Download": does nothing, not even to the status display.
     void OnButtonFirmDownloader() {}
     // "Ad&just..." and "Test(&W)...": the sub-menu of the group, built from

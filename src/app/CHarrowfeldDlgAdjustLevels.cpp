@@ -12,6 +12,7 @@
 #include "dialogs/adjust/CDlgCisLevel.h"
 #include "dialogs/adjust/CUDlgBlackLevel.h"
 #include "dialogs/adjust/CUDlgCISLevel.h"
+#include "dialogs/test/CUDlgStartStop.h"
 
 namespace {
 
@@ -44,9 +45,11 @@ void CHarrowfeldDlg::OnButtonCisLevel() {
 }
 
 void CHarrowfeldDlg::OnButtonBlckPeak() {
-    // These models test their black level with the start/stop runner, which
-    // comes with the test dialogs; until then the click does nothing.
-    if (m_scanner.IsModelCode57or59or60() || m_scanner.IsModelCode58or61()) return;
+    // These models run their DFP motor test from this button.
+    if (m_scanner.IsModelCode57or59or60() || m_scanner.IsModelCode58or61()) {
+        RunStartStop(CUDlgStartStop::kKindDfpMotor);
+        return;
+    }
 
     ScopedPollStop poll(*this, IDC_BUTTON_BLCKPEAK);
     CLedLevels levels(&m_scanner);
@@ -56,13 +59,17 @@ void CHarrowfeldDlg::OnButtonBlckPeak() {
 }
 
 void CHarrowfeldDlg::OnButtonLedPeak() {
-    // These models test their LEDs with the start/stop runners, which come
-    // with the test dialogs; until then the click does nothing.
+    // These models test their CIS LED lamps with the start/stop runners.
     const CScannerInfo& s = m_scanner;
-    if (kLedRunnerModels.Contains(s.modelCode) || s.IsModelCode57or59or60() || s.IsModelCode58or61() ||
-        s.IsModelCode62to66() || s.IsModelCode71to73() || s.IsModelCode74() || s.IsModelCode79to83() ||
-        s.IsModelCode67to70() || s.IsModelCode75to78())
+    if (kLedRunnerModels.Contains(s.modelCode) || s.IsModelCode57or59or60() || s.IsModelCode58or61()) {
+        RunStartStop(CUDlgStartStop::kKindLamp);
         return;
+    }
+    if (s.IsModelCode62to66() || s.IsModelCode71to73() || s.IsModelCode74() || s.IsModelCode79to83() ||
+        s.IsModelCode67to70() || s.IsModelCode75to78()) {
+        RunStartStopNew();
+        return;
+    }
 
     ScopedPollStop poll(*this, IDC_BUTTON_LEDPEAK);
     CLedLevels levels(&m_scanner);

@@ -7,6 +7,7 @@
 #include "app/CHarrowfeldDlg.h"
 #include "app/ScopedPollStop.h"
 #include "dialogs/adjust/CUDlgSnsLevel.h"
+#include "dialogs/test/CUDlgStartStop.h"
 #include "platform/ui/WaitCursor.h"
 
 namespace {
@@ -23,9 +24,11 @@ void RunSensorLevels(CHarrowfeldDlg& window, int adjustEnabled) {
 }  // namespace
 
 void CHarrowfeldDlg::OnButtonSnsLevTest() {
-    // These models test their sensors with the start/stop runner, which
-    // comes with the test dialogs; until then the click does nothing.
-    if (m_scanner.IsModelCode57or59or60() || m_scanner.IsModelCode58or61()) return;
+    // These models run their stacker motor test from this button.
+    if (m_scanner.IsModelCode57or59or60() || m_scanner.IsModelCode58or61()) {
+        RunStartStop(CUDlgStartStop::kKindStacker);
+        return;
+    }
     ScopedPollStop poll(*this, IDC_BUTTON_SNSLEVTEST);
     RunSensorLevels(*this, 0);
 }

@@ -6,6 +6,7 @@
 #include "app/CHarrowfeldDlg.h"
 #include "app/ScopedPollStop.h"
 #include "device/model/ModelCodeSet.h"
+#include "dialogs/test/CUDlgStartStop.h"
 #include "imaging/CDlgCisFocus.h"
 
 namespace {
@@ -24,9 +25,11 @@ void BindReaders(CDlgCisFocus& dlg, CScannerInfo& scanner) {
 }  // namespace
 
 void CHarrowfeldDlg::OnButtonCisFocus() {
-    // These models test their focus drive with the start/stop runner, which
-    // comes with the test dialogs; until then the click does nothing.
-    if (m_scanner.IsModelCode57or59or60() || m_scanner.IsModelCode58or61()) return;
+    // These models run their separation motor test from this button.
+    if (m_scanner.IsModelCode57or59or60() || m_scanner.IsModelCode58or61()) {
+        RunStartStop(CUDlgStartStop::kKindSeparation);
+        return;
+    }
 
     ScopedPollStop poll(*this, IDC_BUTTON_CISFOCUS);
     m_scanner.EnterMaintenanceMode();

@@ -15,6 +15,7 @@
 #include "device/commands/VendorReadCommands.h"
 #include "device/commands/VendorWriteCommands.h"
 #include "device/model/ModelCodeSet.h"
+#include "dialogs/test/CUDlgWifiRSSI.h"
 #include "platform/ui/MessageService.h"
 #include "resources/StringIds.h"
 #include "shading/CDlgShadingChecker.h"
@@ -255,9 +256,17 @@ void CHarrowfeldDlg::OnButtonChadingCheckTest() {
         dlg.DoModal();
         return;
     }
-    // The wireless models check their signal strength here, with the test
-    // dialogs; until then the click does nothing.
-    if (m_scanner.HasWirelessLan()) return;
+    // The wireless models search the strongest signal here.
+    if (m_scanner.HasWirelessLan()) {
+        ScopedPollStop poll(*this, IDC_BUTTON_CHADING_CHECK_TEST);
+        CUDlgWifiRSSI dlg(this);
+        dlg.m_pScanner = &m_scanner;
+        const bool ownBrand = m_scanner.brandKind == 0 || m_scanner.brandKind == 1;
+        if (m_settings.SimpleShading || (m_bServiceMode && ownBrand))
+            dlg.m_bSuppressWaitBox = m_bFactorySwitch ? TRUE : FALSE;
+        dlg.DoModal();
+        return;
+    }
     ScopedPollStop poll(*this, IDC_BUTTON_CHADING_CHECK_TEST);
     CDlgShadingChecker dlg(this);
     dlg.SetScanner(&m_scanner);

@@ -5,20 +5,50 @@
 // its line profiles show, the lines its sensors have taken and the flatbed
 // option unit. Tests and people set
 // it up through ScannerEmulator::WithRuntime.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "emulator/EmulatorClock.h"
 #include "emulator/OperationModes.h"
 #include "emulator/OptionUnit.h"
 #include "emulator/ScanEngine.h"
 #include "emulator/ScannerMemory.h"
 #include "emulator/SensorLineProfiles.h"
+#include "emulator/TestPagesDoubleFeed.h"
+#include "emulator/TestPagesSelfTests.h"
+#include "emulator/TestPagesStartStop.h"
+#include "emulator/TestPagesWireless.h"
 #include "emulator/ShadingSensor.h"
 #include "emulator/WhiteReferenceProfiles.h"
 
 namespace emu {
 
+// A stuck bit of the image memory: every read that covers the byte at
+// `address` of `bank` returns it with `bit` flipped, so that the memory and
+// DMA tests find a failing cell (DeviceRuntime::memoryFaults).
+struct MemoryBitError {
+    int bank = 0;
+    std::uint32_t address = 0;
+    int bit = 0;
+};
+
+// The operator keys, paper-path sensors, door switches and detectors as the
+// key and sensor page (0x32, bytes 0-5) and byte 0 of the extra status page
+// (0x51) report them; a test presses and releases them. A stored block of
+// either page answers instead.
+struct KeySensorPanel {
+    std::array<std::uint8_t, 6> status{1, 0, 1, 1, 0, 1};
+    std::uint8_t extra = 0x01;
+    void Press(std::size_t byte, std::uint8_t mask) { status.at(byte) |= mask; }
+    void Release(std::size_t byte, std::uint8_t mask) { status.at(byte) &= static_cast<std::uint8_t>(~mask); }
+};
+
 struct DeviceRuntime {
     OperationModes modes;
     ScannerMemory memory;
+    std::vector<MemoryBitError> memoryFaults;
     ScanEngine scan;
     WhiteReferenceProfiles whiteReference;
     SensorLineProfiles sensorLines;
@@ -28,6 +58,17 @@ struct DeviceRuntime {
     ShadingRunScript shadingRuns;
     // The sensor's dirt and what its last shading run measured.
     ShadingSensorState shadingSensor;
+    // The double-feed detector test: the sheets that pass while it runs.
+    DoubleFeedTestRun doubleFeedTest;
+    // The memory and ionizer self-tests, the built-in clock, the roller
+    // pressure (TestPagesSelfTests.h).
+    SelfTestScript selfTests;
+    // The start/stop tests' motors and standby (TestPagesStartStop.h).
+    StartStopTestScript startStop;
+    // The wireless module's tests (TestPagesWireless.h).
+    WirelessTestScript wireless;
+    // The key and sensor states a test presses and releases.
+    KeySensorPanel keys;
 };
 
 }  // namespace emu

@@ -1,6 +1,7 @@
 // The image-memory read (0xE2) and write (0xE3) of the memory and DMA
 // tests: CDB byte 1 bit 0 the bank, bytes 2-5 the address, 6-8 the length.
 #include "emulator/CommandPages.h"
+#include "emulator/DeviceRuntime.h"
 #include "platform/BigEndian.h"
 
 namespace emu {
@@ -31,6 +32,11 @@ PageResult ReadMemoryCommand(VendorContext& context, const CommandRequest& reque
     const auto reply = request.reply.first(std::min<std::size_t>(range.length, request.reply.size()));
     if (!context.runtime.memory.Read(range.bank, range.address, reply))
         return CheckCondition(kSenseIllegalRequest, kAscAddressOutOfRange);
+    for (const MemoryBitError& fault : context.runtime.memoryFaults) {
+        if (fault.bank != range.bank || fault.address < range.address) continue;
+        const std::uint64_t at = fault.address - range.address;
+        if (at < reply.size()) reply[at] ^= static_cast<std::uint8_t>(1u << (fault.bit & 7));
+    }
     PageResult result;
     result.transferred = reply.size();
     return result;

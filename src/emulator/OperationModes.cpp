@@ -1,6 +1,7 @@
 #include "emulator/OperationModes.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "emulator/AdjustPagesBentPaper.h"
 #include "emulator/AdjustPagesDoubleFeed.h"
@@ -46,9 +47,11 @@ void OperationModes::Apply(std::uint8_t byte0, std::uint8_t parameter, StatusPag
                 m_timed.reset();
                 m_run = Run::Test;
                 m_pagesFed = 0;
-                m_commandsLeft = std::max(commandsPerPage, 1);
+                m_commandsLeft = commandsPerPage;
+                m_testStartedAt.reset();
+                ++m_testStarts;
                 status.scannerState = kStateBusy;
-                status.errorCode[0] = 0;
+                std::fill(std::begin(status.errorCode), std::end(status.errorCode), std::uint8_t{0});
                 status.statusWord = 0;
             } else if (m_run == Run::Test) {
                 // Stopped by the program: idle, the count stays readable.
@@ -80,6 +83,7 @@ void OperationModes::StartRun(StatusPage& status) {
 
 void OperationModes::Tick(StatusPage& status) {
     if (m_run == Run::None) return;
+    if (m_run == Run::Test && commandsPerPage <= 0) return;  // paced on the clock
     if (--m_commandsLeft > 0) return;
     if (m_run == Run::Own) {
         Finish(status, 0, 1);
@@ -92,6 +96,30 @@ void OperationModes::Tick(StatusPage& status) {
         return;
     }
     m_commandsLeft = std::max(commandsPerPage, 1);
+}
+
+std::uint32_t OperationModes::AdvanceTestRun(std::uint64_t now, std::uint8_t recordMode, StatusPage& status) {
+    constexpr std::uint8_t kRecordAging = 3;
+    constexpr std::uint8_t kRecordFlatbed = 5;
+    if (m_run != Run::Test || commandsPerPage > 0) return 0;
+    if (!m_testStartedAt) {
+        m_testStartedAt = now;
+        m_testEndless = (recordMode == kRecordAging || recordMode == kRecordFlatbed) && !testRun.endlessRunsEnd;
+    }
+    const std::uint64_t pageMs = std::max<std::uint32_t>(testRun.pageMs, 1);
+    std::uint64_t due = (now - *m_testStartedAt) / pageMs;
+    if (!m_testEndless) due = std::min<std::uint64_t>(due, testRun.pages);
+    due = std::min<std::uint64_t>(due, UINT32_MAX);
+    const std::uint32_t fed = static_cast<std::uint32_t>(due) - std::min(m_pagesFed, static_cast<std::uint32_t>(due));
+    m_pagesFed += fed;
+    status.statusWord = m_pagesFed;
+    if (!m_testEndless && m_pagesFed >= testRun.pages) {
+        Finish(status, testRun.endCode, m_pagesFed);
+        status.errorCode[1] = static_cast<std::uint8_t>(testRun.endDetail >> 16);
+        status.errorCode[2] = static_cast<std::uint8_t>(testRun.endDetail >> 8);
+        status.errorCode[3] = static_cast<std::uint8_t>(testRun.endDetail);
+    }
+    return fed;
 }
 
 bool OperationModes::IsShadingRun(std::uint8_t operation, std::uint8_t option) {
@@ -161,6 +189,7 @@ std::optional<TimedRunStart> OperationModes::AdvanceTimedRun(std::uint64_t now, 
 void OperationModes::Finish(StatusPage& status, std::uint8_t endCode, std::uint32_t value) {
     m_run = Run::None;
     m_commandsLeft = 0;
+    m_testStartedAt.reset();
     status.scannerState = 0;
     status.errorCode[0] = endCode;
     status.statusWord = value;

@@ -3,9 +3,13 @@
 // as the status page shows them:
 //  - maintenance mode (5): a flag; the scanner stays idle;
 //  - the test run (4 started): the scanner is busy (state byte 4) and its
-//    fed-page count (status bytes 8-11) grows by one every few commands until
-//    the run has fed its pages; then it stops by itself with end code 0x10
-//    (status byte 4) and keeps the count; mode 4 stopped ends the run;
+//    fed-page count (status bytes 8-11) grows by one a page time on the
+//    emulator's clock (TestRunScript) until the run has fed its pages; then
+//    it stops by itself with the script's end code (status byte 4, 0x10 for
+//    a finished feed test) and keeps the count. An aging or flatbed run
+//    (test mode 3 or 5 on the test-condition page) goes on until stopped.
+//    Mode 4 stopped ends the run. With commandsPerPage set the pages come
+//    one every so many commands instead, clock or not;
 //  - a run of the scanner's own (an adjustment procedure, or the level
 //    measurement, mode 6 started): busy with the status value 0 for a
 //    number of commands, then idle with status code 0 and value 1.
@@ -81,6 +85,21 @@ struct ShadingRunScript {
     std::deque<RunEnding> nextEndings;
 };
 
+// How the test run (mode 4) goes on the emulator's clock
+// (OperationModes::testRun): a page fed every pageMs, `pages` in all for a
+// feed test, then idle with endCode in status byte 4 and endDetail in bytes
+// 5-7. A feed test of 0 pages ends at once: no paper. Examples: a paper jam
+// is an error table's jam code after a few pages, a cancel at the scanner
+// 0x0A, a code no table knows any other value.
+struct TestRunScript {
+    std::uint32_t pageMs = 1500;
+    std::uint32_t pages = 10;
+    std::uint8_t endCode = kEndCodeTestFinished;
+    std::uint32_t endDetail = 0;  // low 24 bits
+    // An aging or flatbed run ends after `pages` too, instead of going on.
+    bool endlessRunsEnd = false;
+};
+
 // The operation bytes of a vendor write 0x40 that started a timed run.
 struct TimedRunStart {
     std::uint8_t operation = 0;
@@ -90,11 +109,13 @@ struct TimedRunStart {
 
 class OperationModes {
 public:
-    // Commands a run stays busy; a test run feeds one page per
-    // commandsPerPage commands, pagesPerTest pages in all.
+    // Commands a run stays busy. A test run with commandsPerPage above 0
+    // feeds one page per commandsPerPage commands, pagesPerTest pages in
+    // all; at 0 (the default) it follows testRun on the clock.
     int runCommands = 3;
-    int commandsPerPage = 2;
+    int commandsPerPage = 0;
     std::uint32_t pagesPerTest = 10;
+    TestRunScript testRun;
 
     // Vendor write 0x45: byte 0 = mode (bits 0-5) | start 0x80 | option A
     // 0x40 | option B 0x20; byte 1 = parameter.
@@ -123,6 +144,13 @@ public:
     // data, platen values, send levels or sensor levels).
     std::optional<TimedRunStart> AdvanceTimedRun(std::uint64_t now, StatusPage& status);
     bool TimedRunBusy() const { return m_timed.has_value(); }
+    // Brings a test run paced on the clock up to `now`; `recordMode` is the
+    // test mode of the test-condition page (3 aging, 5 flatbed). The pages
+    // fed since the last call.
+    std::uint32_t AdvanceTestRun(std::uint64_t now, std::uint8_t recordMode, StatusPage& status);
+    bool TestRunning() const { return m_run == Run::Test; }
+    // Test runs started since power-on.
+    int TestRunsStarted() const { return m_testStarts; }
     // Every timed run started since power-on, NeverBusy ones too.
     const std::vector<TimedRunStart>& TimedRunsStarted() const { return m_timedStarts; }
 
@@ -170,6 +198,10 @@ private:
     Run m_run = Run::None;
     int m_commandsLeft = 0;  // Own: until idle; Test: until the next page
     std::uint32_t m_pagesFed = 0;
+    // A clock-paced test run: anchored at the first look after its start.
+    std::optional<std::uint64_t> m_testStartedAt;
+    bool m_testEndless = false;
+    int m_testStarts = 0;
 
     struct TimedRun {
         TimedRunStart start;
@@ -185,5 +217,8 @@ struct VendorContext;
 // emulator's clock and lets a shading run that finished well rewrite the
 // shading data.
 void AdvanceTimedRuns(VendorContext& context);
+// The same for the test run: pages fed on the clock, counted on the
+// scanner's counters too (flatbed scans in a flatbed run).
+void AdvanceTestRun(VendorContext& context);
 
 }  // namespace emu

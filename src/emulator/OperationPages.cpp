@@ -8,6 +8,9 @@
 #include "emulator/OperationModes.h"
 #include "emulator/SettingsPages.h"
 #include "emulator/ShadingSensor.h"
+#include "emulator/TestPagesSelfTests.h"
+#include "emulator/TestPagesStartStop.h"
+#include "emulator/TestPagesWireless.h"
 #include "platform/BigEndian.h"
 
 namespace emu {
@@ -47,6 +50,10 @@ PageResult WriteExecuteOperationPage(VendorContext& context, const VendorRequest
 }
 
 void AdvanceTimedRuns(VendorContext& context) {
+    AdvanceTestRun(context);
+    AdvanceSelfTests(context);
+    AdvanceStartStopTests(context);
+    AdvanceWirelessTests(context);
     const std::optional<TimedRunStart> finished =
         context.runtime.modes.AdvanceTimedRun(context.runtime.clock.Now(), context.status);
     if (!finished) return;

@@ -44,7 +44,7 @@ struct SensorPage {
 };
 
 const SensorPage kSensorPages[] = {
-    // key and sensor on/off bytes
+    // key and sensor on/off bytes (the runtime's KeySensorPanel answers)
     {0x32, [] { return Bytes{1, 0, 1, 1, 0, 1}; }},
     // sensor levels: the longest layout (54 bytes), 0x40 upwards; a model's
     // page is its start (SensorLevelPageLength)
@@ -196,6 +196,11 @@ PageResult ReadSensorPage(VendorContext& context, const VendorRequest& request) 
         // Non-zero while the scanner holds 600-dpi shading lines.
         const Bytes resolution{ShadingResolutionByte(context), 0x00};
         if (request.code == 0xBF) page = resolution;
+        // The keys and sensors as they stand now.
+        const KeySensorPanel& keys = context.runtime.keys;
+        const Bytes extra{keys.extra, 0x00};
+        if (request.code == 0x32) page = keys.status;
+        if (request.code == 0x51) page = extra;
         if (request.code == 0x97 && ReportsShadingArea(context.profile.modelCode)) {
             layout = MemoryLayoutWithShadingArea(page, context.profile.modelCode);
             page = layout;

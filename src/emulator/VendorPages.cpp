@@ -14,6 +14,9 @@
 #include "emulator/FlashArea.h"
 #include "emulator/IdentityPages.h"
 #include "emulator/SettingsPages.h"
+#include "emulator/TestPagesDoubleFeed.h"
+#include "emulator/TestPagesSelfTests.h"
+#include "emulator/TestPagesWireless.h"
 #include "platform/BigEndian.h"
 
 namespace emu {
@@ -158,14 +161,14 @@ const VendorPage kVendorPages[] = {
     {DataDirection::In, 0x32, &ReadSensorPage},
     {DataDirection::In, 0x33, &ReadSensorPage},
     {DataDirection::In, 0x46, &ReadLevelPeakPage},  // level measurement peaks (AdjustPagesLevels.h)
-    {DataDirection::In, 0x49, &ReadSensorPage},
+    {DataDirection::In, 0x49, &ReadDoubleFeedLevelPage},  // (TestPagesDoubleFeed.h)
     {DataDirection::In, 0x4A, &ReadSensorPage},
     {DataDirection::Out, 0x4A, &WriteSlipCounterResetPage},
-    {DataDirection::In, 0x4B, &ReadSensorPage},
+    {DataDirection::In, 0x4B, &ReadRollerPressurePage},  // (TestPagesSelfTests.h)
     {DataDirection::In, 0x51, &ReadSensorPage},
-    {DataDirection::In, 0x7D, &ReadSensorPage},
+    {DataDirection::In, 0x7D, &ReadBuiltInClockPage},    // (TestPagesSelfTests.h)
     {DataDirection::In, 0x7E, &ReadSensorPage},
-    {DataDirection::In, 0x85, &ReadSensorPage},
+    {DataDirection::In, 0x85, &ReadBuiltInClockPage},
     {DataDirection::In, 0x8E, &ReadSensorPage},
     {DataDirection::In, 0x97, &ReadSensorPage},
     {DataDirection::In, 0xA3, &ReadSensorPage},
@@ -180,7 +183,7 @@ const VendorPage kVendorPages[] = {
     {DataDirection::In, 0xC4, &ReadSensorPage},
     {DataDirection::In, 0xC5, &ReadSensorPage},
     {DataDirection::In, 0xC6, &ReadSensorPage},
-    {DataDirection::In, 0xC8, &ReadSensorPage},
+    {DataDirection::In, 0xC8, &ReadWirelessResultPage},  // wireless test result (TestPagesWireless.h)
     {DataDirection::In, 0xD0, &ReadSensorPage},
     // the internal error log, page by page (ErrorLogPages.h)
     {DataDirection::In, 0xD1, &ReadErrorLogPage},

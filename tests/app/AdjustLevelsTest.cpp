@@ -1,7 +1,8 @@
 // The gain and level buttons of the main window on emulated scanners of
-// each kind: which dialog each model gets, the measurement run from it,
-// the models whose buttons wait for the start/stop runner, a gain page
-// that cannot be read, and the status poll restarted after every dialog.
+// each kind: which dialog each model gets, the measurement run from it, a
+// gain page that cannot be read, and the status poll restarted after every
+// dialog. (The models whose buttons run the start/stop tests instead:
+// TestStartStopTest.cpp.)
 #include <string>
 
 #include "AdjustWindowFixture.h"
@@ -41,11 +42,6 @@ TEST_F(AdjustLevels, EachModelGetsItsDialogAndThePollFollowsIt) {
         {5, IDC_BUTTON_BLCKPEAK, "CIS Black Level", "adjust_levels_black.png"},
         {62, IDC_BUTTON_BLCKPEAK, "CIS Black Level", ""},
         {5, IDC_BUTTON_LEDPEAK, "CIS LED Level", "adjust_levels_led.png"},
-        {57, IDC_BUTTON_BLCKPEAK, "", ""},
-        {58, IDC_BUTTON_BLCKPEAK, "", ""},
-        {54, IDC_BUTTON_LEDPEAK, "", ""},
-        {62, IDC_BUTTON_LEDPEAK, "", ""},
-        {84, IDC_BUTTON_LEDPEAK, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("model " + std::to_string(c.model) + " button " + std::to_string(c.button));

@@ -2,8 +2,8 @@
 // scanners: the Test group's opens the levels without the adjustment for
 // codes 55 and 56, the Adjust group's with it; both hand the dialog the
 // window's scanner and engineering keyword, stop the poll meanwhile and
-// restart it at once; the Test group's does nothing yet for the families
-// of 57-61.
+// restart it at once. (The Test group's button of the families of 57-61
+// runs the stacker motor test: TestStartStopTest.cpp.)
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,23 +98,6 @@ TEST_F(AdjustSensorLevel, TheAdjustButtonRunsTheScannersAdjustmentWithTheEnginee
             Close(t);
         },
         [](CHarrowfeldDlg& dlg) { dlg.m_bFactorySwitch = 1; });
-}
-
-TEST_F(AdjustSensorLevel, TheTestGroupButtonDoesNothingYetForTheFamiliesOf57To61) {
-    for (int model : {57, 58}) {
-        SCOPED_TRACE(model);
-        Attach(model);
-        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
-            ASSERT_EQ(dlg.m_scanner.valid, 1);
-            t.Pump();
-            const UINT interval = t.TimerInterval(kPollTimerId);
-            WireLog::Get().Clear();
-            Click(dlg, IDC_BUTTON_SNSLEVTEST);  // an unscripted dialog would be reported
-            EXPECT_TRUE(WireLog::Get().Commands().empty());
-            EXPECT_EQ(t.TimerInterval(kPollTimerId), interval);
-            Close(t);
-        });
-    }
 }
 
 }  // namespace

@@ -581,16 +581,6 @@ TEST_F(CisFocus, TheOpenersSetTheModeAndTheEngineeringFlag) {
             EXPECT_TRUE(d.Click(IDCANCEL));
         }));
     }
-    // 57-61 test their focus drive elsewhere: no dialog, the scanner not asked.
-    RemoveScanners();
-    AddProfile(57);
-    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
-        ASSERT_EQ(dlg.m_scanner.valid, 1);
-        const std::size_t commands = WireLog::Get().Commands().size();
-        Click(dlg, IDC_BUTTON_CISFOCUS);
-        EXPECT_EQ(WireLog::Get().Commands().size(), commands);
-        Close(t);
-    });
 }
 
 TEST_F(CisFocus, InVmdkModeTheLineCycleIsSentWhereTheGroupUsesOne) {

@@ -20,21 +20,16 @@ namespace {
 // The buttons whose functions are not built yet: a click on them does
 // nothing visible. Each function that is built leaves this list.
 const std::set<UINT> kNotBuilt = {
-    IDC_BUTTON_FLATBED, IDC_BUTTON_SETSLEEP,
+    IDC_BUTTON_SETSLEEP,
     IDC_BUTTON_WARNCNT, IDC_BUTTON_CLR_CLEAN, IDC_BUTTON_CLR_REP,
-    IDC_BUTTON_RESET_DEF, IDC_BUTTON_SETSHIP, IDC_BUTTON_KEYTEST, IDC_BUTTON_SLEEPTEST,
-    IDC_BUTTON_TESTMODE, IDC_BUTTON_LEDTEST,
-    IDC_BUTTON_CNVMTR_TEST, IDC_BUTTON_FEEDMOTOR_TEST, IDC_BUTTON_MEMORY_TEST,
-    IDC_BUTTON_INIT_EEPROM, IDC_BUTTON_REDISP, IDC_BUTTON_HOPPER_TEST, IDC_BUTTON_DOUBLE_FEED_DETECTOR_TEST,
-    IDC_BUTTON_DMA_TEST,
+    IDC_BUTTON_RESET_DEF, IDC_BUTTON_SETSHIP,
+    IDC_BUTTON_INIT_EEPROM, IDC_BUTTON_REDISP,
     IDC_BUTTON_FEED_SPEED, IDC_BUTTON_COUNTER_SETTING,
-    IDC_BUTTON_CLR_REP2, IDC_BUTTON_INDSPECIAL, IDC_BUTTON_RETERD_MOTER_TEST,
+    IDC_BUTTON_CLR_REP2, IDC_BUTTON_INDSPECIAL,
     IDC_BUTTON_SET_IMPRINTER, IDC_BUTTON_SET_DETECT_PAPAER_SIZE,
     IDC_BUTTON_CPMPATIBLE_MODE,
-    IDC_BUTTON_SLIP_DETECT_SENSOR_TEST, IDC_BUTTON_CLEANING_MODE,
-    IDC_BUTTON_FACTORY_RESET, IDC_BUTTON_SKEW_MOTOR_TEST, IDC_BUTTON_PAPER_FEED_TEST,
-    IDC_BUTTON_REFERENCE_PLATE_TEST, IDC_BUTTON_WIRELESS_RX,
-    IDC_BUTTON_FEED_ROLER_PRESSURE_LEVEL,
+    IDC_BUTTON_CLEANING_MODE,
+    IDC_BUTTON_FACTORY_RESET,
 };
 // Built, and designed to do nothing.
 const std::set<UINT> kDoNothing = {IDC_BUTTON_FIRM_DOWNLOADER};
@@ -265,8 +260,21 @@ TEST_F(FunctionButtonClicks, ASubMenuButtonRunsTheMainWindowsHandlerOfItsId) {
             EXPECT_NE(dlg.m_pTestMenu, nullptr);
             // Opening the sub-menu asks the scanner nothing.
             EXPECT_EQ(CommandsOnTheWire(), commands);
+            bool ledTestOpened = false;
+            DialogTester::OnNextModal([&](DialogTester& led) {
+                ledTestOpened = true;
+                EXPECT_EQ(led.Title(), "LED");
+                EXPECT_TRUE(led.Click(IDCANCEL));
+            });
             EXPECT_TRUE(menu.Click(IDC_BUTTON_LEDTEST));
+            EXPECT_TRUE(ledTestOpened);
+            bool keyTestOpened = false;
+            DialogTester::OnNextModal([&](DialogTester& keys) {
+                keyTestOpened = true;
+                EXPECT_TRUE(keys.Click(IDCANCEL));
+            });
             EXPECT_TRUE(menu.Click(IDC_BUTTON_KEYTEST));
+            EXPECT_TRUE(keyTestOpened);
             EXPECT_FALSE(menu.Visible(IDC_BUTTON_MEMORY_TEST));
             EXPECT_TRUE(menu.IsOpen());  // it stays open while the handlers run
             EXPECT_TRUE(menu.Click(IDCANCEL));
@@ -275,7 +283,8 @@ TEST_F(FunctionButtonClicks, ASubMenuButtonRunsTheMainWindowsHandlerOfItsId) {
         EXPECT_EQ(dlg.ran, (std::vector<UINT>{IDC_BUTTON_TESTGROUP, IDC_BUTTON_LEDTEST, IDC_BUTTON_KEYTEST}));
         EXPECT_EQ(dlg.m_bTestMenuOpen, 0);
         EXPECT_EQ(dlg.m_pTestMenu, nullptr);
-        EXPECT_EQ(t.TimerInterval(kPollTimerId), 777u);
+        // The key test's handler restarted the poll at once after its dialog.
+        EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAtOnceMs);
         Close(t);
     });
 }

@@ -550,7 +550,8 @@ TEST_F(ShadingRuns, ShadingCheckOpensTheCheckerOfTheFamily) {
     };
     for (const Case& c : {Case{5, Opens::Coefficients, Family::Default}, Case{45, Opens::Coefficients, Family::Code40},
                           Case{42, Opens::Coefficients, Family::Code42}, Case{47, Opens::Line, Family::None},
-                          Case{54, Opens::Line, Family::None}, Case{74, Opens::Nothing, Family::None}}) {
+                          Case{54, Opens::Line, Family::None}}) {
+        // The wireless models search the signal instead (TestDmaTest.cpp).
         SCOPED_TRACE(c.model);
         Attach(c.model);
         Opens seen = Opens::Nothing;

@@ -87,14 +87,12 @@ int RebootScanner(BYTE host, BYTE target, BYTE argument) {
 
 int SetLampTest(BYTE host, BYTE target, BYTE start, BYTE selector, BYTE parameter) {
     const BYTE payload[2] = {static_cast<BYTE>((start & 1) ? selector + 0x80 : selector), parameter};
-    CmdVendorWrite(0x32, host, target, payload, sizeof(payload), 0);
-    return 1;
+    return CommandSucceeded(CmdVendorWrite(0x32, host, target, payload, sizeof(payload), 0), FailureStyle::Silent);
 }
 
 int SetTestParameter(BYTE host, BYTE target, BYTE value) {
     const BYTE payload[2] = {value, 0};
-    CmdVendorWrite(0x34, host, target, payload, sizeof(payload), 0);
-    return 1;
+    return CommandSucceeded(CmdVendorWrite(0x34, host, target, payload, sizeof(payload), 0), FailureStyle::Silent);
 }
 
 int SetTestPattern(BYTE host, BYTE target, BYTE pattern) {

@@ -38,10 +38,11 @@ int SendTestModeData(BYTE host, BYTE target);
 // 0xEF, no data [-, R]: waits 500 ms, then the restart with `argument` in
 // command byte 4.
 int RebootScanner(BYTE host, BYTE target, BYTE argument);
-// 0x32, 2 bytes [-, U]: {selector + 0x80 when bit 0 of `start` is set,
-// parameter}: lamp and LED control of the start/stop tests. Always 1.
+// 0x32, 2 bytes [-, S]: {selector + 0x80 when bit 0 of `start` is set,
+// parameter}: lamp and LED control of the start/stop tests. Quiet: 0
+// without a message when the scanner refuses it, so that the test can say so.
 int SetLampTest(BYTE host, BYTE target, BYTE start, BYTE selector, BYTE parameter);
-// 0x34, 2 bytes [-, U]: {value, 0}. Always 1.
+// 0x34, 2 bytes [-, S]: {value, 0}. Quiet, as SetLampTest.
 int SetTestParameter(BYTE host, BYTE target, BYTE value);
 // 0x4D, 2 bytes [-, R]: {pattern, 0}.
 int SetTestPattern(BYTE host, BYTE target, BYTE pattern);

@@ -73,28 +73,18 @@ constexpr UINT IDC_STATIC_POSITION_ADJUST_BACK = 1387;
 // ---- Double-feed detector: send levels and frequency, detection length ----
 constexpr UINT IDD_DLG_FEED_LENGTH = 170;
 constexpr UINT IDD_DLG_DOUBLEFEED_ADJUST2 = 180;
+// The frequency list, the Left, Center and Right send levels and the titles
+// shared with the detector test: resources/SharedControlIds.h.
 constexpr UINT IDC_BUTTON_AUTOFVADJUST = 1086;
-constexpr UINT IDC_COMBO_FREQUENCY = 1164;
 constexpr UINT IDC_EDIT_DFEED_LENGTH = 1273;
 constexpr UINT IDC_SPIN_DFEED_LENGTH = 1274;
-constexpr UINT IDC_EDIT_SENDLEVEL_LEFT = 1286;
-constexpr UINT IDC_SPIN_SENDLEVEL_LEFT = 1287;
-constexpr UINT IDC_EDIT_SENDLEVEL_CENTER = 1288;
-constexpr UINT IDC_SPIN_SENDLEVEL_CENTER = 1289;
-constexpr UINT IDC_EDIT_SENDLEVEL_RIGHT = 1290;
-constexpr UINT IDC_SPIN_SENDLEVEL_RIGHT = 1291;
 constexpr UINT IDC_EDIT_SENDLEVEL_LEFTCENTER = 1292;
 constexpr UINT IDC_SPIN_SENDLEVEL_LEFTCENTER = 1293;
 constexpr UINT IDC_EDIT_SENDLEVEL_RIGHTCENTER = 1294;
 constexpr UINT IDC_SPIN_SENDLEVEL_RIGHTCENTER = 1295;
-constexpr UINT IDC_STATIC_FREQUENCY_TITLE = 1309;
-constexpr UINT IDC_STATIC_FD_LEFT_TITLE = 1310;
-constexpr UINT IDC_STATIC_FD_CENTER_TITLE = 1311;
-constexpr UINT IDC_STATIC_FD_RIGHT_TITLE = 1312;
 constexpr UINT IDC_STATIC_FD_LEFTCENTER_TITLE = 1313;
 constexpr UINT IDC_STATIC_FD_RIGHTCENTER_TITLE = 1314;
 constexpr UINT IDC_STATIC_DFEED_LENGTH = 1491;
-constexpr UINT IDC_STATIC_SEND_LEVEL = 1500;
 
 // Bent-paper sensor levels and the jam microphone level.
 constexpr UINT IDD_DLG_PAPER_BENT_ADJUST = 176;
@@ -213,8 +203,7 @@ constexpr UINT IDD_DLG_CISLEVEL = 136;
 constexpr UINT IDD_DLG_LEDLEVELTEST = 154;
 constexpr UINT IDD_DLG_BLACKLEVELTEST = 159;
 constexpr UINT IDD_DLG_CCD_LEVEL = 171;
-constexpr UINT IDC_BUTTON_START = 1042;
-constexpr UINT IDC_BUTTON_STOP = 1043;
+// IDC_BUTTON_START and IDC_BUTTON_STOP: resources/SharedControlIds.h.
 constexpr UINT IDC_STATIC_LED = 1054;
 constexpr UINT IDC_COMBO_LED = 1055;
 constexpr UINT IDC_EDIT_FORWARD = 1056;

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "device/commands/DeviceSession.h"
+#include "device/model/DoubleFeedFrequency.h"
 #include "device/model/ModelCodeSet.h"
 #include "dialogs/adjust/AdjustResource.h"
 #include "imaging/CAdjustValues.h"
@@ -19,20 +20,13 @@ constexpr int kMinLevel = 0;
 constexpr int kMaxLevel = 255;
 constexpr BYTE kSensorAdjustMode = 11;
 constexpr BYTE kRearExitModel = 54;
-constexpr BYTE kFixedFrequencyCode = 0;
+using double_feed::kFixedFrequencyCode;
+using double_feed::kFrequencyModels;
+using double_feed::kNineStepCodes;
+using double_feed::kNineStepItems;
+using double_feed::kThreeStepCodes;
+using double_feed::kThreeStepItems;
 
-// The detector's frequency codes by combo item, lowest frequency first.
-// The nine-step codes do not rise with the frequency.
-constexpr std::array<BYTE, 3> kThreeStepCodes = {0xFF, 0x00, 0x01};
-constexpr std::array<BYTE, 9> kNineStepCodes = {0xFC, 0xFD, 0xFF, 0xFE, 0x00, 0x02, 0x01, 0x03, 0x04};
-// The built-in items of the three-step detector.
-constexpr const char* kThreeStepItems[] = {"210", "220", "230"};
-constexpr UINT kNineStepItems[] = {IDS_DF_FREQUENCY_1, IDS_DF_FREQUENCY_2, IDS_DF_FREQUENCY_3,
-                                   IDS_DF_FREQUENCY_4, IDS_DF_FREQUENCY_5, IDS_DF_FREQUENCY_6,
-                                   IDS_DF_FREQUENCY_7, IDS_DF_FREQUENCY_8, IDS_DF_FREQUENCY_9};
-
-// Models whose record carries the frequency code and whose dialog offers it.
-constexpr ModelCodeSet kFrequencyModels{{12, 14}, 16, {25, 29}, 32};
 // Models with Left and Right channels besides the families named below.
 constexpr ModelCodeSet kThreeChannelModels{{19, 21}};
 // Models asked for the test paper before the adjustment.

@@ -134,11 +134,12 @@ TEST_F(RwFailureStyles, UncheckedDeliversZerosAndSucceeds) {
     FailNext(kRead, kHopperError);
     GetFirmwareRebootCount(0, 0, &count);
     EXPECT_EQ(count, 0);
-    // The start/stop test controls carry on whatever the scanner says.
+    // The start/stop test controls report a refusal, quietly: the test
+    // says so itself.
     FailNext(kWrite, kHopperError);
-    EXPECT_EQ(SetLampTest(0, 0, 1, 2, 3), 1);
+    EXPECT_EQ(SetLampTest(0, 0, 1, 2, 3), 0);
     FailNext(kWrite, kHopperError);
-    EXPECT_EQ(SetTestParameter(0, 0, 1), 1);
+    EXPECT_EQ(SetTestParameter(0, 0, 1), 0);
     EXPECT_TRUE(StillHeld());
 }
 

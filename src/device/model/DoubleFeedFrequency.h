@@ -1,0 +1,28 @@
+#pragma once
+// The ultrasonic double-feed detector's frequency codes, by the item of the
+// frequency list that stands for each, lowest frequency first, and the
+// models whose detector takes a frequency at all. The adjustment and the
+// test of the detector offer the same lists.
+#include <array>
+
+#include "device/model/ModelCodeSet.h"
+#include "platform/WinTypes.h"
+#include "resources/StringIds.h"
+
+namespace double_feed {
+
+// The three-step detector; its items are the dialogs' built-in texts.
+inline constexpr std::array<BYTE, 3> kThreeStepCodes = {0xFF, 0x00, 0x01};
+inline constexpr const char* kThreeStepItems[] = {"210", "220", "230"};
+// The nine-step detector (the scanner's nine-step frequency flag). Its
+// codes do not rise with the frequency.
+inline constexpr std::array<BYTE, 9> kNineStepCodes = {0xFC, 0xFD, 0xFF, 0xFE, 0x00, 0x02, 0x01, 0x03, 0x04};
+inline constexpr UINT kNineStepItems[] = {IDS_DF_FREQUENCY_1, IDS_DF_FREQUENCY_2, IDS_DF_FREQUENCY_3,
+                                          IDS_DF_FREQUENCY_4, IDS_DF_FREQUENCY_5, IDS_DF_FREQUENCY_6,
+                                          IDS_DF_FREQUENCY_7, IDS_DF_FREQUENCY_8, IDS_DF_FREQUENCY_9};
+// Models whose detector settings carry the frequency code.
+inline constexpr ModelCodeSet kFrequencyModels{{12, 14}, 16, {25, 29}, 32};
+// Model 13 with the fifth-generation board has one fixed frequency: code 0.
+inline constexpr BYTE kFixedFrequencyCode = 0;
+
+}  // namespace double_feed

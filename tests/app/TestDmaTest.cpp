@@ -1,0 +1,124 @@
+// The main window's memory and wireless test buttons against emulated
+// scanners: the DMA button opens the model's memory test or, on the
+// wireless models, the transmitter test, leaving the poll running and
+// setting it again to 10 ms; the receiver button opens its test only with
+// the engineering keyword on a wireless model; the shading-check button
+// searches the signal on the wireless models.
+#include <functional>
+#include <string>
+
+#include "AdjustWindowFixture.h"
+#include "app/FunctionButtons.h"
+#include "device/commands/DeviceSession.h"
+#include "dialogs/test/CUDlgDmaTest.h"
+#include "dialogs/test/CUDlgDmaTestT6630R.h"
+#include "dialogs/test/CUDlgWifiRSSI.h"
+#include "dialogs/test/CUDlgWifiRx.h"
+#include "dialogs/test/CUDlgWifiTx.h"
+#include "dialogs/test/TestResource.h"
+#include "dialogs/test/WirelessTestSteps.h"
+
+namespace {
+
+using adjust_window::Click;
+
+class TestDma : public AdjustWindow {
+protected:
+    void Attach(int model) { AdjustWindow::Attach(*emu::ModelProfile::FindByModelCode(model)); }
+};
+
+TEST_F(TestDma, TheDmaButtonOpensTheModelsTestAndLeavesThePollRunning) {
+    struct Case {
+        int model;
+        const char* kind;
+        std::function<bool(CWnd&)> is;
+    } cases[] = {
+        {1, "block test", [](CWnd& w) { return dynamic_cast<CUDlgDmaTest*>(&w) != nullptr; }},
+        {45, "full test", [](CWnd& w) { return dynamic_cast<CUDlgDmaTestT6630R*>(&w) != nullptr; }},
+        {62, "full test", [](CWnd& w) { return dynamic_cast<CUDlgDmaTestT6630R*>(&w) != nullptr; }},
+        {74, "transmitter", [](CWnd& w) { return dynamic_cast<CUDlgWifiTx*>(&w) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        Attach(c.model);
+        bool opened = false;
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_EQ(dlg.m_scanner.valid, 1);
+            t.Pump();
+            DialogTester::OnNextModal([&](DialogTester& d) {
+                opened = c.is(d.Window());
+                EXPECT_TRUE(t.IsTimerSet(kPollTimerId));  // the poll keeps running
+                if (c.model == 45) {
+                    EXPECT_EQ(d.Text(static_cast<int>(IDC_EDIT_DMA_START)), "24576");
+                }
+                if (c.model == 74) {
+                    // Opened from the main window the test runs as from its own button.
+                    EXPECT_TRUE(d.Click(static_cast<int>(IDC_BUTTON_START)));
+                    EXPECT_TRUE(d.IsTimerSet(kWifiPollTimerId));
+                    EXPECT_TRUE(d.SaveScreenshot((TestOutputDir() / "dialogs" / "test" / "wireless_tx_from_window.png").string()));
+                    EXPECT_TRUE(d.Click(static_cast<int>(IDC_BUTTON_STOP)));
+                }
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            });
+            Click(dlg, IDC_BUTTON_DMA_TEST);
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAtOnceMs);
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+            Close(t);
+        });
+        EXPECT_TRUE(opened) << c.kind;
+    }
+}
+
+TEST_F(TestDma, TheReceiverButtonNeedsTheKeywordAndAWirelessModel) {
+    struct Case {
+        int model;
+        bool engineering;
+        bool opens;
+    } cases[] = {{74, true, true}, {74, false, false}, {45, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        Attach(c.model);
+        bool opened = false;
+        Run(
+            [&](CHarrowfeldDlg& dlg, DialogTester& t) {
+                t.Pump();
+                if (c.opens) {
+                    DialogTester::OnNextModal([&](DialogTester& d) {
+                        opened = dynamic_cast<CUDlgWifiRx*>(&d.Window()) != nullptr;
+                        EXPECT_TRUE(d.Click(IDCANCEL));
+                    });
+                }
+                Click(dlg, IDC_BUTTON_WIRELESS_RX);
+                EXPECT_EQ(DialogTester::PendingScripts(), 0);
+                Close(t);
+            },
+            [&](CHarrowfeldDlg& dlg) { dlg.m_bFactorySwitch = c.engineering ? 1 : 0; });
+        EXPECT_EQ(opened, c.opens);
+    }
+}
+
+TEST_F(TestDma, TheShadingCheckButtonSearchesTheSignalOnWirelessModels) {
+    Attach(77);
+    bool opened = false;
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        t.Pump();
+        DialogTester::OnNextModal([&](DialogTester& d) {
+            opened = dynamic_cast<CUDlgWifiRSSI*>(&d.Window()) != nullptr;
+            d.Pump();  // the search it starts by itself
+            for (int i = 0; i < 30 && d.IsTimerSet(kWifiPollTimerId); ++i) {
+                time->Advance(1000);
+                d.FireTimer(kWifiPollTimerId);
+            }
+            EXPECT_EQ(d.Text(static_cast<int>(IDC_STATIC_DATA_RSSI)), "-48");
+            EXPECT_TRUE(d.Click(IDCANCEL));
+        });
+        Click(dlg, IDC_BUTTON_CHADING_CHECK_TEST);
+        EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAtOnceMs);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+        Close(t);
+    });
+    EXPECT_TRUE(opened);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// The main window's Double feed button of the Test group against emulated
+// scanners: the detector test opened on the scanner's settings (the
+// five-channel order of models 57, 59 and 60 included), a run started and
+// stopped inside it, a failed first read that opens nothing, and the poll
+// and the reservation on every way out.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AdjustWindowFixture.h"
+#include "app/FunctionButtons.h"
+#include "device/commands/DeviceSession.h"
+#include "dialogs/test/CUDlgDoubleFeedTest2.h"
+#include "dialogs/test/TestResource.h"
+
+namespace {
+
+constexpr BYTE kVendorRead = 0xE0;
+constexpr BYTE kVendorWrite = 0xE1;
+constexpr BYTE kSettingsReadPage = 0x47;
+constexpr BYTE kModePage = 0x45;
+constexpr BYTE kReserveUnit = 0x16;
+constexpr BYTE kReleaseUnit = 0x17;
+const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+
+using Bytes = std::vector<BYTE>;
+using adjust_window::Click;
+using adjust_window::Count;
+
+constexpr int Id(UINT id) { return static_cast<int>(id); }
+
+std::string Shot(const std::string& name) {
+    return (TestOutputDir() / ("test_doublefeed_" + name + ".png")).string();
+}
+
+class TestDoubleFeed : public AdjustWindow {
+protected:
+    void Attach(int model, const Bytes& settings) {
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
+        profile.presetBlocks.push_back({"dfsettings", settings});
+        AdjustWindow::Attach(profile);
+    }
+    // Clicks the button; `dialog` drives the dialog that opens (none
+    // expected when null).
+    void ClickButton(const DialogTester::Script& dialog = nullptr) {
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_EQ(dlg.m_scanner.valid, 1);
+            t.Pump();
+            if (dialog) DialogTester::OnNextModal(dialog);
+            if (arm) arm();
+            WireLog::Get().Clear();
+            Click(dlg, IDC_BUTTON_DOUBLE_FEED_DETECTOR_TEST);
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            wire = WireLog::Get().Commands();
+            pollAfter = t.IsTimerSet(kPollTimerId) ? static_cast<int>(t.TimerInterval(kPollTimerId)) : -1;
+            reservedAfter = dlg.m_bReserved;
+            scanner->Faults().Clear();
+            Close(t);
+        });
+    }
+    // The detector test mode's writes (mode 9 on or off), in order.
+    std::vector<BYTE> TestModeWrites() const {
+        std::vector<BYTE> modes;
+        for (const WireCommand& c : wire)
+            if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == kModePage && !c.dataOut.empty() &&
+                (c.dataOut[0] & 0x3F) == 9)
+                modes.push_back(c.dataOut[0]);
+        return modes;
+    }
+    void ExpectLeftClean() {
+        EXPECT_EQ(reservedAfter, 0);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+        EXPECT_EQ(Count(wire, kReleaseUnit), Count(wire, kReserveUnit));
+        EXPECT_EQ(ScannerReserved, 0);
+        EXPECT_EQ(pollAfter, static_cast<int>(kPollRestartAtOnceMs));
+    }
+
+    std::function<void()> arm;
+    std::vector<WireCommand> wire;
+    int pollAfter = -1;
+    int reservedAfter = -1;
+};
+
+struct OpenCase {
+    const char* name;
+    int model;
+    Bytes settings;
+    std::vector<std::pair<int, std::string>> shown;
+};
+
+const OpenCase kOpens[] = {
+    {"m12_one_channel", 12, {90, 0x01, 0, 0, 0, 0}, {{Id(IDC_EDIT_SENDLEVEL_CENTER), "90"}}},
+    // Slots 1-5 of the family: Center, LeftCenter, RightCenter, Left, Right.
+    {"m57_five_slots", 57, {10, 20, 30, 40, 50, 0},
+     {{Id(IDC_EDIT_SENDLEVEL_LEFT), "20"}, {Id(IDC_EDIT_SENDLEVEL_CENTER), "10"},
+      {Id(IDC_EDIT_SENDLEVEL_RIGHT), "30"}}},
+};
+
+class TestDoubleFeedOpen : public TestDoubleFeed, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(TestDoubleFeedOpen, OpensTheTestOnTheScannersSettingsAndRunsIt) {
+    const OpenCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Attach(c.model, c.settings));
+    bool ran = false;
+    ClickButton([&](DialogTester& d) {
+        auto* test = dynamic_cast<CUDlgDoubleFeedTest2*>(&d.Window());
+        ASSERT_NE(test, nullptr);
+        for (const auto& [id, text] : c.shown) EXPECT_EQ(d.Text(id), text) << id;
+        EXPECT_TRUE(d.Click(Id(IDC_BUTTON_START)));
+        ran = test->m_bRunning == 1;
+        EXPECT_TRUE(d.FireTimer(CUDlgDoubleFeedTest2::kLevelTimerId));
+        EXPECT_NE(d.Text(Id(IDC_STATIC_FCISPEAK_CENTER)), "");
+        EXPECT_TRUE(d.SaveScreenshot(Shot(c.name)));
+        EXPECT_TRUE(d.Click(Id(IDC_BUTTON_STOP)));
+        EXPECT_TRUE(d.Click(IDCANCEL));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(TestModeWrites(), (std::vector<BYTE>{0x89, 0x09})) << "the detector test on, then off";
+    ExpectLeftClean();
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, TestDoubleFeedOpen, ::testing::ValuesIn(kOpens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Settings that cannot be read open nothing; the poll comes back at once.
+TEST_F(TestDoubleFeed, AFailedReadOpensNothing) {
+    ASSERT_NO_FATAL_FAILURE(Attach(57, {10, 20, 30, 40, 50, 0}));
+    arm = [&] { scanner->Faults().CheckConditionOnPage(kVendorRead, kSettingsReadPage, kHardwareFault, 1); };
+    messages->AllowAny(IDOK);
+    ClickButton();
+    EXPECT_EQ(Count(wire, kVendorRead, kSettingsReadPage), 1);
+    EXPECT_TRUE(TestModeWrites().empty());
+    ExpectLeftClean();
+}
+
+}  // namespace

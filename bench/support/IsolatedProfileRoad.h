@@ -15,22 +15,27 @@
 #include "device/connection/ConnectionTesting.h"
 #include "emulator/ModelProfile.h"
 #include "emulator/ProfileEmulator.h"
+#include "emulator/ScannerEmulator.h"
 #include "platform/ProgramFolder.h"
 #include "platform/sti/EmulatedDevices.h"
 
 class IsolatedProfileRoad {
 public:
     // `record`: the recording driver stands between, so that the commands
-    // can be counted.
-    IsolatedProfileRoad(const std::string& name, int modelCode, bool record) {
+    // can be counted. `stateInMemory`: the scanner keeps its state in memory
+    // only, for runs whose every page would otherwise rewrite the state file.
+    IsolatedProfileRoad(const std::string& name, int modelCode, bool record, bool stateInMemory = false) {
         m_folder = std::filesystem::temp_directory_path() / ("hf-bench-" + name + "-" + std::to_string(getpid()));
         std::filesystem::create_directories(m_folder / "program");
         setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
         SetProgramFolderForTesting((m_folder / "program").string());
-        const std::string state = (m_folder / "scanner.state").string();
-        std::filesystem::remove(state);
-        m_device = std::make_unique<sti::ScopedEmulatedDevice>(
-            emu::MakeProfileEmulator(*emu::ModelProfile::FindByModelCode(modelCode), state));
+        std::string state;
+        if (!stateInMemory) {
+            state = (m_folder / "scanner.state").string();
+            std::filesystem::remove(state);
+        }
+        m_scanner = emu::MakeProfileEmulator(*emu::ModelProfile::FindByModelCode(modelCode), state);
+        m_device = std::make_unique<sti::ScopedEmulatedDevice>(m_scanner);
         DevSetStiFactory(record ? &RecordingStiCreateInstance : nullptr);
         int available = 0;
         DevInit(&available, DEV_INIT_STI);
@@ -40,6 +45,7 @@ public:
         DevShutdown();
         DevSetStiFactory(nullptr);
         m_device.reset();
+        m_scanner.reset();
         SetProgramFolderForTesting("");
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
@@ -49,9 +55,12 @@ public:
 
     bool ok() const { return m_ok; }
     const std::filesystem::path& folder() const { return m_folder; }
+    // The emulated scanner itself, for a run that moves its clock.
+    emu::ScannerEmulator& scanner() { return *m_scanner; }
 
 private:
     std::filesystem::path m_folder;
+    std::shared_ptr<emu::ScannerEmulator> m_scanner;
     std::unique_ptr<sti::ScopedEmulatedDevice> m_device;
     bool m_ok = false;
 };

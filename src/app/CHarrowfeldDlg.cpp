@@ -34,6 +34,8 @@
 #include "device/model/ScannerOpening.h"
 #include "foundation/Persistence.h"
 #include "diagnostics/ScannerInfoReport.h"
+#include "dialogs/settings/CUDlgSetSeialNO.h"
+#include "dialogs/settings/UsbIdText.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/WaitCursor.h"
@@ -191,8 +193,13 @@ BOOL CHarrowfeldDlg::OnInitDialog() {
     m_bInitDone = 1;
     m_bVista = IsVistaSystem();
 
-    // The command-line actions. The caution dialogs arrive with their
-    // functions; the report needs no window.
+    // The command-line actions: the caution setting before the window
+    // appears (twice with "W21"/"W22", the second time once it is shown);
+    // the report needs no window.
+    const WPARAM caution = MAKEWPARAM(IDC_BUTTON_WARNCNT, BN_CLICKED);
+    if (m_bCautionPost) SendMessage(WM_COMMAND, caution);
+    if (m_nCaution != 0) SendMessage(WM_COMMAND, caution);
+    if (m_bCautionPost) PostMessage(WM_COMMAND, caution);
     if (m_bInf) SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BUTTON_SAVE, BN_CLICKED));
     return FALSE;
 }
@@ -652,10 +659,14 @@ void CHarrowfeldDlg::OnCancel() {
         char usbId[17] = {};
         if (m_scanner.ReadUsbId(usbId, FALSE)) {
             const std::string id(usbId);
-            if (id.empty() || id == "0000000000000000") {
+            if (!IsUsbIdSet(id)) {
                 AfxMessageBox(Text(IDS_ERR_USBID), MB_OK);
-                // The USB-identifier dialog arrives with the maintenance
-                // settings; until then the technician is told only.
+                // The window is closing: no poll runs beside the dialog.
+                KillPollTimer(m_nTimerId);
+                m_nTimerId = 0;
+                CUDlgSetSeialNO dlg(this);
+                dlg.SetParam(&m_scanner, m_settings.Factory);
+                dlg.DoModal();
             }
         }
     }

@@ -206,6 +206,14 @@ public:
     // values read, edited and written after OK (CHarrowfeldDlgAdjustPosition.cpp).
     void OnButtonIndAdjust();
     void OnButtonSetAdjust();
+    // "Sleep Mode...": the sleep and power-off times in the dialog the model
+    // needs, read and written back after OK (CHarrowfeldDlgSettingsSleep.cpp).
+    void OnButtonSetSleep();
+    template <class Dialog>
+    void RunSleepDialog();
+    // "Counter setting...": the counter dialog on the window's counters
+    // (CHarrowfeldDlgSettingsCounterSetting.cpp).
+    void OnButtonCounterSetting();
     // "Sensor sensitive level..." of the Test and of the Adjust group
     // (CHarrowfeldDlgAdjustSensorLevel.cpp).
     void OnButtonSnsLevTest();
@@ -235,6 +243,40 @@ public:
     void OnButtonSkewMotorTest();
     void OnButtonLedTest();
     void OnButtonSlipDetectSensorTest();
+    // The counter and caution actions (CHarrowfeldDlgSettingsCounters.cpp):
+    // "Clear Counter" of the after-clean, after-replace and paper-feed
+    // roller counters, and "&Update Counters".
+    void OnButtonClrClean();
+    void OnButtonClrRep();
+    void OnButtonClrRep2();
+    void OnButtonRedisp();
+    // The counter panel read again from the scanner: 1 with the system,
+    // flatbed and roller counter texts rewritten (the paper-feed one for
+    // codes 37 and 38), 0 when the read failed and every text stays.
+    BOOL RefreshCounterPanel();
+    // The small settings (CHarrowfeldDlgSettingsSmall.cpp): paper mode and
+    // buzzer, feed speed and compatible mode read, edited and written after
+    // OK; the cleaning mode and the individual special settings.
+    void OnButtonSetDetectPapaerSize();
+    void OnButtonFeedSpeed();
+    void OnButtonCpmpatibleMode();
+    void OnButtonCleaningMode();
+    void OnButtonIndSpecial();
+    // "Set Default...", "Factory Reset", "Init. EEPROM..." and "Clean
+    // Imprinter" (CHarrowfeldDlgSettingsDefaults.cpp). The factory reset is
+    // also run by the roller-maintenance dialog.
+    void OnButtonResetDef();
+    void OnFactoryReset();
+    void OnButtonInitEeprom();
+    void OnButtonSetImprinter();
+    // "Caution Setting...": the roller cautions through the maintenance
+    // dialog or the caution dialog, by the scanner; also the start-up
+    // keywords' action (CHarrowfeldDlgSettingsCaution.cpp).
+    void OnButtonWarnCnt();
+    void RunRollerMaintenance();
+    // "Initialize for shipping...": the shipping dialog with [Debug] Shipment
+    // or "WQJ", else the USB ID dialog (CHarrowfeldDlgSettingsShipment.cpp).
+    void OnButtonSetShip();
     // "Firmware Download": does nothing, not even to the status display.
     void OnButtonFirmDownloader() {}
     // "Ad&just..." and "Test(&W)...": the sub-menu of the group, built from

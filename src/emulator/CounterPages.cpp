@@ -58,6 +58,8 @@ bool WriteIs(const VendorRequest& request, std::size_t length) {
 
 }  // namespace
 
+std::vector<std::uint8_t> StoredRollers(const EmulatorState& state) { return Rollers(state); }
+
 PageResult ReadCountersPage(VendorContext& context, const VendorRequest& request) {
     const auto counters = Counters(context.state);
     std::uint8_t page[20] = {};

@@ -16,6 +16,7 @@
 #include "emulator/ScanEngine.h"
 #include "emulator/ScannerMemory.h"
 #include "emulator/SensorLineProfiles.h"
+#include "emulator/SettingsPagesSleep.h"
 #include "emulator/TestPagesDoubleFeed.h"
 #include "emulator/TestPagesSelfTests.h"
 #include "emulator/TestPagesStartStop.h"
@@ -45,6 +46,16 @@ struct KeySensorPanel {
     void Release(std::size_t byte, std::uint8_t mask) { status.at(byte) &= static_cast<std::uint8_t>(~mask); }
 };
 
+// The restart a shipping initialisation ends with (codes 67-85): after the
+// restart command the scanner is away (offline, nothing answers) for
+// `downtimeMs` on the clock (0: back at once), then answers again.
+struct RestartScript {
+    EmulatorClock::Milliseconds downtimeMs = 0;
+    EmulatorClock::Milliseconds awayUntil = 0;
+    bool away = false;
+    bool AwayAt(EmulatorClock::Milliseconds now) const { return away && now < awayUntil; }
+};
+
 struct DeviceRuntime {
     OperationModes modes;
     ScannerMemory memory;
@@ -69,6 +80,10 @@ struct DeviceRuntime {
     WirelessTestScript wireless;
     // The key and sensor states a test presses and releases.
     KeySensorPanel keys;
+    // The sleep cap the scanner reports (SettingsPagesSleep.h).
+    SleepRangeSetting sleepRange;
+    // The restart that takes the scanner away for a while.
+    RestartScript restart;
 };
 
 }  // namespace emu

@@ -43,6 +43,12 @@ std::shared_ptr<ScannerEmulator> ScannerEmulator::ForModel(int modelCode, std::s
 
 ScannerEmulator::Initiator ScannerEmulator::Connect() {
     std::lock_guard lock(m_mutex);
+    // Opening the scanner anew wakes it from standby.
+    StartStopTestScript& standby = m_runtime.startStop;
+    if (standby.asleep) {
+        standby.asleep = false;
+        ++standby.wakes;
+    }
     return m_nextInitiator++;
 }
 
@@ -75,6 +81,11 @@ void ScannerEmulator::WithRuntime(const std::function<void(DeviceRuntime&)>& use
     use(m_runtime);
 }
 
+bool ScannerEmulator::IsRestarting() const {
+    std::lock_guard lock(m_mutex);
+    return m_runtime.restart.AwayAt(m_runtime.clock.Now());
+}
+
 std::optional<ScannerEmulator::Initiator> ScannerEmulator::ReservedBy() const {
     std::lock_guard lock(m_mutex);
     return m_reservedBy;
@@ -92,6 +103,8 @@ CommandOutcome ScannerEmulator::Execute(Initiator initiator, std::span<const std
     // hold up the fault injection that ends it.
     const FaultInjector::Decision decision = m_faults.Next(cdb);
     if (decision.transport) return {.transport = *decision.transport};
+    // A restarting scanner answers nothing until it is back.
+    if (IsRestarting()) return {.transport = Transport::Offline};
 
     std::size_t transferLimit = data.size();
     if (direction == DataDirection::In && opcode != kOpRequestSense && !data.empty())
@@ -102,6 +115,12 @@ CommandOutcome ScannerEmulator::Execute(Initiator initiator, std::span<const std
         std::lock_guard lock(m_mutex);
         // Runs timed on the clock end before the command that may look at them.
         AdvanceClockLocked();
+        // In standby the scanner has dropped its connection: nothing answers,
+        // as for a scanner gone, until it is opened anew or woken.
+        if (m_runtime.startStop.asleep) {
+            m_reservedBy.reset();
+            return {.transport = Transport::Vanished};
+        }
         if (opcode == kOpRequestSense) {
             outcome = RequestSense(initiator, cdb, data);
         } else {

@@ -40,7 +40,8 @@ public:
     const ModelProfile& Profile() const { return m_profile; }
     FaultInjector& Faults() { return m_faults; }
 
-    // Each device object that talks to the scanner is one initiator.
+    // Each device object that talks to the scanner is one initiator. A new
+    // one wakes the scanner from standby, as reopening the real one does.
     Initiator Connect();
     // Forgets the initiator's sense data and drops its reservation.
     void Disconnect(Initiator initiator);
@@ -55,7 +56,9 @@ public:
 
     // Transport-level presence, asked by the driver before locking.
     bool IsVanished() const { return m_faults.IsVanished(); }
-    bool IsOffline() const { return m_faults.IsOffline(); }
+    // Offline also while a restart keeps the scanner away.
+    bool IsOffline() const { return m_faults.IsOffline() || IsRestarting(); }
+    bool IsRestarting() const;
 
     // The status page the scanner reports, with a timed run brought up to
     // the clock first, as a command would see it (so not const: a run that

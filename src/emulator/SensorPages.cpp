@@ -53,13 +53,8 @@ const SensorPage kSensorPages[] = {
     {0x46, [] { return Words({0x1000, 0x1111, 0x1222, 0x1333, 0x1444, 0x1555, 0x1666, 0x1777}, 16); }},
     // double-feed levels, five big-endian values
     {0x49, [] { return Words({0x0101, 0x0202, 0x0303, 0x0404, 0x0505}, 10); }},
-    // roller pressure level
-    {0x4B, [] { return Words({0x0321}, 4); }},
     // extra sensor status
     {0x51, [] { return Bytes{0x01, 0x00}; }},
-    // built-in clock (the later model reads it as 0x7D), BCD
-    {0x7D, [] { return Bytes{0x20, 0x26, 0x12, 0x12, 0x08, 0x30, 0x45, 0x00, 0x00, 0x00}; }},
-    {0x85, [] { return Bytes{0x20, 0x26, 0x12, 0x12, 0x08, 0x30, 0x45, 0x00, 0x00, 0x00}; }},
     // sleep range kind: byte 0 = 1 caps the sleep time at 120 minutes
     {0x7E, [] { return Bytes(32, 0); }},
     // document-sensor adjustment
@@ -91,14 +86,6 @@ const SensorPage kSensorPages[] = {
     {0xC1, [] { return Bytes(4, 0); }},
     {0xC5, [] { return Bytes(128, 0); }},
     {0xC6, [] { return Bytes(122, 0); }},
-    // wireless test result: value 300 at bytes 8-11, bytes 16 and 17
-    {0xC8, [] {
-         Bytes page(20, 0);
-         be::Put32(page.data() + 8, 300);
-         page[16] = 0x41;
-         page[17] = 0x42;
-         return page;
-     }},
     {0xD0, [] { return Bytes(4, 0); }},
 };
 

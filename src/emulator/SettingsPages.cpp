@@ -273,8 +273,12 @@ PageResult WriteInitializeSettingsPage(VendorContext& context, const VendorReque
     constexpr std::uint8_t kFactoryDefaults = 1;
     constexpr std::uint8_t kFactoryReset = 5;
     constexpr std::uint8_t kEeprom = 0xFF;
-    if (selector == kFactoryDefaults || selector == kFactoryReset || selector == kEeprom)
-        RestoreUserSettings(context.state);
+    // The user-settings restore touches only what the model's defaults
+    // name; the factory reset and the EEPROM initialisation reset every
+    // setting.
+    if (selector == kFactoryReset || selector == kEeprom) RestoreUserSettings(context.state);
+    if (selector == kFactoryDefaults || selector == kFactoryReset)
+        RestoreFactoryDefaults(context.state, context.profile);
     if (selector == kEeprom) {
         // Everything the EEPROM keeps goes back to a new scanner's values.
         context.state.Set({{"counters", std::vector<std::uint8_t>(20, 0)},

@@ -59,6 +59,11 @@ PageResult WriteCompatibleModePage(VendorContext& context, const VendorRequest& 
 // 0x8A out: {0, selector} initialises settings, {paper size, 2} sets the
 // detected paper size.
 PageResult WriteInitializeSettingsPage(VendorContext& context, const VendorRequest& request);
+// What the user-settings restore (selector 1) sets for the model: the sleep
+// and power-off timers, the roller cautions and notices, the hopper
+// position, the operating sound and the feed speed; nothing else
+// (SettingsPagesDefaults.cpp).
+void RestoreFactoryDefaults(EmulatorState& state, const ModelProfile& profile);
 // The two-byte (and other fixed-size) settings that keep one block each:
 // the read and the write pages of 0x7C, 0x8A (read), 0x94, 0x95, 0x9D
 // (read: feed assist) / 0x9E (write: feed assist), 0xA1, 0xA4, 0xA7, 0xAA,
@@ -70,6 +75,8 @@ PageResult WriteSettingPage(VendorContext& context, const VendorRequest& request
 PageResult WriteShadingCorrectionModePage(VendorContext& context, const VendorRequest& request);
 
 // ---- counters (CounterPages.cpp) ----
+// The "rollers" block as stored, or a new scanner's.
+std::vector<std::uint8_t> StoredRollers(const EmulatorState& state);
 PageResult ReadCountersPage(VendorContext& context, const VendorRequest& request);          // 0x86 in
 PageResult WriteCountersPage(VendorContext& context, const VendorRequest& request);         // 0x8C out
 PageResult ReadRollerCountersPage(VendorContext& context, const VendorRequest& request);    // 0x9C in
@@ -92,6 +99,11 @@ PageResult WriteLampTestPage(VendorContext& context, const VendorRequest& reques
 PageResult WriteTestParameterPage(VendorContext& context, const VendorRequest& request);  // 0x34 out
 PageResult WriteTestPatternPage(VendorContext& context, const VendorRequest& request);  // 0x4D out
 PageResult WriteRestartPage(VendorContext& context, const VendorRequest& request);      // 0xEF out
+// SettingsPagesShipment.cpp: the shipping initialisation's selectors 0, 3
+// and 4 (the others go on to WriteInitializeSettingsPage), and the restart
+// that takes the scanner away for RestartScript::downtimeMs.
+PageResult WriteShipmentInitializePage(VendorContext& context, const VendorRequest& request);  // 0x8A out
+PageResult WriteRestartAwayPage(VendorContext& context, const VendorRequest& request);         // 0xEF out
 PageResult ReadRebootCountPage(VendorContext& context, const VendorRequest& request);   // 0xF1 in
 
 // ---- firmware console (ConsolePage.cpp) ----

@@ -3,7 +3,9 @@
 // (operation modes 0, 1, 10, 14, 17-23 and 28) keeps the scanner busy on the
 // status page from its start until it is stopped, unless its script ends it
 // first (a jam, a cover opened, the panel's stop) with the end bytes given;
-// the standby mode (16) puts the scanner to sleep until it is stopped. The
+// the standby mode (16) puts the scanner to sleep: it drops its connection
+// (every command fails as for a scanner gone) until it is opened anew
+// (ScannerEmulator::Connect) or a test clears `asleep`. The
 // lamp, LED and display-pattern controls keep their last value (vendor
 // writes 0x32, 0x34 and 0x4D, OperationPages.cpp).
 #include <array>
@@ -35,8 +37,8 @@ struct StartStopTestScript {
     int starts = 0;
     int stops = 0;
 
-    // The standby mode: asleep from its start until its stop; the times
-    // the scanner went to sleep and woke.
+    // The standby mode: asleep from its start until reopened or woken; the
+    // times the scanner went to sleep and woke.
     bool asleep = false;
     int sleeps = 0;
     int wakes = 0;

@@ -14,6 +14,7 @@
 #include "emulator/FlashArea.h"
 #include "emulator/IdentityPages.h"
 #include "emulator/SettingsPages.h"
+#include "emulator/SettingsPagesSleep.h"
 #include "emulator/TestPagesDoubleFeed.h"
 #include "emulator/TestPagesSelfTests.h"
 #include "emulator/TestPagesWireless.h"
@@ -119,7 +120,7 @@ const VendorPage kVendorPages[] = {
     {DataDirection::Out, 0x9F, &WriteSleepTimersPage},
     {DataDirection::In, 0xA2, &ReadCompatibleModePage},
     {DataDirection::Out, 0xA2, &WriteCompatibleModePage},
-    {DataDirection::Out, 0x8A, &WriteInitializeSettingsPage},
+    {DataDirection::Out, 0x8A, &WriteShipmentInitializePage},  // SettingsPagesShipment.cpp
     {DataDirection::Out, 0xB1, &WriteShadingCorrectionModePage},
     {DataDirection::In, 0x4C, &ReadSettingPage},
     {DataDirection::Out, 0x4C, &WriteSettingPage},
@@ -167,7 +168,7 @@ const VendorPage kVendorPages[] = {
     {DataDirection::In, 0x4B, &ReadRollerPressurePage},  // (TestPagesSelfTests.h)
     {DataDirection::In, 0x51, &ReadSensorPage},
     {DataDirection::In, 0x7D, &ReadBuiltInClockPage},    // (TestPagesSelfTests.h)
-    {DataDirection::In, 0x7E, &ReadSensorPage},
+    {DataDirection::In, 0x7E, &ReadSleepRangePage},  // (SettingsPagesSleep.h)
     {DataDirection::In, 0x85, &ReadBuiltInClockPage},
     {DataDirection::In, 0x8E, &ReadSensorPage},
     {DataDirection::In, 0x97, &ReadSensorPage},
@@ -192,7 +193,7 @@ const VendorPage kVendorPages[] = {
     {DataDirection::Out, 0x32, &WriteLampTestPage},   // lamp test (read 0x32: sensor status)
     {DataDirection::Out, 0x34, &WriteTestParameterPage},
     {DataDirection::Out, 0x4D, &WriteTestPatternPage},
-    {DataDirection::Out, 0xEF, &WriteRestartPage},
+    {DataDirection::Out, 0xEF, &WriteRestartAwayPage},  // SettingsPagesShipment.cpp
     {DataDirection::In, 0xF1, &ReadRebootCountPage},  // reboot count (opcode 0xF1: 32-bit flash)
     // firmware console (SettingsPages.h)
     {DataDirection::Out, 0x80, &WriteConsoleCommandPage},

@@ -777,6 +777,21 @@ constexpr UINT IDS_FB_SLEEP_TEST_REFUSED = 5451;
 constexpr UINT IDS_FB_SCANNER_NOT_RESELECTED = 5452;
 // The scanner's own memory or ionizer test did not end in time.
 constexpr UINT IDS_SELFTEST_TIMED_OUT = 5445;
+// Initialize for shipping: the step at which the sequence stopped.
+constexpr UINT IDS_SHIPMENT_STOPPED_AT = 5530;
+constexpr UINT IDS_SHIPMENT_STEP_PREREAD = 5531;
+constexpr UINT IDS_SHIPMENT_STEP_DESTINATION_FLAGS = 5532;
+constexpr UINT IDS_SHIPMENT_STEP_INITIALIZE = 5533;
+constexpr UINT IDS_SHIPMENT_STEP_DESTINATION = 5534;
+constexpr UINT IDS_SHIPMENT_STEP_CAUTION = 5535;
+constexpr UINT IDS_SHIPMENT_STEP_USBID = 5536;
+constexpr UINT IDS_SHIPMENT_STEP_DELIVERY = 5537;
+constexpr UINT IDS_SHIPMENT_STEP_TIMERS = 5538;
+constexpr UINT IDS_SHIPMENT_STEP_RESTART = 5539;
+// The USB ID dialog: an identifier that cannot be written (its prefix), and
+// a write the scanner did not keep.
+constexpr UINT IDS_USBID_NOT_WRITABLE = 5540;
+constexpr UINT IDS_USBID_NOT_KEPT = 5541;
 
 constexpr UINT AFX_IDP_FAILED_TO_LAUNCH_HELP = 61703;
 

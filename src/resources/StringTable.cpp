@@ -758,6 +758,20 @@ constexpr STRING_RESOURCE kStrings[] = {
     STRING_RESOURCE{IDS_FB_FOLDER_UNUSABLE, nullptr, "The folder cannot be used to save images.\r\nEnter a folder name without \\ * ? \" < > : whose parent folder exists."},
     STRING_RESOURCE{IDS_FB_SLEEP_TEST_REFUSED, nullptr, "The flatbed option unit did not start the sleep test."},
     STRING_RESOURCE{IDS_FB_SCANNER_NOT_RESELECTED, nullptr, "The scanner could not be selected again after the flatbed test.\r\nPlease check its connection."},
+    // Initialize for shipping: where the sequence stopped.
+    STRING_RESOURCE{IDS_SHIPMENT_STOPPED_AT, nullptr, "Failed to shipment! Stopped at: %1"},
+    STRING_RESOURCE{IDS_SHIPMENT_STEP_PREREAD, nullptr, "reading the current settings"},
+    STRING_RESOURCE{IDS_SHIPMENT_STEP_DESTINATION_FLAGS, nullptr, "destination setting"},
+    STRING_RESOURCE{IDS_SHIPMENT_STEP_INITIALIZE, nullptr, "initializing the settings"},
+    STRING_RESOURCE{IDS_SHIPMENT_STEP_DESTINATION, nullptr, "destination and panel language"},
+    STRING_RESOURCE{IDS_SHIPMENT_STEP_CAUTION, nullptr, "roller caution"},
+    STRING_RESOURCE{IDS_SHIPMENT_STEP_USBID, nullptr, "USB ID"},
+    STRING_RESOURCE{IDS_SHIPMENT_STEP_DELIVERY, nullptr, "paper size, buzzer and compatible mode"},
+    STRING_RESOURCE{IDS_SHIPMENT_STEP_TIMERS, nullptr, "sleep and power-off timers"},
+    STRING_RESOURCE{IDS_SHIPMENT_STEP_RESTART, nullptr, "scanner restart"},
+    // The USB ID dialog's own texts.
+    STRING_RESOURCE{IDS_USBID_NOT_WRITABLE, nullptr, "The USB ID cannot be written: it must be 1 to 16 letters, digits or signs without blanks, and not 0000000000000000.\r\nCheck the Factory prefix. Nothing was written to the scanner."},
+    STRING_RESOURCE{IDS_USBID_NOT_KEPT, nullptr, "The scanner does not hold the USB ID that was written.\r\nPress Set to write it again."},
     // The framework's own texts: not in the message table, never translated.
     STRING_RESOURCE{61696, nullptr, "Invalid filename."},
     STRING_RESOURCE{61697, nullptr, "Failed to open document."},

@@ -19,18 +19,7 @@ namespace {
 
 // The buttons whose functions are not built yet: a click on them does
 // nothing visible. Each function that is built leaves this list.
-const std::set<UINT> kNotBuilt = {
-    IDC_BUTTON_SETSLEEP,
-    IDC_BUTTON_WARNCNT, IDC_BUTTON_CLR_CLEAN, IDC_BUTTON_CLR_REP,
-    IDC_BUTTON_RESET_DEF, IDC_BUTTON_SETSHIP,
-    IDC_BUTTON_INIT_EEPROM, IDC_BUTTON_REDISP,
-    IDC_BUTTON_FEED_SPEED, IDC_BUTTON_COUNTER_SETTING,
-    IDC_BUTTON_CLR_REP2, IDC_BUTTON_INDSPECIAL,
-    IDC_BUTTON_SET_IMPRINTER, IDC_BUTTON_SET_DETECT_PAPAER_SIZE,
-    IDC_BUTTON_CPMPATIBLE_MODE,
-    IDC_BUTTON_CLEANING_MODE,
-    IDC_BUTTON_FACTORY_RESET,
-};
+const std::set<UINT> kNotBuilt = {};
 // Built, and designed to do nothing.
 const std::set<UINT> kDoNothing = {IDC_BUTTON_FIRM_DOWNLOADER};
 

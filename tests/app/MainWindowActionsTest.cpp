@@ -304,6 +304,10 @@ TEST_F(MainWindowActions, SelectScannerWithoutAScanner) {
                 // The next tick tries to connect at once.
                 ExpectPollRestarted(dlg, t, 10);
             }
+            // ... and opens the USB ID dialog, closed unchanged here.
+            if (c.offersSimulated) {
+                DialogTester::OnNextModal([](DialogTester& d) { EXPECT_TRUE(d.Click(IDCANCEL)); });
+            }
             Close(t);
         });
         SimulationMode = 0;
@@ -336,6 +340,7 @@ TEST_F(MainWindowActions, SelectScannerTakesTheSimulatedScannerWithoutKeepingIt)
         ASSERT_TRUE(LoadSelectedScanner(after));
         EXPECT_TRUE(SameRecord(after, saved)) << "a simulated scanner is never the saved choice";
         ExpectPollRestarted(dlg, t, kPollIntervalMs);
+        DialogTester::OnNextModal([](DialogTester& d) { EXPECT_TRUE(d.Click(IDCANCEL)); });  // USB ID
         Close(t);
     });
 }

@@ -185,6 +185,7 @@ TEST_F(MainWindow, TheTickRefreshesTheErrorCodeAndShowsItsTextAndRemedyInRed) {
         (void)dlg;
         // The scanner's identifier is blanked so that closing asks for one.
         dlg.m_scanner.WriteUsbId("0000000000000000");
+        DialogTester::OnNextModal([](DialogTester& d) { EXPECT_TRUE(d.Click(IDCANCEL)); });
         Close(t);
     });
 }
@@ -458,30 +459,55 @@ TEST_F(MainWindow, TypingIntoTheStatusFieldsChangesNothing) {
     });
 }
 
+// ... and then opens the USB ID dialog with the [Debug] Factory prefix, so
+// that the identifier can be set before the program ends.
 TEST_F(MainWindow, ClosingAsksForAnUnsetUsbIdentifierExceptOnTheModelsWithoutOne) {
     struct Case {
         const char* name;
         std::string usbId;
         BYTE modelCode;  // what the window believes it has
+        const char* debug;
         bool asks;
+        std::string written;  // the identifier's first character after Set
     };
     const std::vector<Case> cases = {
-        {"unset", "0000000000000000", 62, true},
-        {"set", "SERIAL0000000001", 62, false},
-        {"model 3", "0000000000000000", 3, false},
-        {"model 44", "0000000000000000", 44, false},
+        {"unset", "0000000000000000", 62, "", true, "Z"},
+        {"unset, Factory prefix", "0000000000000000", 62, "Factory=K\n", true, "K"},
+        {"unset, shipment configuration", "0000000000000000", 62, "Shipment=1\n", false, ""},
+        {"set", "SERIAL0000000001", 62, "", false, ""},
+        {"model 3", "0000000000000000", 3, "", false, ""},
+        {"model 44", "0000000000000000", 44, "", false, ""},
     };
-    AddProfile(62);
+    auto scanner = AddProfile(62);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        WriteDorvik(c.debug);
         if (c.asks) messages->Expect(Text(IDS_ERR_USBID));
         Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
             ASSERT_EQ(dlg.m_scanner.valid, 1);
             ASSERT_TRUE(dlg.m_scanner.WriteUsbId(c.usbId.c_str()));
             dlg.m_scanner.modelCode = c.modelCode;
+            if (c.asks) {
+                DialogTester::OnNextModal([](DialogTester& d) {
+                    EXPECT_EQ(d.Title(), "USB ID");
+                    EXPECT_TRUE(d.Click(1074));  // Set
+                    EXPECT_TRUE(d.Click(IDCANCEL));
+                });
+            }
             Close(t);
         });
         EXPECT_EQ(messages->pending(), 0u);
+        EXPECT_EQ(DialogTester::PendingScripts(), 0);
+        const auto stored = scanner->StoredBlock("usbid");
+        ASSERT_TRUE(stored.has_value());
+        const std::string held(stored->begin(), stored->end());
+        if (c.asks) {
+            // The prefix and fourteen digits of the local time, blank-padded.
+            EXPECT_EQ(held.substr(0, 1), c.written) << held;
+            EXPECT_EQ(held.find_first_not_of("0123456789", 1), 15u) << held;
+        } else {
+            EXPECT_EQ(held, c.usbId);
+        }
     }
 }
 

@@ -130,6 +130,11 @@ TEST_F(TestStartStop, AfterStandbyTheConnectionIsRebuiltBeforeThePoll) {
         DialogTester::OnNextModal([&](DialogTester& d) {
             ASSERT_TRUE(d.Click(static_cast<int>(IDC_RADIO_STANDBY)));
             ASSERT_TRUE(d.Click(kStart));
+            bool asleep = false;
+            scanner->WithRuntime([&](emu::DeviceRuntime& r) { asleep = r.startStop.asleep; });
+            EXPECT_TRUE(asleep);
+            // The sleeping scanner has dropped its connection: nothing answers.
+            EXPECT_EQ(CheckScannerReady(dlg.m_scanner.hostAdapterId, dlg.m_scanner.targetId), 0);
             EXPECT_TRUE(d.Click(IDCANCEL));
         });
         WireLog::Get().Clear();
@@ -140,8 +145,13 @@ TEST_F(TestStartStop, AfterStandbyTheConnectionIsRebuiltBeforeThePoll) {
         EXPECT_EQ(dlg.m_scanner.valid, 1);
         EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAtOnceMs);
         bool asleep = true;
-        scanner->WithRuntime([&](emu::DeviceRuntime& r) { asleep = r.startStop.asleep; });
-        EXPECT_FALSE(asleep) << "Close woke the scanner";
+        int wakes = 0;
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) {
+            asleep = r.startStop.asleep;
+            wakes = r.startStop.wakes;
+        });
+        EXPECT_FALSE(asleep) << "opening the scanner anew woke it";
+        EXPECT_EQ(wakes, 1);
         EXPECT_FALSE(scanner->ReservedBy().has_value());
         Close(t);
     });

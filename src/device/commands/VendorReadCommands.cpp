@@ -78,9 +78,11 @@ int GetScannerStatusPage(BYTE host, BYTE target, BYTE* byte1, BYTE* byte2, BYTE*
     return 1;
 }
 
-int GetSleepRangeKind(int* kind) {
+int GetSleepRangeKind(int* kind) { return GetSleepRangeKind(0, 0, kind); }
+
+int GetSleepRangeKind(BYTE host, BYTE target, int* kind) {
     BYTE reply[32];
-    const DWORD status = Read(0x7E, 0, 0, reply, sizeof(reply));
+    const DWORD status = Read(0x7E, host, target, reply, sizeof(reply));
     if (!ReadSucceeded(status, 1, FailureStyle::Silent)) return 0;
     if (kind == nullptr) return 0;
     *kind = reply[0] == 1 ? 3 : 1;

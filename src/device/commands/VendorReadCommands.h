@@ -27,6 +27,9 @@ int GetScannerStatusPage(BYTE host, BYTE target, BYTE* byte1, BYTE* byte2, BYTE*
 // 1 (the sleep-time cap: 120 minutes for 3, 240 otherwise). 0 when `kind`
 // is null (after the read).
 int GetSleepRangeKind(int* kind);
+// The same query sent to the scanner's own host and target ids: a scanner
+// that is not at 0/0 answers only there.
+int GetSleepRangeKind(BYTE host, BYTE target, int* kind);
 
 // 0x8E, 4 bytes [-, S], raw.
 int GetDocumentSensorAdjust(BYTE host, BYTE target, BYTE* page4);

@@ -11,7 +11,7 @@
 #include "device/model/CScannerStatus.h"
 #include "device/model/ModelCodeSet.h"
 #include "dialogs/adjust/AdjustResource.h"
-#include "dialogs/adjust/GetOnOffText.h"
+#include "resources/GetOnOffText.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageService.h"
 #include "resources/StringIds.h"

@@ -9,6 +9,7 @@
 #include "device/model/ModelCodeSet.h"
 #include "dialogs/test/KeyTestTexts.h"
 #include "dialogs/test/TestResource.h"
+#include "resources/GetOnOffText.h"
 #include "resources/StringIds.h"
 
 namespace {
@@ -565,12 +566,12 @@ void CUDlgKeyTest::ShowOnOffRow(UINT on, UINT off, int bit) {
     if (m_nEngineering == 1) {
         ShowControl(on, bit != 0);
         ShowControl(off, bit == 0);
-        SetDlgItemText(static_cast<int>(bit ? on : off), KeyStateText(bit));
+        SetDlgItemText(static_cast<int>(bit ? on : off), GetOnOffText(bit));
         return;
     }
     ShowControl(on, true);
     ShowControl(off, false);
-    SetDlgItemText(static_cast<int>(on), KeyStateText(bit));
+    SetDlgItemText(static_cast<int>(on), GetOnOffText(bit));
 }
 
 void CUDlgKeyTest::ShowRowValue(ValueKind kind, UINT on, UINT off, BYTE value) {

@@ -5,6 +5,7 @@
 #include "device/commands/SensorReadCommands.h"
 #include "dialogs/test/KeyTestTexts.h"
 #include "dialogs/test/TestResource.h"
+#include "resources/GetOnOffText.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ BOOL CUDlgKeyTestQE::UpdateKeyStates() {
     for (const QeRow& row : kQeRows) {
         const BYTE value = m_status[row.byte];
         SetDlgItemText(static_cast<int>(row.value),
-                       row.mask == 0 ? FormatSizeDetectorText(value) : KeyStateText(value & row.mask));
+                       row.mask == 0 ? FormatSizeDetectorText(value) : GetOnOffText(value & row.mask));
     }
     return TRUE;
 }

@@ -5,6 +5,7 @@
 #include "device/commands/SensorReadCommands.h"
 #include "dialogs/test/KeyTestTexts.h"
 #include "dialogs/test/TestResource.h"
+#include "resources/GetOnOffText.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ BOOL CUDlgKeyTestQET4412R::UpdateKeyStates() {
     if (!GetSensorStatus(m_pScanner->hostAdapterId, m_pScanner->targetId, status.data(), 0)) return FALSE;
     m_status = status;
     for (const KeyRow& row : kKeyRows)
-        SetDlgItemText(static_cast<int>(row.value), KeyStateText(m_status[row.byte] & row.mask));
+        SetDlgItemText(static_cast<int>(row.value), GetOnOffText(m_status[row.byte] & row.mask));
     return TRUE;
 }
 

@@ -582,7 +582,9 @@ void CUDlgStartStop::OnCancel() {
         }
         if (m_nKind == kKindSleep) {
             // Closed in a sleep phase the scanner is woken, not left asleep.
-            if (m_bRunning) {
+            // In standby it has dropped its connection: nothing can reach
+            // it, and the opener's reconnection wakes it instead.
+            if (m_bRunning && !m_bStandbyEntered) {
                 m_bRunning = 0;
                 SendTestMode();
             }

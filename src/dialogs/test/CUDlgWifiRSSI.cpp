@@ -131,10 +131,8 @@ void CUDlgWifiRSSI::OnTimer(UINT_PTR id) {
     if (!m_bRunning) return;
     std::string text;
     BYTE endCode = 0;
-    switch (PollWirelessTest(m_pScanner, text, endCode)) {
-        case WifiPoll::ReadFailed:
-            StopTest(false);
-            return;
+    const WifiPoll poll = PollWirelessTest(m_pScanner, text, endCode);
+    switch (poll) {
         case WifiPoll::Working:
             if (++m_nPolls < kPollsToFinish) {
                 SetTimer(kWifiPollTimerId, kWifiPollIntervalMs);
@@ -143,21 +141,13 @@ void CUDlgWifiRSSI::OnTimer(UINT_PTR id) {
             StopTest(false);
             AfxMessageBox(AppIni().LoadStringEX(IDS_WIFI_TEST_TIMED_OUT), MB_OK | MB_ICONSTOP);
             return;
+        case WifiPoll::ReadFailed:
         case WifiPoll::Cancelled:
-            StopTest(false);
-            AfxMessageBox(AppIni().LoadStringEX(IDS_ERR_SCANSTOP));
-            return;
         case WifiPoll::ErrorRow:
+        case WifiPoll::UnknownEnd:
             StopTest(false);
-            AfxMessageBox(text, MB_OK);
+            ReportWirelessEnd(poll, text, endCode);
             return;
-        case WifiPoll::UnknownEnd: {
-            StopTest(false);
-            char message[160];
-            std::snprintf(message, sizeof message, AppIni().LoadStringEX(IDS_WIFI_TEST_END_CODE).c_str(), endCode);
-            AfxMessageBox(message, MB_OK | MB_ICONSTOP);
-            return;
-        }
         case WifiPoll::Idle: {
             BYTE channel = m_nChannel;
             BYTE signal = m_nSignal;
@@ -178,22 +168,13 @@ bool CUDlgWifiRSSI::StopTest(bool closing) {
     m_bRunning = 0;
     m_waitCursor.reset();
     RemoveWaitBox();
-    if (m_pScanner == nullptr) return true;
-    if (!m_bReserved) {
-        if (!ReserveScanner(m_pScanner)) {
-            // The search ends by itself; the dialog is idle again and the
-            // stop is tried again at the next SEARCH or Close.
-            m_bStopFailed = 1;
-            if (!closing) UpdateButtons();
-            return false;
-        }
-        m_bReserved = 1;
+    if (!EndWirelessTest(m_pScanner, kWifiModeSearch, m_bReserved)) {
+        // The search ends by itself; the dialog is idle again and the
+        // stop is tried again at the next SEARCH or Close.
+        m_bStopFailed = 1;
+        if (!closing) UpdateButtons();
+        return false;
     }
-    const BYTE host = m_pScanner->hostAdapterId;
-    const BYTE target = m_pScanner->targetId;
-    SetOperationMode(host, target, kWifiModeSearch, 0, 0, 0, 0);
-    ReleaseScanner(host, target);
-    m_bReserved = 0;
     m_bStopFailed = 0;
     if (!closing) {
         UpdateButtons();

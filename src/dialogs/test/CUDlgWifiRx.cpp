@@ -1,7 +1,6 @@
 #include "dialogs/test/CUDlgWifiRx.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 #include <string>
 
@@ -162,26 +161,15 @@ void CUDlgWifiRx::OnTimer(UINT_PTR id) {
     if (!m_bRunning) return;
     std::string text;
     BYTE endCode = 0;
-    switch (PollWirelessTest(m_pScanner, text, endCode)) {
+    const WifiPoll poll = PollWirelessTest(m_pScanner, text, endCode);
+    switch (poll) {
         case WifiPoll::ReadFailed:
-            StopTest();
-            return;
         case WifiPoll::Cancelled:
-            StopTest();
-            AfxMessageBox(AppIni().LoadStringEX(IDS_ERR_SCANSTOP));
-            return;
         case WifiPoll::ErrorRow:
+        case WifiPoll::UnknownEnd:
             StopTest();
-            AfxMessageBox(text, MB_OK);
+            ReportWirelessEnd(poll, text, endCode);
             return;
-        case WifiPoll::UnknownEnd: {
-            // An end the error tables do not know still ends the test.
-            StopTest();
-            char message[160];
-            std::snprintf(message, sizeof message, AppIni().LoadStringEX(IDS_WIFI_TEST_END_CODE).c_str(), endCode);
-            AfxMessageBox(message, MB_OK | MB_ICONSTOP);
-            return;
-        }
         case WifiPoll::Working:
         case WifiPoll::Idle:
             break;
@@ -197,21 +185,12 @@ bool CUDlgWifiRx::StopTest() {
     KillTimer(kWifiPollTimerId);
     const int wasRunning = m_bRunning;
     m_bRunning = 0;
-    if (m_pScanner == nullptr) return true;
-    if (!m_bReserved) {
-        if (!ReserveScanner(m_pScanner)) {
-            m_bRunning = wasRunning;
-            m_bStopFailed = 1;
-            UpdateButtons();
-            return false;
-        }
-        m_bReserved = 1;
+    if (!EndWirelessTest(m_pScanner, kWifiModeReceive, m_bReserved)) {
+        m_bRunning = wasRunning;
+        m_bStopFailed = 1;
+        UpdateButtons();
+        return false;
     }
-    const BYTE host = m_pScanner->hostAdapterId;
-    const BYTE target = m_pScanner->targetId;
-    SetOperationMode(host, target, kWifiModeReceive, 0, 0, 0, 0);
-    ReleaseScanner(host, target);
-    m_bReserved = 0;
     m_bStopFailed = 0;
     UpdateButtons();
     if (GetFocus() == nullptr)

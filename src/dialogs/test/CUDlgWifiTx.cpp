@@ -193,32 +193,20 @@ void CUDlgWifiTx::OnTimer(UINT_PTR id) {
     if (!m_bRunning) return;
     std::string text;
     BYTE endCode = 0;
-    switch (PollWirelessTest(m_pScanner, text, endCode)) {
+    const WifiPoll poll = PollWirelessTest(m_pScanner, text, endCode);
+    switch (poll) {
         case WifiPoll::Working:
             SetTimer(kWifiPollTimerId, kWifiPollIntervalMs);
             return;
         case WifiPoll::ReadFailed:
-            StopTest();
-            return;
         case WifiPoll::Cancelled:
-            StopTest();
-            AfxMessageBox(AppIni().LoadStringEX(IDS_ERR_SCANSTOP));
-            return;
         case WifiPoll::ErrorRow:
-            StopTest();
-            AfxMessageBox(text, MB_OK);
-            return;
-        case WifiPoll::UnknownEnd: {
-            StopTest();
-            char message[160];
-            std::snprintf(message, sizeof message, AppIni().LoadStringEX(IDS_WIFI_TEST_END_CODE).c_str(), endCode);
-            AfxMessageBox(message, MB_OK | MB_ICONSTOP);
-            return;
-        }
+        case WifiPoll::UnknownEnd:
         case WifiPoll::Idle:
-            // The scanner has finished sending: the test mode goes off and
-            // the dialog is ready for the next test.
+            // Finished sending or ended otherwise: the test mode goes off
+            // and the dialog is ready for the next test.
             StopTest();
+            ReportWirelessEnd(poll, text, endCode);
             return;
     }
 }
@@ -227,24 +215,15 @@ bool CUDlgWifiTx::StopTest() {
     KillTimer(kWifiPollTimerId);
     const int wasRunning = m_bRunning;
     m_bRunning = 0;
-    if (m_pScanner == nullptr) return true;
-    if (!m_bReserved) {
-        if (!ReserveScanner(m_pScanner)) {
-            // The test mode is still on: the dialog stays running, STOP
-            // enabled, so that the user can try again rather than leave
-            // the scanner transmitting.
-            m_bRunning = wasRunning;
-            m_bStopFailed = 1;
-            UpdateButtons();
-            return false;
-        }
-        m_bReserved = 1;
+    if (!EndWirelessTest(m_pScanner, kWifiModeTransmit, m_bReserved)) {
+        // The test mode is still on: the dialog stays running, STOP
+        // enabled, so that the user can try again rather than leave
+        // the scanner transmitting.
+        m_bRunning = wasRunning;
+        m_bStopFailed = 1;
+        UpdateButtons();
+        return false;
     }
-    const BYTE host = m_pScanner->hostAdapterId;
-    const BYTE target = m_pScanner->targetId;
-    SetOperationMode(host, target, kWifiModeTransmit, 0, 0, 0, 0);
-    ReleaseScanner(host, target);
-    m_bReserved = 0;
     m_bStopFailed = 0;
     UpdateButtons();
     if (GetFocus() == nullptr)

@@ -3,8 +3,6 @@
 #include "resources/CResIni.h"
 #include "resources/StringIds.h"
 
-std::string KeyStateText(int bit) { return AppIni().LoadStringEX(bit ? IDS_STRING_ON : IDS_STRING_OFF); }
-
 std::string FormatSizeDetectorText(BYTE value) {
     UINT name = IDS_SIZE_NONE;
     switch (value) {

@@ -1,7 +1,12 @@
 #include "dialogs/test/WirelessTestSteps.h"
 
+#include <cstdio>
+
 #include "device/commands/DeviceSession.h"
+#include "device/commands/OperationMode.h"
+#include "platform/ui/MessageService.h"
 #include "resources/CResIni.h"
+#include "resources/StringIds.h"
 
 namespace {
 constexpr BYTE kEndCodeCancelled = 0x0A;
@@ -36,4 +41,38 @@ WifiPoll PollWirelessTest(CScannerInfo* scanner, std::string& text, BYTE& endCod
         return WifiPoll::UnknownEnd;
     }
     return endCode == 0 ? WifiPoll::Idle : WifiPoll::UnknownEnd;
+}
+
+void ReportWirelessEnd(WifiPoll poll, const std::string& text, BYTE endCode) {
+    switch (poll) {
+        case WifiPoll::Cancelled:
+            AfxMessageBox(AppIni().LoadStringEX(IDS_ERR_SCANSTOP));
+            return;
+        case WifiPoll::ErrorRow:
+            AfxMessageBox(text, MB_OK);
+            return;
+        case WifiPoll::UnknownEnd: {
+            // An end the error tables do not know still ends the test.
+            char message[160];
+            std::snprintf(message, sizeof message, AppIni().LoadStringEX(IDS_WIFI_TEST_END_CODE).c_str(), endCode);
+            AfxMessageBox(message, MB_OK | MB_ICONSTOP);
+            return;
+        }
+        case WifiPoll::ReadFailed:
+        case WifiPoll::Working:
+        case WifiPoll::Idle:
+            return;
+    }
+}
+
+bool EndWirelessTest(CScannerInfo* scanner, BYTE mode, int& reserved) {
+    if (scanner == nullptr) return true;
+    if (!reserved) {
+        if (!ReserveScanner(scanner)) return false;
+        reserved = 1;
+    }
+    SetOperationMode(scanner->hostAdapterId, scanner->targetId, mode, 0, 0, 0, 0);
+    ReleaseScanner(scanner->hostAdapterId, scanner->targetId);
+    reserved = 0;
+    return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The steps the three wireless tests share: the checks before a test mode
-// is switched on, and the reading of the status page once a second while it
-// runs.
+// is switched on, the reading of the status page once a second while it
+// runs, what the user is told when it ends, and switching it off.
 #include <string>
 
 #include "device/model/CScannerInfo.h"
@@ -40,3 +40,12 @@ enum class WifiPoll {
 // Reads the status page and tells how the test stands; for ErrorRow the
 // text to show, for UnknownEnd the end code.
 WifiPoll PollWirelessTest(CScannerInfo* scanner, std::string& text, BYTE& endCode);
+
+// Tells the user why a test ended for Cancelled, ErrorRow and UnknownEnd
+// (`text` and `endCode` as PollWirelessTest gave them); nothing for the rest.
+void ReportWirelessEnd(WifiPoll poll, const std::string& text, BYTE endCode);
+
+// Switches the test mode `mode` off and frees the scanner, reserving it
+// first unless `reserved` says it is held; clears `reserved`. False when the
+// scanner could not be reserved: the mode is still on.
+bool EndWirelessTest(CScannerInfo* scanner, BYTE mode, int& reserved);

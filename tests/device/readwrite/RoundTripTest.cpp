@@ -483,11 +483,18 @@ TEST_F(RwRoundTrips, OperationsChangeWhatTheScannerReports) {
     // Shading correction mode and the settings initialisation.
     ASSERT_EQ(SetShadingCorrectionModeEx(0, 0, 1, 0), 1);
     EXPECT_EQ(scanner->StoredBlock("shadingcorrection"), (Bytes{3}));
+    // The factory defaults put back what the model's defaults name (the
+    // sleep time) and leave the rest (the buzzer) as the user set it.
     ASSERT_EQ(SetBuzzer(0, 0, 0), 1);
+    ASSERT_EQ(SetSleepTimer(0, 0, 1, 45), 1);
     ASSERT_EQ(InitializeSettings(0, 0, 1), 1);
+    int sleepOn = -1;
+    BYTE sleepMinutes = 0;
+    ASSERT_EQ(GetSleepTimer(0, 0, &sleepOn, &sleepMinutes), 1);
+    EXPECT_EQ(sleepMinutes, 15);  // the factory's
     BYTE buzzer = 0xFF;
     ASSERT_EQ(GetBuzzerSetting(0, 0, &buzzer), 1);
-    EXPECT_EQ(buzzer, 1);  // the factory's
+    EXPECT_EQ(buzzer, 0);
 }
 
 // The test-mode data of an imprinter test reaches the scanner, which keeps

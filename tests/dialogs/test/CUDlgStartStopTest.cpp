@@ -536,10 +536,13 @@ TEST_F(StartStopDialog, StandbyWithoutCyclingHoldsUntilStopAndMarksTheDroppedCon
         Tick(t);
         EXPECT_FALSE(t.IsTimerSet(Dlg::kTimerId)) << "no cycling: the timer ends after its first tick";
         EXPECT_TRUE(t.SaveScreenshot(Shot("standby_running")));
-        // Close wakes the scanner rather than leave it asleep.
+        // The scanner dropped its connection: Close sends nothing it could
+        // not take (the opener's reconnection wakes it).
         EXPECT_TRUE(t.Click(IDCANCEL));
     });
-    EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{{0x90, 0}, {0x10, 0}}));
+    EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{{0x90, 0}}));
+    // Opening the scanner anew, as the opener does, wakes it.
+    scanner->Disconnect(scanner->Connect());
 }
 
 }  // namespace

@@ -147,6 +147,44 @@ TEST_F(WifiDialog, ReceiverCountsPacketsUntilStop) {
     }
 }
 
+// A STOP posted while the receive test runs is handled at the next pump and
+// ends it; a scanner that vanishes mid-run leaves the dialog closable and
+// nothing held.
+TEST_F(WifiDialog, AReceiveTestEndsOnAPostedStopOrAVanishedScanner) {
+    for (const bool vanish : {false, true}) {
+        SCOPED_TRACE(vanish ? "vanished" : "posted STOP");
+        Open(77);
+        Script([](emu::WirelessTestScript& w) { w.packetsPerSecond = 150; });
+        if (vanish) messages->AllowAny(IDOK);
+        CUDlgWifiRx dlg;
+        dlg.m_pScanner = &info;
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            EXPECT_TRUE(t.Click(kStart));
+            EXPECT_EQ(Tick(t, 1), 1);
+            if (vanish) {
+                scanner->Faults().VanishAfter(0);
+                time->Advance(1000);
+                EXPECT_TRUE(t.FireTimer(kWifiPollTimerId));
+                EXPECT_FALSE(t.IsTimerSet(kWifiPollTimerId));
+            } else {
+                dlg.PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(kStop), BN_CLICKED), 0);
+                t.Pump();
+                EXPECT_FALSE(t.IsTimerSet(kWifiPollTimerId));
+                EXPECT_TRUE(t.Enabled(kStart));
+                EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kRxOn, kRxOff}));
+            }
+            EXPECT_TRUE(t.Enabled(IDCANCEL));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        scanner->Faults().Clear();
+        EXPECT_EQ(ScannerReserved, 0);
+        EXPECT_EQ(DeviceSessionOpen, 0);
+        if (!vanish) {
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+        }
+    }
+}
+
 // However the scanner ends a test, the test mode goes off, the scanner is
 // released and the dialog says why; an end code no table knows ends it too.
 TEST_F(WifiDialog, EndCodesEndTheReceiveTestWithTheirMessage) {

@@ -1,4 +1,4 @@
-#include "dialogs/adjust/GetOnOffText.h"
+#include "resources/GetOnOffText.h"
 
 #include "resources/CResIni.h"
 #include "resources/StringIds.h"

@@ -1,0 +1,86 @@
+// The main window's "Caution Setting..." button: the roller cautions
+// through the maintenance dialog (scanners that keep after-roller counters,
+// and the OEM variants of the brand mode) or through the caution dialog
+// alone. The start-up keywords "W10" and "W20" open the maintenance dialog
+// in its clearing modes and close the program after its OK.
+#include "app/AppResource.h"
+#include "app/CHarrowfeldDlg.h"
+#include "app/ScopedPollStop.h"
+#include "device/commands/DeviceSession.h"
+#include "device/model/ModelCodeSet.h"
+#include "dialogs/settings/CUDlgRollerMaintenance.h"
+#include "dialogs/settings/CUDlgWarning.h"
+
+namespace {
+
+constexpr ModelCodeSet kSecondReplaceCodes{37, 38};
+
+}  // namespace
+
+void CHarrowfeldDlg::OnButtonWarnCnt() {
+    ScopedPollStop poll(*this, IDC_BUTTON_WARNCNT);
+    if (m_scanner.hasAfterRollerCounters || m_scanner.IsOemVariantForBrandMode()) {
+        RunRollerMaintenance();
+        return;
+    }
+    CUDlgWarning dlg;
+    dlg.m_nCleanCycle = m_counter.cleanCaution;
+    dlg.m_nReplaceCycle = m_counter.replaceCaution;
+    dlg.m_nReplaceCycle2 = m_counter.paperFeedCaution;
+    dlg.m_pScanner = &m_scanner;
+    if (dlg.DoModal() != IDOK) return;
+    // A refused write has been reported; the panel then shows what the
+    // scanner still holds.
+    m_counter.WriteCautions(dlg.m_nCleanCycle, dlg.m_nReplaceCycle, dlg.m_nReplaceCycle2);
+    RefreshCounterPanel();
+}
+
+void CHarrowfeldDlg::RunRollerMaintenance() {
+    CUDlgRollerMaintenance dlg;
+    dlg.m_nMode = m_nCaution;
+    dlg.m_nCleanCycle = m_counter.cleanCaution;
+    dlg.m_nReplaceCycle = m_counter.replaceCaution;
+    if (kSecondReplaceCodes.Contains(m_scanner.modelCode) && m_scanner.secondReplaceCounter)
+        dlg.m_nReplaceCycle2 = m_counter.paperFeedCaution;
+    if (m_scanner.WrnDsp) {
+        dlg.m_nCleanNotify = static_cast<int>(m_counter.cleanWarningOff);
+        dlg.m_nReplaceNotify = static_cast<int>(m_counter.replaceWarningOff);
+        dlg.m_nGlassNotify = static_cast<int>(m_counter.paperFeedWarningOff);
+    }
+    dlg.m_writeCounterResetLog = [this](int kind) { WriteCounterResetLog(kind); };
+    dlg.m_pScanner = &m_scanner;
+    dlg.m_bReserved = 0;
+
+    const BYTE host = m_scanner.hostAdapterId;
+    const BYTE target = m_scanner.targetId;
+    const auto releaseDialogs = [&] {
+        if (dlg.m_bReserved) ReleaseScanner(host, target);
+        dlg.m_bReserved = 0;
+    };
+    if (dlg.DoModal() != IDOK) {
+        releaseDialogs();
+        return;
+    }
+    // The dialog has written its settings; the window writes the cautions
+    // and switches once more under its own session.
+    if (!dlg.m_bReserved) {
+        if (!ReserveScanner(&m_scanner)) return;
+        dlg.m_bReserved = 1;
+    }
+    if (m_scanner.WrnDsp) {
+        m_counter.WriteCautionsWithFlags(dlg.m_nCleanCycle, dlg.m_nReplaceCycle, dlg.m_nCleanNotify ? 0 : 1,
+                                         dlg.m_nReplaceNotify ? 0 : 1, dlg.m_nGlassNotify ? 0 : 1);
+    } else {
+        m_counter.WriteCautions(dlg.m_nCleanCycle, dlg.m_nReplaceCycle, dlg.m_nReplaceCycle2);
+    }
+    if (m_counter.Read(FALSE) == 1) {
+        SetDlgItemText(static_cast<int>(IDC_SYS_COUNT), m_counter.FormatSystemCounter());
+        SetDlgItemText(static_cast<int>(IDC_FB_COUNT), m_counter.FormatFlatbedCounter());
+    }
+    if (m_nCaution == 1 || m_nCaution == 3) {
+        releaseDialogs();
+        // The start-up clearing modes end the program through its close path.
+        PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+    }
+    releaseDialogs();
+}

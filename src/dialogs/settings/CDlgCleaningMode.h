@@ -1,0 +1,50 @@
+#pragma once
+// Cleaning Mode: puts the scanner into its roller cleaning mode (Enter) and
+// takes it out again (Exit). While in the mode the dialog holds the
+// scanner's session and watches its status every 500 ms: a scanner that no
+// longer answers, or a cleaning cancelled at the scanner, ends the mode.
+// Closing the dialog always leaves the mode first.
+#include "device/model/CScannerInfo.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Font.h"
+#include "resources/CResIni.h"
+
+class CDlgCleaningMode : public CDialog {
+public:
+    explicit CDlgCleaningMode(CWnd* parent = nullptr);
+
+    static constexpr UINT_PTR kStatusTimer = 1;
+    static constexpr UINT kStatusIntervalMs = 500;
+
+    CScannerInfo* m_pScanner = nullptr;
+
+    CFont m_font;
+
+    static const DialogTemplate kTemplate;
+    static const _res_def kTexts[];
+    static const int kTextCount;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnTimer(UINT_PTR id) override;
+    void OnCancel() override;
+    const MessageMapBase* GetMessageMap() const override;
+
+private:
+    void OnButtonEnter();
+    void OnButtonExit();
+    // Sends the mode on or off, reserving the scanner for the mode; 0 on
+    // failure, with the session ended and the reservation given back.
+    int SwitchCleaningMode(BOOL on);
+    // Leaves the mode without another command: timer, session and
+    // reservation end.
+    void StopCleaningMode();
+    void UpdateCleaningButtons();
+    void FocusWhenNone(UINT id);
+
+    BOOL m_bInMode = FALSE;
+    BOOL m_bEnded = FALSE;     // the status could no longer be read
+    BOOL m_bReserved = FALSE;  // this dialog reserved the scanner
+
+    static const MessageMap<CDlgCleaningMode> kMessages;
+};

@@ -1,0 +1,102 @@
+#pragma once
+// Initialize for shipping: the scanner's settings initialised, the settings
+// of the destination chosen here written, the buzzer and compatible mode set
+// to their delivery values and a USB identifier written, in one sequence
+// that stops at the first step that fails. Scanners of codes 67-85 are
+// restarted at the end and the window waits for them to come back. The
+// "Scanner Condition" group shows what the scanner holds afterwards.
+#include <functional>
+#include <string>
+
+#include "device/model/CScannerCounters.h"
+#include "device/model/CScannerInfo.h"
+#include "device/model/CSleepTimers.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Font.h"
+#include "resources/CResIni.h"
+
+class CUDlgSetShipment : public CDialog {
+public:
+    // The main window's restart wait (codes 67-85) with its own open
+    // parameters: 1 when the scanner could be opened again, 0 when not.
+    using RestartWaiter = std::function<int(BYTE restartArgument)>;
+
+    explicit CUDlgSetShipment(CWnd* parent = nullptr);
+
+    // Called before DoModal. The objects stay the caller's.
+    void SetParam(RestartWaiter waitForRestart, CScannerInfo* scanner, CScannerCounters* counters,
+                  CSleepTimers* sleepTimers, const std::string& prefix);
+
+    std::string m_strUsbId;      // at most 16 characters
+    int m_nDestination = -1;     // index in the destination group, -1 none
+    int m_bClearUsbId = 0;
+    int m_bShipped = 0;          // the last run of the sequence completed: read by the opener
+    int m_bInspectionMode = 0;
+    int m_bSerialNoMode = 0;
+    int m_bDestinationCtrl = 0;
+    int m_bPaperSizeModel = 0;
+    int m_bShowFeedSpeed = 0;
+    int m_bPaperExitOn = 0;
+    int m_bPowerOffSupport = 0;
+    int m_bStandbySupport = 0;
+    int m_bWrnDsp = 0;
+    int m_bReserved = 0;         // this dialog holds the scanner reserved
+    int m_nShipmentModel = 0;    // the hidden shipment-model buttons: nothing reads it
+    CScannerInfo* m_pScanner = nullptr;
+    CScannerCounters* m_pCounters = nullptr;
+    CSleepTimers* m_pSleepTimers = nullptr;
+    std::string m_strPrefix;
+
+    CFont m_font;
+
+    static const DialogTemplate kTemplate;
+    static const _res_def kTexts[];
+    static const int kTextCount;
+
+protected:
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnOK() override {}
+    void OnCancel() override;
+    const MessageMapBase* GetMessageMap() const override;
+
+private:
+    void OnButtonGo();
+    void OnCheckSerial();
+    void OnCheckSerial2();
+    void OnChangeEditSerialno();
+
+    // The layout of both groups by model and support flags.
+    void LayOut();
+    // The destination group: its title and the button texts, or hidden.
+    void ShowDestinationGroup(UINT title, std::initializer_list<UINT> buttons);
+    void HideDestinationGroup();
+    void ReadSwitches();
+    // The scanner's settings into the "Scanner Condition" group.
+    void ShowScannerCondition();
+    // The sequence: 1 every step succeeded, 0 it ran through but a step
+    // left it incomplete, -1 it stopped (the failing command's message
+    // shown). m_failedStep names the step that failed.
+    int RunSequence();
+    BOOL ReadPaperExitMode();
+    BOOL SetPaperExitModeOff();
+    // The roller-caution block (18 bytes read; bytes 8-17 written back).
+    BOOL ReadCautionBlock(BYTE* page18);
+    BOOL WriteCautionBlock(const BYTE* block10);
+    // The destination's caution-block change of codes 57-61.
+    BOOL ChangeCautionBlock(int destination);
+    // Every serial number the technician types; never a generated one.
+    bool SerialNumberMode() const;
+    std::string GeneratedUsbId() const;
+    void Show(UINT id, bool show);
+    void Grey(UINT title, UINT value);
+    void Release();
+
+    RestartWaiter m_waitForRestart;
+    int m_bClearEnable = 1;
+    int m_bUsbIdPreset = 0;
+    int m_nDestinationButtons = 0;  // destination buttons the layout shows
+    UINT m_failedStep = 0;  // string id of the step's name, 0 none
+
+    static const MessageMap<CUDlgSetShipment> kMessages;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// The limits of the sleep and power-off time dialogs (CDlgSleepMode,
+// CDlgSleepMode72, CDlgSleepModeQeT4412R) by model, the long power-off flag
+// and the scanner's sleep range, and the range query that picks it.
+#include "device/model/CScannerInfo.h"
+
+namespace sleep_mode {
+
+struct MinuteRange {
+    int lower;
+    int upper;
+    bool Holds(int value) const { return value >= lower && value <= upper; }
+};
+
+constexpr int kMaxPowerOffHours = 72;
+// The sleep cap of the scanner that reports the shorter range.
+constexpr int kShortRangeKind = 3;
+
+// Asks the scanner, at its own ids, which sleep range it keeps: 3 for the
+// shorter (120 minutes), else 1. A failed query answers 1 (the 240-minute
+// range stays).
+int QuerySleepRangeKind(const CScannerInfo& scanner);
+
+// Whether the hour-capable dialogs show the power-off time as hours and
+// minutes (what their SetScanner stores in powerOffChoice).
+bool LongPowerOff72(const CScannerInfo& scanner);
+bool LongPowerOffQeT4412R(const CScannerInfo& scanner);
+
+// The models whose sleep cap follows the range query.
+bool SleepCapFollowsQuery72(int code);
+bool SleepCapFollowsQuery(int code);  // CDlgSleepMode
+
+// CDlgSleepMode72: the sleep minutes accepted on OK, and the sleep spin's
+// range (the long-flag cap whether or not the flag is set).
+MinuteRange Sleep72(int code, bool longFlag, int rangeKind);
+MinuteRange Sleep72Spin(int code, int rangeKind);
+// CDlgSleepMode72: the power-off minutes accepted with the hours as typed;
+// `minMinute` is the [Debug] PowerOffMinMinute already brought into 1-15.
+MinuteRange PowerOffMinutes72(int code, bool longFlag, int typedHours, int minMinute);
+// CDlgSleepModeQeT4412R: the same without the [Debug] floor.
+MinuteRange PowerOffMinutesQeT4412R(bool longFlag, int typedHours, int typedMinutes);
+// CDlgSleepMode: the sleep minutes (and the spins of the sleep and flatbed
+// sleep rows on the 240-minute models).
+MinuteRange SleepPlain(int code, int rangeKind);
+MinuteRange SleepPlainSpin(int code);
+
+// The power-off time CDlgSleepMode72 shows when its Disable box is checked.
+int PowerOffDisabledMinutes72(int code);
+
+// [Debug] PowerOffMinMinute outside 1-15 acts as 15.
+int ClampPowerOffMinMinute(int value);
+
+}  // namespace sleep_mode

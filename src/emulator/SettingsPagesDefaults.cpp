@@ -1,0 +1,145 @@
+// The scanner's own factory values of the user settings, per model: what
+// the user-settings restore (InitializeSettings selector 1) and the factory
+// reset put back. Settings the model's table does not name stay as stored.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "device/model/ModelCodeSet.h"
+#include "emulator/SettingsPages.h"
+#include "platform/BigEndian.h"
+
+namespace emu {
+
+namespace {
+
+// Capability page bits (READ(10) 0x93) the restore looks at.
+struct Capability {
+    std::size_t byte;
+    std::uint8_t mask;
+};
+constexpr Capability kPowerOff{24, 0x01};
+constexpr Capability kStandby{24, 0x02};
+constexpr Capability kReduceSound{25, 0x20};
+constexpr Capability kHopperPosition{25, 0x40};
+constexpr Capability kWarningSwitches{29, 0x10};
+constexpr Capability kGlassWarning{30, 0x10};
+
+bool Has(const ModelProfile& profile, Capability c) { return (profile.capabilityPage[c.byte] & c.mask) != 0; }
+
+bool ProductIs(const ModelProfile& profile, std::string_view name) {
+    return std::string_view(profile.product).substr(0, name.size()) == name;
+}
+
+// The OEM partner's product of code 45 powers off after a day.
+constexpr std::string_view kCode45Oem = "LQ-6750";
+
+constexpr std::uint16_t kDisabled = 0;
+
+std::uint16_t PowerOffMinutes(const ModelProfile& profile) {
+    const int code = profile.modelCode;
+    static constexpr ModelCodeSet k30{21, 23, 40, 41};
+    static constexpr ModelCodeSet k240{46, {47, 53}};
+    static constexpr ModelCodeSet k1440{{54, 85}};
+    if (k30.Contains(code)) return 30;
+    if (code == 45) return ProductIs(profile, kCode45Oem) ? 1440 : 240;
+    if (k240.Contains(code)) return 240;
+    if (k1440.Contains(code)) return 1440;
+    return kDisabled;
+}
+
+struct Cautions {
+    std::uint32_t clean;
+    std::uint32_t replace;
+};
+
+Cautions RollerCautions(int code, bool paperFeedRoller) {
+    static constexpr ModelCodeSet k2000{{39, 43}, {71, 74}};
+    static constexpr ModelCodeSet k400000{{17, 21}};
+    static constexpr ModelCodeSet k350000{22, 23, 45, 46, 54};
+    static constexpr ModelCodeSet k300000{55, 56};
+    static constexpr ModelCodeSet k600000{{57, 61}};
+    static constexpr ModelCodeSet k8000{{62, 67}, 69, 75, 77, {79, 83}};
+    static constexpr ModelCodeSet k6000{68, 70, 76, 78, {47, 53}};
+    if (code == 37 || code == 38) return paperFeedRoller ? Cautions{2000, 50000} : Cautions{2000, 100000};
+    if (k2000.Contains(code)) return {2000, 100000};
+    if (k400000.Contains(code)) return {20000, 400000};
+    if (k350000.Contains(code)) return {20000, 350000};
+    if (k300000.Contains(code)) return {20000, 300000};
+    if (k600000.Contains(code)) return {30000, 600000};
+    if (code == 84 || code == 85) return {60000, 700000};
+    if (k8000.Contains(code)) return {8000, 250000};
+    if (k6000.Contains(code)) return {6000, 250000};
+    return {20000, 300000};
+}
+
+// 0: the model keeps no feed speed.
+std::uint16_t FeedSpeed(int code) {
+    static constexpr ModelCodeSet k1750{33, 34};
+    static constexpr ModelCodeSet k100{13, {17, 23}, 28, 29, 45, 46, {54, 61}, 84, 85};
+    static constexpr ModelCodeSet k800{12, 14, 16, {25, 27}, 32};
+    if (k1750.Contains(code)) return 1750;
+    if (k100.Contains(code)) return 100;
+    if (k800.Contains(code)) return 800;
+    return 0;
+}
+
+// Offsets of the "rollers" block (see SettingsPages.h).
+constexpr std::size_t kCleanCycle = 0;
+constexpr std::size_t kReplaceCycle = 4;
+constexpr std::size_t kPaperFeedCycle = 8;
+constexpr std::size_t kSwitches = 12;       // bit 0 clean notice off, bit 1 glass notice off
+constexpr std::size_t kReplaceSwitch = 13;  // bit 0 replace notice off
+constexpr std::uint32_t kPaperFeedCaution = 100000;
+
+}  // namespace
+
+void RestoreFactoryDefaults(EmulatorState& state, const ModelProfile& profile) {
+    const int code = profile.modelCode;
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> blocks;
+
+    // Sleep after 15 minutes; the power-off time only where the model has one.
+    auto sleep = StoredOr(state, "sleep", {0, 15, 0x00, 0xF0});
+    sleep[0] = 0;
+    sleep[1] = 15;
+    if (Has(profile, kPowerOff) || Has(profile, kStandby)) be::Put16(sleep.data() + 2, PowerOffMinutes(profile));
+    blocks.emplace_back("sleep", std::move(sleep));
+
+    // Roller cautions; codes 37 and 38 keep a paper-feed roller only while
+    // its caution is set.
+    auto rollers = StoredRollers(state);
+    const bool paperFeedRoller =
+        (code == 37 || code == 38) && be::Get32(rollers.data() + kPaperFeedCycle) != 0;
+    const Cautions cautions = RollerCautions(code, paperFeedRoller);
+    be::Put32(rollers.data() + kCleanCycle, cautions.clean);
+    be::Put32(rollers.data() + kReplaceCycle, cautions.replace);
+    if (paperFeedRoller) be::Put32(rollers.data() + kPaperFeedCycle, kPaperFeedCaution);
+    if (Has(profile, kWarningSwitches)) {
+        rollers[kSwitches] = static_cast<std::uint8_t>(rollers[kSwitches] | 0x01u);  // clean notice off
+        bool replaceOff = false;
+        if (code == 84 || code == 85) {
+            const auto destination = StoredOr(state, "destination", {0, 0});
+            replaceOff = (destination[0] & 0x02) != 0;
+        }
+        rollers[kReplaceSwitch] = replaceOff ? 1 : 0;
+    }
+    if (Has(profile, kGlassWarning)) rollers[kSwitches] = static_cast<std::uint8_t>(rollers[kSwitches] | 0x02u);
+    blocks.emplace_back("rollers", std::move(rollers));
+
+    if (Has(profile, kHopperPosition)) blocks.emplace_back("hopper", std::vector<std::uint8_t>{0, 0});
+    if (Has(profile, kReduceSound)) blocks.emplace_back("sound", std::vector<std::uint8_t>{0, 0});
+
+    // The feed speed shares its page with the platen cleaning information,
+    // which stays.
+    if (const std::uint16_t speed = FeedSpeed(code); speed != 0) {
+        auto page = StoredOr(state, "feedspeed", {0x00, 0x02, 0x01, 0x00, 0x00, 0x00, 0x12, 0x34});
+        be::Put16(page.data(), speed);
+        blocks.emplace_back("feedspeed", std::move(page));
+    }
+    state.Set(std::move(blocks));
+}
+
+}  // namespace emu

@@ -1,0 +1,221 @@
+// The main window's counter actions against emulated scanners: each
+// "Clear Counter" asks, clears the counter in the scanner (kept when the
+// program starts again on the same state file), shows it and logs the
+// reset; a declined, refused or needless clear logs nothing; "&Update
+// Counters" shows what the scanner holds now.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AdjustWindowFixture.h"
+#include "app/FunctionButtons.h"
+#include "device/commands/VendorWriteCommands.h"
+#include "platform/BigEndian.h"
+#include "resources/StringIds.h"
+
+namespace {
+
+constexpr BYTE kVendorWrite = 0xE1;
+constexpr BYTE kVendorRead = 0xE0;
+constexpr BYTE kClearPage = 0x91;
+constexpr BYTE kCounterPage = 0x86;
+const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+
+using adjust_window::Click;
+using adjust_window::Count;
+
+// The "counters" block: system, flatbed, after-clean, after-replace and
+// paper-feed counts.
+std::vector<std::uint8_t> CountersBlock(DWORD clean, DWORD replace, DWORD paperFeed) {
+    std::vector<std::uint8_t> block(20, 0);
+    be::Put32(block.data(), 500000);
+    be::Put32(block.data() + 4, 7);
+    be::Put32(block.data() + 8, clean);
+    be::Put32(block.data() + 12, replace);
+    be::Put32(block.data() + 16, paperFeed);
+    return block;
+}
+
+// The count a roller field shows ("%d (Caution %d)").
+std::string CountOf(const std::string& fieldText) { return fieldText.substr(0, fieldText.find(' ')); }
+
+struct Roller {
+    const char* name;
+    int model;
+    UINT button;
+    UINT field;
+    UINT (CScannerCounters::*prompt)() const;
+    UINT logText;
+};
+const Roller kRollers[] = {
+    {"after clean", 62, IDC_BUTTON_CLR_CLEAN, IDC_WARN_CLEANING, &CScannerCounters::CleanResetPromptId,
+     IDS_RESET_CLEAN_COUNTER},
+    {"after replace", 62, IDC_BUTTON_CLR_REP, IDC_WARN_REPLACE, &CScannerCounters::ReplaceResetPromptId,
+     IDS_RESET_REPLACE_COUNTER},
+    // The paper-feed roller logs the replace-roller event.
+    {"paper feed", 37, IDC_BUTTON_CLR_REP2, IDC_WARN_REPLACE2, &CScannerCounters::PaperFeedResetPromptId,
+     IDS_RESET_REPLACE_COUNTER},
+};
+constexpr UINT kRollerFields[] = {IDC_WARN_CLEANING, IDC_WARN_REPLACE, IDC_WARN_REPLACE2};
+
+class SettingsCounters : public MainWindow {
+protected:
+    void SetUp() override {
+        MainWindow::SetUp();
+        m_statePath = (Dir().path() / "counters.state").string();
+        m_logFolder = Dir().path() / "logs";
+        std::filesystem::create_directories(m_logFolder);
+        std::ofstream(Dir().path() / "program" / "ErrLogFolder.ini")
+            << "[Setup]\nerrLogFolder=" << m_logFolder.string() << "\n";
+    }
+    void TearDown() override {
+        m_device.reset();
+        scanner.reset();
+        MainWindow::TearDown();
+    }
+    // A scanner of `model` on the test's state file: a new one with the
+    // counts given, or (no counts) the same one started again.
+    void Start(int model, const std::optional<std::vector<std::uint8_t>>& counters) {
+        m_device.reset();
+        scanner.reset();
+        RemoveScanners();
+        if (counters) std::filesystem::remove(m_statePath);
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
+        if (counters) profile.presetBlocks.push_back({"counters", *counters});
+        scanner = emu::MakeProfileEmulator(profile, m_statePath);
+        m_device = std::make_unique<sti::ScopedEmulatedDevice>(scanner, DriverOf(profile));
+    }
+    // The roller fields' counts as a program started again on the state
+    // file shows them.
+    std::vector<std::string> ShownAfterRestart(int model) {
+        Start(model, std::nullopt);
+        std::vector<std::string> shown;
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            EXPECT_EQ(dlg.m_scanner.valid, 1);
+            t.Pump();
+            for (UINT field : kRollerFields) shown.push_back(CountOf(t.Text(static_cast<int>(field))));
+            Close(t);
+        });
+        return shown;
+    }
+    std::string Log() const {
+        std::ifstream in(m_logFolder / "ScannerErr.log");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static int Occurrences(const std::string& text, const std::string& part) {
+        int n = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+        return n;
+    }
+
+    std::shared_ptr<emu::ScannerEmulator> scanner;
+
+private:
+    std::string m_statePath;
+    std::filesystem::path m_logFolder;
+    std::unique_ptr<sti::ScopedEmulatedDevice> m_device;
+};
+
+TEST_F(SettingsCounters, AConfirmedClearZeroesTheCounterInTheScannerShowsItAndLogsTheReset) {
+    for (const Roller& r : kRollers) {
+        SCOPED_TRACE(r.name);
+        ASSERT_NO_FATAL_FAILURE(Start(r.model, CountersBlock(1234, 5678, 9012)));
+        std::filesystem::remove(Dir().path() / "logs" / "ScannerErr.log");
+        std::vector<std::string> before;
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_EQ(dlg.m_scanner.valid, 1);
+            t.Pump();
+            for (UINT field : kRollerFields) before.push_back(CountOf(t.Text(static_cast<int>(field))));
+            messages->Expect(Text((dlg.m_counter.*r.prompt)()), IDOK);
+            WireLog::Get().Clear();
+            Click(dlg, r.button);
+            EXPECT_EQ(Count(WireLog::Get().Commands(), kVendorWrite, kClearPage), 1);
+            EXPECT_EQ(CountOf(t.Text(static_cast<int>(r.field))), "0");
+            EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAfterRefreshMs);
+            EXPECT_EQ(dlg.m_bReserved, 0);
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+            Close(t);
+        });
+        EXPECT_EQ(Occurrences(Log(), Text(r.logText)), 1) << Log();
+        // Only the cleared counter changed, and it stays cleared.
+        std::vector<std::string> expected = before;
+        for (size_t i = 0; i < std::size(kRollerFields); ++i)
+            if (kRollerFields[i] == r.field) expected[i] = "0";
+        EXPECT_EQ(ShownAfterRestart(r.model), expected);
+    }
+}
+
+TEST_F(SettingsCounters, ADeclinedRefusedOrNeedlessClearLogsNothing) {
+    struct Case {
+        const char* name;
+        DWORD clean;
+        int answer;
+        bool refused;
+        int clears;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"declined", 1234, IDCANCEL, false, 0, "1234"},
+        {"refused by the scanner", 1234, IDOK, true, 1, "1234"},
+        {"already 0", 0, IDOK, false, 1, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Start(62, CountersBlock(c.clean, 5678, 0)));
+        std::filesystem::remove(Dir().path() / "logs" / "ScannerErr.log");
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_EQ(dlg.m_scanner.valid, 1);
+            t.Pump();
+            messages->Expect(Text(dlg.m_counter.CleanResetPromptId()), c.answer);
+            if (c.refused) {
+                scanner->Faults().CheckConditionOnPage(kVendorWrite, kClearPage, kHardwareFault, 1);
+                messages->Expect("", IDOK);  // the command layer's report
+            }
+            WireLog::Get().Clear();
+            Click(dlg, IDC_BUTTON_CLR_CLEAN);
+            EXPECT_EQ(messages->pending(), 0u);
+            EXPECT_EQ(Count(WireLog::Get().Commands(), kVendorWrite, kClearPage), c.clears);
+            EXPECT_EQ(CountOf(t.Text(static_cast<int>(IDC_WARN_CLEANING))), c.shown);
+            EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAfterRefreshMs);
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+            Close(t);
+        });
+        EXPECT_EQ(Log(), "");
+        EXPECT_EQ(ShownAfterRestart(62)[0], c.shown);
+    }
+}
+
+TEST_F(SettingsCounters, UpdateCountersShowsWhatTheScannerHoldsNow) {
+    ASSERT_NO_FATAL_FAILURE(Start(37, CountersBlock(1234, 5678, 9012)));
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        ASSERT_EQ(dlg.m_scanner.valid, 1);
+        t.Pump();
+        EXPECT_EQ(CountOf(t.Text(static_cast<int>(IDC_WARN_REPLACE2))), "9012");
+        // Cleared behind the window's back (the scanner's own panel).
+        ASSERT_TRUE(ClearRollerCounter(dlg.m_scanner.hostAdapterId, dlg.m_scanner.targetId,
+                                       ROLLER_MASK_CLEAN | ROLLER_MASK_PAPER_FEED));
+        EXPECT_EQ(CountOf(t.Text(static_cast<int>(IDC_WARN_CLEANING))), "1234");
+        Click(dlg, IDC_BUTTON_REDISP);
+        EXPECT_EQ(CountOf(t.Text(static_cast<int>(IDC_WARN_CLEANING))), "0");
+        EXPECT_EQ(CountOf(t.Text(static_cast<int>(IDC_WARN_REPLACE))), "5678");
+        EXPECT_EQ(CountOf(t.Text(static_cast<int>(IDC_WARN_REPLACE2))), "0");
+        EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAfterRefreshMs);
+
+        // A failed read is reported and leaves every text as it was.
+        ASSERT_TRUE(ClearRollerCounter(dlg.m_scanner.hostAdapterId, dlg.m_scanner.targetId, ROLLER_MASK_REPLACE));
+        scanner->Faults().CheckConditionOnPage(kVendorRead, kCounterPage, kHardwareFault, 1);
+        messages->Expect("", IDOK);
+        Click(dlg, IDC_BUTTON_REDISP);
+        EXPECT_EQ(CountOf(t.Text(static_cast<int>(IDC_WARN_REPLACE))), "5678");
+        EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAfterRefreshMs);
+        Close(t);
+    });
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+// The main window's "Set Default...", "Factory Reset", "Init. EEPROM..."
+// and "Clean Imprinter" against emulated scanners: what goes to the scanner
+// in which order, that nothing goes before every confirmation, the wait box
+// and the disabled window only while the reset runs, the panels refreshed,
+// and the poll and the reservation on every way out.
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AdjustWindowFixture.h"
+#include "app/FunctionButtons.h"
+#include "device/commands/DeviceSession.h"
+#include "dialogs/settings/CUDlgLanguageInit.h"
+#include "dialogs/settings/CUDlgSetDefault.h"
+#include "dialogs/settings/SettingsResource.h"
+#include "platform/BigEndian.h"
+#include "resources/StringIds.h"
+
+namespace {
+
+constexpr BYTE kVendorWrite = 0xE1;
+constexpr BYTE kVendorRead = 0xE0;
+constexpr BYTE kInitializePage = 0x8A;
+constexpr BYTE kLanguagePage = 0xB7;
+constexpr BYTE kImprinterPage = 0xA0;
+constexpr BYTE kSleepPage = 0x9E;
+constexpr BYTE kReserveUnit = 0x16;
+constexpr BYTE kReleaseUnit = 0x17;
+const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+
+using adjust_window::Click;
+using Bytes = std::vector<BYTE>;
+using Wire = std::vector<WireCommand>;
+
+// The data of the vendor writes of the pages named, in wire order.
+std::vector<std::pair<BYTE, Bytes>> WritesOf(const Wire& wire, std::initializer_list<BYTE> pages) {
+    std::vector<std::pair<BYTE, Bytes>> writes;
+    for (const WireCommand& c : wire)
+        if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && std::count(pages.begin(), pages.end(), c.cdb[2]))
+            writes.emplace_back(c.cdb[2], c.dataOut);
+    return writes;
+}
+
+class SettingsDefaults : public AdjustWindow {
+protected:
+    void Attach(int model) { AdjustWindow::Attach(*emu::ModelProfile::FindByModelCode(model)); }
+
+    // Clicks `button` on a connected window; `during` sees the window while
+    // the first modal dialog is open (none expected when null).
+    void ClickButton(UINT button, const DialogTester::Script& during = nullptr) {
+        Run(
+            [&](CHarrowfeldDlg& dlg, DialogTester& t) {
+                ASSERT_EQ(dlg.m_scanner.valid, 1);
+                t.Pump();
+                dlg.m_pause = [](DWORD) {};
+                if (during) DialogTester::OnNextModal(during);
+                arm(dlg);
+                WireLog::Get().Clear();
+                Click(dlg, button);
+                EXPECT_EQ(DialogTester::PendingScripts(), 0);
+                wire = WireLog::Get().Commands();
+                scanner->Faults().Clear();
+                poll = t.IsTimerSet(kPollTimerId) ? static_cast<int>(t.TimerInterval(kPollTimerId)) : -1;
+                reserved = dlg.m_bReserved;
+                waitBoxLeft = dlg.m_pLoadWriteDlg != nullptr;
+                windowEnabled = t.Window().IsWindowEnabled() != 0;
+                cleaning = t.Text(static_cast<int>(IDC_WARN_CLEANING));
+                Close(t);
+            },
+            prepare);
+    }
+    void ExpectLeftClean(int pollMs) {
+        EXPECT_EQ(poll, pollMs);
+        EXPECT_EQ(reserved, 0);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+        EXPECT_FALSE(waitBoxLeft);
+        EXPECT_TRUE(windowEnabled);
+    }
+    int Writes(BYTE page) const { return adjust_window::Count(wire, kVendorWrite, page); }
+
+    std::function<void(CHarrowfeldDlg&)> arm = [](CHarrowfeldDlg&) {};
+    std::function<void(CHarrowfeldDlg&)> prepare;
+    Wire wire;
+    int poll = -2;
+    int reserved = -1;
+    bool waitBoxLeft = true;
+    bool windowEnabled = false;
+    std::string cleaning;
+};
+
+// ------------------------------------------------------------ Set Default
+
+TEST_F(SettingsDefaults, SetDefaultRestoresThroughItsDialogAndRefreshesTheCounters) {
+    ASSERT_NO_FATAL_FAILURE(Attach(62));
+    bool disabledDuring = false;
+    ClickButton(IDC_BUTTON_RESET_DEF, [&](DialogTester& d) {
+        ASSERT_NE(dynamic_cast<CUDlgSetDefault*>(&d.Window()), nullptr);
+        // The window's panel still shows the old caution.
+        EXPECT_TRUE(d.Click(static_cast<int>(IDC_DEFAULT_BUTTON_GO)));
+        EXPECT_EQ(d.Text(static_cast<int>(IDC_DEFAULT_STATIC_MESSAGE)), "Finished setting default.");
+        disabledDuring = !d.Enabled(static_cast<int>(IDC_DEFAULT_BUTTON_GO));
+        EXPECT_TRUE(d.SaveScreenshot((TestOutputDir() / "settings_set_default_from_button_m62.png").string()));
+        EXPECT_TRUE(d.Click(IDCANCEL));
+    });
+    EXPECT_TRUE(disabledDuring);
+    EXPECT_EQ(Writes(kInitializePage), 1);
+    // Model 62 restores a clean-roller caution of 8000: the panel shows it.
+    EXPECT_NE(cleaning.find("8000"), std::string::npos) << cleaning;
+    ExpectLeftClean(static_cast<int>(kPollRestartAtOnceMs));
+}
+
+TEST_F(SettingsDefaults, SetDefaultOpensNothingWhenTheSleepTimersCannotBeRead) {
+    ASSERT_NO_FATAL_FAILURE(Attach(62));
+    messages->AllowAny(IDOK);
+    arm = [&](CHarrowfeldDlg&) { scanner->Faults().CheckConditionOnPage(kVendorRead, kSleepPage, kHardwareFault, 1); };
+    ClickButton(IDC_BUTTON_RESET_DEF);
+    EXPECT_EQ(Writes(kInitializePage), 0);
+    ExpectLeftClean(static_cast<int>(kPollRestartAfterRefreshMs));
+}
+
+// ---------------------------------------------------------- Factory reset
+
+TEST_F(SettingsDefaults, FactoryResetSendsNothingUntilEveryQuestionIsAnsweredYes) {
+    ASSERT_NO_FATAL_FAILURE(Attach(62));
+    struct Case {
+        const char* name;
+        int languageButton;
+        int firstAnswer;
+        int secondAnswer;  // 0: not asked
+    } cases[] = {
+        {"language dialog cancelled", IDCANCEL, 0, 0},
+        {"first question declined", IDOK, IDNO, 0},
+        {"second question declined", IDOK, IDYES, IDNO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.firstAnswer) messages->Expect(Text(IDS_CAUTION_FACTORY_RESET_1), c.firstAnswer);
+        if (c.secondAnswer) messages->Expect(Text(IDS_CAUTION_FACTORY_RESET_2), c.secondAnswer);
+        ClickButton(IDC_BUTTON_FACTORY_RESET, [&](DialogTester& d) {
+            ASSERT_NE(dynamic_cast<CUDlgLanguageInit*>(&d.Window()), nullptr);
+            EXPECT_TRUE(d.Click(static_cast<int>(IDC_CHECK_LANG_INIT)));
+            EXPECT_TRUE(d.Click(c.languageButton));
+        });
+        EXPECT_EQ(messages->pending(), 0u);
+        EXPECT_TRUE(WritesOf(wire, {kInitializePage, kLanguagePage}).empty());
+        EXPECT_EQ(adjust_window::Count(wire, kReserveUnit), 0);
+        ExpectLeftClean(static_cast<int>(kPollRestartAtOnceMs));
+    }
+}
+
+TEST_F(SettingsDefaults, FactoryResetWithTheLanguageResetsInOrderAndSaysCompleted) {
+    for (int model : {62, 84}) {
+        SCOPED_TRACE(model);
+        ASSERT_NO_FATAL_FAILURE(Attach(model));
+        messages->Expect(Text(IDS_CAUTION_FACTORY_RESET_1), IDYES)
+            .Expect(Text(IDS_CAUTION_FACTORY_RESET_2), IDYES)
+            .Expect(Text(IDS_STR_FACTORY_RESET_COMPLETE_OK), IDOK);
+        ClickButton(IDC_BUTTON_FACTORY_RESET, [&](DialogTester& d) {
+            EXPECT_TRUE(d.Click(static_cast<int>(IDC_CHECK_LANG_INIT)));
+            EXPECT_TRUE(d.SaveScreenshot((TestOutputDir() / "settings_language_init_from_button.png").string()));
+            EXPECT_TRUE(d.Click(IDOK));
+        });
+        EXPECT_EQ(messages->pending(), 0u);
+        const std::vector<std::pair<BYTE, Bytes>> expected = {
+            {kInitializePage, {0, 3}}, {kLanguagePage, {0, 0, 0, 0}}, {kInitializePage, {0, 5}}};
+        EXPECT_EQ(WritesOf(wire, {kInitializePage, kLanguagePage}), expected);
+        ExpectLeftClean(static_cast<int>(kPollRestartAtOnceMs));
+    }
+}
+
+TEST_F(SettingsDefaults, FactoryResetWithoutTheLanguageAndInQuietModeSaysNothingAtTheEnd) {
+    ASSERT_NO_FATAL_FAILURE(Attach(62));
+    prepare = [](CHarrowfeldDlg& dlg) { dlg.m_bFactorySwitch = 1; };
+    messages->Expect(Text(IDS_CAUTION_FACTORY_RESET_1), IDYES).Expect(Text(IDS_CAUTION_FACTORY_RESET_2), IDYES);
+    ClickButton(IDC_BUTTON_FACTORY_RESET, [&](DialogTester& d) { EXPECT_TRUE(d.Click(IDOK)); });
+    EXPECT_EQ(messages->pending(), 0u);
+    EXPECT_EQ(WritesOf(wire, {kInitializePage, kLanguagePage}),
+              (std::vector<std::pair<BYTE, Bytes>>{{kInitializePage, {0, 5}}}));
+    ExpectLeftClean(static_cast<int>(kPollRestartAtOnceMs));
+}
+
+TEST_F(SettingsDefaults, AFailedFactoryResetSaysFailedInEveryMode) {
+    for (int quiet : {0, 1}) {
+        SCOPED_TRACE(quiet);
+        ASSERT_NO_FATAL_FAILURE(Attach(62));
+        prepare = [quiet](CHarrowfeldDlg& dlg) { dlg.m_bFactorySwitch = quiet; };
+        messages->Expect(Text(IDS_CAUTION_FACTORY_RESET_1), IDYES)
+            .Expect(Text(IDS_CAUTION_FACTORY_RESET_2), IDYES)
+            .Expect("", IDOK)  // the command's own message
+            .Expect(Text(IDS_INITIALIZE_FAILED), IDOK);
+        arm = [&](CHarrowfeldDlg&) {
+            scanner->Faults().CheckConditionOnPage(kVendorWrite, kInitializePage, kHardwareFault, 1);
+        };
+        ClickButton(IDC_BUTTON_FACTORY_RESET, [&](DialogTester& d) { EXPECT_TRUE(d.Click(IDOK)); });
+        EXPECT_EQ(messages->pending(), 0u);
+        ExpectLeftClean(static_cast<int>(kPollRestartAtOnceMs));
+        arm = [](CHarrowfeldDlg&) {};
+    }
+}
+
+TEST_F(SettingsDefaults, FactoryResetOverTheNetworkSendsNothing) {
+    ASSERT_NO_FATAL_FAILURE(Attach(68));  // attached over the network
+    ClickButton(IDC_BUTTON_FACTORY_RESET);
+    EXPECT_TRUE(WritesOf(wire, {kInitializePage, kLanguagePage}).empty());
+    EXPECT_EQ(adjust_window::Count(wire, kVendorRead, kSleepPage), 0);
+    ExpectLeftClean(static_cast<int>(kPollRestartAtOnceMs));
+}
+
+// -------------------------------------------------------- EEPROM, imprinter
+
+TEST_F(SettingsDefaults, EepromIsErasedOnlyAfterOkAndTheCountersShowTheResult) {
+    ASSERT_NO_FATAL_FAILURE(Attach(62));
+    messages->Expect(Text(IDS_INIT_EEPROM), IDCANCEL);
+    ClickButton(IDC_BUTTON_INIT_EEPROM);
+    EXPECT_EQ(Writes(kInitializePage), 0);
+    ExpectLeftClean(static_cast<int>(kPollRestartAfterRefreshMs));
+
+    for (int model : {62, 84}) {
+        SCOPED_TRACE(model);
+        ASSERT_NO_FATAL_FAILURE(Attach(model));
+        messages->Expect(Text(IDS_INIT_EEPROM), IDOK);
+        ClickButton(IDC_BUTTON_INIT_EEPROM);
+        EXPECT_EQ(WritesOf(wire, {kInitializePage}), (std::vector<std::pair<BYTE, Bytes>>{{kInitializePage, {0, 0xFF}}}));
+        // Erased counters: the after-clean count reads 0.
+        EXPECT_EQ(cleaning.rfind("0 ", 0), 0u) << cleaning;
+        EXPECT_EQ(adjust_window::Count(wire, kReserveUnit), adjust_window::Count(wire, kReleaseUnit) + (model == 84));
+        ExpectLeftClean(static_cast<int>(kPollRestartAfterRefreshMs));
+    }
+}
+
+TEST_F(SettingsDefaults, ImprinterCleaningSaysCompleteOnlyWhenTheScannerTookIt) {
+    ASSERT_NO_FATAL_FAILURE(Attach(62));
+    messages->Expect(Text(IDS_STR_COMPLETE), IDOK);
+    ClickButton(IDC_BUTTON_SET_IMPRINTER);
+    EXPECT_EQ(WritesOf(wire, {kImprinterPage}), (std::vector<std::pair<BYTE, Bytes>>{{kImprinterPage, {0, 100}}}));
+    ExpectLeftClean(static_cast<int>(kPollRestartAfterRefreshMs));
+
+    messages->Expect("", IDOK);  // the command's own message
+    arm = [&](CHarrowfeldDlg&) { scanner->Faults().CheckConditionOnPage(kVendorWrite, kImprinterPage, kHardwareFault, 1); };
+    ClickButton(IDC_BUTTON_SET_IMPRINTER);
+    EXPECT_EQ(messages->pending(), 0u);
+    ExpectLeftClean(static_cast<int>(kPollRestartAtOnceMs));
+}
+
+}  // namespace

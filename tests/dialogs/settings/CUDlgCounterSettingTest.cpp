@@ -1,0 +1,149 @@
+// Counter Setting on emulated scanners: the scanner's counters beside the
+// values to write, Write enabled only while they differ, a confirmed write
+// read back with the start-up word's USB identifier, a declined one
+// changing nothing; the identifier's prefix by start-up word and OEM mode.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ctime>
+#include <string>
+
+#include "SettingsDialogFixture.h"
+#include "device/model/CScannerCounters.h"
+#include "dialogs/settings/CUDlgCounterSetting.h"
+#include "dialogs/settings/SettingsResource.h"
+#include "platform/ui/DialogTester.h"
+#include "resources/StringIds.h"
+
+namespace {
+
+constexpr int Id(UINT id) { return static_cast<int>(id); }
+
+TEST(CounterSettingUsbId, PrefixByStartWordAndOemMode) {
+    struct Case {
+        const char* word;
+        int oem;
+        const char* prefix;  // null: no identifier
+    };
+    const Case cases[] = {
+        {"RESET", 0, "P"},      {"INSPECTION", 2, "W"}, {"INSPECTION", 5, "U"}, {"INSPECTION", 3, "V"},
+        {"INSPECTION", 6, "M"}, {"INSPECTION", 0, "Z"}, {"", 2, nullptr},       {"reset", 0, nullptr},
+    };
+    std::tm moment{};
+    moment.tm_year = 2026 - 1900;
+    moment.tm_mon = 11;
+    moment.tm_mday = 13;
+    moment.tm_hour = 4;
+    moment.tm_min = 5;
+    moment.tm_sec = 6;
+    moment.tm_isdst = -1;
+    const std::time_t now = std::mktime(&moment);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + " " + std::to_string(c.oem));
+        const std::string id = CUDlgCounterSetting::UsbIdFor(c.word, c.oem, now);
+        if (c.prefix == nullptr) {
+            EXPECT_TRUE(id.empty());
+        } else {
+            EXPECT_EQ(id, std::string(c.prefix) + "20261213040506");
+        }
+    }
+}
+
+class CounterSetting : public SettingsDialog {
+protected:
+    void Open(int model) {
+        OpenScanner(*emu::ModelProfile::FindByModelCode(model));
+        ASSERT_TRUE(counters.Attach(&info, TRUE));
+    }
+    std::string ScannerUsbId() {
+        char id[17] = {};
+        EXPECT_TRUE(info.ReadUsbId(id, TRUE));
+        return id;
+    }
+    void ExpectConfirm(int answer) {
+        messages->Expect(AppIni().LoadStringEX(IDS_CANT_RESTORE_COUNTER_WRITE).substr(0, 30), answer);
+    }
+    CScannerCounters counters;
+};
+
+TEST_F(CounterSetting, WriteTakesTheColumnAndGivesTheResetIdentifier) {
+    Open(62);
+    ExpectConfirm(IDOK);
+    ASSERT_TRUE(counters.WriteCounters(1234, 56, 78, 90, 0, nullptr));
+    CUDlgCounterSetting dlg;
+    dlg.SetParam(&counters, "RESET", &info);
+    ExpectConfirm(IDOK);
+    DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        EXPECT_EQ(t.Text(Id(IDC_COUNTER_SYSTEM)), "1234");
+        EXPECT_EQ(t.Text(Id(IDC_COUNTER_FB)), "56");
+        EXPECT_TRUE(t.Visible(Id(IDC_EDIT_FB)));
+        EXPECT_FALSE(t.Visible(Id(IDC_EDIT_AFTER_REPLACE2)));
+        // No registry copies yet: the column starts at 0 and differs.
+        EXPECT_EQ(t.Text(Id(IDC_EDIT_SYSTEM)), "0");
+        EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_WRITE_COUNTER)));
+        EXPECT_TRUE(t.Click(Id(IDC_BUTTON_SAVE_COUNTER)));
+        EXPECT_EQ(t.Text(Id(IDC_EDIT_SYSTEM)), "1234");
+        EXPECT_EQ(t.Text(Id(IDC_EDIT_AFTER_REPLACE)), "90");
+        EXPECT_FALSE(t.Enabled(Id(IDC_BUTTON_WRITE_COUNTER)));
+        EXPECT_TRUE(t.Type(Id(IDC_EDIT_SYSTEM), "5000"));
+        EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_WRITE_COUNTER)));
+        EXPECT_TRUE(t.Click(Id(IDC_BUTTON_WRITE_COUNTER)));
+        EXPECT_EQ(t.Text(Id(IDC_COUNTER_SYSTEM)), "5000");
+        EXPECT_FALSE(t.Enabled(Id(IDC_BUTTON_WRITE_COUNTER)));
+        const std::string shown = t.Text(Id(IDC_COUNTER_SERIALNO));
+        ASSERT_EQ(shown.size(), 15u);
+        EXPECT_EQ(shown[0], 'P');
+        for (char ch : shown.substr(1)) EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(ch))) << shown;
+        EXPECT_TRUE(t.SaveScreenshot(settings_dlg::Shot("counter", "written")));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(dlg.m_bReserved, 0);
+    // What the scanner holds now, read by a new counter object.
+    CScannerCounters again;
+    ASSERT_TRUE(again.Attach(&info, TRUE));
+    EXPECT_EQ(again.systemCounter, 5000u);
+    EXPECT_EQ(again.flatbedCounter, 56u);
+    EXPECT_EQ(ScannerUsbId().substr(0, 15), std::string(info.usbId).substr(0, 15));
+    EXPECT_EQ(ScannerUsbId()[0], 'P');
+}
+
+TEST_F(CounterSetting, DeclinedWriteChangesNothing) {
+    Open(5);
+    const std::string before = ScannerUsbId();
+    const DWORD system = counters.systemCounter;
+    CUDlgCounterSetting dlg;
+    dlg.SetParam(&counters, "INSPECTION", &info);
+    ExpectConfirm(IDCANCEL);
+    DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        // No flatbed counter on this model.
+        EXPECT_FALSE(t.Visible(Id(IDC_EDIT_FB)));
+        EXPECT_FALSE(t.Visible(Id(IDC_COUNTER_FB_TITLE)));
+        EXPECT_EQ(t.Text(Id(IDC_COUNTER_REPLACE_TITLE)), AppIni().LoadStringEX(IDS_AFTER_REP_ROLLER_COUNTER));
+        EXPECT_TRUE(t.Type(Id(IDC_EDIT_SYSTEM), std::to_string(system + 77)));
+        EXPECT_TRUE(t.Click(Id(IDC_BUTTON_WRITE_COUNTER)));
+        EXPECT_EQ(t.Text(Id(IDC_COUNTER_SERIALNO)), before);
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    CScannerCounters again;
+    ASSERT_TRUE(again.Attach(&info, TRUE));
+    EXPECT_EQ(again.systemCounter, system);
+    EXPECT_EQ(ScannerUsbId(), before);
+}
+
+TEST_F(CounterSetting, AValueOutOfRangeStopsTheWrite) {
+    Open(5);
+    const DWORD system = counters.systemCounter;
+    CUDlgCounterSetting dlg;
+    dlg.SetParam(&counters, "", &info);
+    messages->Expect("14999999");
+    DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        EXPECT_TRUE(t.Type(Id(IDC_EDIT_SYSTEM), "15000000"));
+        EXPECT_TRUE(t.Click(Id(IDC_BUTTON_WRITE_COUNTER)));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    CScannerCounters again;
+    ASSERT_TRUE(again.Attach(&info, TRUE));
+    EXPECT_EQ(again.systemCounter, system);
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+// Set Default against emulated scanners: the model's factory values before
+// the restore, the restore itself (exactly the settings the model's table
+// names change, and they survive a restart of the scanner), the scanner's
+// own values read back afterwards, and a refused restore or reservation.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "SettingsDialogFixture.h"
+#include "device/commands/DeviceSession.h"
+#include "device/model/CScannerCounters.h"
+#include "device/model/CSleepTimers.h"
+#include "device/model/CTestModeSettings.h"
+#include "dialogs/settings/CUDlgSetDefault.h"
+#include "dialogs/settings/SettingsResource.h"
+#include "emulator/ProfileEmulator.h"
+#include "platform/BigEndian.h"
+#include "platform/ui/DialogTester.h"
+
+namespace {
+
+constexpr BYTE kVendorWrite = 0xE1;
+constexpr BYTE kInitializePage = 0x8A;
+constexpr BYTE kReserveUnit = 0x16;
+constexpr BYTE kReleaseUnit = 0x17;
+const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+
+constexpr int Id(UINT id) { return static_cast<int>(id); }
+using settings_dlg::Count;
+using settings_dlg::Writes;
+
+// What a row shows; "" for a hidden row.
+struct DefaultsCase {
+    int model;
+    const char* sleep;
+    const char* powerOffTitle;  // "" hidden
+    const char* powerOff;
+    const char* clean;
+    const char* replace;
+    const char* paperFeed;       // "" hidden
+    const char* replaceTitle;
+    const char* feedSpeed;       // "" hidden
+};
+
+std::string Row(DialogTester& t, UINT value) { return t.Visible(Id(value)) ? t.Text(Id(value)) : ""; }
+
+class SetDefaultDialog : public SettingsDialog {
+protected:
+    void TearDown() override {
+        EXPECT_EQ(ScannerReserved, 0);
+        SettingsDialog::TearDown();
+    }
+    // Runs the dialog on the opened scanner as the main window opens it.
+    INT_PTR RunDialog(const std::function<void(CUDlgSetDefault&, DialogTester&)>& script) {
+        CScannerCounters counters;
+        counters.Attach(&info, 1);
+        CSleepTimers timers(&info);
+        EXPECT_TRUE(timers.Read());
+        CTestModeSettings testMode(&info);
+        CUDlgSetDefault dlg;
+        dlg.SetParam(&info, &counters, &timers, &testMode);
+        WireLog::Get().Clear();
+        const INT_PTR result = DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            t.Pump();
+            script(dlg, t);
+        });
+        done = dlg.m_bDone;
+        return result;
+    }
+    int done = -1;
+};
+
+TEST_F(SetDefaultDialog, ShowsTheModelsFactoryValuesAndOnlyItsRows) {
+    const DefaultsCase cases[] = {
+        // No power-off time, no feed speed.
+        {1, "15min.", "", "", "20000", "300000", "", "Replace Roller Timing:", ""},
+        {12, "15min.", "", "", "20000", "300000", "", "Replace Roller Timing:", "800"},
+        // Standby without a factory time of its own.
+        {22, "15min.", "Standby:", "Disable", "20000", "350000", "", "Replace Roller Timing:", "100"},
+        {45, "15min.", "Standby:", "240min.", "20000", "350000", "", "Replace Roller Timing:", "100"},
+        {58, "15min.", "Standby:", "1440min.", "30000", "600000", "", "Replace Roller Timing:", "100"},
+        {68, "15min.", "Standby:", "1440min.", "6000", "250000", "", "Replace Roller Timing:", ""},
+        {84, "15min.", "Standby:", "1440min.", "60000", "700000", "", "Replace Roller Timing:", "100"},
+    };
+    for (const DefaultsCase& c : cases) {
+        SCOPED_TRACE(c.model);
+        ASSERT_NO_FATAL_FAILURE(OpenScanner(*emu::ModelProfile::FindByModelCode(c.model)));
+        RunDialog([&](CUDlgSetDefault&, DialogTester& t) {
+            EXPECT_EQ(t.Title(), "Set Default");
+            EXPECT_EQ(Row(t, IDC_DEFAULT_SLEEP), c.sleep);
+            EXPECT_EQ(Row(t, IDC_DEFAULT_POWER_OFF_TITLE), c.powerOffTitle);
+            EXPECT_EQ(Row(t, IDC_DEFAULT_POWER_OFF), c.powerOff);
+            EXPECT_EQ(Row(t, IDC_DEFAULT_CLEAN), c.clean);
+            EXPECT_EQ(Row(t, IDC_DEFAULT_REPLACE), c.replace);
+            EXPECT_EQ(Row(t, IDC_DEFAULT_PAPER_FEED), c.paperFeed);
+            EXPECT_EQ(Row(t, IDC_DEFAULT_REPLACE_TITLE), c.replaceTitle);
+            EXPECT_EQ(Row(t, IDC_DEFAULT_FEED_SPEED), c.feedSpeed);
+            EXPECT_FALSE(t.Visible(Id(IDC_DEFAULT_HOPPER)));
+            EXPECT_FALSE(t.Visible(Id(IDC_DEFAULT_SOUND)));
+            EXPECT_EQ(t.Visible(Id(IDC_DEFAULT_CLEAN_WARNING)), info.WrnDsp != 0);
+            EXPECT_EQ(t.Text(Id(IDC_DEFAULT_STATIC_MESSAGE)), "Click Set Default button.");
+            EXPECT_TRUE(t.SaveScreenshot(settings_dlg::Shot("set_default", "m" + std::to_string(c.model))));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(done, 0);
+        EXPECT_EQ(Count(kVendorWrite), 0) << "opening writes nothing";
+    }
+}
+
+TEST_F(SetDefaultDialog, Codes37And38ShowThePaperFeedRollerOnlyWithTheSecondReplaceCounter) {
+    for (const bool second : {true, false}) {
+        SCOPED_TRACE(second);
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(37);
+        // The paper-feed caution 0 tells a scanner without the third counter.
+        std::vector<BYTE> rollers(14, 0);
+        be::Put32(rollers.data(), 1000);
+        be::Put32(rollers.data() + 4, 2000);
+        be::Put32(rollers.data() + 8, second ? 3000 : 0);
+        profile.presetBlocks.push_back({"rollers", rollers});
+        ASSERT_NO_FATAL_FAILURE(OpenScanner(profile));
+        RunDialog([&](CUDlgSetDefault&, DialogTester& t) {
+            EXPECT_EQ(Row(t, IDC_DEFAULT_CLEAN), "2000");
+            EXPECT_EQ(Row(t, IDC_DEFAULT_REPLACE), second ? "50000" : "100000");
+            EXPECT_EQ(Row(t, IDC_DEFAULT_PAPER_FEED), second ? "100000" : "");
+            EXPECT_EQ(Row(t, IDC_DEFAULT_REPLACE_TITLE),
+                      second ? AppIni().LoadStringEX(3230) : std::string("Replace Roller Timing:"));
+            EXPECT_TRUE(t.Click(IDC_DEFAULT_BUTTON_GO));
+            // What the scanner holds now is what the dialog shows.
+            EXPECT_EQ(Row(t, IDC_DEFAULT_REPLACE), second ? "50000" : "100000");
+            EXPECT_EQ(Row(t, IDC_DEFAULT_PAPER_FEED), second ? "100000" : "");
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(done, 1);
+        const auto stored = scanner->StoredBlock("rollers").value();
+        EXPECT_EQ(be::Get32(stored.data() + 4), second ? 50000u : 100000u);
+        EXPECT_EQ(be::Get32(stored.data() + 8), second ? 100000u : 0u);
+    }
+}
+
+// Every stored setting holds a value no default has; the restore may
+// change only the blocks the model's table names.
+TEST_F(SetDefaultDialog, RestoreChangesExactlyTheNamedSettingsAndTheyLastAcrossARestart) {
+    const std::map<std::string, std::vector<BYTE>> preset = {
+        {"sleep", {0, 42, 0x00, 0x07}},
+        {"rollers", {0, 0, 0, 9, 0, 0, 0, 8, 0, 0, 0, 7, 0, 1}},
+        {"feedspeed", {0x01, 0x23, 0x01, 0x00, 0x00, 0x00, 0x55, 0x66}},
+        {"buzzer", {0, 0}},
+        {"lcd", {2, 3}},
+        {"destination", {0x40, 0}},
+        {"shadingsource", {0, 0}},
+        {"special", {7, 7, 0, 0}},
+        {"counters", std::vector<BYTE>(20, 3)},
+        {"compatible", {0x11}},
+    };
+    struct Case {
+        int model;
+        std::vector<BYTE> sleep;
+        std::vector<BYTE> rollers;
+        std::vector<BYTE> feedSpeed;  // the whole page, platen bytes kept
+        const char* sleepText;
+        const char* feedSpeedText;
+    } cases[] = {
+        // Its standby timer goes back to disabled, though the program does
+        // not show it; no notices: their byte stays.
+        {22, {0, 15, 0x00, 0x00}, {0, 0, 0x4E, 0x20, 0, 0x05, 0x57, 0x30, 0, 0, 0, 7, 0, 1},
+         {0x00, 0x64, 0x01, 0x00, 0x00, 0x00, 0x55, 0x66}, "15min.", "100"},
+        // Cleaning notice off, replacement notice on; no feed speed.
+        {68, {0, 15, 0x05, 0xA0}, {0, 0, 0x17, 0x70, 0, 0x03, 0xD0, 0x90, 0, 0, 0, 7, 1, 0},
+         {0x01, 0x23, 0x01, 0x00, 0x00, 0x00, 0x55, 0x66}, "15min.", ""},
+    };
+    int opened = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(c.model);
+        for (const auto& [name, bytes] : preset) profile.presetBlocks.push_back({name, bytes});
+        ASSERT_NO_FATAL_FAILURE(OpenScanner(profile));
+        // The fixture numbers the state files of the scanners it attaches.
+        const std::string stateFile = (Dir().path() / ("scanner" + std::to_string(++opened) + ".state")).string();
+        std::map<std::string, std::vector<BYTE>> before;
+        for (const auto& [name, bytes] : preset) before[name] = scanner->StoredBlock(name).value_or(std::vector<BYTE>{});
+        RunDialog([&](CUDlgSetDefault&, DialogTester& t) {
+            EXPECT_TRUE(t.Click(IDC_DEFAULT_BUTTON_GO));
+            EXPECT_EQ(t.Text(Id(IDC_DEFAULT_STATIC_MESSAGE)), "Finished setting default.");
+            EXPECT_FALSE(t.Enabled(Id(IDC_DEFAULT_BUTTON_GO)));
+            EXPECT_EQ(t.FocusId(), IDCANCEL);
+            EXPECT_EQ(Row(t, IDC_DEFAULT_SLEEP), c.sleepText);
+            EXPECT_EQ(Row(t, IDC_DEFAULT_FEED_SPEED), c.feedSpeedText);
+            EXPECT_TRUE(t.SaveScreenshot(settings_dlg::Shot("set_default", "done_m" + std::to_string(c.model))));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(Writes(kInitializePage), (std::vector<std::vector<BYTE>>{{0, 1}}));
+        EXPECT_EQ(Count(kReserveUnit), Count(kReleaseUnit));
+        const std::map<std::string, std::vector<BYTE>> changed = {
+            {"sleep", c.sleep}, {"rollers", c.rollers}, {"feedspeed", c.feedSpeed}};
+        for (const auto& [name, bytes] : before) {
+            SCOPED_TRACE(name);
+            const auto now = scanner->StoredBlock(name).value_or(std::vector<BYTE>{});
+            EXPECT_EQ(now, changed.count(name) ? changed.at(name) : bytes);
+        }
+        // A new process on the same state file reads the restored values.
+        RemoveScanners();
+        time.reset();
+        scanner.reset();
+        auto again = emu::MakeProfileEmulator(profile, stateFile);
+        EXPECT_EQ(again->StoredBlock("sleep"), c.sleep);
+        EXPECT_EQ(again->StoredBlock("rollers"), c.rollers);
+        EXPECT_EQ(again->StoredBlock("buzzer"), before.at("buzzer"));
+    }
+}
+
+TEST_F(SetDefaultDialog, ARefusedRestoreSaysSoAndARefusedReservationChangesNothing) {
+    ASSERT_NO_FATAL_FAILURE(OpenScanner(*emu::ModelProfile::FindByModelCode(62)));
+    const auto rollers = scanner->StoredBlock("rollers");
+    messages->AllowAny(IDOK);
+    RunDialog([&](CUDlgSetDefault&, DialogTester& t) {
+        scanner->Faults().CheckConditionOnPage(kVendorWrite, kInitializePage, kHardwareFault, 1);
+        EXPECT_TRUE(t.Click(IDC_DEFAULT_BUTTON_GO));
+        EXPECT_EQ(t.Text(Id(IDC_DEFAULT_STATIC_MESSAGE)), "Failed to set default!");
+        EXPECT_TRUE(t.Enabled(Id(IDC_DEFAULT_BUTTON_GO))) << "the user may try again";
+        scanner->Faults().Clear();
+        // Held by another program: no restore, no message of the dialog's.
+        scanner->Faults().CheckConditionOn(kReserveUnit, {.key = 2, .asc = 0x04, .ascq = 0x00});
+        messages->AllowAny(IDCANCEL);
+        const int writes = Count(kVendorWrite, kInitializePage);
+        EXPECT_TRUE(t.Click(IDC_DEFAULT_BUTTON_GO));
+        EXPECT_EQ(Count(kVendorWrite, kInitializePage), writes);
+        scanner->Faults().Clear();
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(scanner->StoredBlock("rollers"), rollers);
+    EXPECT_FALSE(scanner->ReservedBy().has_value());
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+// Initialize for shipping against emulated scanners: the sequence's writes
+// in their order with the read-back of what the scanner then holds, kept
+// across a new process; a failing step stopping the sequence and named; a
+// failed read of the user's settings writing nothing; the input refused
+// before anything is sent; the unset USB ID asked for on closing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "SettingsDialogFixture.h"
+#include "device/commands/DeviceSession.h"
+#include "device/model/CScannerCounters.h"
+#include "device/model/CSleepTimers.h"
+#include "dialogs/settings/CUDlgSetShipment.h"
+#include "dialogs/settings/SettingsResource.h"
+#include "emulator/ProfileEmulator.h"
+#include "platform/ui/DialogTester.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+using settings_dlg::Count;
+using settings_dlg::Writes;
+
+constexpr BYTE kVendorWrite = 0xE1;
+constexpr int Id(UINT id) { return static_cast<int>(id); }
+constexpr BYTE kVendorRead = 0xE0;
+constexpr BYTE kOperationModePage = 0x45;
+const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+const std::string kComplete = "Complete";
+std::string StoppedAt(const std::string& step) { return "Failed to shipment! Stopped at: " + step; }
+
+// The data-type codes of the vendor writes on the wire, in order.
+std::vector<BYTE> WriteCodes() {
+    std::vector<BYTE> codes;
+    for (const WireCommand& c : WireLog::Get().Commands())
+        if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite) codes.push_back(c.cdb[2]);
+    return codes;
+}
+
+class ShipmentDialog : public SettingsDialog {
+protected:
+    void TearDown() override {
+        EXPECT_EQ(ScannerReserved, 0);
+        SettingsDialog::TearDown();
+    }
+    void Open(int model) {
+        ASSERT_NO_FATAL_FAILURE(OpenScanner(*emu::ModelProfile::FindByModelCode(model)));
+        stateFile = (Dir().path() / ("scanner" + std::to_string(++opened) + ".state")).string();
+    }
+    // Runs the dialog as the main window opens it; the restart wait answers
+    // `back` and records its argument.
+    INT_PTR RunDialog(const std::function<void(CUDlgSetShipment&, DialogTester&)>& script, int back = 1) {
+        CScannerCounters counters;
+        counters.Attach(&info, 1);
+        CSleepTimers timers(&info);
+        CUDlgSetShipment dlg;
+        dlg.SetParam(
+            [&](BYTE argument) {
+                restartArguments.push_back(argument);
+                return back;
+            },
+            &info, &counters, &timers, "T");
+        WireLog::Get().Clear();
+        const INT_PTR result = DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            t.Pump();
+            script(dlg, t);
+        });
+        shipped = dlg.m_bShipped;
+        return result;
+    }
+    std::string stateFile;
+    int opened = 0;
+    int shipped = -1;
+    std::vector<int> restartArguments;
+};
+
+}  // namespace
+
+TEST_F(ShipmentDialog, WritesEveryStepInOrderAndShowsWhatTheScannerThenHolds) {
+    Open(84);
+    // What the technician finds on a used scanner: another buzzer level, a
+    // panel language, the power-off timer off.
+    ASSERT_EQ(WriteCodes().size(), 0u);
+    RunDialog([&](CUDlgSetShipment& dlg, DialogTester& t) {
+        EXPECT_EQ(dlg.m_nDestination, 4) << "preset from the panel language";
+        EXPECT_TRUE(t.Click(Id(IDC_SHIP_RADIO_DEST3)));  // -U [Europe]
+        EXPECT_TRUE(t.Click(Id(IDC_SHIP_CHECK_SERIAL)));
+        EXPECT_TRUE(t.Type(Id(IDC_SHIP_EDIT_SERIALNO), "SHIP-0001"));
+        EXPECT_TRUE(t.Click(Id(IDC_SHIP_BUTTON_GO)));
+        EXPECT_EQ(t.Text(Id(IDC_SHIP_COMPLETE)), kComplete);
+        EXPECT_FALSE(t.Enabled(Id(IDC_SHIP_BUTTON_GO)));
+        EXPECT_EQ(t.FocusId(), IDCANCEL);
+        // The read-back: what the scanner holds now, not what was sent.
+        EXPECT_EQ(t.Text(Id(IDC_SHIP_USBID)).substr(0, 9), "SHIP-0001");
+        EXPECT_EQ(t.Text(Id(IDC_SHIP_BUZZER)), "ON - Middle");
+        EXPECT_EQ(t.Text(Id(IDC_SHIP_POWER_OFF)), "1440min.");
+        EXPECT_TRUE(t.SaveScreenshot(settings_dlg::Shot("shipment", "complete_m84")));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(shipped, 1);
+    EXPECT_EQ(restartArguments, std::vector<int>{0});
+    // Destination flags, initialisation, the destination's selector and
+    // panel language, the USB ID, the buzzer, the power-off timer.
+    EXPECT_EQ(WriteCodes(), (std::vector<BYTE>{0x7C, 0x8A, 0x8A, 0xB7, 0x93, 0xA1, 0x9F}));
+    EXPECT_EQ(Writes(0x7C), (std::vector<Bytes>{{1, 0}}));
+    EXPECT_EQ(Writes(0x8A), (std::vector<Bytes>{{0, 0}, {0, 3}}));
+    EXPECT_EQ(Writes(0xB7), (std::vector<Bytes>{{0, 0, 0, 0}}));
+    EXPECT_EQ(Writes(0x93), (std::vector<Bytes>{Bytes{'S', 'H', 'I', 'P', '-', '0', '0', '0', '1', ' ', ' ', ' ', ' ',
+                                                       ' ', ' ', ' '}}));
+    EXPECT_EQ(Writes(0xA1), (std::vector<Bytes>{{3, 0}}));
+    ASSERT_EQ(Writes(0x9F).size(), 1u);
+    EXPECT_EQ(Writes(0x9F)[0].size(), 4u);
+    EXPECT_EQ((Writes(0x9F)[0][2] << 8) | Writes(0x9F)[0][3], 1440);
+    // A new process on the same state file finds the shipped settings.
+    RemoveScanners();
+    time.reset();
+    scanner.reset();
+    auto again = emu::MakeProfileEmulator(*emu::ModelProfile::FindByModelCode(84), stateFile);
+    EXPECT_EQ(again->StoredBlock("buzzer"), (Bytes{3, 0}));
+    EXPECT_EQ(again->StoredBlock("destination"), (Bytes{1, 0}));
+    EXPECT_EQ(again->StoredBlock("shipdestination"), (Bytes{3}));
+    EXPECT_EQ(again->StoredBlock("panellanguage"), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(again->StoredBlock("usbid").value_or(Bytes{}).size(), 16u);
+}
+
+TEST_F(ShipmentDialog, AFailedStepStopsTheSequenceAndIsNamed) {
+    struct Case {
+        const char* name;
+        BYTE page;          // the write that fails (0: none)
+        int restartBack;    // what the restart wait answers
+        const char* step;
+        std::vector<BYTE> writes;  // what went out, the failed one included
+    };
+    const std::vector<Case> cases = {
+        {"initialisation", 0x8A, 1, "initializing the settings", {0x7C, 0x8A}},
+        {"panel language", 0xB7, 1, "destination and panel language", {0x7C, 0x8A, 0x8A, 0xB7}},
+        {"USB ID", 0x93, 1, "USB ID", {0x7C, 0x8A, 0x8A, 0xB7, 0x93}},
+        {"buzzer", 0xA1, 1, "paper size, buzzer and compatible mode", {0x7C, 0x8A, 0x8A, 0xB7, 0x93, 0xA1}},
+        {"power-off timer", 0x9F, 1, "sleep and power-off timers", {0x7C, 0x8A, 0x8A, 0xB7, 0x93, 0xA1, 0x9F}},
+        {"scanner not back", 0, 0, "scanner restart", {0x7C, 0x8A, 0x8A, 0xB7, 0x93, 0xA1, 0x9F}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(84);
+        messages->AllowAny(IDOK);
+        RunDialog(
+            [&](CUDlgSetShipment& dlg, DialogTester& t) {
+                if (c.page != 0) {
+                    // The initialisation's first write passes, the second fails.
+                    scanner->Faults().CheckConditionOnPage(kVendorWrite, c.page, kHardwareFault, 1);
+                    if (c.page == 0x8A) scanner->Faults().Clear();
+                    if (c.page == 0x8A) scanner->Faults().CheckConditionOnPage(kVendorWrite, 0x8A, kHardwareFault, 1);
+                }
+                EXPECT_TRUE(t.Click(Id(IDC_SHIP_RADIO_DEST3)));
+                EXPECT_TRUE(t.Click(Id(IDC_SHIP_CHECK_SERIAL)));
+                EXPECT_TRUE(t.Click(Id(IDC_SHIP_BUTTON_GO)));
+                EXPECT_EQ(t.Text(Id(IDC_SHIP_COMPLETE)), StoppedAt(c.step));
+                EXPECT_TRUE(t.Enabled(Id(IDC_SHIP_BUTTON_GO))) << "the technician may run it again";
+                EXPECT_EQ(dlg.m_bReserved, 0);
+                scanner->Faults().Clear();
+                EXPECT_TRUE(t.Click(IDCANCEL));
+            },
+            c.restartBack);
+        EXPECT_EQ(shipped, 0);
+        EXPECT_EQ(WriteCodes(), c.writes);
+    }
+}
+
+TEST_F(ShipmentDialog, AFailedReadOfTheUsersSettingsWritesNothing) {
+    // Under InspectionMode the user's settings are read first to be put
+    // back: without them the initialisation would leave the defaults.
+    struct Case {
+        int model;
+        BYTE page;  // the read that fails
+    };
+    WriteDorvik("InspectionMode=1\n");
+    for (const Case& c : {Case{57, 0x9C}, Case{47, 0x9E}, Case{12, 0x8A}}) {
+        SCOPED_TRACE(c.model);
+        Open(c.model);
+        messages->AllowAny(IDOK);
+        RunDialog([&](CUDlgSetShipment&, DialogTester& t) {
+            scanner->Faults().CheckConditionOnPage(kVendorRead, c.page, kHardwareFault, 1);
+            EXPECT_TRUE(t.Click(Id(IDC_SHIP_BUTTON_GO)));
+            EXPECT_EQ(t.Text(Id(IDC_SHIP_COMPLETE)), StoppedAt("reading the current settings"));
+            scanner->Faults().Clear();
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        // Only the maintenance-mode switch, which changes no setting.
+        const std::vector<BYTE> writes = WriteCodes();
+        EXPECT_TRUE(std::all_of(writes.begin(), writes.end(), [](BYTE code) { return code == kOperationModePage; }))
+            << "first write: page " << int(writes.empty() ? 0 : writes[0]);
+        EXPECT_EQ(shipped, 0);
+    }
+}
+
+TEST_F(ShipmentDialog, RefusesInputBeforeAnythingIsSent) {
+    struct Case {
+        const char* name;
+        const char* dorvik;
+        UINT destination;  // 0: none chosen
+        std::string usbId;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"control character", "", IDC_SHIP_RADIO_DEST1, std::string("AB\x01") + "CD", "The input character string is incorrect."},
+        {"no destination", "", 0, "AB", "Please select Destination."},
+        {"serial number mode, no serial number", "UsbIdSerialNoMode=1\n", IDC_SHIP_RADIO_DEST1, "", "No USB ID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDorvik(c.dorvik);
+        Open(47);
+        messages->Expect(c.message);
+        RunDialog([&](CUDlgSetShipment&, DialogTester& t) {
+            if (c.destination != 0) {
+                EXPECT_TRUE(t.Click(Id(c.destination)));
+            }
+            EXPECT_TRUE(t.Click(Id(IDC_SHIP_CHECK_SERIAL)));
+            EXPECT_TRUE(t.Type(Id(IDC_SHIP_EDIT_SERIALNO), c.usbId));
+            WireLog::Get().Clear();
+            EXPECT_TRUE(t.Click(Id(IDC_SHIP_BUTTON_GO)));
+            EXPECT_TRUE(WireLog::Get().Commands().empty());
+            EXPECT_EQ(t.Text(Id(IDC_SHIP_COMPLETE)), "");
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(shipped, 0);
+    }
+}
+
+TEST_F(ShipmentDialog, AnUnsetUsbIdIsAskedForOnClosingUnlessItWasCleared) {
+    for (bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "cleared" : "not cleared");
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(47);
+        profile.presetBlocks.push_back({"usbid", Bytes(16, '0')});
+        ASSERT_NO_FATAL_FAILURE(OpenScanner(profile));
+        bool usbIdDialog = false;
+        if (!clear) {
+            messages->Expect("USB ID is NOT set!");
+            DialogTester::OnNextModal([&](DialogTester& d) {
+                usbIdDialog = true;
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            });
+        }
+        RunDialog([&](CUDlgSetShipment&, DialogTester& t) {
+            if (clear) {
+                EXPECT_TRUE(t.Click(Id(IDC_SHIP_CHECK_CLEAR)));
+                EXPECT_TRUE(t.Checked(Id(IDC_SHIP_CHECK_SERIAL)));
+                EXPECT_EQ(t.Text(Id(IDC_SHIP_EDIT_SERIALNO)), "0000000000000000");
+            }
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(usbIdDialog, !clear);
+        EXPECT_EQ(DialogTester::PendingScripts(), 0);
+    }
+}

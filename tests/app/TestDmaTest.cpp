@@ -55,7 +55,7 @@ TEST_F(TestDma, TheDmaButtonOpensTheModelsTestAndLeavesThePollRunning) {
                     // Opened from the main window the test runs as from its own button.
                     EXPECT_TRUE(d.Click(static_cast<int>(IDC_BUTTON_START)));
                     EXPECT_TRUE(d.IsTimerSet(kWifiPollTimerId));
-                    EXPECT_TRUE(d.SaveScreenshot((TestOutputDir() / "dialogs" / "test" / "wireless_tx_from_window.png").string()));
+                    EXPECT_TRUE(d.SaveScreenshot((TestOutputDir() / "test_dma_wireless_tx.png").string()));
                     EXPECT_TRUE(d.Click(static_cast<int>(IDC_BUTTON_STOP)));
                 }
                 EXPECT_TRUE(d.Click(IDCANCEL));

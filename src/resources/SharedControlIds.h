@@ -6,6 +6,9 @@
 
 constexpr UINT IDC_BUTTON_SAVE = 1008;
 constexpr UINT IDC_BUTTON_ADJUST_BENT_PAPER_SENSOR = 1071;
+// The paper title of the paper-size setting and of the feed, aging and key
+// tests.
+constexpr UINT IDC_STATIC_PAPER = 1050;
 // START and STOP of the adjustment and test dialogs that run the scanner.
 constexpr UINT IDC_BUTTON_START = 1042;
 constexpr UINT IDC_BUTTON_STOP = 1043;

@@ -775,6 +775,7 @@ constexpr UINT IDS_WIFI_TEST_TIMED_OUT = 5423;
 constexpr UINT IDS_FB_FOLDER_UNUSABLE = 5450;
 constexpr UINT IDS_FB_SLEEP_TEST_REFUSED = 5451;
 constexpr UINT IDS_FB_SCANNER_NOT_RESELECTED = 5452;
+constexpr UINT IDS_FB_SLEEP_TEST_NOT_STOPPED = 5453;
 // The scanner's own memory or ionizer test did not end in time.
 constexpr UINT IDS_SELFTEST_TIMED_OUT = 5445;
 // Initialize for shipping: the step at which the sequence stopped.

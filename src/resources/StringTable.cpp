@@ -758,6 +758,7 @@ constexpr STRING_RESOURCE kStrings[] = {
     STRING_RESOURCE{IDS_FB_FOLDER_UNUSABLE, nullptr, "The folder cannot be used to save images.\r\nEnter a folder name without \\ * ? \" < > : whose parent folder exists."},
     STRING_RESOURCE{IDS_FB_SLEEP_TEST_REFUSED, nullptr, "The flatbed option unit did not start the sleep test."},
     STRING_RESOURCE{IDS_FB_SCANNER_NOT_RESELECTED, nullptr, "The scanner could not be selected again after the flatbed test.\r\nPlease check its connection."},
+    STRING_RESOURCE{IDS_FB_SLEEP_TEST_NOT_STOPPED, nullptr, "The flatbed option unit did not stop the sleep test."},
     // Initialize for shipping: where the sequence stopped.
     STRING_RESOURCE{IDS_SHIPMENT_STOPPED_AT, nullptr, "Failed to shipment! Stopped at: %1"},
     STRING_RESOURCE{IDS_SHIPMENT_STEP_PREREAD, nullptr, "reading the current settings"},

@@ -5,13 +5,12 @@
 // Counters" shows what the scanner holds now.
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "AdjustWindowFixture.h"
+#include "SettingsWindowFixture.h"
 #include "app/FunctionButtons.h"
 #include "device/commands/VendorWriteCommands.h"
 #include "platform/BigEndian.h"
@@ -19,11 +18,12 @@
 
 namespace {
 
-constexpr BYTE kVendorWrite = 0xE1;
-constexpr BYTE kVendorRead = 0xE0;
+using settings_window::kHardwareFault;
+using settings_window::kVendorRead;
+using settings_window::kVendorWrite;
+
 constexpr BYTE kClearPage = 0x91;
 constexpr BYTE kCounterPage = 0x86;
-const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
 
 using adjust_window::Click;
 using adjust_window::Count;
@@ -62,32 +62,24 @@ const Roller kRollers[] = {
 };
 constexpr UINT kRollerFields[] = {IDC_WARN_CLEANING, IDC_WARN_REPLACE, IDC_WARN_REPLACE2};
 
-class SettingsCounters : public MainWindow {
+class SettingsCounters : public SettingsWindow {
 protected:
     void SetUp() override {
-        MainWindow::SetUp();
-        m_statePath = (Dir().path() / "counters.state").string();
+        SettingsWindow::SetUp();
         m_logFolder = Dir().path() / "logs";
         std::filesystem::create_directories(m_logFolder);
         std::ofstream(Dir().path() / "program" / "ErrLogFolder.ini")
             << "[Setup]\nerrLogFolder=" << m_logFolder.string() << "\n";
     }
-    void TearDown() override {
-        m_device.reset();
-        scanner.reset();
-        MainWindow::TearDown();
-    }
     // A scanner of `model` on the test's state file: a new one with the
     // counts given, or (no counts) the same one started again.
     void Start(int model, const std::optional<std::vector<std::uint8_t>>& counters) {
-        m_device.reset();
-        scanner.reset();
-        RemoveScanners();
-        if (counters) std::filesystem::remove(m_statePath);
-        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
-        if (counters) profile.presetBlocks.push_back({"counters", *counters});
-        scanner = emu::MakeProfileEmulator(profile, m_statePath);
-        m_device = std::make_unique<sti::ScopedEmulatedDevice>(scanner, DriverOf(profile));
+        if (counters) {
+            Forget();
+            PowerOn(model, {{"counters", *counters}});
+        } else {
+            PowerOn(model);
+        }
     }
     // The roller fields' counts as a program started again on the state
     // file shows them.
@@ -114,12 +106,8 @@ protected:
         return n;
     }
 
-    std::shared_ptr<emu::ScannerEmulator> scanner;
-
 private:
-    std::string m_statePath;
     std::filesystem::path m_logFolder;
-    std::unique_ptr<sti::ScopedEmulatedDevice> m_device;
 };
 
 TEST_F(SettingsCounters, AConfirmedClearZeroesTheCounterInTheScannerShowsItAndLogsTheReset) {

@@ -3,103 +3,35 @@
 // written and read back by the next run of the program on the same
 // scanner, nothing written after a failed read or without OK, and the poll
 // and the reservation left clean.
-#include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "AdjustWindowFixture.h"
+#include "SettingsWindowFixture.h"
 #include "app/FunctionButtons.h"
 #include "device/commands/DeviceSession.h"
 #include "dialogs/settings/SettingsResource.h"
-#include "emulator/ProfileEmulator.h"
-#include "platform/sti/EmulatedDevices.h"
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-using Wire = std::vector<WireCommand>;
-using adjust_window::Click;
+using namespace settings_window;
 
-constexpr BYTE kVendorRead = 0xE0;
-constexpr BYTE kVendorWrite = 0xE1;
 constexpr BYTE kPaperPage = 0x8A;
 constexpr BYTE kBuzzerPage = 0xA1;
 constexpr BYTE kCompatiblePage = 0xA2;
 constexpr BYTE kFeedSpeedPage = 0xA7;
 constexpr BYTE kSpecialPage = 0xAA;
 constexpr BYTE kCleaningPage = 0xAB;
-const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
 
-constexpr int Id(UINT id) { return static_cast<int>(id); }
-
-std::vector<Bytes> Writes(const Wire& wire, BYTE page) {
-    std::vector<Bytes> writes;
-    for (const WireCommand& c : wire)
-        if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == page) writes.push_back(c.dataOut);
-    return writes;
-}
-
-std::string Shot(const std::string& name) {
-    const std::filesystem::path folder = TestOutputDir() / "dialogs" / "settings";
-    std::filesystem::create_directories(folder);
-    return (folder / ("window_" + name + ".png")).string();
-}
-
-class SettingsSmall : public MainWindow {
+class SettingsSmall : public SettingsWindow {
 protected:
-    void TearDown() override {
-        device.reset();
-        MainWindow::TearDown();
-    }
-    // The test's scanner of `model` on its own state file: a new one with
-    // `blocks` the first time (or after Forget), the same scanner (what it
-    // stored) after.
-    void PowerOn(int model, const std::vector<emu::PresetBlock>& blocks = {}) {
-        device.reset();
-        scanner.reset();
-        RemoveScanners();
-        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
-        for (const auto& block : blocks) profile.presetBlocks.push_back(block);
-        scanner = emu::MakeProfileEmulator(profile, (Dir().path() / "settings.state").string());
-        device = std::make_unique<sti::ScopedEmulatedDevice>(scanner, DriverOf(profile));
-    }
-    // One run of the program: clicks `button` with `dialog` driving what
-    // opens (none may open when null) and `arm` setting faults first.
-    void ClickButton(UINT button, const DialogTester::Script& dialog,
-                     const std::function<void()>& arm = nullptr) {
-        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
-            ASSERT_EQ(dlg.m_scanner.valid, 1);
-            t.Pump();
-            if (dialog) DialogTester::OnNextModal(dialog);
-            if (arm) arm();
-            WireLog::Get().Clear();
-            Click(dlg, button);
-            EXPECT_EQ(DialogTester::PendingScripts(), 0);
-            wire = WireLog::Get().Commands();
-            pollAfter = t.IsTimerSet(kPollTimerId) ? static_cast<int>(t.TimerInterval(kPollTimerId)) : -1;
-            reservedAfter = dlg.m_bReserved;
-            compatibleText = t.Text(Id(IDC_COMPATIBLEMODE));
-            scanner->Faults().Clear();
-            Close(t);
-        });
+    // Every settings run here restarts the poll at once.
+    void ClickButton(UINT button, const DialogTester::Script& dialog, const std::function<void()>& arm = nullptr) {
+        SettingsWindow::ClickButton(button, dialog, arm);
         EXPECT_EQ(pollAfter, static_cast<int>(kPollRestartAtOnceMs));
-        EXPECT_EQ(reservedAfter, 0);
-        EXPECT_FALSE(scanner->ReservedBy().has_value());
     }
-    void Forget() {
-        device.reset();
-        scanner.reset();
-        std::filesystem::remove(Dir().path() / "settings.state");
-    }
-    Bytes Stored(const std::string& block) { return scanner->StoredBlock(block).value_or(Bytes{}); }
+    void AfterClick(DialogTester& t) override { compatibleText = t.Text(Id(IDC_COMPATIBLEMODE)); }
 
-    std::unique_ptr<sti::ScopedEmulatedDevice> device;
-    std::shared_ptr<emu::ScannerEmulator> scanner;
-    Wire wire;
-    int pollAfter = -2;
-    int reservedAfter = -1;
     std::string compatibleText;
 };
 

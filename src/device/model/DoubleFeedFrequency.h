@@ -3,7 +3,9 @@
 // frequency list that stands for each, lowest frequency first, and the
 // models whose detector takes a frequency at all. The adjustment and the
 // test of the detector offer the same lists.
+#include <algorithm>
 #include <array>
+#include <span>
 
 #include "device/model/ModelCodeSet.h"
 #include "platform/WinTypes.h"
@@ -24,5 +26,22 @@ inline constexpr UINT kNineStepItems[] = {IDS_DF_FREQUENCY_1, IDS_DF_FREQUENCY_2
 inline constexpr ModelCodeSet kFrequencyModels{{12, 14}, 16, {25, 29}, 32};
 // Model 13 with the fifth-generation board has one fixed frequency: code 0.
 inline constexpr BYTE kFixedFrequencyCode = 0;
+
+// The codes of the nine- or the three-step list.
+inline std::span<const BYTE> StepCodes(bool nineSteps) {
+    return nineSteps ? std::span<const BYTE>(kNineStepCodes) : std::span<const BYTE>(kThreeStepCodes);
+}
+// The code of list item `index`; no item chosen (below 0) or one past the
+// list gives the first item's code, never a look-up outside the list.
+inline BYTE StepCodeAt(int index, bool nineSteps) {
+    const std::span<const BYTE> codes = StepCodes(nineSteps);
+    return index >= 0 && index < static_cast<int>(codes.size()) ? codes[static_cast<std::size_t>(index)] : codes[0];
+}
+// The list item of `code`, or -1 when the list lacks it.
+inline int StepIndexOf(BYTE code, bool nineSteps) {
+    const std::span<const BYTE> codes = StepCodes(nineSteps);
+    const auto found = std::find(codes.begin(), codes.end(), code);
+    return found == codes.end() ? -1 : static_cast<int>(found - codes.begin());
+}
 
 }  // namespace double_feed

@@ -22,9 +22,7 @@ constexpr BYTE kSensorAdjustMode = 11;
 constexpr BYTE kRearExitModel = 54;
 using double_feed::kFixedFrequencyCode;
 using double_feed::kFrequencyModels;
-using double_feed::kNineStepCodes;
 using double_feed::kNineStepItems;
-using double_feed::kThreeStepCodes;
 using double_feed::kThreeStepItems;
 
 // Models with Left and Right channels besides the families named below.
@@ -122,10 +120,7 @@ bool CUDlgDoubleFeedAdjust2::FixedFrequency() const {
 
 BYTE CUDlgDoubleFeedAdjust2::GetFrequencyCode() const {
     if (FixedFrequency()) return kFixedFrequencyCode;
-    // No item chosen: the lowest frequency, as a fresh dialog would offer.
-    const int index = std::max(m_nFrequency, 0);
-    if (NineSteps()) return index < static_cast<int>(kNineStepCodes.size()) ? kNineStepCodes[index] : kNineStepCodes[0];
-    return index < static_cast<int>(kThreeStepCodes.size()) ? kThreeStepCodes[index] : kThreeStepCodes[0];
+    return double_feed::StepCodeAt(m_nFrequency, NineSteps());
 }
 
 void CUDlgDoubleFeedAdjust2::SetFrequencyCode(BYTE code) {
@@ -133,14 +128,12 @@ void CUDlgDoubleFeedAdjust2::SetFrequencyCode(BYTE code) {
         m_nFrequency = 0;
         return;
     }
-    const BYTE* first = NineSteps() ? kNineStepCodes.data() : kThreeStepCodes.data();
-    const BYTE* last = first + (NineSteps() ? kNineStepCodes.size() : kThreeStepCodes.size());
-    const BYTE* found = std::find(first, last, code);
-    if (found == last) {
+    const int index = double_feed::StepIndexOf(code, NineSteps());
+    if (index < 0) {
         AfxMessageBox(AppIni().LoadStringEX(IDS_ERR_FREQUENCY), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    m_nFrequency = static_cast<int>(found - first);
+    m_nFrequency = index;
 }
 
 void CUDlgDoubleFeedAdjust2::DoDataExchange(CDataExchange* dx) {

@@ -2,7 +2,6 @@
 
 #include <iterator>
 
-#include "device/model/ModelCodeSet.h"
 #include "dialogs/settings/SettingsResource.h"
 #include "dialogs/settings/SleepModeLayout.h"
 #include "dialogs/settings/SleepModeLimits.h"
@@ -15,10 +14,6 @@ namespace {
 
 constexpr DWORD kSpinStyle = UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS;
 constexpr DWORD kEditStyle = ES_NUMBER | WS_TABSTOP;
-constexpr ModelCodeSet kSleepDisableShown{1, 2, 3, 4, 7, 9};
-constexpr int kFlatbedOnlyModel = 44;
-constexpr int kDefaultSleep = 15;
-constexpr int kDefaultPowerOff = 30;
 constexpr int kLower = 1;
 constexpr int kUpper = 60;
 
@@ -117,12 +112,7 @@ BOOL CDlgSleepMode::OnInitDialog() {
 
     const int code = ModelCode();
     if (code == kFlatbedOnlyModel) HideAndDisable(*this, {IDC_STATIC_SLEEP_MODE});
-    const bool shipment = m_pSettings != nullptr && m_pSettings->Shipment != 0;
-    if (!shipment && m_bFactorySwitch == 0 && !kSleepDisableShown.Contains(code)) {
-        HideAndDisable(*this, {IDC_CHECK_SETSLEEP});
-        m_bSleepDisable = 0;
-        UpdateData(FALSE);
-    }
+    OfferSleepDisable(*this, SleepDisableShown(code, m_pSettings, m_bFactorySwitch), m_bSleepDisable);
     const MinuteRange sleep = SleepPlainSpin(code);
     m_spinSleep.SetRange32(sleep.lower, sleep.upper);
     m_spinPowerOff.SetRange32(kLower, kUpper);
@@ -160,29 +150,12 @@ void CDlgSleepMode::LayoutPowerOffRows(bool powerOffSupport, bool standbySupport
 }
 
 void CDlgSleepMode::LayoutFlatbedRows(bool connected, bool powerOffPresent) {
-    const auto flatbedPowerOff = {IDC_STATIC_FLATBED_POWER_OFF, IDC_CHECK_FLATBED_POWER_OFF,
-                                  IDC_STATIC_WAITTIME_FLATBED_POFF, IDC_EDIT_WAITINGTIME_FLATBED_POFF,
-                                  IDC_SPIN_WAITINGTIME_FLATBED_POFF, IDC_STATIC_MINUTES_FLATBED_POFF};
-    if (!connected) {
-        HideAndDisable(*this, {IDC_STATIC_FLATBED, IDC_STATIC_WAITTIME2, IDC_EDIT_WAITINGTIME2, IDC_SPIN_WAITINGTIME2,
-                               IDC_STATIC_MINUTES2});
-        for (UINT id : flatbedPowerOff) HideAndDisable(*this, {id});
-        CloseGroup(*this, kTemplate, IDC_STATIC_FLATBED_POWER_OFF);
-        CloseGroup(*this, kTemplate, IDC_STATIC_FLATBED);
-        return;
-    }
-    if (ModelCode() == kFlatbedOnlyModel) {
-        HideAndDisable(*this, {IDC_CHECK_SETSLEEP, IDC_STATIC_WAITTIME, IDC_EDIT_WAITINGTIME, IDC_SPIN_WAITINGTIME,
-                               IDC_STATIC_MINUTES});
-        if (!powerOffPresent)
-            for (UINT id : flatbedPowerOff) HideAndDisable(*this, {id});
-        return;
-    }
-    ShowAndEnable(*this, {IDC_STATIC_SLEEP_MODE});
-    if (!powerOffPresent) {
-        for (UINT id : flatbedPowerOff) HideAndDisable(*this, {id});
-        CloseGroup(*this, kTemplate, IDC_STATIC_FLATBED_POWER_OFF);
-    }
+    const FlatbedRows rows{
+        {IDC_STATIC_FLATBED, IDC_STATIC_WAITTIME2, IDC_EDIT_WAITINGTIME2, IDC_SPIN_WAITINGTIME2, IDC_STATIC_MINUTES2},
+        {IDC_STATIC_FLATBED_POWER_OFF, IDC_CHECK_FLATBED_POWER_OFF, IDC_STATIC_WAITTIME_FLATBED_POFF,
+         IDC_EDIT_WAITINGTIME_FLATBED_POFF, IDC_SPIN_WAITINGTIME_FLATBED_POFF, IDC_STATIC_MINUTES_FLATBED_POFF},
+        {IDC_CHECK_SETSLEEP, IDC_STATIC_WAITTIME, IDC_EDIT_WAITINGTIME, IDC_SPIN_WAITINGTIME, IDC_STATIC_MINUTES}};
+    sleep_mode::LayoutFlatbedRows(*this, kTemplate, rows, ModelCode(), connected, powerOffPresent);
 }
 
 void CDlgSleepMode::ResetWhenUnreadable(UINT box, int& minutes, int value) {
@@ -202,10 +175,12 @@ void CDlgSleepMode::ResetWhenUnreadable(UINT box, int& minutes, int value) {
     EnableTimeRows();
 }
 
-void CDlgSleepMode::OnCheckSetsleep() { ResetWhenUnreadable(IDC_CHECK_SETSLEEP, m_nSleepMinutes, kDefaultSleep); }
+void CDlgSleepMode::OnCheckSetsleep() {
+    ResetWhenUnreadable(IDC_CHECK_SETSLEEP, m_nSleepMinutes, kDefaultSleepMinutes);
+}
 void CDlgSleepMode::OnCheckPowerOff() {
-    ResetWhenUnreadable(IDC_CHECK_POWER_OFF, m_nPowerOffMinutes, kDefaultPowerOff);
+    ResetWhenUnreadable(IDC_CHECK_POWER_OFF, m_nPowerOffMinutes, kDefaultPowerOffMinutes);
 }
 void CDlgSleepMode::OnCheckFlatbedPowerOff() {
-    ResetWhenUnreadable(IDC_CHECK_FLATBED_POWER_OFF, m_nFlatbedPowerOffMinutes, kDefaultPowerOff);
+    ResetWhenUnreadable(IDC_CHECK_FLATBED_POWER_OFF, m_nFlatbedPowerOffMinutes, kDefaultPowerOffMinutes);
 }

@@ -2,12 +2,10 @@
 
 #include <iterator>
 
-#include "device/model/ModelCodeSet.h"
 #include "dialogs/settings/SettingsResource.h"
 #include "dialogs/settings/SleepModeLayout.h"
 #include "dialogs/settings/SleepModeLimits.h"
 #include "platform/ui/DataExchange.h"
-#include "resources/StringIds.h"
 
 using namespace sleep_mode;
 
@@ -15,11 +13,6 @@ namespace {
 
 constexpr DWORD kSpinStyle = UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS;
 constexpr DWORD kEditStyle = ES_NUMBER | WS_TABSTOP;
-// The models whose sleep Disable box everybody sees.
-constexpr ModelCodeSet kSleepDisableShown{1, 2, 3, 4, 7, 9};
-constexpr int kFlatbedOnlyModel = 44;
-constexpr int kDefaultSleep = 15;
-constexpr int kDefaultFlatbedPowerOff = 30;
 constexpr int kFlatbedLower = 1;
 constexpr int kFlatbedUpper = 60;
 
@@ -140,12 +133,7 @@ BOOL CDlgSleepMode72::OnInitDialog() {
 
     const int code = ModelCode();
     if (code == kFlatbedOnlyModel) HideAndDisable(*this, {IDC_STATIC_SLEEP_MODE});
-    const bool shipment = m_pSettings != nullptr && m_pSettings->Shipment != 0;
-    if (!shipment && m_bFactorySwitch == 0 && !kSleepDisableShown.Contains(code)) {
-        HideAndDisable(*this, {IDC_CHECK_SETSLEEP});
-        m_bSleepDisable = 0;
-        UpdateData(FALSE);
-    }
+    OfferSleepDisable(*this, SleepDisableShown(code, m_pSettings, m_bFactorySwitch), m_bSleepDisable);
 
     const int kind = SleepCapFollowsQuery72(code) && m_pScanner != nullptr ? QuerySleepRangeKind(*m_pScanner) : 1;
     const MinuteRange sleep = Sleep72Spin(code, kind);
@@ -161,7 +149,7 @@ BOOL CDlgSleepMode72::OnInitDialog() {
     EnableTimeRows();
     const bool powerOff = m_pScanner != nullptr && m_pScanner->PowerOffSupport != 0;
     const bool standby = m_pScanner != nullptr && m_pScanner->StandbySupport != 0;
-    LayoutPowerOffRows(powerOff, standby, LongFlag());
+    LayoutHourMinutePowerOff(*this, kTemplate, powerOff, standby, LongFlag());
     LayoutFlatbedRows(m_bFlatbedConnected != 0, m_bFlatbedPowerOffPresent != 0);
     return TRUE;
 }
@@ -171,72 +159,28 @@ void CDlgSleepMode72::EnableTimeRows() {
               m_bSleepDisable == 0);
     const bool hasPowerOff =
         m_pScanner != nullptr && (m_pScanner->PowerOffSupport != 0 || m_pScanner->StandbySupport != 0);
-    if (hasPowerOff) {
-        const bool on = m_bPowerOffDisable == 0;
-        EnableAll(*this,
-                  {IDC_STATIC_WAITTIME_POFF, IDC_EDIT_WAITINGTIME_POFF_MIN, IDC_SPIN_WAITINGTIME_POFF_MIN,
-                   IDC_STATIC_MINUTES_POFF},
-                  on);
-        if (LongFlag())
-            EnableAll(*this, {IDC_EDIT_WAITINGTIME_POFF_HOUR, IDC_SPIN_WAITINGTIME_POFF_HOUR, IDC_STATIC_HOUR_POFF},
-                      on);
-    }
+    if (hasPowerOff) EnableHourMinutePowerOff(*this, m_bPowerOffDisable == 0, LongFlag());
     EnableAll(*this,
               {IDC_STATIC_WAITTIME_FLATBED_POFF2, IDC_EDIT_WAITINGTIME_FLATBED_POFF,
                IDC_SPIN_WAITINGTIME_FLATBED_POFF, IDC_STATIC_MINUTES_FLATBED_POFF2},
               m_bFlatbedPowerOffDisable == 0);
 }
 
-void CDlgSleepMode72::LayoutPowerOffRows(bool powerOffSupport, bool standbySupport, bool longFlag) {
-    if (standbySupport) SetDlgItemText(static_cast<int>(IDC_STATIC_POWER_OFF), AppIni().LoadStringEX(IDS_STANDBY));
-    if (!powerOffSupport && !standbySupport) {
-        HideAndDisable(*this, {IDC_STATIC_POWER_OFF, IDC_CHECK_POWER_OFF, IDC_STATIC_WAITTIME_POFF,
-                               IDC_EDIT_WAITINGTIME_POFF_HOUR, IDC_SPIN_WAITINGTIME_POFF_HOUR, IDC_STATIC_HOUR_POFF,
-                               IDC_EDIT_WAITINGTIME_POFF_MIN, IDC_SPIN_WAITINGTIME_POFF_MIN,
-                               IDC_STATIC_MINUTES_POFF});
-        CloseGroup(*this, kTemplate, IDC_STATIC_POWER_OFF);
-        return;
-    }
-    if (longFlag) return;
-    if (standbySupport) {
-        MoveOnto(*this, IDC_EDIT_WAITINGTIME_POFF_MIN, IDC_EDIT_WAITINGTIME_POFF_HOUR);
-        MoveOnto(*this, IDC_SPIN_WAITINGTIME_POFF_MIN, IDC_SPIN_WAITINGTIME_POFF_HOUR);
-        MoveOnto(*this, IDC_STATIC_MINUTES_POFF, IDC_STATIC_HOUR_POFF);
-    }
-    HideAndDisable(*this, {IDC_EDIT_WAITINGTIME_POFF_HOUR, IDC_SPIN_WAITINGTIME_POFF_HOUR, IDC_STATIC_HOUR_POFF});
-}
-
 void CDlgSleepMode72::LayoutFlatbedRows(bool connected, bool powerOffPresent) {
-    const auto flatbedPowerOff = {IDC_STATIC_FLATBED_POWER_OFF, IDC_CHECK_FLATBED_POWER_OFF,
-                                  IDC_STATIC_WAITTIME_FLATBED_POFF2, IDC_EDIT_WAITINGTIME_FLATBED_POFF,
-                                  IDC_SPIN_WAITINGTIME_FLATBED_POFF, IDC_STATIC_MINUTES_FLATBED_POFF2};
-    if (!connected) {
-        HideAndDisable(*this, {IDC_STATIC_FLATBED, IDC_STATIC_WAITTIME3, IDC_EDIT_WAITINGTIME2, IDC_SPIN_WAITINGTIME2,
-                               IDC_STATIC_MINUTES4});
-        for (UINT id : flatbedPowerOff) HideAndDisable(*this, {id});
-        CloseGroup(*this, kTemplate, IDC_STATIC_FLATBED_POWER_OFF);
-        CloseGroup(*this, kTemplate, IDC_STATIC_FLATBED);
-        return;
-    }
-    if (ModelCode() == kFlatbedOnlyModel) {
-        HideAndDisable(*this, {IDC_CHECK_SETSLEEP, IDC_STATIC_WAITTIME, IDC_EDIT_WAITINGTIME_MIN,
-                               IDC_SPIN_WAITINGTIME_MIN, IDC_STATIC_MINUTES});
-        if (!powerOffPresent)
-            for (UINT id : flatbedPowerOff) HideAndDisable(*this, {id});
-        return;
-    }
-    ShowAndEnable(*this, {IDC_STATIC_SLEEP_MODE});
-    if (!powerOffPresent) {
-        for (UINT id : flatbedPowerOff) HideAndDisable(*this, {id});
-        CloseGroup(*this, kTemplate, IDC_STATIC_FLATBED_POWER_OFF);
-    }
+    const FlatbedRows rows{
+        {IDC_STATIC_FLATBED, IDC_STATIC_WAITTIME3, IDC_EDIT_WAITINGTIME2, IDC_SPIN_WAITINGTIME2, IDC_STATIC_MINUTES4},
+        {IDC_STATIC_FLATBED_POWER_OFF, IDC_CHECK_FLATBED_POWER_OFF, IDC_STATIC_WAITTIME_FLATBED_POFF2,
+         IDC_EDIT_WAITINGTIME_FLATBED_POFF, IDC_SPIN_WAITINGTIME_FLATBED_POFF, IDC_STATIC_MINUTES_FLATBED_POFF2},
+        {IDC_CHECK_SETSLEEP, IDC_STATIC_WAITTIME, IDC_EDIT_WAITINGTIME_MIN, IDC_SPIN_WAITINGTIME_MIN,
+         IDC_STATIC_MINUTES}};
+    sleep_mode::LayoutFlatbedRows(*this, kTemplate, rows, ModelCode(), connected, powerOffPresent);
 }
 
 void CDlgSleepMode72::OnCheckSetsleep() {
     UpdateData(TRUE);
     if (IsDlgButtonChecked(static_cast<int>(IDC_CHECK_SETSLEEP)) != 0) {
         m_bSleepDisable = 1;
-        m_nSleepMinutes = kDefaultSleep;
+        m_nSleepMinutes = kDefaultSleepMinutes;
         UpdateData(FALSE);
     } else {
         m_bSleepDisable = 0;
@@ -263,7 +207,7 @@ void CDlgSleepMode72::OnCheckFlatbedPowerOff() {
     UpdateData(TRUE);
     if (IsDlgButtonChecked(static_cast<int>(IDC_CHECK_FLATBED_POWER_OFF)) != 0) {
         m_bFlatbedPowerOffDisable = 1;
-        m_nFlatbedPowerOffMinutes = kDefaultFlatbedPowerOff;
+        m_nFlatbedPowerOffMinutes = kDefaultPowerOffMinutes;
         UpdateData(FALSE);
     } else {
         m_bFlatbedPowerOffDisable = 0;

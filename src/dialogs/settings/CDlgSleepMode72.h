@@ -53,7 +53,6 @@ private:
     void OnCheckPowerOff();
     void OnCheckFlatbedPowerOff();
     void EnableTimeRows();
-    void LayoutPowerOffRows(bool powerOffSupport, bool standbySupport, bool longFlag);
     void LayoutFlatbedRows(bool connected, bool powerOffPresent);
     bool LongFlag() const;
     int ModelCode() const;

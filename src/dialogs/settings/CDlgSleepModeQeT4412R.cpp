@@ -2,12 +2,10 @@
 
 #include <iterator>
 
-#include "device/model/ModelCodeSet.h"
 #include "dialogs/settings/SettingsResource.h"
 #include "dialogs/settings/SleepModeLayout.h"
 #include "dialogs/settings/SleepModeLimits.h"
 #include "platform/ui/DataExchange.h"
-#include "resources/StringIds.h"
 
 using namespace sleep_mode;
 
@@ -15,9 +13,6 @@ namespace {
 
 constexpr DWORD kSpinStyle = UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS;
 constexpr DWORD kEditStyle = ES_NUMBER | WS_TABSTOP;
-constexpr ModelCodeSet kSleepDisableShown{1, 2, 3, 4, 7, 9};
-constexpr int kDefaultSleep = 15;
-constexpr int kDefaultPowerOff = 30;
 constexpr int kLower = 1;
 constexpr int kUpper = 60;
 
@@ -103,12 +98,7 @@ BOOL CDlgSleepModeQeT4412R::OnInitDialog() {
     for (int i = 2; i < kTextCount; ++i) ini.SetDlgCtrl(kTexts[i], &m_font, fontFlag, this);
 
     const int code = m_pScanner != nullptr ? m_pScanner->modelCode : 0;
-    const bool shipment = m_pSettings != nullptr && m_pSettings->Shipment != 0;
-    if (!shipment && m_bFactorySwitch == 0 && !kSleepDisableShown.Contains(code)) {
-        HideAndDisable(*this, {IDC_CHECK_SETSLEEP});
-        m_bSleepDisable = 0;
-        UpdateData(FALSE);
-    }
+    OfferSleepDisable(*this, SleepDisableShown(code, m_pSettings, m_bFactorySwitch), m_bSleepDisable);
     m_spinSleep.SetRange32(kLower, kUpper);
     m_spinHours.SetRange32(0, kMaxPowerOffHours);
     if (LongFlag())
@@ -118,7 +108,7 @@ BOOL CDlgSleepModeQeT4412R::OnInitDialog() {
     EnableTimeRows();
     const bool powerOff = m_pScanner != nullptr && m_pScanner->PowerOffSupport != 0;
     const bool standby = m_pScanner != nullptr && m_pScanner->StandbySupport != 0;
-    LayoutPowerOffRows(powerOff, standby, LongFlag());
+    LayoutHourMinutePowerOff(*this, kTemplate, powerOff, standby, LongFlag());
     return TRUE;
 }
 
@@ -126,39 +116,14 @@ void CDlgSleepModeQeT4412R::EnableTimeRows() {
     EnableAll(*this, {IDC_STATIC_WAITTIME, IDC_EDIT_WAITINGTIME_MIN, IDC_SPIN_WAITINGTIME_MIN, IDC_STATIC_MINUTES},
               m_bSleepDisable == 0);
     if (m_pScanner == nullptr || (m_pScanner->PowerOffSupport == 0 && m_pScanner->StandbySupport == 0)) return;
-    const bool on = m_bPowerOffDisable == 0;
-    EnableAll(*this,
-              {IDC_STATIC_WAITTIME_POFF, IDC_EDIT_WAITINGTIME_POFF_MIN, IDC_SPIN_WAITINGTIME_POFF_MIN,
-               IDC_STATIC_MINUTES_POFF},
-              on);
-    if (LongFlag())
-        EnableAll(*this, {IDC_EDIT_WAITINGTIME_POFF_HOUR, IDC_SPIN_WAITINGTIME_POFF_HOUR, IDC_STATIC_HOUR_POFF}, on);
-}
-
-void CDlgSleepModeQeT4412R::LayoutPowerOffRows(bool powerOffSupport, bool standbySupport, bool longFlag) {
-    if (standbySupport) SetDlgItemText(static_cast<int>(IDC_STATIC_POWER_OFF), AppIni().LoadStringEX(IDS_STANDBY));
-    if (!powerOffSupport && !standbySupport) {
-        HideAndDisable(*this, {IDC_STATIC_POWER_OFF, IDC_CHECK_POWER_OFF, IDC_STATIC_WAITTIME_POFF,
-                               IDC_EDIT_WAITINGTIME_POFF_HOUR, IDC_SPIN_WAITINGTIME_POFF_HOUR, IDC_STATIC_HOUR_POFF,
-                               IDC_EDIT_WAITINGTIME_POFF_MIN, IDC_SPIN_WAITINGTIME_POFF_MIN,
-                               IDC_STATIC_MINUTES_POFF});
-        CloseGroup(*this, kTemplate, IDC_STATIC_POWER_OFF);
-        return;
-    }
-    if (longFlag) return;
-    if (standbySupport) {
-        MoveOnto(*this, IDC_EDIT_WAITINGTIME_POFF_MIN, IDC_EDIT_WAITINGTIME_POFF_HOUR);
-        MoveOnto(*this, IDC_SPIN_WAITINGTIME_POFF_MIN, IDC_SPIN_WAITINGTIME_POFF_HOUR);
-        MoveOnto(*this, IDC_STATIC_MINUTES_POFF, IDC_STATIC_HOUR_POFF);
-    }
-    HideAndDisable(*this, {IDC_EDIT_WAITINGTIME_POFF_HOUR, IDC_SPIN_WAITINGTIME_POFF_HOUR, IDC_STATIC_HOUR_POFF});
+    EnableHourMinutePowerOff(*this, m_bPowerOffDisable == 0, LongFlag());
 }
 
 // The boxes show their defaults at once: the other fields are not read.
 void CDlgSleepModeQeT4412R::OnCheckSetsleep() {
     m_bSleepDisable = IsDlgButtonChecked(static_cast<int>(IDC_CHECK_SETSLEEP)) != 0 ? 1 : 0;
     if (m_bSleepDisable != 0)
-        SetDlgItemInt(static_cast<int>(IDC_EDIT_WAITINGTIME_MIN), static_cast<UINT>(kDefaultSleep));
+        SetDlgItemInt(static_cast<int>(IDC_EDIT_WAITINGTIME_MIN), static_cast<UINT>(kDefaultSleepMinutes));
     EnableTimeRows();
 }
 
@@ -166,7 +131,7 @@ void CDlgSleepModeQeT4412R::OnCheckPowerOff() {
     m_bPowerOffDisable = IsDlgButtonChecked(static_cast<int>(IDC_CHECK_POWER_OFF)) != 0 ? 1 : 0;
     if (m_bPowerOffDisable != 0) {
         SetDlgItemInt(static_cast<int>(IDC_EDIT_WAITINGTIME_POFF_HOUR), 0);
-        SetDlgItemInt(static_cast<int>(IDC_EDIT_WAITINGTIME_POFF_MIN), static_cast<UINT>(kDefaultPowerOff));
+        SetDlgItemInt(static_cast<int>(IDC_EDIT_WAITINGTIME_POFF_MIN), static_cast<UINT>(kDefaultPowerOffMinutes));
     }
     EnableTimeRows();
 }

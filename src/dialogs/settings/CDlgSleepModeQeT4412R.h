@@ -46,7 +46,6 @@ private:
     void OnCheckSetsleep();
     void OnCheckPowerOff();
     void EnableTimeRows();
-    void LayoutPowerOffRows(bool powerOffSupport, bool standbySupport, bool longFlag);
     bool LongFlag() const;
 
     CSpinButtonCtrl m_spinSleep;

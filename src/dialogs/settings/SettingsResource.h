@@ -15,8 +15,6 @@ constexpr UINT IDD_DLG_FEED_SPEED = 157;
 constexpr UINT IDD_DLG_INDSPECIAL = 173;
 constexpr UINT IDD_DLG_SET_BUZZER_SETTING = 184;
 constexpr UINT IDD_DLG_CLEANINGMODE = 202;
-// The test dialogs' header names 1050 too; no source includes both.
-constexpr UINT IDC_STATIC_PAPER = 1050;
 constexpr UINT IDC_STATIC_PAPER2 = 1051;
 constexpr UINT IDC_RADIO_A4 = 1101;
 constexpr UINT IDC_RADIO_LETTER = 1103;

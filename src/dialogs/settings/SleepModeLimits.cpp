@@ -16,6 +16,7 @@ constexpr ModelCodeSet kDebugFloorModels{{67, 85}};
 constexpr ModelCodeSet kFourHourPowerOff{{47, 53}};
 constexpr ModelCodeSet kDayPowerOff{{54, 85}};
 constexpr ModelCodeSet kStandbyLongQeT4412R{21, 23};
+constexpr ModelCodeSet kSleepDisableShown{1, 2, 3, 4, 7, 9};
 
 constexpr int kHour = 60;
 constexpr int kLongCap = 240;
@@ -85,6 +86,11 @@ int PowerOffDisabledMinutes72(int code) {
     if (kFourHourPowerOff.Contains(code)) return 4 * kHour;
     if (kDayPowerOff.Contains(code)) return 24 * kHour;
     return 30;
+}
+
+bool SleepDisableShown(int code, const DebugSettings* settings, int factorySwitch) {
+    const bool shipment = settings != nullptr && settings->Shipment != 0;
+    return shipment || factorySwitch != 0 || kSleepDisableShown.Contains(code);
 }
 
 int ClampPowerOffMinMinute(int value) {

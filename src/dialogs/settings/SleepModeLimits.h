@@ -3,6 +3,7 @@
 // CDlgSleepMode72, CDlgSleepModeQeT4412R) by model, the long power-off flag
 // and the scanner's sleep range, and the range query that picks it.
 #include "device/model/CScannerInfo.h"
+#include "foundation/DebugSettings.h"
 
 namespace sleep_mode {
 
@@ -13,6 +14,11 @@ struct MinuteRange {
 };
 
 constexpr int kMaxPowerOffHours = 72;
+// The times a Disable box puts back into its field.
+constexpr int kDefaultSleepMinutes = 15;
+constexpr int kDefaultPowerOffMinutes = 30;
+// The flatbed-only model: its own sleep row gives way to the flatbed's.
+constexpr int kFlatbedOnlyModel = 44;
 // The sleep cap of the scanner that reports the shorter range.
 constexpr int kShortRangeKind = 3;
 
@@ -46,6 +52,10 @@ MinuteRange SleepPlainSpin(int code);
 
 // The power-off time CDlgSleepMode72 shows when its Disable box is checked.
 int PowerOffDisabledMinutes72(int code);
+
+// Whether the sleep Disable box is offered: always on the shipment build or
+// with the engineering keyword, else on a few models only.
+bool SleepDisableShown(int code, const DebugSettings* settings, int factorySwitch);
 
 // [Debug] PowerOffMinMinute outside 1-15 acts as 15.
 int ClampPowerOffMinMinute(int value);

@@ -11,6 +11,7 @@
 #include "device/commands/MemoryCommands.h"
 #include "device/model/CScannerStatus.h"
 #include "dialogs/test/TestResource.h"
+#include "dialogs/test/TestStartCheck.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/MessageService.h"
 #include "resources/StringIds.h"
@@ -26,9 +27,6 @@ constexpr long kBlocksPerMb = 4096;
 constexpr COLORREF kAlertColour = RGB(255, 0, 0);
 
 enum class Failure { None, Write, Read, Compare };
-
-// State byte 1 or 2: another program has the scanner.
-bool InUseElsewhere(BYTE state) { return state == 1 || state == 2; }
 
 }  // namespace
 
@@ -147,18 +145,11 @@ void CUDlgDmaTest::OnButtonGo() {
     const BYTE host = m_pScanner->hostAdapterId;
     const BYTE target = m_pScanner->targetId;
 
-    CScannerStatus status(m_pScanner);
-    if (!status.Read(FALSE, FALSE)) {
+    const auto giveBack = [this] {
         EnableRunControls(TRUE);
         EndDeviceSession();
-        return;
-    }
-    if (InUseElsewhere(status.scannerState)) {
-        AfxMessageBox(AppIni().LoadStringEX(IDS_ERR_ScanBusy));
-        EnableRunControls(TRUE);
-        EndDeviceSession();
-        return;
-    }
+    };
+    if (CheckTestStart(m_pScanner, FALSE, giveBack, MB_OK) != TestStart::Go) return;
 
     m_bRunning = TRUE;
     EnableRunControls(FALSE);

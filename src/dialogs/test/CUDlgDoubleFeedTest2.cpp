@@ -15,8 +15,6 @@
 
 namespace {
 
-using double_feed::kNineStepCodes;
-using double_feed::kThreeStepCodes;
 
 constexpr int kMinLevel = 0;
 constexpr int kMaxLevel = 255;
@@ -150,11 +148,7 @@ BYTE CUDlgDoubleFeedTest2::CodeToWrite() const { return FrequencyModel() ? GetFr
 
 BYTE CUDlgDoubleFeedTest2::GetFrequencyCode() const {
     if (FixedFrequency()) return double_feed::kFixedFrequencyCode;
-    // No item chosen (a code the list lacked): the first item, never a
-    // look-up outside the list.
-    const int index = std::max(m_nFrequency, 0);
-    if (NineSteps()) return index < static_cast<int>(kNineStepCodes.size()) ? kNineStepCodes[index] : kNineStepCodes[0];
-    return index < static_cast<int>(kThreeStepCodes.size()) ? kThreeStepCodes[index] : kThreeStepCodes[0];
+    return double_feed::StepCodeAt(m_nFrequency, NineSteps());
 }
 
 void CUDlgDoubleFeedTest2::SetFrequencyCode(BYTE code) {
@@ -162,14 +156,12 @@ void CUDlgDoubleFeedTest2::SetFrequencyCode(BYTE code) {
         m_nFrequency = 0;
         return;
     }
-    const BYTE* first = NineSteps() ? kNineStepCodes.data() : kThreeStepCodes.data();
-    const BYTE* last = first + (NineSteps() ? kNineStepCodes.size() : kThreeStepCodes.size());
-    const BYTE* found = std::find(first, last, code);
-    if (found == last) {
+    const int index = double_feed::StepIndexOf(code, NineSteps());
+    if (index < 0) {
         AfxMessageBox(AppIni().LoadStringEX(IDS_ERR_FREQUENCY), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    m_nFrequency = static_cast<int>(found - first);
+    m_nFrequency = index;
 }
 
 void CUDlgDoubleFeedTest2::SetParam(int left, int center, int right, int leftCenter, int rightCenter,

@@ -116,7 +116,12 @@ void CUDlgFbTestStartStop::OnButtonStop() {
     const BYTE host = m_pScanner->hostAdapterId;
     const BYTE target = m_pScanner->targetId;
     if (m_nMode == kModeSleep) {
-        RunOptionUnitSleepTest(host, target, 0, 0);
+        // A refused stop is said and the test stays marked running, so that
+        // STOP or Close tries again rather than leave the unit cycling.
+        if (RunOptionUnitSleepTest(host, target, 0, 0) != 1) {
+            AfxMessageBox(AppIni().LoadStringEX(IDS_FB_SLEEP_TEST_NOT_STOPPED), MB_OK | MB_ICONSTOP);
+            return;
+        }
     } else {
         KillTimer(kLedTimerId);
         m_ledRead = kLedAfterStop;

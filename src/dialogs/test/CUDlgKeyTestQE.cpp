@@ -2,21 +2,13 @@
 
 #include <iterator>
 
-#include "device/commands/SensorReadCommands.h"
-#include "dialogs/test/KeyTestTexts.h"
+#include "dialogs/test/KeyStateRows.h"
 #include "dialogs/test/TestResource.h"
-#include "resources/GetOnOffText.h"
 
 namespace {
 
-// A row's value static and its source: a bit of a status byte, or (mask 0)
-// the size-detector text of byte 3.
-struct QeRow {
-    UINT value;
-    int byte;
-    BYTE mask;
-};
-constexpr QeRow kQeRows[] = {
+// Byte 3 is the size detector.
+constexpr KeyStateRow kQeRows[] = {
     {IDC_STATIC_DUPLEX, 1, 0x08},     {IDC_STATIC_SIMPLEX, 1, 0x04},    {IDC_STATIC_DOWN, 1, 0x02},
     {IDC_STATIC_UP, 1, 0x01},         {IDC_STATIC_PAPER, 0, 0x80},      {IDC_STATIC_WAIT, 0, 0x40},
     {IDC_STATIC_START, 0, 0x20},      {IDC_STATIC_SQU_R, 0, 0x01},      {IDC_STATIC_SQU_L, 0, 0x02},
@@ -92,16 +84,7 @@ BOOL CUDlgKeyTestQE::OnInitDialog() {
 }
 
 BOOL CUDlgKeyTestQE::UpdateKeyStates() {
-    if (!m_pScanner) return FALSE;
-    std::array<BYTE, 4> status{};
-    if (!GetSensorStatus(m_pScanner->hostAdapterId, m_pScanner->targetId, status.data(), 0)) return FALSE;
-    m_status = status;
-    for (const QeRow& row : kQeRows) {
-        const BYTE value = m_status[row.byte];
-        SetDlgItemText(static_cast<int>(row.value),
-                       row.mask == 0 ? FormatSizeDetectorText(value) : GetOnOffText(value & row.mask));
-    }
-    return TRUE;
+    return ShowKeyStates(*this, m_pScanner, kQeRows, m_status) ? TRUE : FALSE;
 }
 
 void CUDlgKeyTestQE::OnTimer(UINT_PTR id) {

@@ -2,19 +2,12 @@
 
 #include <iterator>
 
-#include "device/commands/SensorReadCommands.h"
-#include "dialogs/test/KeyTestTexts.h"
+#include "dialogs/test/KeyStateRows.h"
 #include "dialogs/test/TestResource.h"
-#include "resources/GetOnOffText.h"
 
 namespace {
 
-struct KeyRow {
-    UINT value;
-    int byte;
-    BYTE mask;
-};
-constexpr KeyRow kKeyRows[] = {
+constexpr KeyStateRow kKeyRows[] = {
     {IDC_FUNCTION_KEY, 1, 0x10}, {IDC_SELECT_KEY, 1, 0x08},      {IDC_CLEAR_KEY, 1, 0x04},
     {IDC_STOP_KEY, 1, 0x02},     {IDC_START_KEY, 1, 0x01},       {IDC_PAPAER_START, 0, 0x80},
     {IDC_STARTING_SENSOR, 0, 0x20}, {IDC_DOOR_SENSOR, 1, 0x80},
@@ -76,13 +69,7 @@ BOOL CUDlgKeyTestQET4412R::OnInitDialog() {
 }
 
 BOOL CUDlgKeyTestQET4412R::UpdateKeyStates() {
-    if (!m_pScanner) return FALSE;
-    std::array<BYTE, 4> status{};
-    if (!GetSensorStatus(m_pScanner->hostAdapterId, m_pScanner->targetId, status.data(), 0)) return FALSE;
-    m_status = status;
-    for (const KeyRow& row : kKeyRows)
-        SetDlgItemText(static_cast<int>(row.value), GetOnOffText(m_status[row.byte] & row.mask));
-    return TRUE;
+    return ShowKeyStates(*this, m_pScanner, kKeyRows, m_status) ? TRUE : FALSE;
 }
 
 void CUDlgKeyTestQET4412R::OnTimer(UINT_PTR id) {

@@ -12,6 +12,7 @@
 #include "device/model/ModelCodeSet.h"
 #include "device/model/ModelTable.h"
 #include "dialogs/test/TestResource.h"
+#include "dialogs/test/TestStartCheck.h"
 #include "foundation/ModuleDir.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ui/DataExchange.h"
@@ -336,18 +337,8 @@ void CUDlgStartStop::OnButtonStart() {
         if (!ReserveScanner(m_pScanner)) return;
         m_bReserved = 1;
     }
-    {
-        CScannerStatus status(m_pScanner);
-        if (!status.Read(m_nKind == kKindLamp ? TRUE : FALSE, FALSE)) {
-            AbortRun();
-            return;
-        }
-        if (status.scannerState == 1 || status.scannerState == 2) {
-            AbortRun();
-            AfxMessageBox(AppIni().LoadStringEX(IDS_ERR_ScanBusy), MB_OK | MB_ICONSTOP);
-            return;
-        }
-    }
+    if (CheckTestStart(m_pScanner, m_nKind == kKindLamp ? TRUE : FALSE, [this] { AbortRun(); }) != TestStart::Go)
+        return;
     m_bRunning = 1;
     m_nOnOffCount = 0;
     const BYTE host = m_pScanner->hostAdapterId;
@@ -466,6 +457,11 @@ Ending EndingOf(const CScannerStatus& status, const ErrorTableRow& row) {
     return row.codeText[0] != '\0' ? Ending::Row : Ending::None;
 }
 
+// A run ended by a code no error-table row knows: the code is all there is to say.
+void ShowUnknownEnd(BYTE code) {
+    AfxMessageBox(Format(AppIni().LoadStringEX(IDS_STARTSTOP_END_CODE), code), MB_OK | MB_ICONSTOP);
+}
+
 }  // namespace
 
 void CUDlgStartStop::WatchTick() {
@@ -489,8 +485,7 @@ void CUDlgStartStop::WatchTick() {
                 return;
             case Ending::Unknown:
                 AbortRun();
-                AfxMessageBox(Format(ini.LoadStringEX(IDS_STARTSTOP_END_CODE), status.statusBytes[0]),
-                              MB_OK | MB_ICONSTOP);
+                ShowUnknownEnd(status.statusBytes[0]);
                 return;
             case Ending::None:
                 break;
@@ -501,6 +496,11 @@ void CUDlgStartStop::WatchTick() {
 
 void CUDlgStartStop::SleepTick() {
     if (m_nOnTime == 0) return;
+    // Standby drops the scanner's connection: nothing reaches it until it
+    // is opened anew, which the opener's reconnection does after the
+    // dialog. The cycle ends here instead of taking that silence for a
+    // communication fault and sending a wake-up that cannot arrive.
+    if (m_bStandbyEntered && m_bRunning) return;
     CScannerStatus status(m_pScanner);
     if (!status.Read(FALSE, FALSE)) {
         OnButtonStop();
@@ -526,8 +526,7 @@ void CUDlgStartStop::SleepTick() {
             return;
         }
         if (ending == Ending::Unknown) {
-            AfxMessageBox(Format(ini.LoadStringEX(IDS_STARTSTOP_END_CODE), status.statusBytes[0]),
-                          MB_OK | MB_ICONSTOP);
+            ShowUnknownEnd(status.statusBytes[0]);
             OnButtonStop();
             return;
         }

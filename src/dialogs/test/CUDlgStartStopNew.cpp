@@ -6,6 +6,7 @@
 #include "device/commands/OperationCommands.h"
 #include "device/model/CScannerStatus.h"
 #include "dialogs/test/TestResource.h"
+#include "dialogs/test/TestStartCheck.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageService.h"
 #include "resources/StringIds.h"
@@ -104,18 +105,7 @@ void CUDlgStartStopNew::OnButtonStart() {
         if (!ReserveScanner(m_pScanner)) return;
         m_bReserved = 1;
     }
-    {
-        CScannerStatus status(m_pScanner);
-        if (!status.Read(TRUE, FALSE)) {
-            EndRun();
-            return;
-        }
-        if (status.scannerState == 1 || status.scannerState == 2) {
-            EndRun();
-            AfxMessageBox(AppIni().LoadStringEX(IDS_ERR_ScanBusy), MB_OK | MB_ICONSTOP);
-            return;
-        }
-    }
+    if (CheckTestStart(m_pScanner, TRUE, [this] { EndRun(); }) != TestStart::Go) return;
     m_bRunning = 1;
     const BYTE* steps = Family62() ? kSteps62 : kStepsOther;
     const int count = Family62() ? static_cast<int>(std::size(kSteps62)) : static_cast<int>(std::size(kStepsOther));

@@ -98,13 +98,7 @@ void CUDlgWifiRSSI::RemoveWaitBox() {
 
 void CUDlgWifiRSSI::OnButtonStart() {
     if (m_bRunning || m_pScanner == nullptr) return;
-    const WifiReady ready = PrepareWirelessTest(m_pScanner, m_bReserved);
-    if (ready == WifiReady::Refused) return;
-    if (ready != WifiReady::Go) {
-        StopTest(false);
-        if (ready == WifiReady::Busy) AfxMessageBox(AppIni().LoadStringEX(IDS_ERR_ScanBusy));
-        return;
-    }
+    if (!PrepareWirelessTest(m_pScanner, m_bReserved, [this] { StopTest(false); })) return;
     if (!m_bSuppressWaitBox) {
         EnableWindow(FALSE);
         m_waitBox = std::make_unique<CUDlgLoadWrite>(this);
@@ -178,8 +172,7 @@ bool CUDlgWifiRSSI::StopTest(bool closing) {
     m_bStopFailed = 0;
     if (!closing) {
         UpdateButtons();
-        if (GetFocus() == nullptr)
-            if (CWnd* search = GetDlgItem(static_cast<int>(IDC_BUTTON_START))) search->SetFocus();
+        FocusStartIfLost(*this);
     }
     return true;
 }

@@ -129,25 +129,12 @@ void CUDlgWifiRx::OnButtonStart() {
     if (m_bRunning || m_pScanner == nullptr || !UpdateData(TRUE)) return;
     m_nPackets = 0;
     ShowPackets();
-    const WifiReady ready = PrepareWirelessTest(m_pScanner, m_bReserved);
-    if (ready == WifiReady::Refused) return;
-    if (ready != WifiReady::Go) {
-        StopTest();
-        if (ready == WifiReady::Busy) AfxMessageBox(AppIni().LoadStringEX(IDS_ERR_ScanBusy));
-        return;
-    }
+    if (!PrepareWirelessTest(m_pScanner, m_bReserved, [this] { StopTest(); })) return;
     BYTE params[8] = {};
     params[0] = static_cast<BYTE>(m_comboChannel.GetItemData(m_comboChannel.GetCurSel()));
     params[2] = static_cast<BYTE>(m_nAntenna);
     params[3] = static_cast<BYTE>(m_nBandWidth);
-    const BYTE host = m_pScanner->hostAdapterId;
-    const BYTE target = m_pScanner->targetId;
-    if (!SetWirelessTestParams(host, target, params)) {
-        StopTest();
-        return;
-    }
-    m_bRunning = 1;
-    if (!SetOperationMode(host, target, kWifiModeReceive, 1, 0, 0, 0)) {
+    if (!StartWirelessMode(m_pScanner, params, kWifiModeReceive, m_bRunning)) {
         StopTest();
         return;
     }
@@ -183,19 +170,10 @@ void CUDlgWifiRx::OnTimer(UINT_PTR id) {
 
 bool CUDlgWifiRx::StopTest() {
     KillTimer(kWifiPollTimerId);
-    const int wasRunning = m_bRunning;
-    m_bRunning = 0;
-    if (!EndWirelessTest(m_pScanner, kWifiModeReceive, m_bReserved)) {
-        m_bRunning = wasRunning;
-        m_bStopFailed = 1;
-        UpdateButtons();
-        return false;
-    }
-    m_bStopFailed = 0;
+    const bool stopped = StopWirelessTest(m_pScanner, kWifiModeReceive, m_bRunning, m_bReserved, m_bStopFailed);
     UpdateButtons();
-    if (GetFocus() == nullptr)
-        if (CWnd* start = GetDlgItem(static_cast<int>(IDC_BUTTON_START))) start->SetFocus();
-    return true;
+    if (stopped) FocusStartIfLost(*this);
+    return stopped;
 }
 
 void CUDlgWifiRx::OnButtonStop() { StopTest(); }

@@ -158,13 +158,7 @@ void CUDlgWifiTx::UpdateButtons() {
 
 void CUDlgWifiTx::OnButtonStart() {
     if (m_bRunning || m_pScanner == nullptr || !UpdateData(TRUE)) return;
-    const WifiReady ready = PrepareWirelessTest(m_pScanner, m_bReserved);
-    if (ready == WifiReady::Refused) return;
-    if (ready != WifiReady::Go) {
-        StopTest();
-        if (ready == WifiReady::Busy) AfxMessageBox(AppIni().LoadStringEX(IDS_ERR_ScanBusy));
-        return;
-    }
+    if (!PrepareWirelessTest(m_pScanner, m_bReserved, [this] { StopTest(); })) return;
     BYTE params[8] = {};
     params[0] = static_cast<BYTE>(m_comboChannel.GetItemData(m_comboChannel.GetCurSel()));
     params[1] = static_cast<BYTE>(m_comboRate.GetItemData(m_comboRate.GetCurSel()));
@@ -172,14 +166,7 @@ void CUDlgWifiTx::OnButtonStart() {
     params[3] = static_cast<BYTE>(m_nBandWidth);
     params[4] = static_cast<BYTE>(m_nShortGI);
     params[5] = static_cast<BYTE>(m_nMode);
-    const BYTE host = m_pScanner->hostAdapterId;
-    const BYTE target = m_pScanner->targetId;
-    if (!SetWirelessTestParams(host, target, params)) {
-        StopTest();
-        return;
-    }
-    m_bRunning = 1;
-    if (!SetOperationMode(host, target, kWifiModeTransmit, 1, 0, 0, 0)) {
+    if (!StartWirelessMode(m_pScanner, params, kWifiModeTransmit, m_bRunning)) {
         StopTest();
         return;
     }
@@ -213,22 +200,10 @@ void CUDlgWifiTx::OnTimer(UINT_PTR id) {
 
 bool CUDlgWifiTx::StopTest() {
     KillTimer(kWifiPollTimerId);
-    const int wasRunning = m_bRunning;
-    m_bRunning = 0;
-    if (!EndWirelessTest(m_pScanner, kWifiModeTransmit, m_bReserved)) {
-        // The test mode is still on: the dialog stays running, STOP
-        // enabled, so that the user can try again rather than leave
-        // the scanner transmitting.
-        m_bRunning = wasRunning;
-        m_bStopFailed = 1;
-        UpdateButtons();
-        return false;
-    }
-    m_bStopFailed = 0;
+    const bool stopped = StopWirelessTest(m_pScanner, kWifiModeTransmit, m_bRunning, m_bReserved, m_bStopFailed);
     UpdateButtons();
-    if (GetFocus() == nullptr)
-        if (CWnd* start = GetDlgItem(static_cast<int>(IDC_BUTTON_START))) start->SetFocus();
-    return true;
+    if (stopped) FocusStartIfLost(*this);
+    return stopped;
 }
 
 void CUDlgWifiTx::OnButtonStop() { StopTest(); }

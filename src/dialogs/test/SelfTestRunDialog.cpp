@@ -6,6 +6,7 @@
 #include "device/commands/OperationMode.h"
 #include "device/commands/ReportCommandResult.h"
 #include "dialogs/test/TestResource.h"
+#include "dialogs/test/TestStartCheck.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageService.h"
@@ -16,9 +17,6 @@ namespace {
 constexpr int kReadyTries = 5;
 constexpr DWORD kReadyPauseMs = 1000;
 constexpr COLORREF kAlertColour = RGB(255, 0, 0);
-// Status page state bytes of a scanner another program uses.
-constexpr BYTE kStateInUse1 = 1;
-constexpr BYTE kStateInUse2 = 2;
 
 }  // namespace
 
@@ -65,16 +63,7 @@ bool SelfTestRunDialog::OpenAndArm() {
         return false;
     }
     m_bSessionOpen = true;
-    CScannerStatus status(m_pScanner);
-    if (!status.Read(FALSE, FALSE)) {
-        EndSession();
-        return false;
-    }
-    if (status.scannerState == kStateInUse1 || status.scannerState == kStateInUse2) {
-        EndSession();
-        AfxMessageBox(AppIni().LoadStringEX(IDS_ERR_ScanBusy), MB_OK | MB_ICONSTOP);
-        return false;
-    }
+    if (CheckTestStart(m_pScanner, FALSE, [this] { EndSession(); }) != TestStart::Go) return false;
     m_nFailed = 0;
     SetResultText(IDS_Checking, 1);
     ShowResult();

@@ -4,26 +4,36 @@
 
 #include "device/commands/DeviceSession.h"
 #include "device/commands/OperationMode.h"
+#include "device/commands/VendorWriteCommands.h"
+#include "dialogs/test/TestResource.h"
+#include "dialogs/test/TestStartCheck.h"
 #include "platform/ui/MessageService.h"
 #include "resources/CResIni.h"
 #include "resources/StringIds.h"
 
 namespace {
 constexpr BYTE kEndCodeCancelled = 0x0A;
-bool InUseElsewhere(BYTE state) { return state == 1 || state == 2; }
 }  // namespace
 
-WifiReady PrepareWirelessTest(CScannerInfo* scanner, int& reserved) {
-    if (scanner == nullptr) return WifiReady::Refused;
+bool PrepareWirelessTest(CScannerInfo* scanner, int& reserved, const std::function<void()>& stop) {
+    if (scanner == nullptr) return false;
     if (!reserved) {
-        if (!ReserveScanner(scanner)) return WifiReady::Refused;
+        if (!ReserveScanner(scanner)) return false;
         reserved = 1;
     }
-    if (!CheckScannerReady(scanner->hostAdapterId, scanner->targetId)) return WifiReady::Stop;
-    CScannerStatus status(scanner);
-    if (!status.Read(FALSE, FALSE)) return WifiReady::Stop;
-    if (InUseElsewhere(status.scannerState)) return WifiReady::Busy;
-    return WifiReady::Go;
+    if (!CheckScannerReady(scanner->hostAdapterId, scanner->targetId)) {
+        stop();
+        return false;
+    }
+    return CheckTestStart(scanner, FALSE, stop, MB_OK) == TestStart::Go;
+}
+
+bool StartWirelessMode(CScannerInfo* scanner, const BYTE* params8, BYTE mode, int& running) {
+    const BYTE host = scanner->hostAdapterId;
+    const BYTE target = scanner->targetId;
+    if (!SetWirelessTestParams(host, target, params8)) return false;
+    running = 1;
+    return SetOperationMode(host, target, mode, 1, 0, 0, 0) != 0;
 }
 
 WifiPoll PollWirelessTest(CScannerInfo* scanner, std::string& text, BYTE& endCode) {
@@ -75,4 +85,21 @@ bool EndWirelessTest(CScannerInfo* scanner, BYTE mode, int& reserved) {
     ReleaseScanner(scanner->hostAdapterId, scanner->targetId);
     reserved = 0;
     return true;
+}
+
+bool StopWirelessTest(CScannerInfo* scanner, BYTE mode, int& running, int& reserved, int& stopFailed) {
+    const int wasRunning = running;
+    running = 0;
+    if (!EndWirelessTest(scanner, mode, reserved)) {
+        running = wasRunning;
+        stopFailed = 1;
+        return false;
+    }
+    stopFailed = 0;
+    return true;
+}
+
+void FocusStartIfLost(CWnd& dialog) {
+    if (CWnd::GetFocus() != nullptr) return;
+    if (CWnd* start = dialog.GetDlgItem(static_cast<int>(IDC_BUTTON_START))) start->SetFocus();
 }

@@ -2,11 +2,13 @@
 // The steps the three wireless tests share: the checks before a test mode
 // is switched on, the reading of the status page once a second while it
 // runs, what the user is told when it ends, and switching it off.
+#include <functional>
 #include <string>
 
 #include "device/model/CScannerInfo.h"
 #include "device/model/CScannerStatus.h"
 #include "platform/WinTypes.h"
+#include "platform/ui/Wnd.h"
 #include "platform/ui/WinUser.h"
 
 // The wireless test modes of the vendor operation-mode command.
@@ -17,16 +19,16 @@ inline constexpr BYTE kWifiModeSearch = 26;
 inline constexpr UINT_PTR kWifiPollTimerId = 1;
 inline constexpr UINT kWifiPollIntervalMs = 1000;
 
-enum class WifiReady {
-    Refused,  // the scanner could not be reserved: nothing more to do
-    Stop,     // not ready, or the status could not be read: stop the test
-    Busy,     // another program has the scanner: stop, then say so
-    Go,
-};
-
 // Reserves the scanner unless `reserved` says it is held (then sets it),
-// checks that it is ready and reads its status page.
-WifiReady PrepareWirelessTest(CScannerInfo* scanner, int& reserved);
+// checks that it is ready and that no other program uses it. True to go on;
+// on false `stop` has run, unless the scanner could not be reserved at all
+// (then nothing was started). A busy scanner is told to the user.
+bool PrepareWirelessTest(CScannerInfo* scanner, int& reserved, const std::function<void()>& stop);
+
+// Sends the test's eight parameter bytes and switches `mode` on. `running`
+// is set once the parameters are taken, so that a failed switch is still
+// switched off. False on either refusal.
+bool StartWirelessMode(CScannerInfo* scanner, const BYTE* params8, BYTE mode, int& running);
 
 enum class WifiPoll {
     ReadFailed,  // the status page could not be read
@@ -49,3 +51,13 @@ void ReportWirelessEnd(WifiPoll poll, const std::string& text, BYTE endCode);
 // first unless `reserved` says it is held; clears `reserved`. False when the
 // scanner could not be reserved: the mode is still on.
 bool EndWirelessTest(CScannerInfo* scanner, BYTE mode, int& reserved);
+
+// STOP of a test that runs until stopped: ends `mode` as EndWirelessTest
+// does. When it cannot, the test mode is still on, so the dialog stays
+// running (STOP enabled) and `stopFailed` is set for the user to try again
+// rather than leave the scanner sending; otherwise `running` and
+// `stopFailed` are cleared.
+bool StopWirelessTest(CScannerInfo* scanner, BYTE mode, int& running, int& reserved, int& stopFailed);
+
+// Gives the START button the focus once nothing in `dialog` has it.
+void FocusStartIfLost(CWnd& dialog);

@@ -33,15 +33,15 @@ using Dlg = CUDlgAging;
 using Bytes = std::vector<BYTE>;
 using test_dlg::Writes;
 
-constexpr BYTE kVendorRead = 0xE0;
-constexpr BYTE kVendorWrite = 0xE1;
-constexpr BYTE kStatusPage = 0x01;
-constexpr BYTE kModePage = 0x45;
+using test_dlg::kVendorRead;
+using test_dlg::kVendorWrite;
+using test_dlg::kStatusPage;
+using test_dlg::kModePage;
 constexpr BYTE kTestConditionPage = 0x42;
-constexpr BYTE kTestUnitReady = 0x00;
+using test_dlg::kTestUnitReady;
 const Bytes kStartTest{0x84, 0};
 const Bytes kStopTest{0x04, 0};
-const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+using test_dlg::kHardwareFault;
 const emu::SenseData kNotReady{.key = 0x02, .asc = 0x04};
 
 int Id(UINT id) { return static_cast<int>(id); }
@@ -313,18 +313,10 @@ TEST_F(AgingDialog, AStartThatCannotRunHoldsNothing) {
          [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorWrite, kModePage, kHardwareFault, 1); },
          "", 1},
         {"in_use_by_another_program",
-         [](emu::ScannerEmulator& s) {
-             emu::StatusPage page = s.Status();
-             page.scannerState = 2;
-             s.SetStatus(page);
-         },
+         [](emu::ScannerEmulator& s) { test_dlg::SetScannerState(s, 2); },
          "being used by another program", 0},
         {"becoming_ready",
-         [](emu::ScannerEmulator& s) {
-             emu::StatusPage page = s.Status();
-             page.scannerState = 3;
-             s.SetStatus(page);
-         },
+         [](emu::ScannerEmulator& s) { test_dlg::SetScannerState(s, 3); },
          "becoming ready", 0},
         // The session taken for a scanner that never becomes ready is given
         // back at once, not held until Close.
@@ -350,9 +342,7 @@ TEST_F(AgingDialog, AStartThatCannotRunHoldsNothing) {
         });
         EXPECT_EQ(Writes(kModePage).size(), c.modeWrites);
         scanner->Faults().Clear();
-        emu::StatusPage page = scanner->Status();
-        page.scannerState = 0;
-        scanner->SetStatus(page);
+        test_dlg::SetScannerState(*scanner, 0);
     }
 }
 

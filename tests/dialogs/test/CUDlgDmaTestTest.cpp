@@ -27,8 +27,8 @@ namespace {
 
 constexpr BYTE kMemoryRead = 0xE2;
 constexpr BYTE kMemoryWrite = 0xE3;
-constexpr BYTE kReserveUnit = 0x16;
-constexpr BYTE kReleaseUnit = 0x17;
+using test_dlg::kReserveUnit;
+using test_dlg::kReleaseUnit;
 constexpr int kStatus = static_cast<int>(IDC_DMA_EDIT_STATUS);
 constexpr int kGo = static_cast<int>(IDC_DMA_BUTTON_GO);
 constexpr int kStart = static_cast<int>(IDC_BUTTON_DMA_TESTSTART);

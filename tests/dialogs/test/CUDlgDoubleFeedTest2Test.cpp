@@ -23,16 +23,16 @@
 
 namespace {
 
-constexpr BYTE kVendorRead = 0xE0;
-constexpr BYTE kVendorWrite = 0xE1;
-constexpr BYTE kModePage = 0x45;
+using test_dlg::kVendorRead;
+using test_dlg::kVendorWrite;
+using test_dlg::kModePage;
 constexpr BYTE kSettingsWritePage = 0x48;
 constexpr BYTE kLevelPage = 0x49;
-constexpr BYTE kReserveUnit = 0x16;
-constexpr BYTE kReleaseUnit = 0x17;
+using test_dlg::kReserveUnit;
+using test_dlg::kReleaseUnit;
 constexpr BYTE kDoubleFeedTestStart = 0x89;  // mode 9, started
 constexpr BYTE kDoubleFeedTestStop = 0x09;
-const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+using test_dlg::kHardwareFault;
 
 const std::string kFrequencyError = "Double feed frequency error.";
 

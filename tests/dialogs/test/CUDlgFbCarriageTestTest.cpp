@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 namespace {
 
 constexpr BYTE kSetWindow = 0x24;
+constexpr BYTE kReadImage = 0x28;
+using test_dlg::kHardwareFault;
 constexpr UINT_PTR kScan = CUDlgFbCarriageTest::kScanTimerId;
 constexpr UINT_PTR kCycle = CUDlgFbCarriageTest::kCycleTimerId;
 constexpr int kStart = static_cast<int>(IDC_BUTTON_START);
@@ -267,6 +270,68 @@ TEST_F(FbCarriage, AScannerThatVanishesEndsTheRun) {
         EXPECT_TRUE(t.Click(IDCANCEL));
     });
     scanner->Faults().Clear();
+}
+
+// A scan the scanner refuses, or a scanner gone part-way through one, ends
+// the run after the scans done: nothing is left held and Close works.
+TEST_F(FbCarriage, ACommandFailureOrAVanishedScannerMidRunEndsTheRun) {
+    struct Case {
+        const char* name;
+        std::function<void(emu::ScannerEmulator&)> midRun;
+    } cases[] = {
+        {"window_refused", [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOn(kSetWindow, kHardwareFault, 1); }},
+        {"image_read_refused",
+         [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOn(kReadImage, kHardwareFault, 1); }},
+        {"vanished_mid_scan", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(2); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages->AllowAny(IDOK);
+        Run([&](DialogTester& t) {
+            ASSERT_TRUE(t.Click(kStart));
+            ASSERT_TRUE(t.FireTimer(kScan));
+            c.midRun(*scanner);
+            ASSERT_TRUE(t.FireTimer(kScan));
+            EXPECT_FALSE(t.IsTimerSet(kScan));
+            EXPECT_EQ(t.Text(kCount), "1");
+            EXPECT_TRUE(t.Enabled(kStart));
+            EXPECT_FALSE(t.Enabled(kStop));
+            EXPECT_TRUE(t.Enabled(IDCANCEL));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(DeviceSessionOpen, 0);
+        EXPECT_EQ(ScannerReserved, 0);
+        scanner->Faults().Clear();
+    }
+}
+
+// The scan reads its image with the window's messages pumped: a STOP posted
+// before the scan is handled while it runs, the scan in hand is finished
+// and counted, and no further scan follows. A Close posted during the scan
+// is refused, so the dialog never goes while the unit moves.
+TEST_F(FbCarriage, StopOrClosePostedDuringAScanIsHandledBeforeItEnds) {
+    for (const int posted : {kStop, static_cast<int>(IDCANCEL)}) {
+        SCOPED_TRACE(posted);
+        Run([&](DialogTester& t) {
+            ASSERT_TRUE(t.Click(kStart));
+            ASSERT_TRUE(t.FireTimer(kScan));
+            t.Window().PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(posted), BN_CLICKED), 0);
+            ASSERT_TRUE(t.FireTimer(kScan));  // the posted command is taken during this scan
+            EXPECT_EQ(t.Text(kCount), "2");
+            if (posted == kStop) {
+                EXPECT_FALSE(t.IsTimerSet(kScan));
+                EXPECT_TRUE(t.Enabled(kStart));
+                EXPECT_FALSE(t.Enabled(kStop));
+            } else {
+                EXPECT_TRUE(t.IsTimerSet(kScan));  // still running, still open
+                EXPECT_TRUE(t.Enabled(kStop));
+                ASSERT_TRUE(t.Click(kStop));
+            }
+            EXPECT_TRUE(t.Enabled(IDCANCEL));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(FlatbedWindows().size(), 2u);
+    }
 }
 
 TEST_F(FbCarriage, TheMoveAndRestPhasesAlternateUntilStop) {

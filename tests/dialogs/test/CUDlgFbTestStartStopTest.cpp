@@ -5,6 +5,7 @@
 // vanishes ending the run.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ namespace {
 constexpr BYTE kOptionWrite = 0xE9;
 constexpr BYTE kLedCode = 7;
 constexpr BYTE kSleepTestCode = 3;
+using test_dlg::kHardwareFault;
 constexpr UINT_PTR kTimer = CUDlgFbTestStartStop::kLedTimerId;
 constexpr int kStart = static_cast<int>(IDC_BUTTON_START);
 constexpr int kStop = static_cast<int>(IDC_BUTTON_STOP);
@@ -119,18 +121,56 @@ TEST_F(FbStartStop, ClosingDuringTheLedTestStopsIt) {
     EXPECT_EQ(Written(kLedCode), (std::vector<BYTE>{2, 1}));
 }
 
-TEST_F(FbStartStop, AUnitThatVanishesMidRunEndsTheLedTest) {
-    messages->AllowAny(IDOK);
+// However the LED cycle loses the unit part-way (a step refused, the unit
+// or the whole scanner gone), the run ends with its timer and the dialog
+// can be closed; nothing is left held.
+TEST_F(FbStartStop, AFailureOrAVanishedUnitMidRunEndsTheLedTest) {
+    struct Case {
+        const char* name;
+        std::function<void(emu::ScannerEmulator&)> midRun;
+    } cases[] = {
+        {"step_refused",
+         [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kOptionWrite, kLedCode, kHardwareFault, 1); }},
+        {"unit_detached",
+         [](emu::ScannerEmulator& s) { s.WithRuntime([](emu::DeviceRuntime& r) { r.optionUnit.attached = false; }); }},
+        {"scanner_vanished", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages->AllowAny(IDOK);
+        Run(CUDlgFbTestStartStop::kModeLed, [&](DialogTester& t) {
+            ASSERT_TRUE(t.Click(kStart));
+            ASSERT_TRUE(t.FireTimer(kTimer));
+            c.midRun(*scanner);
+            ASSERT_TRUE(t.FireTimer(kTimer));
+            EXPECT_FALSE(t.IsTimerSet(kTimer));
+            EXPECT_TRUE(t.Enabled(kStart));
+            EXPECT_FALSE(t.Enabled(kStop));
+            EXPECT_TRUE(t.CloseEnabled());
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(DeviceSessionOpen, 0);
+        EXPECT_EQ(ScannerReserved, 0);
+        scanner->Faults().Clear();
+        scanner->WithRuntime([](emu::DeviceRuntime& r) { r.optionUnit.attached = true; });
+    }
+}
+
+// The steps run on the timer, so a STOP posted while the LED cycles is
+// handled by the window before the next step: the LED is left at 1.
+TEST_F(FbStartStop, AStopPostedDuringTheLedTestIsHandledBeforeTheNextStep) {
     Run(CUDlgFbTestStartStop::kModeLed, [&](DialogTester& t) {
         ASSERT_TRUE(t.Click(kStart));
         ASSERT_TRUE(t.FireTimer(kTimer));
-        scanner->WithRuntime([](emu::DeviceRuntime& r) { r.optionUnit.attached = false; });
-        ASSERT_TRUE(t.FireTimer(kTimer));
+        t.Window().PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(kStop), BN_CLICKED), 0);
+        EXPECT_TRUE(t.IsTimerSet(kTimer));
+        t.Pump();
         EXPECT_FALSE(t.IsTimerSet(kTimer));
+        EXPECT_EQ(Led(), 1);
         EXPECT_TRUE(t.Enabled(kStart));
-        EXPECT_FALSE(t.Enabled(kStop));
         EXPECT_TRUE(t.Click(IDCANCEL));
     });
+    EXPECT_EQ(Written(kLedCode), (std::vector<BYTE>{2, 1}));
 }
 
 TEST_F(FbStartStop, AFailedLedReadAtStartLeavesTheTestIdle) {
@@ -161,6 +201,49 @@ TEST_F(FbStartStop, TheSleepTestStartsAndStopsWithEveryButtonEnabled) {
     });
     EXPECT_EQ(Written(kSleepTestCode), (std::vector<BYTE>{0x80, 0x00, 0x80, 0x00}));
     EXPECT_FALSE(SleepTestRunning());
+}
+
+// A stop the unit refuses mid-run is said and the test stays running: the
+// next STOP or Close sends the stop again, and Close still closes when the
+// unit is gone for good.
+TEST_F(FbStartStop, ARefusedSleepTestStopIsSaidAndTriedAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(emu::ScannerEmulator&)> midRun;
+        bool retriedByStop;  // else by Close
+        std::vector<BYTE> written;
+    } cases[] = {
+        {"stop_refused_once",
+         [](emu::ScannerEmulator& s) {
+             s.Faults().CheckConditionOnPage(kOptionWrite, kSleepTestCode, kHardwareFault, 1);
+         },
+         true, {0x80, 0x00, 0x00}},
+        {"unit_detached",
+         [](emu::ScannerEmulator& s) { s.WithRuntime([](emu::DeviceRuntime& r) { r.optionUnit.attached = false; }); },
+         false, {0x80, 0x00, 0x00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int boxes = c.retriedByStop ? 1 : 2;
+        for (int i = 0; i < boxes; ++i) messages->Expect("did not stop the sleep test");
+        Run(CUDlgFbTestStartStop::kModeSleep, [&](DialogTester& t) {
+            ASSERT_TRUE(t.Click(kStart));
+            c.midRun(*scanner);
+            ASSERT_TRUE(t.Click(kStop));
+            EXPECT_TRUE(SleepTestRunning());
+            if (c.retriedByStop) {
+                ASSERT_TRUE(t.Click(kStop));
+                EXPECT_FALSE(SleepTestRunning());
+            }
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(Written(kSleepTestCode), c.written);
+        scanner->Faults().Clear();
+        scanner->WithRuntime([](emu::DeviceRuntime& r) {
+            r.optionUnit.attached = true;
+            r.optionUnit.sleepTestRunning = false;
+        });
+    }
 }
 
 TEST_F(FbStartStop, ARefusedSleepTestIsSaidAndNotTakenForRunning) {

@@ -25,10 +25,10 @@ namespace {
 using Status = std::array<std::uint8_t, 6>;
 using Row = CUDlgKeyTest::KeyTestRow;
 
-constexpr BYTE kVendorRead = 0xE0;
+using test_dlg::kVendorRead;
 constexpr BYTE kKeyPage = 0x32;
 constexpr BYTE kExtraPage = 0x51;
-const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+using test_dlg::kHardwareFault;
 
 int Id(UINT id) { return static_cast<int>(id); }
 const Row& RowOf(int row) { return CUDlgKeyTest::kRows[static_cast<std::size_t>(row)]; }

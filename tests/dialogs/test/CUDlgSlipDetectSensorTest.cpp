@@ -21,14 +21,14 @@ using Bytes = std::vector<BYTE>;
 using test_dlg::Count;
 using test_dlg::Writes;
 
-constexpr BYTE kVendorRead = 0xE0;
-constexpr BYTE kVendorWrite = 0xE1;
+using test_dlg::kVendorRead;
+using test_dlg::kVendorWrite;
 constexpr BYTE kSlipPage = 0x4A;
 constexpr int kCount1 = static_cast<int>(IDC_STATIC_SLIP_ENCODER_LEVEL);
 constexpr int kCount2 = static_cast<int>(IDC_STATIC_JAM_ENCODER_LEVEL2);
 constexpr int kReset1 = static_cast<int>(IDC_BUTTON_SLIP_DETECT_SENSOR_RESET);
 constexpr int kReset2 = static_cast<int>(IDC_BUTTON_SLIP_DETECT_SENSOR1_RESET);
-const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+using test_dlg::kHardwareFault;
 
 class SlipDetectDialog : public TestDialog {
 protected:
@@ -44,14 +44,7 @@ protected:
         OpenScanner(profile);
         WireLog::Get().Clear();
     }
-    INT_PTR Run(const std::function<void(Dlg&, DialogTester&)>& script) {
-        Dlg dlg;
-        dlg.m_pScanner = &info;
-        return DialogTester::RunModal(dlg, [&](DialogTester& t) {
-            t.Pump();
-            script(dlg, t);
-        });
-    }
+    INT_PTR Run(const std::function<void(Dlg&, DialogTester&)>& script) { return test_dlg::RunOn<Dlg>(info, script); }
 };
 
 TEST_F(SlipDetectDialog, ShowsTheCountersAndPollsThem) {

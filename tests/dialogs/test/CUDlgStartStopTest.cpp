@@ -33,16 +33,16 @@ using Dlg = CUDlgStartStop;
 using Bytes = std::vector<BYTE>;
 using test_dlg::Writes;
 
-constexpr BYTE kVendorRead = 0xE0;
-constexpr BYTE kVendorWrite = 0xE1;
-constexpr BYTE kStatusPage = 0x01;
-constexpr BYTE kModePage = 0x45;
+using test_dlg::kVendorRead;
+using test_dlg::kVendorWrite;
+using test_dlg::kStatusPage;
+using test_dlg::kModePage;
 constexpr BYTE kLampPage = 0x32;
 constexpr BYTE kLedPage = 0x34;
 constexpr BYTE kPatternPage = 0x4D;
 constexpr int kStart = static_cast<int>(IDC_BUTTON_START);
 constexpr int kStop = static_cast<int>(IDC_BUTTON_STOP);
-const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+using test_dlg::kHardwareFault;
 
 int Id(UINT id) { return static_cast<int>(id); }
 std::string Shot(const std::string& name) { return test_dlg::Shot("startstop", name); }
@@ -294,11 +294,7 @@ TEST_F(StartStopDialog, ARefusedOrBusyStartRunsNothingAndReleases) {
          [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorWrite, kModePage, kHardwareFault, 1); },
          "", 1},
         {"in_use_by_another_program",
-         [](emu::ScannerEmulator& s) {
-             emu::StatusPage page = s.Status();
-             page.scannerState = 1;
-             s.SetStatus(page);
-         },
+         [](emu::ScannerEmulator& s) { test_dlg::SetScannerState(s, 1); },
          "being used by another program", 0},
     };
     for (const Case& c : cases) {
@@ -543,6 +539,47 @@ TEST_F(StartStopDialog, StandbyWithoutCyclingHoldsUntilStopAndMarksTheDroppedCon
     EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{{0x90, 0}}));
     // Opening the scanner anew, as the opener does, wakes it.
     scanner->Disconnect(scanner->Connect());
+}
+
+// The cycling sleep test sends the mode chosen in every phase: Sleep (5)
+// keeps the connection, so its phases alternate while the status is read
+// between them; Standby (16) drops it, so the cycle ends at the first look,
+// silently, with the scanner held in standby and marked for the opener's
+// reconnection, which wakes it.
+TEST_F(StartStopDialog, TheCyclingSleepTestUsesTheChosenModeInEveryPhase) {
+    program.Write("Dorvik.ini", "[Debug]\nsleepOnOffTime=1\n");
+    struct Case {
+        const char* name;
+        UINT radio;
+        std::vector<Bytes> modes;
+        int standbyEntered;
+    } cases[] = {
+        {"sleep", IDC_RADIO_SLEEP, {{0x85, 0}, {0x05, 0}, {0x85, 0}, {0x05, 0}}, 0},
+        {"standby", IDC_RADIO_STANDBY, {{0x90, 0}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(12, true);
+        if (c.standbyEntered == 0) messages->Expect("On/Off Count = 1");
+        Run(Dlg::kKindSleep, [&](Dlg& dlg, DialogTester& t) {
+            ASSERT_TRUE(t.Click(Id(c.radio)));
+            ASSERT_TRUE(t.Click(kStart));
+            for (int i = 0; i < 5 && t.IsTimerSet(Dlg::kTimerId); ++i) Tick(t);
+            EXPECT_EQ(dlg.m_bStandbyEntered, c.standbyEntered);
+            EXPECT_EQ(dlg.m_bRunning, 1);
+            if (c.standbyEntered == 0) {
+                EXPECT_TRUE(t.IsTimerSet(Dlg::kTimerId));
+                ASSERT_TRUE(t.Click(kStop));
+            } else {
+                EXPECT_FALSE(t.IsTimerSet(Dlg::kTimerId));
+                EXPECT_FALSE(t.Enabled(kStop));
+            }
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(Writes(kModePage), c.modes);
+        EXPECT_EQ(messages->pending(), 0u);
+        scanner->Disconnect(scanner->Connect());
+    }
 }
 
 }  // namespace

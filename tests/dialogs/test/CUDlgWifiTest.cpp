@@ -5,7 +5,9 @@
 // codes, a busy scanner, and a stop that cannot reserve the scanner.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "TestDialogFixture.h"
@@ -22,10 +24,13 @@
 
 namespace {
 
-constexpr BYTE kModePage = 0x45;
+using test_dlg::kModePage;
 constexpr BYTE kWirelessParams = 0xC8;
-constexpr BYTE kReserveUnit = 0x16;
-constexpr BYTE kReleaseUnit = 0x17;
+using test_dlg::kReserveUnit;
+using test_dlg::kReleaseUnit;
+using test_dlg::kVendorRead;
+using test_dlg::kStatusPage;
+using test_dlg::kHardwareFault;
 constexpr int kStart = static_cast<int>(IDC_BUTTON_START);
 constexpr int kStop = static_cast<int>(IDC_BUTTON_STOP);
 constexpr int kPackets = static_cast<int>(IDC_EDIT_RECIEVEPACKET);
@@ -40,6 +45,23 @@ std::string Shot(const std::string& name) { return test_dlg::Shot("wireless", na
 const Bytes kTxOn{0x80 | 24, 0}, kTxOff{24, 0};
 const Bytes kRxOn{0x80 | 25, 0}, kRxOff{25, 0};
 const Bytes kSearchOn{0x80 | 26, 0}, kSearchOff{26, 0};
+
+// Runs dialog D with its test started (the search starts by itself once
+// the dialog is up), then `script`.
+template <class D>
+INT_PTR RunStarted(CScannerInfo& info, const std::function<void(DialogTester&)>& script) {
+    D dlg;
+    dlg.m_pScanner = &info;
+    if constexpr (std::is_same_v<D, CUDlgWifiRSSI>) dlg.m_bSuppressWaitBox = TRUE;
+    return DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        if constexpr (std::is_same_v<D, CUDlgWifiRSSI>) {
+            t.Pump();  // the posted SEARCH
+        } else {
+            EXPECT_TRUE(t.Click(kStart));
+        }
+        script(t);
+    });
+}
 
 class WifiDialog : public TestDialog {
 protected:
@@ -182,6 +204,42 @@ TEST_F(WifiDialog, AReceiveTestEndsOnAPostedStopOrAVanishedScanner) {
         if (!vanish) {
             EXPECT_FALSE(scanner->ReservedBy().has_value());
         }
+    }
+}
+
+// A status read the scanner refuses part-way through any of the three
+// tests ends it as the scanner's own end does: the test mode is switched
+// off, the scanner released and the dialog left idle and closable.
+TEST_F(WifiDialog, AStatusReadRefusedMidRunEndsEachTest) {
+    struct Case {
+        const char* name;
+        Bytes on, off;
+        INT_PTR (*run)(CScannerInfo&, const std::function<void(DialogTester&)>&);
+    } cases[] = {
+        {"transmitter", kTxOn, kTxOff, &RunStarted<CUDlgWifiTx>},
+        {"receiver", kRxOn, kRxOff, &RunStarted<CUDlgWifiRx>},
+        {"search", kSearchOn, kSearchOff, &RunStarted<CUDlgWifiRSSI>},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(74);
+        Script([](emu::WirelessTestScript& w) { w.searchMs = 10000; });
+        messages->AllowAny(IDOK);
+        const INT_PTR result = c.run(info, [&](DialogTester& t) {
+            EXPECT_EQ(Tick(t, 2), 2);
+            scanner->Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault, 1);
+            EXPECT_EQ(Tick(t, 5), 1);
+            EXPECT_FALSE(t.IsTimerSet(kWifiPollTimerId));
+            EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{c.on, c.off}));
+            EXPECT_TRUE(t.Enabled(kStart));
+            EXPECT_TRUE(t.Enabled(IDCANCEL));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_EQ(ScannerReserved, 0);
+        EXPECT_EQ(DeviceSessionOpen, 0);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+        scanner->Faults().Clear();
     }
 }
 

@@ -17,13 +17,13 @@
 
 namespace {
 
-constexpr BYTE kVendorRead = 0xE0;
+using test_dlg::kVendorRead;
 constexpr BYTE kPressurePage = 0x4B;
 constexpr int kLevel = static_cast<int>(IDC_STATIC_ROLLER_PRESSURE_LEVEL);
 constexpr int kDate = static_cast<int>(IDC_CLOCK_STATIC_CURRENT_DATE);
 constexpr int kTime = static_cast<int>(IDC_CLOCK_STATIC_CURRENT_TIME);
 constexpr int kUpdate = static_cast<int>(IDC_BUTTON_START);
-const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+using test_dlg::kHardwareFault;
 
 using test_dlg::Count;
 
@@ -48,14 +48,7 @@ protected:
         scanner->WithRuntime([&](emu::DeviceRuntime& r) { change(r.selfTests); });
     }
     template <class Dlg>
-    INT_PTR Run(const std::function<void(Dlg&, DialogTester&)>& script) {
-        Dlg dlg;
-        dlg.m_pScanner = &info;
-        return DialogTester::RunModal(dlg, [&](DialogTester& t) {
-            t.Pump();
-            script(dlg, t);
-        });
-    }
+    INT_PTR Run(const std::function<void(Dlg&, DialogTester&)>& script) { return test_dlg::RunOn<Dlg>(info, script); }
 };
 
 TEST_F(ReadingDialog, TheRollerPressureFollowsTheSensorUnderAReservation) {

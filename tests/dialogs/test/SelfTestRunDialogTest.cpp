@@ -23,15 +23,15 @@
 
 namespace {
 
-constexpr BYTE kModePage = 0x45;
-constexpr BYTE kTestUnitReady = 0x00;
-constexpr BYTE kVendorRead = 0xE0;
-constexpr BYTE kVendorWrite = 0xE1;
-constexpr BYTE kStatusPage = 0x01;
+using test_dlg::kModePage;
+using test_dlg::kTestUnitReady;
+using test_dlg::kVendorRead;
+using test_dlg::kVendorWrite;
+using test_dlg::kStatusPage;
 constexpr int kGo = static_cast<int>(IDC_SELFTEST_BUTTON_GO);
 constexpr int kResult = static_cast<int>(IDC_SELFTEST_EDIT_STATUS);
 constexpr COLORREF kRed = RGB(255, 0, 0);
-const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+using test_dlg::kHardwareFault;
 
 const std::string kChecking = "Now Checking\r\nPlease Wait...";
 const std::string kOk = "Completed. Result: OK.";
@@ -67,14 +67,7 @@ protected:
     }
 
     template <class Dlg>
-    INT_PTR Run(const std::function<void(Dlg&, DialogTester&)>& script) {
-        Dlg dlg;
-        dlg.m_pScanner = &info;
-        return DialogTester::RunModal(dlg, [&](DialogTester& t) {
-            t.Pump();
-            script(dlg, t);
-        });
-    }
+    INT_PTR Run(const std::function<void(Dlg&, DialogTester&)>& script) { return test_dlg::RunOn<Dlg>(info, script); }
 
     // START, then the tick that starts the test mode.
     static void Start(DialogTester& t) {
@@ -309,11 +302,7 @@ TEST_F(SelfTestDialog, ABusyOrSilentScannerAtStartRunsNoTestAndIsReleased) {
     };
     const Case cases[] = {
         {"in_use_by_another_program",
-         [](emu::ScannerEmulator& s) {
-             emu::StatusPage page = s.Status();
-             page.scannerState = 1;
-             s.SetStatus(page);
-         },
+         [](emu::ScannerEmulator& s) { test_dlg::SetScannerState(s, 1); },
          "being used by another program"},
         {"readiness_check_fails",
          [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOn(kTestUnitReady, kHardwareFault); },
@@ -337,9 +326,7 @@ TEST_F(SelfTestDialog, ABusyOrSilentScannerAtStartRunsNoTestAndIsReleased) {
             else Run<CUDlgMemTest>(script);
             EXPECT_TRUE(Writes(kModePage).empty());
             scanner->Faults().Clear();
-            emu::StatusPage page = scanner->Status();
-            page.scannerState = 0;
-            scanner->SetStatus(page);
+            test_dlg::SetScannerState(*scanner, 0);
         }
     }
 }

@@ -14,7 +14,7 @@
 #include "dialogs/settings/CDlgCleaningMode.h"
 #include "dialogs/settings/CDlgCompatibleMode.h"
 #include "dialogs/settings/CDlgFeedSpeed.h"
-#include "dialogs/settings/CDlgIndSpecialSetting.h"
+#include "dialogs/settings/CDlgIndividualSetting.h"
 #include "dialogs/settings/CDlgSetPaperSize.h"
 #include "dialogs/settings/CUDlgSetBuzzerSetting.h"
 

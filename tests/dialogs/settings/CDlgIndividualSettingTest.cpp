@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SettingsDialogFixture.h"
-#include "dialogs/settings/CDlgIndSpecialSetting.h"
+#include "dialogs/settings/CDlgIndividualSetting.h"
 #include "dialogs/settings/SettingsResource.h"
 #include "emulator/ModelProfile.h"
 #include "platform/ui/DialogTester.h"

@@ -1,4 +1,4 @@
-#include "dialogs/settings/CDlgIndSpecialSetting.h"
+#include "dialogs/settings/CDlgIndividualSetting.h"
 
 #include <iterator>
 

@@ -42,6 +42,15 @@ void StartValues(CSleepTimers& timers) {
     timers.powerOffMinutes = 30;
 }
 
+// The window's reservation for one action: taken unless a handler holds
+// it already. False when the scanner could not be reserved.
+bool HoldScanner(CHarrowfeldDlg& window) {
+    if (window.m_bReserved) return true;
+    if (!ReserveScanner(&window.m_scanner)) return false;
+    window.m_bReserved = 1;
+    return true;
+}
+
 }  // namespace
 
 void CHarrowfeldDlg::OnButtonResetDef() {
@@ -95,10 +104,7 @@ void CHarrowfeldDlg::OnFactoryReset() {
     const int interfaceFilter = m_nInterface;
     const bool quiet = m_bFactorySwitch || m_settings.Aging;
 
-    if (!m_bReserved) {
-        if (!ReserveScanner(&m_scanner)) return;
-        m_bReserved = 1;
-    }
+    if (!HoldScanner(*this)) return;
 
     if (!quiet) {
         EnableWindow(FALSE);
@@ -161,12 +167,9 @@ void CHarrowfeldDlg::OnButtonInitEeprom() {
         RefreshScannerStatus(0);
         return;
     }
-    if (!m_bReserved) {
-        if (!ReserveScanner(&m_scanner)) {
-            poll.RestartWith(kPollRestartAtOnceMs);
-            return;
-        }
-        m_bReserved = 1;
+    if (!HoldScanner(*this)) {
+        poll.RestartWith(kPollRestartAtOnceMs);
+        return;
     }
     if (!InitializeSettings(m_scanner.hostAdapterId, m_scanner.targetId, kEraseEeprom)) {
         m_bReserved = 0;  // the failed command has released the scanner
@@ -182,11 +185,10 @@ void CHarrowfeldDlg::OnButtonInitEeprom() {
             RefreshScannerStatus(0);
             return;
         }
-        if (!ReserveScanner(&m_scanner)) {
+        if (!HoldScanner(*this)) {
             poll.RestartWith(kPollRestartAtOnceMs);
             return;
         }
-        m_bReserved = 1;
     }
     // The erased counters, without the paper-feed roller's.
     if (m_counter.Read(FALSE)) {
@@ -204,12 +206,9 @@ void CHarrowfeldDlg::OnButtonInitEeprom() {
 
 void CHarrowfeldDlg::OnButtonSetImprinter() {
     ScopedPollStop poll(*this, IDC_BUTTON_SET_IMPRINTER);
-    if (!m_bReserved) {
-        if (!ReserveScanner(&m_scanner)) {
-            poll.RestartWith(kPollRestartAtOnceMs);
-            return;
-        }
-        m_bReserved = 1;
+    if (!HoldScanner(*this)) {
+        poll.RestartWith(kPollRestartAtOnceMs);
+        return;
     }
     if (!StartImprinterCleaning(m_scanner.hostAdapterId, m_scanner.targetId, kImprinterCleaningValue)) {
         RefreshScannerStatus(0);

@@ -9,6 +9,8 @@
 
 #include "device/model/ModelCodeSet.h"
 #include "emulator/AdjustPagesPlaten.h"
+#include "emulator/DeviceRuntime.h"
+#include "emulator/SettingsPagesSleep.h"
 #include "platform/BigEndian.h"
 
 namespace emu {
@@ -241,6 +243,8 @@ PageResult ReadSleepTimersPage(VendorContext& context, const VendorRequest& requ
 PageResult WriteSleepTimersPage(VendorContext& context, const VendorRequest& request) {
     // 2 bytes: the sleep timer alone; 4: with the power-off timer.
     if (!WriteIs(request, 2) && !WriteIs(request, 4)) return WrongLength();
+    // A time outside the model's range is refused and nothing is kept.
+    if (!SleepTimersInRange(context.profile, context.runtime.sleepRange, request.data)) return IllegalRequest(0x26);
     StorePrefix(context.state, kSleepBlock, StoredOr(context.state, kSleepBlock, SleepDefaults()),
                 request.data);
     return Took(request.data.size());

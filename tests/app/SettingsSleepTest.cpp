@@ -9,6 +9,7 @@
 #include "SettingsWindowFixture.h"
 #include "app/FunctionButtons.h"
 #include "dialogs/settings/SettingsResource.h"
+#include "emulator/DeviceRuntime.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ using namespace settings_window;
 
 constexpr BYTE kSleepReadPage = 0x9E;
 constexpr BYTE kSleepWritePage = 0x9F;
+constexpr BYTE kSleepRangePage = 0x7E;
 
 using SettingsSleep = SettingsWindow;
 
@@ -64,6 +66,131 @@ TEST_F(SettingsSleep, AFailedReadShowsNoDialogAndWritesNothing) {
     EXPECT_TRUE(Writes(wire, kSleepWritePage).empty());
     EXPECT_EQ(pollAfter, static_cast<int>(kPollRestartAfterRefreshMs));
     EXPECT_EQ(Stored("sleep"), (Bytes{0, 30, 0x00, 45}));
+}
+
+// No built-in profile identifies as one of the standby models of the compact
+// dialog (codes 21, 23, 32): one of code 22's family that answers as code 21,
+// with the long power-off times or without.
+emu::ModelProfile Code21(bool longTimes) {
+    emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(22);
+    profile.modelCode = 21;
+    profile.product = "QV-6100";
+    if (longTimes) profile.capabilityPage[25] |= 0x04;
+    return profile;
+}
+
+TEST_F(SettingsSleep, TheCompactDialogWritesWhatWasChosenAndTheNextRunReadsItBack) {
+    struct Case {
+        bool longTimes;
+        const char* hoursShown;  // null: the hours are not offered
+        const char* minutesShown;
+        const char* hoursTyped;
+        const char* minutesTyped;
+        WORD written;
+        const char* shot;
+    };
+    // Stored: sleep 30 minutes, power-off 90.
+    const Case cases[] = {
+        {false, nullptr, "90", nullptr, "50", 50, "sleep_qe_standby"},
+        {true, "1", "30", "2", "15", 135, "sleep_qe_long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        Forget();
+        PowerOn(Code21(c.longTimes), {{"sleep", {0, 30, 0x00, 90}}});
+        ClickButton(IDC_BUTTON_SETSLEEP, [&](DialogTester& t) {
+            EXPECT_EQ(t.Text(Id(IDC_EDIT_WAITINGTIME_MIN)), "30");
+            EXPECT_EQ(t.Visible(Id(IDC_EDIT_WAITINGTIME_POFF_HOUR)), c.hoursShown != nullptr);
+            if (c.hoursShown) {
+                EXPECT_EQ(t.Text(Id(IDC_EDIT_WAITINGTIME_POFF_HOUR)), c.hoursShown);
+            }
+            EXPECT_EQ(t.Text(Id(IDC_EDIT_WAITINGTIME_POFF_MIN)), c.minutesShown);
+            EXPECT_TRUE(t.SaveScreenshot(Shot(c.shot)));
+            EXPECT_TRUE(t.Type(Id(IDC_EDIT_WAITINGTIME_MIN), "20"));
+            if (c.hoursTyped) {
+                EXPECT_TRUE(t.Type(Id(IDC_EDIT_WAITINGTIME_POFF_HOUR), c.hoursTyped));
+            }
+            EXPECT_TRUE(t.Type(Id(IDC_EDIT_WAITINGTIME_POFF_MIN), c.minutesTyped));
+            EXPECT_TRUE(t.Click(IDOK));
+        });
+        const std::vector<Bytes> writes = Writes(wire, kSleepWritePage);
+        ASSERT_EQ(writes.size(), 1u);
+        ASSERT_EQ(writes[0].size(), 4u);
+        EXPECT_EQ(writes[0][1], 20);
+        EXPECT_EQ(writes[0][2] << 8 | writes[0][3], c.written);
+
+        PowerOn(Code21(c.longTimes));
+        ClickButton(IDC_BUTTON_SETSLEEP, [&](DialogTester& t) {
+            EXPECT_EQ(t.Text(Id(IDC_EDIT_WAITINGTIME_MIN)), "20");
+            if (c.hoursTyped) {
+                EXPECT_EQ(t.Text(Id(IDC_EDIT_WAITINGTIME_POFF_HOUR)), c.hoursTyped);
+            }
+            EXPECT_EQ(t.Text(Id(IDC_EDIT_WAITINGTIME_POFF_MIN)), c.minutesTyped);
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_TRUE(Writes(wire, kSleepWritePage).empty());
+    }
+}
+
+// A range query that failed leaves the 240-minute cap in the dialog; the
+// scanner, keeping the shorter range, refuses 200 minutes. The refusal is
+// reported, nothing is kept, and the dialog comes back with what the
+// scanner holds.
+TEST_F(SettingsSleep, ATimeTheScannerRefusesIsReportedAndTheDialogComesBack) {
+    PowerOn(47, {{"sleep", {0, 30, 0x00, 45}}});
+    scanner->WithRuntime([](emu::DeviceRuntime& r) { r.sleepRange.shortRange = true; });
+    messages->Expect("", IDOK);  // the command layer's report of the refused write
+    bool reopened = false;
+    ClickButton(
+        IDC_BUTTON_SETSLEEP,
+        [&](DialogTester& t) {
+            DialogTester::OnNextModal([&](DialogTester& again) {
+                reopened = true;
+                EXPECT_EQ(again.Text(Id(IDC_EDIT_WAITINGTIME_MIN)), "30");
+                EXPECT_TRUE(again.Click(IDCANCEL));
+            });
+            EXPECT_TRUE(t.Type(Id(IDC_EDIT_WAITINGTIME_MIN), "200"));
+            EXPECT_TRUE(t.Click(IDOK));
+        },
+        [&] { scanner->Faults().CheckConditionOnPage(kVendorRead, kSleepRangePage, kHardwareFault); });
+    EXPECT_TRUE(reopened);
+    EXPECT_EQ(messages->pending(), 0u);
+    ASSERT_EQ(Writes(wire, kSleepWritePage).size(), 1u);
+    EXPECT_EQ(Stored("sleep"), (Bytes{0, 30, 0x00, 45}));
+}
+
+// The flatbed-only model keeps no sleep timers of its own: its dialog shows
+// the flatbed's times alone, and only those are read and written.
+TEST_F(SettingsSleep, TheFlatbedOnlyModelExchangesOnlyTheFlatbedTimes) {
+    const auto attach = [this] {
+        scanner->WithRuntime([](emu::DeviceRuntime& r) { r.optionUnit.attached = true; });
+    };
+    PowerOn(44, {{"sleep", {0, 30, 0x00, 45}}, {"optionunit.sleep", {10}}, {"optionunit.poweroff", {20}}});
+    attach();
+    ClickButton(IDC_BUTTON_SETSLEEP, [&](DialogTester& t) {
+        EXPECT_FALSE(t.Visible(Id(IDC_STATIC_SLEEP_MODE)));
+        EXPECT_FALSE(t.Visible(Id(IDC_EDIT_WAITINGTIME)));
+        EXPECT_EQ(t.Text(Id(IDC_EDIT_WAITINGTIME2)), "10");
+        EXPECT_EQ(t.Text(Id(IDC_EDIT_WAITINGTIME_FLATBED_POFF)), "20");
+        EXPECT_TRUE(t.SaveScreenshot(Shot("sleep_flatbed_only")));
+        EXPECT_TRUE(t.Type(Id(IDC_EDIT_WAITINGTIME2), "12"));
+        EXPECT_TRUE(t.Type(Id(IDC_EDIT_WAITINGTIME_FLATBED_POFF), "25"));
+        EXPECT_TRUE(t.Click(IDOK));
+    });
+    for (const WireCommand& c : wire) {
+        const bool ownTimers = c.cdb.size() > 2 && (c.cdb[0] == kVendorRead || c.cdb[0] == kVendorWrite) &&
+                               (c.cdb[2] == kSleepReadPage || c.cdb[2] == kSleepWritePage);
+        EXPECT_FALSE(ownTimers);
+    }
+    EXPECT_EQ(Stored("sleep"), (Bytes{0, 30, 0x00, 45}));
+
+    PowerOn(44);
+    attach();
+    ClickButton(IDC_BUTTON_SETSLEEP, [&](DialogTester& t) {
+        EXPECT_EQ(t.Text(Id(IDC_EDIT_WAITINGTIME2)), "12");
+        EXPECT_EQ(t.Text(Id(IDC_EDIT_WAITINGTIME_FLATBED_POFF)), "25");
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
 }
 
 TEST_F(SettingsSleep, CounterSettingOpensOnTheWindowsCounters) {

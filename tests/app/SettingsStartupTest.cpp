@@ -11,8 +11,10 @@
 
 #include "AdjustWindowFixture.h"
 #include "app/AppResource.h"
+#include "app/CUCommandLineInfo.h"
 #include "dialogs/settings/CUDlgRollerMaintenance.h"
 #include "dialogs/settings/CUDlgWarning.h"
+#include "dialogs/settings/SettingsResource.h"
 #include "platform/BigEndian.h"
 #include "resources/StringIds.h"
 
@@ -200,6 +202,55 @@ TEST_F(SettingsStartup, TheKeywordsOpenTheCautionSettingAtStartAndAgainOnceTheWi
         EXPECT_EQ(result, IDCANCEL);
         EXPECT_EQ(adjust_window::Count(WireLog::Get().Commands(), kVendorWrite, kClearPage), 0);
         EXPECT_EQ(Get32(Stored("counters"), 8), kClean);
+    }
+}
+
+// "W22" reaches the window through the command line as the program hands it
+// over: the caution setting opens at start and again once the window is
+// shown, and a timing chosen in that second opening is written.
+TEST_F(SettingsStartup, W22OpensTheCautionSettingTwiceAndTheSecondOpeningWrites) {
+    struct Case {
+        int model;
+        std::vector<std::string> opened;
+    };
+    const std::vector<Case> cases = {
+        {12, {"caution", "window", "caution"}},
+        {57, {"maintenance 0", "window", "maintenance 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        ASSERT_NO_FATAL_FAILURE(Open(c.model));
+        opened.clear();
+        CUCommandLineInfo command;
+        const char* argv[] = {"harrowfeld", "W22"};
+        command.ParseCommandLine(2, argv);
+        ASSERT_EQ(command.StartUpExitCode(), 0);
+        const DialogTester::Script changeTiming = [](DialogTester& d) {
+            if (dynamic_cast<CUDlgRollerMaintenance*>(&d.Window())) {
+                // The maintenance dialog changes a timing through the caution dialog.
+                DialogTester::OnNextModal([](DialogTester& w) {
+                    EXPECT_TRUE(w.Type(IDC_EDIT_CLEANCYCLE, "20000"));
+                    EXPECT_TRUE(w.Click(IDOK));
+                });
+                EXPECT_TRUE(d.Click(ID_BUTTON_CLEANCYCLE_CHANGE));
+            } else {
+                EXPECT_TRUE(d.Type(IDC_EDIT_CLEANCYCLE, "20000"));
+            }
+            EXPECT_TRUE(d.Click(IDOK));
+        };
+        const INT_PTR result = StartUp(
+            command.m_nCaution, command.m_bCautionPost, {Cancel},
+            [&](CHarrowfeldDlg&, DialogTester& t) {
+                t.Pump();
+                EXPECT_TRUE(t.IsOpen());
+                Close(t);
+            },
+            {changeTiming});
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(Get32(Stored("rollers"), 0), 20000u);
+        EXPECT_EQ(Get32(Stored("counters"), 8), kClean);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
     }
 }
 

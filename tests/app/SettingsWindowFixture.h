@@ -52,10 +52,13 @@ protected:
     // `blocks` the first time (or after Forget), the same scanner (what it
     // stored) after.
     void PowerOn(int model, const std::vector<emu::PresetBlock>& blocks = {}) {
+        PowerOn(*emu::ModelProfile::FindByModelCode(model), blocks);
+    }
+    // The same with a profile the test made (a model no built-in one answers as).
+    void PowerOn(emu::ModelProfile profile, const std::vector<emu::PresetBlock>& blocks = {}) {
         device.reset();
         scanner.reset();
         RemoveScanners();
-        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
         for (const auto& block : blocks) profile.presetBlocks.push_back(block);
         scanner = emu::MakeProfileEmulator(profile, StatePath().string());
         device = std::make_unique<sti::ScopedEmulatedDevice>(scanner, DriverOf(profile));

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "emulator/DeviceRuntime.h"
 #include "emulator/ScannerEmulator.h"
 #include "support/TempDir.h"
 
@@ -141,6 +142,53 @@ TEST(VendorPagesTest, SettingsPersistAcrossEmulatorInstances) {
     auto second = ScannerEmulator::ForModel(62, file);
     EXPECT_TRUE(second->StateLoadError().empty());
     EXPECT_EQ(Read(*second, second->Connect(), 0x92, 16, 16).data, id);
+}
+
+// A timer write outside the model's range is refused as a real scanner
+// refuses it, and the timers it holds stay as they were. Each time may
+// also be 0 (off).
+TEST(VendorPagesTest, SleepTimerWritesOutsideTheModelsRangeAreRefused) {
+    struct Case {
+        int model;
+        bool shortRange;
+        Bytes data;
+        bool taken;
+    };
+    const Case cases[] = {
+        {5, false, {0, 60, 0x00, 60}, true},
+        {5, false, {0, 0, 0x00, 0}, true},  // both off
+        {5, false, {0, 61, 0x00, 30}, false},
+        {5, false, {0, 30, 0x00, 0xF0}, true},
+        {5, false, {0, 30, 0x00, 0xF1}, false},
+        {68, false, {0, 30, 0x05, 0xA0}, true},
+        {68, false, {0, 30, 0x05, 0xA1}, false},
+        {12, false, {0, 61}, false},
+        {37, false, {0, 14, 0x00, 30}, false},
+        {37, false, {0, 15, 0x00, 30}, true},
+        // The long power-off times: up to 72 hours, sleep up to the range the
+        // scanner reports.
+        {47, false, {0, 240, 0x10, 0xE0}, true},
+        {47, false, {0, 241, 0x00, 30}, false},
+        {47, false, {0, 30, 0x10, 0xE1}, false},
+        {47, true, {0, 120, 0x00, 30}, true},
+        {47, true, {0, 121, 0x00, 30}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.model << " " << c.shortRange << " " << int(c.data[1]));
+        auto scanner = ScannerEmulator::ForModel(c.model);
+        ASSERT_NE(scanner, nullptr);
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) { r.sleepRange.shortRange = c.shortRange; });
+        const auto who = scanner->Connect();
+        const auto before = scanner->StoredBlock("sleep");
+        EXPECT_EQ(Write(*scanner, who, 0x9F, c.data).status == emu::kStatusGood, c.taken);
+        if (c.taken) {
+            ASSERT_TRUE(scanner->StoredBlock("sleep").has_value());
+            EXPECT_EQ(scanner->StoredBlock("sleep")->at(1), c.data[1]);
+        } else {
+            EXPECT_EQ(SenseAsc(*scanner, who), 0x26);
+            EXPECT_EQ(scanner->StoredBlock("sleep"), before);
+        }
+    }
 }
 
 }  // namespace

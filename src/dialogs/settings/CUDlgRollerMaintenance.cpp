@@ -1,5 +1,6 @@
 #include "dialogs/settings/CUDlgRollerMaintenance.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -47,6 +48,27 @@ constexpr UINT kEditableControls[] = {
     IDC_STATIC_VOLUME, IDC_STATIC_LCD_CONTRAST, IDC_COMBO_LCD_CONTRAST, IDC_STATIC_LCD_BRIGHTNESS,
     IDC_COMBO_LCD_BRIGHTNESS, IDC_CHECK4, IDOK,
 };
+
+// The rows under the roller groups, top to bottom. A row whose controls are
+// all hidden gives its height back: the rows below it, OK and Cancel move up.
+struct LowerRow {
+    UINT ids[3];
+};
+constexpr LowerRow kLowerRows[] = {
+    {{IDC_CHECK3}},
+    {{ID_BUTTON_CUSTOM_POSITION, IDC_STATIC_HOPPER_POSITION, IDC_COMBO_HOPPER_POSITION}},
+    {{IDC_CHECK4}},
+    {{IDC_STATIC_VOLUME, IDC_STATIC_LCD_CONTRAST, IDC_COMBO_LCD_CONTRAST}},
+};
+
+// The space a check-box row keeps above and below its box.
+constexpr int kCheckRowGap = 2;
+
+const DialogControl* TemplateControl(const DialogTemplate& layout, UINT id) {
+    for (const DialogControl& control : layout.controls)
+        if (control.id == id) return &control;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -282,12 +304,71 @@ BOOL CUDlgRollerMaintenance::OnInitDialog() {
 
     ShowControls({IDC_BUTTON_FACTORY_RESET2}, FALSE);
 
+    CloseUpHiddenRows();
+
     if (!readAll)
         for (UINT id : kEditableControls) EnableControls({id}, FALSE);
 
     if (m_nMode == 3) SendMessage(WM_COMMAND, MAKEWPARAM(ID_BUTTON_RCYCLE_CLEAR, BN_CLICKED));
     if (m_nMode == 1 || m_nMode == 3) PostMessage(WM_COMMAND, MAKEWPARAM(ID_BUTTON_CLEANCYCLE_CLEAR, BN_CLICKED));
     return TRUE;
+}
+
+// Moves every control from template row `top` down up by `height` dialog
+// units, shortens the group boxes that reach over that row, and makes the
+// window as much shorter.
+void CUDlgRollerMaintenance::CloseUp(int top, int height) {
+    CRect span(0, top, 0, top + height);
+    MapDialogRect(span);
+    for (const DialogControl& control : kTemplate.controls) {
+        CWnd* window = GetDlgItem(static_cast<int>(control.id));
+        if (window == nullptr) continue;
+        CRect rect;
+        window->GetWindowRect(rect);
+        ScreenToClient(rect);
+        if (rect.top >= span.top)
+            window->MoveWindow(rect.left, rect.top - span.Height(), rect.Width(), rect.Height());
+        else if (rect.bottom >= span.bottom)
+            window->MoveWindow(rect.left, rect.top, rect.Width(), rect.Height() - span.Height());
+    }
+    CRect frame;
+    GetWindowRect(frame);
+    MoveWindow(frame.left, frame.top, frame.Width(), frame.Height() - span.Height());
+}
+
+// Closes the bands the scanner's features left empty, lowest first so that
+// each band is still where the template put it when it is taken out.
+void CUDlgRollerMaintenance::CloseUpHiddenRows() {
+    int next = TemplateControl(kTemplate, IDOK)->y;
+    for (auto row = std::rbegin(kLowerRows); row != std::rend(kLowerRows); ++row) {
+        int top = next;
+        bool shown = false;
+        for (UINT id : row->ids) {
+            if (id == 0) continue;
+            top = std::min(top, TemplateControl(kTemplate, id)->y);
+            const CWnd* window = GetDlgItem(static_cast<int>(id));
+            shown = shown || (window && (window->GetStyle() & WS_VISIBLE));
+        }
+        if (!shown) CloseUp(top, next - top);
+        next = top;
+    }
+    // Without the paper feed roller the replace group already ends at that
+    // row's first edit; what it gave up closes too.
+    if (!HasThirdRow()) {
+        const DialogControl* box = TemplateControl(kTemplate, IDC_STATIC_REPLACE_ROLLER_BOX);
+        const DialogControl* edit = TemplateControl(kTemplate, IDC_EDIT_REPLACECYCLE6);
+        CloseUp(box->y + box->cy, (box->y + box->cy) - (edit->y + edit->cy));
+    }
+    // The notification switches, each the last row of its roller's group
+    // (the replace switch's place also parts the two-line labels of the
+    // replace rows from the paper feed roller's, so it stays with them).
+    for (UINT id : {IDC_CHECK2, IDC_CHECK1}) {
+        const CWnd* window = GetDlgItem(static_cast<int>(id));
+        if (window && (window->GetStyle() & WS_VISIBLE)) continue;
+        if (id == IDC_CHECK2 && HasThirdRow()) continue;
+        const DialogControl* check = TemplateControl(kTemplate, id);
+        CloseUp(check->y - kCheckRowGap, check->cy + 2 * kCheckRowGap);
+    }
 }
 
 void CUDlgRollerMaintenance::FillHopperPositionCombo() {

@@ -12,6 +12,7 @@
 #include "device/model/ModelCodeSet.h"
 #include "device/model/ModelTable.h"
 #include "dialogs/settings/SettingsResource.h"
+#include "dialogs/settings/ValueRows.h"
 #include "resources/StringIds.h"
 
 namespace {
@@ -20,6 +21,23 @@ namespace {
 #define VALUE_ROW(y, title, titleText, value)                                  \
     {title, DlgCtl::Static, titleText, 16, (y), 150, 8},                       \
         {value, DlgCtl::Static, "-", 170, (y), 84, 8, SS_NOPREFIX}
+
+// The rows of the "Default Setting" group, top to bottom, in dialog units.
+constexpr int kFirstRowTop = 22;
+constexpr int kRowPitch = 12;
+constexpr ValueRow kDefaultRows[] = {
+    {IDC_DEFAULT_SLEEP_TITLE, IDC_DEFAULT_SLEEP},
+    {IDC_DEFAULT_POWER_OFF_TITLE, IDC_DEFAULT_POWER_OFF},
+    {IDC_DEFAULT_CLEAN_TITLE, IDC_DEFAULT_CLEAN},
+    {IDC_DEFAULT_REPLACE_TITLE, IDC_DEFAULT_REPLACE},
+    {IDC_DEFAULT_PAPER_FEED_TITLE, IDC_DEFAULT_PAPER_FEED},
+    {IDC_DEFAULT_CLEAN_WARNING_TITLE, IDC_DEFAULT_CLEAN_WARNING},
+    {IDC_DEFAULT_REPLACE_WARNING_TITLE, IDC_DEFAULT_REPLACE_WARNING},
+    {IDC_DEFAULT_GLASS_WARNING_TITLE, IDC_DEFAULT_GLASS_WARNING},
+    {IDC_DEFAULT_HOPPER_TITLE, IDC_DEFAULT_HOPPER},
+    {IDC_DEFAULT_SOUND_TITLE, IDC_DEFAULT_SOUND},
+    {IDC_DEFAULT_FEED_SPEED_TITLE, IDC_DEFAULT_FEED_SPEED},
+};
 
 // Product names (model-table rows) singled out by the defaults.
 constexpr std::array<std::string_view, 3> kSingleDestinationCode58Products = {"RN-7800", "SG-7800", "QV-7810"};
@@ -254,6 +272,7 @@ void CUDlgSetDefault::ShowFactoryDefaults() {
     ShowRow(IDC_DEFAULT_GLASS_WARNING_TITLE, IDC_DEFAULT_GLASS_WARNING, s.ScanningGrassWrnDsp != 0);
     ShowRow(IDC_DEFAULT_HOPPER_TITLE, IDC_DEFAULT_HOPPER, false);
     ShowRow(IDC_DEFAULT_SOUND_TITLE, IDC_DEFAULT_SOUND, false);
+    StackShownRows(*this, kDefaultRows, kFirstRowTop, kRowPitch);
 }
 
 void CUDlgSetDefault::ReleaseSession() {

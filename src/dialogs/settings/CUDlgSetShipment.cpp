@@ -18,6 +18,7 @@
 #include "device/model/ModelTable.h"
 #include "dialogs/settings/CUDlgSetSeialNO.h"
 #include "dialogs/settings/SettingsResource.h"
+#include "dialogs/settings/ValueRows.h"
 #include "foundation/ModuleDir.h"
 #include "platform/BigEndian.h"
 #include "platform/PrivateProfile.h"
@@ -85,14 +86,41 @@ int DebugSwitch(const char* key, int defaultValue) {
     return static_cast<int>(GetPrivateProfileIntA("Debug", key, defaultValue, DorvikIni().c_str()));
 }
 
+// The rows of the "Scanner Condition" group, title and value, top to bottom.
+constexpr ValueRow kConditionRows[] = {
+    {IDC_SHIP_SYSTEM_TITLE, IDC_SHIP_SYSTEM_COUNTER},
+    {IDC_SHIP_FLATBED_TITLE, IDC_SHIP_FLATBED_COUNTER},
+    {IDC_SHIP_PAPER_MODE_TITLE, IDC_SHIP_PAPER_MODE},
+    {IDC_SHIP_BUZZER_TITLE, IDC_SHIP_BUZZER},
+    {IDC_SHIP_COMPATIBLE_TITLE, IDC_SHIP_COMPATIBLE},
+    {IDC_SHIP_SLEEP_TITLE, IDC_SHIP_SLEEP},
+    {IDC_SHIP_POWER_OFF_TITLE, IDC_SHIP_POWER_OFF},
+    {IDC_SHIP_CLEAN_TITLE, IDC_SHIP_CLEAN_ROLLER},
+    {IDC_SHIP_REPLACE_TITLE, IDC_SHIP_REPLACE_ROLLER},
+    {IDC_SHIP_PAPER_FEED_TITLE, IDC_SHIP_PAPER_FEED_ROLLER},
+    {IDC_SHIP_CLEAN_WARNING_TITLE, IDC_SHIP_CLEAN_WARNING},
+    {IDC_SHIP_REPLACE_WARNING_TITLE, IDC_SHIP_REPLACE_WARNING},
+    {IDC_SHIP_GLASS_TITLE, IDC_SHIP_GLASS_WARNING},
+    {IDC_SHIP_FEED_SPEED_TITLE, IDC_SHIP_FEED_SPEED},
+    {IDC_SHIP_USBID_TITLE, IDC_SHIP_USBID},
+    {IDC_SHIP_PAPER_EXIT_TITLE, IDC_SHIP_PAPER_EXIT},
+    {IDC_SHIP_MAC_TITLE, IDC_SHIP_MAC_ADDRESS},
+    {IDC_SHIP_HOPPER_TITLE, IDC_SHIP_HOPPER},
+    {IDC_SHIP_SOUND_TITLE, IDC_SHIP_SOUND},
+};
+
 constexpr UINT kDestinationButtons[] = {IDC_SHIP_RADIO_DEST0, IDC_SHIP_RADIO_DEST1, IDC_SHIP_RADIO_DEST2,
                                         IDC_SHIP_RADIO_DEST3, IDC_SHIP_RADIO_DEST4, IDC_SHIP_RADIO_DEST5};
 
 }  // namespace
 
-#define ROW_AT(y, title, titleText, value)                                          \
-    {title, DlgCtl::Static, titleText, 14, 19 + (y) * 11, 104, 8},                   \
-        {value, DlgCtl::Static, "", 120, 19 + (y) * 11, 82, 8}
+// The rows of the "Scanner Condition" group, in dialog units.
+constexpr int kFirstRowTop = 19;
+constexpr int kRowPitch = 11;
+
+#define ROW_AT(y, title, titleText, value)                                                  \
+    {title, DlgCtl::Static, titleText, 14, kFirstRowTop + (y) * kRowPitch, 104, 8},          \
+        {value, DlgCtl::Static, "", 120, kFirstRowTop + (y) * kRowPitch, 82, 8}
 
 const DialogTemplate CUDlgSetShipment::kTemplate = {
     kSection, IDD_DLG_SET_SHIPMENT, 340, 262, "Initialize for shipping", {"MS Shell Dlg", 8},
@@ -450,6 +478,7 @@ void CUDlgSetShipment::LayOut() {
         Show(IDC_SHIP_MAC_TITLE, true);
         Show(IDC_SHIP_MAC_ADDRESS, true);
     }
+    StackShownRows(*this, kConditionRows, kFirstRowTop, kRowPitch);
 }
 
 // ---- The USB identifier ----
@@ -642,13 +671,12 @@ int CUDlgSetShipment::RunSequence() {
     }
     if (!InitializeSettings(host, target, 0)) return stop(IDS_SHIPMENT_STEP_INITIALIZE);
     int result = 1;
-    // A step that leaves the running result 0 lets the sequence go on but
-    // keeps it from completing: the first such step is the one named.
-    const auto settle = [&](int stepResult, UINT step) {
-        result = stepResult ? 1 : 0;
-        if (!result && m_failedStep == 0) m_failedStep = step;
-    };
-    if (kPaperExitOff.Contains(code)) settle(SetPaperExitModeOff(), IDS_SHIPMENT_STEP_INITIALIZE);
+    // A paper exit mode that stays on lets the sequence go on but keeps it
+    // from completing, whatever the later steps do.
+    if (kPaperExitOff.Contains(code) && !SetPaperExitModeOff()) {
+        result = 0;
+        m_failedStep = IDS_SHIPMENT_STEP_INITIALIZE;
+    }
 
     if (!m_bInspectionMode || m_bDestinationCtrl) {
         BYTE selector = 3;
@@ -668,7 +696,6 @@ int CUDlgSetShipment::RunSequence() {
             }
             if (!InitializeSettings(host, target, selector)) return stop(IDS_SHIPMENT_STEP_DESTINATION);
             if (!SetPanelLanguage(host, target, language)) return stop(IDS_SHIPMENT_STEP_DESTINATION);
-            settle(1, IDS_SHIPMENT_STEP_DESTINATION);
             if (cautionModels && !others && (destination == 0 || destination == 1)) {
                 if (!ChangeCautionBlock(destination)) return stop(IDS_SHIPMENT_STEP_CAUTION);
             }
@@ -679,7 +706,6 @@ int CUDlgSetShipment::RunSequence() {
             region[0] = destination == 2 ? 0 : 1;
             region[1] = (destination == 1 || destination == 3) ? 1 : 0;
             if (!SetWirelessLanChannel(host, target, region)) return stop(IDS_SHIPMENT_STEP_DESTINATION);
-            settle(1, IDS_SHIPMENT_STEP_DESTINATION);
         }
     }
 

@@ -5,6 +5,7 @@
 // past a refused write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,25 @@ Bytes Counters(DWORD afterClean, DWORD afterReplace, DWORD paperFeed = 0) {
     return Be32s({1000, 0, afterClean, afterReplace, paperFeed});
 }
 DWORD Get32(const Bytes& b, size_t at) { return be::Get32(b.data() + at); }
+
+// The tallest stretch of the window, from its first control to its bottom,
+// that no shown control covers: rows a model lacks must not leave one.
+int LargestEmptyBand(const DialogTester& t) {
+    std::vector<std::pair<int, int>> spans;
+    for (const DialogControl& control : CUDlgRollerMaintenance::kTemplate.controls) {
+        if (!t.Visible(static_cast<int>(control.id))) continue;
+        const CRect rect = t.Rect(static_cast<int>(control.id));
+        spans.emplace_back(rect.top, rect.bottom);
+    }
+    std::sort(spans.begin(), spans.end());
+    int covered = spans.front().second;
+    int largest = 0;
+    for (const auto& [top, bottom] : spans) {
+        largest = std::max(largest, top - covered);
+        covered = std::max(covered, bottom);
+    }
+    return std::max(largest, t.ClientRect().bottom - covered);
+}
 
 class RollerMaintenance : public SettingsDialog {
 protected:
@@ -173,6 +193,7 @@ TEST_F(RollerMaintenance, ShowsTheRowsOfTheFeaturesEachModelHas) {
     };
     const Case cases[] = {
         {47, 0, false, false, true, false, false, 0, "code47"},
+        {57, 0, true, false, false, true, false, IDS_STR_FEEDASSIST, "code57_rows"},
         {62, 0, true, true, false, false, false, IDS_STR_REDUCEOPERATINGSOUND, "code62"},
         {37, 300000, false, false, false, false, true, 0, "code37"},
         {37, 0, false, false, false, false, false, 0, "code37_two_rollers"},
@@ -205,6 +226,7 @@ TEST_F(RollerMaintenance, ShowsTheRowsOfTheFeaturesEachModelHas) {
             } else {
                 EXPECT_EQ(t.Rect(IDC_STATIC_REPLACE_ROLLER_BOX).bottom, t.Rect(IDC_EDIT_REPLACECYCLE6).bottom);
             }
+            EXPECT_LT(LargestEmptyBand(t), t.Rect(IDOK).Height());
             EXPECT_TRUE(t.SaveScreenshot(Shot(c.name)));
             EXPECT_TRUE(t.Click(IDCANCEL));
         });

@@ -4,7 +4,12 @@
 // own values read back afterwards, and a refused restore or reservation.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +35,24 @@ const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
 constexpr int Id(UINT id) { return static_cast<int>(id); }
 using settings_dlg::Count;
 using settings_dlg::Writes;
+
+// Stored settings that no model's default equals, so that a block the
+// restore leaves reads back exactly as it was.
+const std::map<std::string, std::vector<BYTE>> kUnlikeAnyDefault = {
+    {"sleep", {0, 42, 0x00, 0x07}},
+    {"rollers", {0, 0, 0, 9, 0, 0, 0, 8, 0, 0, 0, 7, 0, 1}},
+    {"feedspeed", {0x01, 0x23, 0x01, 0x00, 0x00, 0x00, 0x55, 0x66}},
+    {"hopper", {2, 0}},
+    {"sound", {1, 0}},
+    {"buzzer", {0, 0}},
+    {"lcd", {2, 3}},
+    {"destination", {0x40, 0}},
+    {"shadingsource", {0, 0}},
+    {"special", {7, 7, 0, 0}},
+    {"counters", std::vector<BYTE>(20, 3)},
+    {"compatible", {0x11}},
+    {"usbid", std::vector<BYTE>(16, 'U')},
+};
 
 // What a row shows; "" for a hidden row.
 struct DefaultsCase {
@@ -69,7 +92,19 @@ protected:
         done = dlg.m_bDone;
         return result;
     }
+    // A scanner of `model` holding kUnlikeAnyDefault; `stateFile` is where
+    // it keeps them.
+    void OpenUnlikeAnyDefault(int model, std::string& stateFile) {
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
+        for (const auto& [name, bytes] : kUnlikeAnyDefault) profile.presetBlocks.push_back({name, bytes});
+        ASSERT_NO_FATAL_FAILURE(OpenScanner(profile));
+        // The fixture numbers the state files of the scanners it attaches.
+        stateFile = (Dir().path() / ("scanner" + std::to_string(++m_opened) + ".state")).string();
+    }
     int done = -1;
+
+private:
+    int m_opened = 0;
 };
 
 TEST_F(SetDefaultDialog, ShowsTheModelsFactoryValuesAndOnlyItsRows) {
@@ -142,18 +177,6 @@ TEST_F(SetDefaultDialog, Codes37And38ShowThePaperFeedRollerOnlyWithTheSecondRepl
 // Every stored setting holds a value no default has; the restore may
 // change only the blocks the model's table names.
 TEST_F(SetDefaultDialog, RestoreChangesExactlyTheNamedSettingsAndTheyLastAcrossARestart) {
-    const std::map<std::string, std::vector<BYTE>> preset = {
-        {"sleep", {0, 42, 0x00, 0x07}},
-        {"rollers", {0, 0, 0, 9, 0, 0, 0, 8, 0, 0, 0, 7, 0, 1}},
-        {"feedspeed", {0x01, 0x23, 0x01, 0x00, 0x00, 0x00, 0x55, 0x66}},
-        {"buzzer", {0, 0}},
-        {"lcd", {2, 3}},
-        {"destination", {0x40, 0}},
-        {"shadingsource", {0, 0}},
-        {"special", {7, 7, 0, 0}},
-        {"counters", std::vector<BYTE>(20, 3)},
-        {"compatible", {0x11}},
-    };
     struct Case {
         int model;
         std::vector<BYTE> sleep;
@@ -170,16 +193,13 @@ TEST_F(SetDefaultDialog, RestoreChangesExactlyTheNamedSettingsAndTheyLastAcrossA
         {68, {0, 15, 0x05, 0xA0}, {0, 0, 0x17, 0x70, 0, 0x03, 0xD0, 0x90, 0, 0, 0, 7, 1, 0},
          {0x01, 0x23, 0x01, 0x00, 0x00, 0x00, 0x55, 0x66}, "15min.", ""},
     };
-    int opened = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
-        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(c.model);
-        for (const auto& [name, bytes] : preset) profile.presetBlocks.push_back({name, bytes});
-        ASSERT_NO_FATAL_FAILURE(OpenScanner(profile));
-        // The fixture numbers the state files of the scanners it attaches.
-        const std::string stateFile = (Dir().path() / ("scanner" + std::to_string(++opened) + ".state")).string();
+        std::string stateFile;
+        ASSERT_NO_FATAL_FAILURE(OpenUnlikeAnyDefault(c.model, stateFile));
+        const emu::ModelProfile& profile = *emu::ModelProfile::FindByModelCode(c.model);
         std::map<std::string, std::vector<BYTE>> before;
-        for (const auto& [name, bytes] : preset) before[name] = scanner->StoredBlock(name).value_or(std::vector<BYTE>{});
+        for (const auto& [name, bytes] : kUnlikeAnyDefault) before[name] = scanner->StoredBlock(name).value_or(std::vector<BYTE>{});
         RunDialog([&](CUDlgSetDefault&, DialogTester& t) {
             EXPECT_TRUE(t.Click(IDC_DEFAULT_BUTTON_GO));
             EXPECT_EQ(t.Text(Id(IDC_DEFAULT_STATIC_MESSAGE)), "Finished setting default.");
@@ -208,6 +228,78 @@ TEST_F(SetDefaultDialog, RestoreChangesExactlyTheNamedSettingsAndTheyLastAcrossA
         EXPECT_EQ(again->StoredBlock("sleep"), c.sleep);
         EXPECT_EQ(again->StoredBlock("rollers"), c.rollers);
         EXPECT_EQ(again->StoredBlock("buzzer"), before.at("buzzer"));
+    }
+}
+
+// Every block of the scanner's state file, by name: the whole of what the
+// scanner keeps across a power cycle.
+std::map<std::string, std::string> StateFileBlocks(const std::filesystem::path& file) {
+    std::map<std::string, std::string> blocks;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string name, hex;
+        if (line.empty() || line[0] == '#' || !(fields >> name >> hex)) continue;
+        blocks[name] = hex;
+    }
+    return blocks;
+}
+
+TEST_F(SetDefaultDialog, RestoreChangesNothingButTheModelsRowsOnAModelOfEachRow) {
+    // The restore's blocks: the timers, the rollers, the hopper, the
+    // sound and the feed speed, and the scanner's note of its last
+    // initialisation; nothing else may move.
+    const std::set<std::string> restored = {"sleep", "rollers", "hopper", "sound", "feedspeed", "initialize"};
+    struct Case {
+        int model;
+        std::uint32_t clean, replace;
+        int powerOff;          // minutes written where the model has the timer
+        std::uint16_t feed;    // 0: the model keeps no feed speed
+    } cases[] = {
+        {1, 20000, 300000, 0, 0},      {12, 20000, 300000, 0, 800},   {17, 20000, 400000, 0, 100},
+        {22, 20000, 350000, 0, 100},   {33, 20000, 300000, 0, 1750},  {41, 2000, 100000, 30, 0},
+        {47, 6000, 250000, 240, 0},    {54, 20000, 350000, 1440, 100}, {55, 20000, 300000, 1440, 100},
+        {57, 30000, 600000, 1440, 100}, {62, 8000, 250000, 1440, 0},  {68, 6000, 250000, 1440, 0},
+        {71, 2000, 100000, 1440, 0},   {84, 60000, 700000, 1440, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        std::string stateFile;
+        ASSERT_NO_FATAL_FAILURE(OpenUnlikeAnyDefault(c.model, stateFile));
+        const auto before = StateFileBlocks(stateFile);
+        ASSERT_GE(before.size(), kUnlikeAnyDefault.size()) << "the preset blocks are kept in the state file";
+        const bool timer = info.PowerOffSupport || info.StandbySupport;
+        RunDialog([&](CUDlgSetDefault&, DialogTester& t) {
+            EXPECT_TRUE(t.Click(IDC_DEFAULT_BUTTON_GO));
+            EXPECT_EQ(t.Text(Id(IDC_DEFAULT_STATIC_MESSAGE)), "Finished setting default.");
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(done, 1);
+        const auto after = StateFileBlocks(stateFile);
+        for (const auto& [name, hex] : before) {
+            if (restored.count(name)) continue;
+            ASSERT_TRUE(after.count(name)) << name;
+            EXPECT_EQ(after.at(name), hex) << name;
+        }
+        for (const auto& [name, hex] : after)
+            EXPECT_TRUE(before.count(name) || restored.count(name)) << "new block " << name;
+
+        const auto sleep = scanner->StoredBlock("sleep").value_or(std::vector<BYTE>(4));
+        EXPECT_EQ(sleep[1], 15);
+        EXPECT_EQ(be::Get16(sleep.data() + 2), timer ? c.powerOff : 7);
+        const auto rollers = scanner->StoredBlock("rollers").value_or(std::vector<BYTE>(14));
+        EXPECT_EQ(be::Get32(rollers.data()), c.clean);
+        EXPECT_EQ(be::Get32(rollers.data() + 4), c.replace);
+        const auto feed = scanner->StoredBlock("feedspeed").value_or(std::vector<BYTE>(8));
+        EXPECT_EQ(be::Get16(feed.data()), c.feed != 0 ? c.feed : 0x0123);
+        EXPECT_EQ(std::vector<BYTE>(feed.begin() + 2, feed.end()),
+                  (std::vector<BYTE>{0x01, 0x00, 0x00, 0x00, 0x55, 0x66}))
+            << "the platen cleaning information shares the page and stays";
+        EXPECT_EQ(scanner->StoredBlock("hopper"), (info.HopperPositionSetting ? std::vector<BYTE>{0, 0}
+                                                                              : std::vector<BYTE>{2, 0}));
+        EXPECT_EQ(scanner->StoredBlock("sound"), (info.SupReduceOperatingSound ? std::vector<BYTE>{0, 0}
+                                                                                : std::vector<BYTE>{1, 0}));
     }
 }
 

@@ -1,12 +1,15 @@
 // Initialize for shipping against emulated scanners: the sequence's writes
 // in their order with the read-back of what the scanner then holds, kept
-// across a new process; a failing step stopping the sequence and named; a
+// across a new process; the destination group of each layout shipped and
+// read back by a new process; a failing step stopping the sequence and named; a
 // failed read of the user's settings writing nothing; the input refused
 // before anything is sent; the unset USB ID asked for on closing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "dialogs/settings/CUDlgSetShipment.h"
 #include "dialogs/settings/SettingsResource.h"
 #include "emulator/ProfileEmulator.h"
+#include "platform/sti/EmulatedDevices.h"
 #include "platform/ui/DialogTester.h"
 
 namespace {
@@ -41,12 +45,34 @@ std::vector<BYTE> WriteCodes() {
     return codes;
 }
 
+// The same without the maintenance-mode switch, which changes no setting.
+std::vector<BYTE> SettingWriteCodes() {
+    std::vector<BYTE> codes = WriteCodes();
+    std::erase(codes, kOperationModePage);
+    return codes;
+}
+
 class ShipmentDialog : public SettingsDialog {
 protected:
     void TearDown() override {
         EXPECT_EQ(ScannerReserved, 0);
+        restarted.reset();
         SettingsDialog::TearDown();
     }
+    // The program started again: a new scanner process on the same state
+    // file, identified afresh.
+    void Restart(int model) {
+        const std::string file = stateFile;
+        restarted.reset();
+        RemoveScanners();
+        time.reset();
+        scanner = emu::MakeProfileEmulator(*emu::ModelProfile::FindByModelCode(model), file);
+        restarted = std::make_unique<sti::ScopedEmulatedDevice>(scanner);
+        info.Open(1, 0, 1, 0, 0, 1);
+        ASSERT_EQ(info.valid, 1);
+        time = std::make_unique<EmulatedTime>(*scanner);
+    }
+    std::unique_ptr<sti::ScopedEmulatedDevice> restarted;
     void Open(int model) {
         ASSERT_NO_FATAL_FAILURE(OpenScanner(*emu::ModelProfile::FindByModelCode(model)));
         stateFile = (Dir().path() / ("scanner" + std::to_string(++opened) + ".state")).string();
@@ -127,35 +153,123 @@ TEST_F(ShipmentDialog, WritesEveryStepInOrderAndShowsWhatTheScannerThenHolds) {
     EXPECT_EQ(again->StoredBlock("usbid").value_or(Bytes{}).size(), 16u);
 }
 
+// The destination group of each layout, the sequence run with a choice
+// made, and a new process reading the scanner back as the dialog showed it
+// after the run.
+TEST_F(ShipmentDialog, EachLayoutShipsAndANewProcessReadsBackWhatItShowed) {
+    const std::vector<std::string> kFive = {"-CN", "-N", "-M / -B", "-U [Europe]", "Others"};
+    struct Case {
+        int model;
+        const char* layout;
+        const char* title;                 // "" the group is hidden
+        std::vector<std::string> buttons;
+        int preset;                        // the choice the dialog starts with (-2: the scanner's)
+        bool mac;
+        int choice;                        // the button clicked (-1: none)
+    };
+    const std::vector<Case> cases = {
+        {12, "paper", "Paper Setting:", {"A4", "Letter"}, -2, false, 1},
+        {1, "no_destination", "", {}, -1, false, -1},
+        {5, "standby", "Destination:", {"-U [Europe]", "Others"}, -1, false, 0},
+        {54, "fixed", "", {}, 0, false, -1},
+        {57, "cn_n", "Destination:", {"-CN", "-N", "Others"}, -2, false, 1},
+        {68, "lan", "Destination:", kFive, -2, true, 2},
+        {74, "wireless", "Destination:", kFive, -2, true, 3},
+        {85, "base_85", "Destination:", kFive, 4, false, 4},
+        {47, "power_off", "Destination:", {"-U [Europe]", "Others"}, -1, false, 1},
+    };
+    const UINT values[] = {IDC_SHIP_SYSTEM_COUNTER, IDC_SHIP_FLATBED_COUNTER, IDC_SHIP_PAPER_MODE, IDC_SHIP_BUZZER,
+                           IDC_SHIP_COMPATIBLE,     IDC_SHIP_SLEEP,           IDC_SHIP_POWER_OFF,  IDC_SHIP_CLEAN_ROLLER,
+                           IDC_SHIP_REPLACE_ROLLER, IDC_SHIP_CLEAN_WARNING,   IDC_SHIP_REPLACE_WARNING,
+                           IDC_SHIP_GLASS_WARNING,  IDC_SHIP_FEED_SPEED,      IDC_SHIP_USBID,      IDC_SHIP_PAPER_EXIT,
+                           IDC_SHIP_MAC_ADDRESS};
+    const UINT buttons[] = {IDC_SHIP_RADIO_DEST0, IDC_SHIP_RADIO_DEST1, IDC_SHIP_RADIO_DEST2,
+                            IDC_SHIP_RADIO_DEST3, IDC_SHIP_RADIO_DEST4, IDC_SHIP_RADIO_DEST5};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        Open(c.model);
+        const std::string usbId = "SHIP-" + std::to_string(c.model);
+        std::map<UINT, std::string> shown;
+        RunDialog([&](CUDlgSetShipment& dlg, DialogTester& t) {
+            EXPECT_EQ(t.Visible(Id(IDC_SHIP_DEST_TITLE)), *c.title != 0);
+            if (*c.title != 0) {
+                EXPECT_EQ(t.Text(Id(IDC_SHIP_DEST_TITLE)), c.title);
+            }
+            for (std::size_t i = 0; i < 6; ++i) {
+                const int button = Id(buttons[i]);
+                EXPECT_EQ(t.Visible(button), i < c.buttons.size()) << i;
+                if (i < c.buttons.size()) {
+                    EXPECT_EQ(t.Text(button), c.buttons[i]);
+                }
+            }
+            if (c.preset != -2) {
+                EXPECT_EQ(dlg.m_nDestination, c.preset);
+            }
+            EXPECT_EQ(t.Visible(Id(IDC_SHIP_MAC_ADDRESS)), c.mac);
+            EXPECT_TRUE(t.SaveScreenshot(settings_dlg::Shot("shipment", c.layout + std::string("_m") +
+                                                                            std::to_string(c.model))));
+            if (c.choice >= 0) {
+                EXPECT_TRUE(t.Click(Id(buttons[c.choice])));
+            }
+            EXPECT_TRUE(t.Click(Id(IDC_SHIP_CHECK_SERIAL)));
+            EXPECT_TRUE(t.Type(Id(IDC_SHIP_EDIT_SERIALNO), usbId));
+            EXPECT_TRUE(t.Click(Id(IDC_SHIP_BUTTON_GO)));
+            EXPECT_EQ(t.Text(Id(IDC_SHIP_COMPLETE)), kComplete);
+            for (UINT id : values)
+                if (t.Visible(Id(id))) shown[id] = t.Text(Id(id));
+            EXPECT_TRUE(t.SaveScreenshot(settings_dlg::Shot("shipment", c.layout + std::string("_done_m") +
+                                                                            std::to_string(c.model))));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(shipped, 1);
+        EXPECT_EQ(shown[IDC_SHIP_USBID].substr(0, usbId.size()), usbId);
+        ASSERT_NO_FATAL_FAILURE(Restart(c.model));
+        std::map<UINT, std::string> again;
+        RunDialog([&](CUDlgSetShipment& dlg, DialogTester& t) {
+            for (UINT id : values)
+                if (t.Visible(Id(id))) again[id] = t.Text(Id(id));
+            if (c.model == 12) {
+                EXPECT_EQ(dlg.m_nDestination, 1) << "Letter, as shipped";
+            }
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(again, shown);
+    }
+}
+
 TEST_F(ShipmentDialog, AFailedStepStopsTheSequenceAndIsNamed) {
     struct Case {
         const char* name;
-        BYTE page;          // the write that fails (0: none)
+        int model;
+        UINT destination;   // the button chosen
+        BYTE page;          // the write that fails, the first of its page (0: none)
         int restartBack;    // what the restart wait answers
         const char* step;
         std::vector<BYTE> writes;  // what went out, the failed one included
     };
     const std::vector<Case> cases = {
-        {"initialisation", 0x8A, 1, "initializing the settings", {0x7C, 0x8A}},
-        {"panel language", 0xB7, 1, "destination and panel language", {0x7C, 0x8A, 0x8A, 0xB7}},
-        {"USB ID", 0x93, 1, "USB ID", {0x7C, 0x8A, 0x8A, 0xB7, 0x93}},
-        {"buzzer", 0xA1, 1, "paper size, buzzer and compatible mode", {0x7C, 0x8A, 0x8A, 0xB7, 0x93, 0xA1}},
-        {"power-off timer", 0x9F, 1, "sleep and power-off timers", {0x7C, 0x8A, 0x8A, 0xB7, 0x93, 0xA1, 0x9F}},
-        {"scanner not back", 0, 0, "scanner restart", {0x7C, 0x8A, 0x8A, 0xB7, 0x93, 0xA1, 0x9F}},
+        {"destination flags", 84, IDC_SHIP_RADIO_DEST3, 0x7C, 1, "destination setting", {0x7C}},
+        {"initialisation", 84, IDC_SHIP_RADIO_DEST3, 0x8A, 1, "initializing the settings", {0x7C, 0x8A}},
+        {"panel language", 84, IDC_SHIP_RADIO_DEST3, 0xB7, 1, "destination and panel language",
+         {0x7C, 0x8A, 0x8A, 0xB7}},
+        {"USB ID", 84, IDC_SHIP_RADIO_DEST3, 0x93, 1, "USB ID", {0x7C, 0x8A, 0x8A, 0xB7, 0x93}},
+        {"buzzer", 84, IDC_SHIP_RADIO_DEST3, 0xA1, 1, "paper size, buzzer and compatible mode",
+         {0x7C, 0x8A, 0x8A, 0xB7, 0x93, 0xA1}},
+        {"power-off timer", 84, IDC_SHIP_RADIO_DEST3, 0x9F, 1, "sleep and power-off timers",
+         {0x7C, 0x8A, 0x8A, 0xB7, 0x93, 0xA1, 0x9F}},
+        {"scanner not back", 84, IDC_SHIP_RADIO_DEST3, 0, 0, "scanner restart",
+         {0x7C, 0x8A, 0x8A, 0xB7, 0x93, 0xA1, 0x9F}},
+        // -CN on code 57: the replace-roller notice goes off in the caution block.
+        {"roller caution", 57, IDC_SHIP_RADIO_DEST0, 0x9D, 1, "roller caution", {0x8A, 0x8A, 0xB7, 0x9D}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Open(84);
+        Open(c.model);
         messages->AllowAny(IDOK);
         RunDialog(
             [&](CUDlgSetShipment& dlg, DialogTester& t) {
-                if (c.page != 0) {
-                    // The initialisation's first write passes, the second fails.
-                    scanner->Faults().CheckConditionOnPage(kVendorWrite, c.page, kHardwareFault, 1);
-                    if (c.page == 0x8A) scanner->Faults().Clear();
-                    if (c.page == 0x8A) scanner->Faults().CheckConditionOnPage(kVendorWrite, 0x8A, kHardwareFault, 1);
-                }
-                EXPECT_TRUE(t.Click(Id(IDC_SHIP_RADIO_DEST3)));
+                if (c.page != 0) scanner->Faults().CheckConditionOnPage(kVendorWrite, c.page, kHardwareFault, 1);
+                EXPECT_TRUE(t.Click(Id(c.destination)));
                 EXPECT_TRUE(t.Click(Id(IDC_SHIP_CHECK_SERIAL)));
                 EXPECT_TRUE(t.Click(Id(IDC_SHIP_BUTTON_GO)));
                 EXPECT_EQ(t.Text(Id(IDC_SHIP_COMPLETE)), StoppedAt(c.step));
@@ -166,7 +280,7 @@ TEST_F(ShipmentDialog, AFailedStepStopsTheSequenceAndIsNamed) {
             },
             c.restartBack);
         EXPECT_EQ(shipped, 0);
-        EXPECT_EQ(WriteCodes(), c.writes);
+        EXPECT_EQ(SettingWriteCodes(), c.writes);
     }
 }
 

@@ -3,6 +3,11 @@
 // of the program alone (a parameter without a keyword, which ends it with
 // exit code 1) and the INF run without a scanner. What the report adds is
 // the difference to the program alone; the target is under 100 ms.
+// Beside them the full report of model 84 (the largest), written in-process
+// through the whole road to an emulated scanner into a given path: PC
+// sections from this machine, every section of the scanner, its internal
+// error log. Its time is set beside the program's start-up; the target is
+// again under 100 ms.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -12,7 +17,10 @@
 #include <fstream>
 #include <string>
 
+#include "device/model/CScannerInfo.h"
 #include "diagnostics/ProgramRun.h"
+#include "diagnostics/ScannerInfoReport.h"
+#include "support/IsolatedProfileRoad.h"
 #include "support/TimingReporter.h"
 
 namespace {
@@ -70,6 +78,28 @@ void BM_InfReport(benchmark::State& state) {
     Measure(state, {"INF", (g_folder->path / "report.txt").string()}, true, 0);
 }
 
+// The full report as the main window writes it, with the path given (no
+// Save As dialog): the window's scanner opened and identified first, once.
+void BM_FullReport84(benchmark::State& state) {
+    IsolatedProfileRoad road("report-full", 84, false);
+    if (!road.ok()) return state.SkipWithError("no STI");
+    CScannerInfo window;
+    window.Open(1, 0, 0, 1, 0, 1);
+    if (window.valid != 1 || window.modelCode != 84) return state.SkipWithError("model 84 not identified");
+    ScannerInfoReport report;
+    report.m_pScanner = &window;
+    const std::string path = (road.folder() / "full.txt").string();
+    int failure = 0;
+    for (auto _ : state) {
+        if (!report.WriteScannerReport([&failure](int code, const std::string&) { failure = code; }, path)) {
+            state.SkipWithError(("report failed, code " + std::to_string(failure)).c_str());
+            break;
+        }
+    }
+    std::error_code ignored;
+    state.counters["bytes"] = static_cast<double>(fs::file_size(path, ignored));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,7 +108,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     for (const auto& [name, function] : {std::pair{"BM_StartUpAlone", &BM_StartUpAlone},
                                          std::pair{"BM_InfNoScanner", &BM_InfNoScanner},
-                                         std::pair{"BM_InfReport", &BM_InfReport}})
+                                         std::pair{"BM_InfReport", &BM_InfReport},
+                                         std::pair{"BM_FullReport84", &BM_FullReport84}})
         benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
     TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -93,6 +124,12 @@ int main(int argc, char** argv) {
     if (reporter.Has("BM_InfNoScanner", "BM_InfReport")) {
         std::printf("INF without a scanner %8.2f ms; with the emulated scanner %8.2f ms; the scanner's part %7.2f ms\n",
                     none, report, report - none);
+    }
+    if (reporter.Has("BM_StartUpAlone", "BM_FullReport84")) {
+        const double full = reporter.Fastest("BM_FullReport84") * 1e3;
+        std::printf("program alone %8.2f ms; full report of model 84 in-process %8.2f ms (target < 100); "
+                    "ratio %5.2f\n",
+                    alone, full, full / alone);
     }
     benchmark::Shutdown();
     return 0;

@@ -32,11 +32,15 @@ void ShowFileErrorMessage(int kind, const std::string& fileName) {
     case 1:
     case 4: id = IDS_LOGERR_FILE_WRITE; break;
     case 2: id = IDS_LOGERR_FILE_OPEN; break;
+    // The report stopped at a scanner it could not read: the file is there
+    // but ends early, and the technician must know before sending it on.
+    case 3: id = IDS_REPORT_SCANNER_UNREAD; break;
     case 5: id = IDS_LOGERR_MEMORY; break;
     default: return;
     }
     // A write refused because the name is a link says so: the general
     // message would leave the technician guessing why the file is not there.
-    if (id != IDS_LOGERR_MEMORY && IsSymbolicLink(fileName)) id = IDS_LOGERR_FILE_LINK;
+    if ((id == IDS_LOGERR_FILE_WRITE || id == IDS_LOGERR_FILE_OPEN) && IsSymbolicLink(fileName))
+        id = IDS_LOGERR_FILE_LINK;
     AfxMessageBox(FormatWithTexts(AppIni().LoadStringEX(id), {fileName}), MB_OK);
 }

@@ -2,11 +2,14 @@
 // then the hopper, operation-noise, feed-assist and LCD blocks; and its short
 // form for the unattended report.
 //
-// Every value printed was read from the scanner in this section: a read that
-// fails ends the section with result 3 rather than printing the zeros the
-// objects start with.
+// Every value printed was read from the scanner in this section. In the full
+// report a page that cannot be read prints "-" for the values it carries and
+// the section goes on: one unreadable page must not cost the technician the
+// other scanners and the internal error log. The short report has nothing
+// else to say, so a failed counter read ends it with result 3.
 #include <string>
 
+#include "device/commands/CommandConventions.h"
 #include "device/commands/VendorReadCommands.h"
 #include "device/model/CFeedAssistSetting.h"
 #include "device/model/CHopperPositionSetting.h"
@@ -23,6 +26,8 @@ namespace {
 constexpr ModelCodeSet kFlatbedCountModels{12, 13, 25, 28, 55, 56, {62, 66}};
 constexpr ModelCodeSet kThirdRollerModels{37, 38};
 constexpr ModelCodeSet kNoRollerModels{33, 34};
+// The counter page that carries the flatbed counter besides the system count.
+constexpr size_t kCounterPageWithFlatbed = 20;
 
 const char* Notification(DWORD warningOff) { return warningOff == 1 ? "OFF" : "ON"; }
 
@@ -42,45 +47,90 @@ const char* LcdLevelText(BYTE value) {
     return value < 5 ? kLevels[value] : "2";
 }
 
-int Signed(DWORD value) { return static_cast<int>(value); }
+// A value as the report prints it: "-" when its page could not be read.
+std::string Shown(bool read, const std::string& text) { return read ? text : "-"; }
+std::string Shown(bool read, DWORD value) { return Shown(read, std::to_string(static_cast<int>(value))); }
 
 BOOL ReadFailed(int* result) {
     *result = REPORT_SCANNER_FAILED;
     return FALSE;
 }
 
+// Which of the two pages of the counters came.
+struct CounterPages {
+    bool counters = false;  // system and flatbed counts
+    bool rollers = false;   // roller counts, cycles and warning switches
+};
+
+// The counter page and the roller page, in the order the counters' own read
+// sends them, each judged alone so that the lines of the page that came are
+// still printed.
+CounterPages ReadCounterPages(CScannerInfo& s, CScannerCounters& c) {
+    CounterPages read;
+    c.Bind(&s);
+    if (!s.valid) return read;
+    DWORD system = 0;
+    DWORD flatbed = 0;
+    const size_t length = c.CounterPageLength();
+    const int answered = length == kCounterPageWithFlatbed
+                             ? GetCounters(s.hostAdapterId, s.targetId, &system, &flatbed, 0)
+                             : GetSystemCounter(s.hostAdapterId, s.targetId, &system, 0);
+    read.counters = answered && ReplyComplete(static_cast<DWORD>(length));
+    if (read.counters) {
+        c.systemCounter = system;
+        c.flatbedCounter = flatbed;
+    }
+    read.rollers = c.ReadRollerCounters(FALSE) != 0;
+    // Only a roller page that came tells whether codes 37 and 38 have their
+    // third roller; without it the identification's answer stands.
+    if (read.rollers) c.UpdateSecondReplaceCounter();
+    return read;
+}
+
 // Steps 2-4: the counter lines and the roller block of the counters read.
-bool WriteCounterLines(SectionWriter& out, const CScannerInfo& s, const CScannerCounters& c) {
-    if (!out.Printf("<< Counter >>\nSystem Count, %d\n", Signed(c.systemCounter))) return false;
-    if (kFlatbedCountModels.Contains(s.modelCode) && !out.Printf("Flatbed Count, %d\n", Signed(c.flatbedCounter)))
+bool WriteCounterLines(SectionWriter& out, const CScannerInfo& s, const CScannerCounters& c, CounterPages read) {
+    const auto count = [read](DWORD value) { return Shown(read.counters, value); };
+    const auto roller = [read](DWORD value) { return Shown(read.rollers, value); };
+    const auto notice = [read](DWORD warningOff) { return Shown(read.rollers, Notification(warningOff)); };
+
+    if (!out.Printf("<< Counter >>\nSystem Count, %s\n", count(c.systemCounter).c_str())) return false;
+    if (kFlatbedCountModels.Contains(s.modelCode) &&
+        !out.Printf("Flatbed Count, %s\n", count(c.flatbedCounter).c_str()))
         return false;
 
     if (kThirdRollerModels.Contains(s.modelCode) && s.secondReplaceCounter) {
-        return out.Printf("Roller used count after cleaned, %d  \nRoller-cleaning cycle, %d\n", Signed(c.afterCleanCount),
-                          Signed(c.cleanCaution)) &&
-               out.Printf("Double-feed Prevention Roller used count after replaced, %d  \nDouble-feed Prevention "
-                          "Roller-replacement cycle, %d\n",
-                          Signed(c.afterReplaceCount), Signed(c.replaceCaution)) &&
-               out.Printf("Paper Feed Roller used count after replaced, %d  \nPaper Feed Roller-replacement cycle, "
-                          "%d\n\n",
-                          Signed(c.paperFeedCount), Signed(c.paperFeedCaution));
+        return out.Printf("Roller used count after cleaned, %s  \nRoller-cleaning cycle, %s\n",
+                          roller(c.afterCleanCount).c_str(), roller(c.cleanCaution).c_str()) &&
+               out.Printf("Double-feed Prevention Roller used count after replaced, %s  \nDouble-feed Prevention "
+                          "Roller-replacement cycle, %s\n",
+                          roller(c.afterReplaceCount).c_str(), roller(c.replaceCaution).c_str()) &&
+               out.Printf("Paper Feed Roller used count after replaced, %s  \nPaper Feed Roller-replacement cycle, "
+                          "%s\n\n",
+                          roller(c.paperFeedCount).c_str(), roller(c.paperFeedCaution).c_str());
     }
     if (kNoRollerModels.Contains(s.modelCode)) return true;
 
-    if (!out.Printf("Roller used count after cleaned, %d  \nRoller-cleaning cycle, %d\n", Signed(c.afterCleanCount),
-                    Signed(c.cleanCaution)))
+    if (!out.Printf("Roller used count after cleaned, %s  \nRoller-cleaning cycle, %s\n",
+                    roller(c.afterCleanCount).c_str(), roller(c.cleanCaution).c_str()))
         return false;
     if (!s.WrnDsp)
-        return out.Printf("Roller used count after replaced, %d  \nRoller-replacement cycle, %d\n\n",
-                          Signed(c.afterReplaceCount), Signed(c.replaceCaution));
-    if (!out.Printf("Roller used count after replaced, %d  \nRoller-replacement cycle, %d\n",
-                    Signed(c.afterReplaceCount), Signed(c.replaceCaution)) ||
-        !out.Printf("Roller Cleaning Notification, %s\n", Notification(c.cleanWarningOff)))
+        return out.Printf("Roller used count after replaced, %s  \nRoller-replacement cycle, %s\n\n",
+                          roller(c.afterReplaceCount).c_str(), roller(c.replaceCaution).c_str());
+    if (!out.Printf("Roller used count after replaced, %s  \nRoller-replacement cycle, %s\n",
+                    roller(c.afterReplaceCount).c_str(), roller(c.replaceCaution).c_str()) ||
+        !out.Printf("Roller Cleaning Notification, %s\n", notice(c.cleanWarningOff).c_str()))
         return false;
     if (s.ScanningGrassWrnDsp)
-        return out.Printf("Roller Replacement Notification, %s\n", Notification(c.replaceWarningOff)) &&
-               out.Printf("Scanning Glass Notification, %s\n\n", Notification(c.paperFeedWarningOff));
-    return out.Printf("Roller Replacement Notification, %s\n\n", Notification(c.replaceWarningOff));
+        return out.Printf("Roller Replacement Notification, %s\n", notice(c.replaceWarningOff).c_str()) &&
+               out.Printf("Scanning Glass Notification, %s\n\n", notice(c.paperFeedWarningOff).c_str());
+    return out.Printf("Roller Replacement Notification, %s\n\n", notice(c.replaceWarningOff).c_str());
+}
+
+// The raw LCD values of the family that shows them, in their two columns.
+std::string RawLcdValue(bool read, BYTE value) {
+    if (!read) return "-";
+    const std::string digits = std::to_string(value);
+    return digits.size() < 2 ? " " + digits : digits;
 }
 
 }  // namespace
@@ -88,25 +138,27 @@ bool WriteCounterLines(SectionWriter& out, const CScannerInfo& s, const CScanner
 BOOL ScannerInfoReport::WriteCounterSection(ReportFile& file, CScannerInfo& scanner, int* result) {
     SectionWriter out(file, result);
     CScannerCounters counters;
-    if (!counters.Attach(&scanner, FALSE)) return ReadFailed(result);
-    if (!WriteCounterLines(out, scanner, counters)) return FALSE;
+    if (!WriteCounterLines(out, scanner, counters, ReadCounterPages(scanner, counters))) return FALSE;
 
     if (scanner.HopperPositionSetting) {
         CHopperPositionSetting hopper;
-        if (!hopper.Attach(&scanner, FALSE)) return ReadFailed(result);
-        if (!out.Printf("<< Hopper >>\nHopper Position, %s\n\n", HopperText(hopper.hopperPosition))) return FALSE;
+        const bool read = hopper.Attach(&scanner, FALSE) != 0;
+        if (!out.Printf("<< Hopper >>\nHopper Position, %s\n\n",
+                        Shown(read, HopperText(hopper.hopperPosition)).c_str()))
+            return FALSE;
     }
     if (scanner.SupReduceOperatingSound) {
         COperatingSoundSetting sound;
-        if (!sound.Attach(&scanner, FALSE)) return ReadFailed(result);
+        const bool read = sound.Attach(&scanner, FALSE) != 0;
         if (!out.Printf("<< Operation Noise >>\nReduce Operation Noise When Feeding Documents, %s\n\n",
-                        sound.operatingSound ? "ON" : "OFF"))
+                        Shown(read, sound.operatingSound ? "ON" : "OFF").c_str()))
             return FALSE;
     }
     if (scanner.FeedAssist) {
         CFeedAssistSetting assist;
-        if (!assist.Attach(&scanner, FALSE)) return ReadFailed(result);
-        if (!out.Printf("<< Operation Noise >>\nFeed Assist Mode, %s\n\n", assist.feedAssist ? "ON" : "OFF"))
+        const bool read = assist.Attach(&scanner, FALSE) != 0;
+        if (!out.Printf("<< Operation Noise >>\nFeed Assist Mode, %s\n\n",
+                        Shown(read, assist.feedAssist ? "ON" : "OFF").c_str()))
             return FALSE;
     }
 
@@ -115,25 +167,28 @@ BOOL ScannerInfoReport::WriteCounterSection(ReportFile& file, CScannerInfo& scan
         // scanner reports the LCD capabilities.
         BYTE contrast = 0;
         BYTE brightness = 0;
-        if (!GetLcdSettings(scanner.hostAdapterId, scanner.targetId, &contrast, &brightness, 0))
-            return ReadFailed(result);
-        return out.Printf("<< LCD >>\nLCD Contrast, %2d, LCD Brightness, %2d\n\n", contrast, brightness) ? TRUE
-                                                                                                          : FALSE;
+        const bool read = GetLcdSettings(scanner.hostAdapterId, scanner.targetId, &contrast, &brightness, 0) != 0;
+        return out.Printf("<< LCD >>\nLCD Contrast, %s, LCD Brightness, %s\n\n", RawLcdValue(read, contrast).c_str(),
+                          RawLcdValue(read, brightness).c_str())
+                   ? TRUE
+                   : FALSE;
     }
     if (!scanner.LCDContrastSetting) return TRUE;
     CLcdSetting lcd;
-    if (!lcd.Attach(&scanner, FALSE)) return ReadFailed(result);
+    const bool read = lcd.Attach(&scanner, FALSE) != 0;
     if (scanner.LCDBrightnessSetting)
-        return out.Printf("<< LCD >>\nLCD Contrast, %s, LCD Brightness, %s\n\n", LcdLevelText(lcd.contrast),
-                          LcdLevelText(lcd.brightness))
+        return out.Printf("<< LCD >>\nLCD Contrast, %s, LCD Brightness, %s\n\n",
+                          Shown(read, LcdLevelText(lcd.contrast)).c_str(),
+                          Shown(read, LcdLevelText(lcd.brightness)).c_str())
                    ? TRUE
                    : FALSE;
-    return out.Printf("<< LCD >>\nLCD Contrast, %s\n\n", LcdLevelText(lcd.contrast)) ? TRUE : FALSE;
+    return out.Printf("<< LCD >>\nLCD Contrast, %s\n\n", Shown(read, LcdLevelText(lcd.contrast)).c_str()) ? TRUE
+                                                                                                           : FALSE;
 }
 
 BOOL ScannerInfoReport::WriteShortCounterSection(ReportFile& file, CScannerInfo& scanner, int* result) {
     SectionWriter out(file, result);
     CScannerCounters counters;
     if (!counters.Attach(&scanner, FALSE)) return ReadFailed(result);
-    return WriteCounterLines(out, scanner, counters) ? TRUE : FALSE;
+    return WriteCounterLines(out, scanner, counters, CounterPages{.counters = true, .rollers = true}) ? TRUE : FALSE;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/UsbDeviceFacts.h"
 #include "platform/WinTypes.h"
 
 struct CpuFacts {
@@ -71,6 +72,11 @@ struct PcSources {
     // The system's locale settings: the first one that sets LANG.
     std::vector<std::string> localeFiles = {"/etc/locale.conf", "/etc/default/locale"};
     SpaceQuery space;  // empty: QueryFileSystemSpace
+    // The kernel's device tree: the USB host controllers and devices.
+    std::string sysfs = "/sys";
+    // The imaging devices; empty: the still-image service's list
+    // (ReadImagingDevices). Nothing means the list could not be had.
+    std::function<std::optional<std::vector<ImagingDeviceFacts>>()> imagingDevices;
 };
 
 // Nothing when the processor list cannot be read or lists nothing.

@@ -93,16 +93,17 @@ BOOL ScannerInfoReport::WriteScannerReport(const FileErrorReporter& showFileErro
     if (!file.Open(target)) return fail(REPORT_FILE_FAILED);
     if (IsIdentified(m_pScanner) && m_scanners.enterMaintenanceMode) m_scanners.enterMaintenanceMode(*this);
 
-    // The PC sections. The USB driver, imaging device and related-files
-    // sections follow Memory, and the test-chart section (extended report in
-    // service mode) after them, once they are built.
+    // The PC sections, then the test-chart section of the extended report.
     using PcSection = BOOL (ScannerInfoReport::*)(ReportFile&);
     static constexpr PcSection kPcSections[] = {
         &ScannerInfoReport::WriteDateSection, &ScannerInfoReport::WriteCpuSection,
         &ScannerInfoReport::WriteOsSection, &ScannerInfoReport::WriteDriveSection,
-        &ScannerInfoReport::WriteMemorySection};
+        &ScannerInfoReport::WriteMemorySection, &ScannerInfoReport::WriteUsbDriverSection,
+        &ScannerInfoReport::WriteImagingDeviceSection, &ScannerInfoReport::WriteRelatedFilesSection};
     for (PcSection section : kPcSections)
         if (!(this->*section)(file)) return fail(REPORT_FILE_FAILED);
+    // The test chart's lines go to the service technician's extended report only.
+    if (m_bExtended && m_bServiceMode && !WriteTestChartSection(file)) return fail(REPORT_FILE_FAILED);
 
     int result = REPORT_WRITTEN;
     if (!WriteScannerSections(file, &result)) return fail(result);

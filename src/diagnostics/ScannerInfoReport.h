@@ -15,6 +15,7 @@
 #include <string>
 
 #include "diagnostics/PcFacts.h"
+#include "diagnostics/RelatedFiles.h"
 #include "device/model/StringLoader.h"
 #include "diagnostics/ReportFile.h"
 #include "platform/WinTypes.h"
@@ -74,6 +75,8 @@ struct ScannerInfoReport {
 
     // Where the PC sections read from; the real system unless replaced.
     PcSources m_pcSources;
+    // Where the related-files section looks; the PC's own unless replaced.
+    RelatedFileSources m_fileSources;
     // The date block's writer; empty: the shared WriteDateSection.
     DateSectionWriter m_writeDate;
     // Language texts; empty: the built-in English ones.
@@ -117,12 +120,82 @@ struct ScannerInfoReport {
     BOOL WriteSdramSpdSection(ReportFile& file, const CScannerInfo& scanner, const BYTE* frontSpd,
                               const BYTE* backSpd, int* result);
 
+    // ---- The adjustment state of one scanner. Adjust value: the positions,
+    // widths and lengths, the double-feed and bent-paper levels and the
+    // platen positions (a failed read: 3). Platen cleaning: the mode and its
+    // counts ("-" when the scanner does not give them). Sensor levels: one
+    // writer per layout of the sensor-level page; a page that cannot be
+    // read leaves the section out.
+    BOOL WriteAdjustValueSection(ReportFile& file, CScannerInfo& scanner, int* result);
+    BOOL WritePlatenCleaningSection(ReportFile& file, CScannerInfo& scanner, int* result);
+    BOOL WriteSensorLevelSection(ReportFile& file, CScannerInfo& scanner, int* result);
+    BOOL WriteSensorLevelSectionCode12(ReportFile& file, CScannerInfo& scanner, int* result);
+    BOOL WriteSensorLevelSectionCode45(ReportFile& file, CScannerInfo& scanner, int* result);
+    BOOL WriteSensorLevelSectionCode47(ReportFile& file, CScannerInfo& scanner, int* result);
+    BOOL WriteSensorLevelSectionCode54(ReportFile& file, CScannerInfo& scanner, int* result);
+    BOOL WriteSensorLevelSectionCode55(ReportFile& file, CScannerInfo& scanner, int* result);
+    BOOL WriteSensorLevelSectionCode57(ReportFile& file, CScannerInfo& scanner, int* result);
+    BOOL WriteSensorLevelSectionCode62(ReportFile& file, CScannerInfo& scanner, int* result);
+    BOOL WriteSensorLevelSectionCode84(ReportFile& file, CScannerInfo& scanner, int* result);
+    // The line positions of test chart A from [Debug] of Dorvik.ini (the
+    // extended report, after the PC sections); FALSE when a write failed.
+    BOOL WriteTestChartSection(ReportFile& file);
+
+    // ---- Settings and status of one scanner. The panel, feed speed and
+    // shading source are left out when the scanner does not give them; a
+    // failed read of the sleep timers, the special flags, the scanner's or
+    // the flatbed option unit's status or the test mode gives result 3.
+    // Panel information (models 84 and 85 only).
+    BOOL WritePanelInfoSection(ReportFile& file, CScannerInfo& scanner, int* result);
+    // One line: in percent or in pages per second, by model.
+    BOOL WriteFeedSpeedSection(ReportFile& file, CScannerInfo& scanner, int* result);
+    BOOL WriteShadingSourceSection(ReportFile& file, CScannerInfo& scanner, int* result);
+    // The sleep and power-off/standby timers, and those of a connected
+    // flatbed option unit.
+    BOOL WriteSleepModeSection(ReportFile& file, CScannerInfo& scanner, int* result);
+    // The special-setting flags with their supported bits and the document
+    // sensor adjustment; only one flag for models 37-39; nothing for the
+    // other models, nor when the main window's brand kind is 3 or 6.
+    BOOL WriteSpecialFunctionSection(ReportFile& file, CScannerInfo& scanner, int* result);
+    BOOL WriteScannerStatusSection(ReportFile& file, CScannerInfo& scanner, int* result);
+    // Only with a connected flatbed option unit.
+    BOOL WriteFlatbedStatusSection(ReportFile& file, CScannerInfo& scanner, int* result);
+    BOOL WriteTestModeSection(ReportFile& file, CScannerInfo& scanner, int* result);
+
     // ---- PC sections, in the report's order after the date block
     BOOL WriteDateSection(ReportFile& file);
     BOOL WriteCpuSection(ReportFile& file);
     BOOL WriteOsSection(ReportFile& file);
     BOOL WriteDriveSection(ReportFile& file);
     BOOL WriteMemorySection(ReportFile& file);
+    // USB host controllers and devices with their drivers, then the imaging
+    // devices; both only while m_bModernOs. The USB section fails only when
+    // its text cannot be written; the imaging section also when the device
+    // list cannot be had.
+    BOOL WriteUsbDriverSection(ReportFile& file);
+    BOOL WriteImagingDeviceSection(ReportFile& file);
+
+    // ---- Related files: the software around the scanner, file by file with
+    // its version, chosen by the brand kind of the main window's scanner
+    // (m_pScanner; without one, the maker's own). FALSE when an entry's write
+    // puts out nothing.
+    BOOL WriteRelatedFilesSection(ReportFile& file);
+    // One entry "Name, <file>" / "Version, <text>" for folder/sub-folder/name
+    // (an empty sub-folder adds nothing). With `onlyIfPresent` a missing file
+    // writes nothing and gives 1; else the write's answer.
+    int WriteFileVersionEntry(ReportFile& file, const std::string& folder, const std::string& subFolder,
+                              const std::string& fileName, BOOL onlyIfPresent);
+    // One entry for every file in the folder whose name matches the wildcard
+    // pattern ('*', '?'; letters in either case), by name. 1 when none
+    // matches, else the last entry's answer; stops at the first 0.
+    int WriteMatchingFileVersions(ReportFile& file, const std::string& folder, const std::string& pattern);
+    int WriteMatchingFileVersionsIn(ReportFile& file, const std::string& folder, const std::string& subFolder,
+                                    const std::string& pattern);
+    // 1 with the folder, else 0: the program-files folder, and the install
+    // locations of the OCR module and of the OCR engine.
+    int GetProgramFilesFolder(std::string& folder);
+    int GetOcrModuleFolder(std::string& folder);
+    int GetOcrEngineFolder(std::string& folder);
 
     // The version text of a file: on this system only the program's own
     // file has one (its version string, 1); every other file gives the text

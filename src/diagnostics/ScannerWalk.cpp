@@ -65,16 +65,50 @@ BOOL WriteSection(ScannerInfoReport& report, ScannerSection section, ReportFile&
         return report.WriteFirmwareRebootSection(file, scanner, result);
     case ScannerSection::LcdFont:
         return report.WriteLcdFontSection(file, scanner, result);
+    case ScannerSection::PanelInfo:
+        return report.WritePanelInfoSection(file, scanner, result);
+    case ScannerSection::FeedSpeed:
+        return report.WriteFeedSpeedSection(file, scanner, result);
+    case ScannerSection::SleepMode:
+        return report.WriteSleepModeSection(file, scanner, result);
+    case ScannerSection::TestMode:
+        return report.WriteTestModeSection(file, scanner, result);
+    case ScannerSection::ScannerStatus:
+        return report.WriteScannerStatusSection(file, scanner, result);
+    case ScannerSection::SpecialFunction:
+        return report.WriteSpecialFunctionSection(file, scanner, result);
+    case ScannerSection::ShadingSource:
+        return report.WriteShadingSourceSection(file, scanner, result);
+    case ScannerSection::FlatbedStatus:
+        return report.WriteFlatbedStatusSection(file, scanner, result);
+    case ScannerSection::AdjustValue:
+        return report.WriteAdjustValueSection(file, scanner, result);
+    case ScannerSection::PlatenCleaning:
+        return report.WritePlatenCleaningSection(file, scanner, result);
+    case ScannerSection::SensorLevel:
+        return report.WriteSensorLevelSection(file, scanner, result);
+    case ScannerSection::SensorLevelCode12:
+        return report.WriteSensorLevelSectionCode12(file, scanner, result);
+    case ScannerSection::SensorLevelCode45:
+        return report.WriteSensorLevelSectionCode45(file, scanner, result);
+    case ScannerSection::SensorLevelCode47:
+        return report.WriteSensorLevelSectionCode47(file, scanner, result);
+    case ScannerSection::SensorLevelCode54:
+        return report.WriteSensorLevelSectionCode54(file, scanner, result);
+    case ScannerSection::SensorLevelCode55:
+        return report.WriteSensorLevelSectionCode55(file, scanner, result);
+    case ScannerSection::SensorLevelCode57:
+        return report.WriteSensorLevelSectionCode57(file, scanner, result);
+    case ScannerSection::SensorLevelCode62:
+        return report.WriteSensorLevelSectionCode62(file, scanner, result);
+    case ScannerSection::SensorLevelCode84:
+        return report.WriteSensorLevelSectionCode84(file, scanner, result);
     case ScannerSection::InternalErrorLog: {
         const StringLoader load = [&report](UINT id) { return report.Text(id); };
         return WriteInternalErrorLogSection(file, scanner, TRUE, result, load);
     }
-    default:
-        // Panel, sensor levels, feed speed, sleep mode, adjustment values,
-        // test mode, status, special functions, platen cleaning, shading
-        // source and flatbed status are not part of the report yet.
-        return TRUE;
     }
+    return TRUE;
 }
 
 BOOL WalkScanners(ScannerInfoReport& report, ReportFile& file, int* result) {

@@ -13,6 +13,7 @@
 #include "emulator/ErrorLogPages.h"
 #include "emulator/FlashArea.h"
 #include "emulator/IdentityPages.h"
+#include "emulator/ReportPagesStatus.h"
 #include "emulator/SettingsPages.h"
 #include "emulator/SettingsPagesSleep.h"
 #include "emulator/TestPagesDoubleFeed.h"
@@ -186,6 +187,7 @@ const VendorPage kVendorPages[] = {
     {DataDirection::In, 0xC6, &ReadSensorPage},
     {DataDirection::In, 0xC8, &ReadWirelessResultPage},  // wireless test result (TestPagesWireless.h)
     {DataDirection::In, 0xD0, &ReadSensorPage},
+    {DataDirection::In, 0xAC, &ReadPanelInfoPage},  // operation panel (ReportPagesStatus.h)
     // the internal error log, page by page (ErrorLogPages.h)
     {DataDirection::In, 0xD1, &ReadErrorLogPage},
     // operations, test controls and restart (SettingsPages.h)

@@ -773,6 +773,8 @@ constexpr STRING_RESOURCE kStrings[] = {
     // The USB ID dialog's own texts.
     STRING_RESOURCE{IDS_USBID_NOT_WRITABLE, nullptr, "The USB ID cannot be written: it must be 1 to 16 letters, digits or signs without blanks, and not 0000000000000000.\r\nCheck the Factory prefix. Nothing was written to the scanner."},
     STRING_RESOURCE{IDS_USBID_NOT_KEPT, nullptr, "The scanner does not hold the USB ID that was written.\r\nPress Set to write it again."},
+    // The report's own text.
+    STRING_RESOURCE{IDS_REPORT_SCANNER_UNREAD, nullptr, "The scanner could not be read. The report is incomplete.\r\nFile: %s"},
     // The framework's own texts: not in the message table, never translated.
     STRING_RESOURCE{61696, nullptr, "Invalid filename."},
     STRING_RESOURCE{61697, nullptr, "Failed to open document."},

@@ -5,8 +5,10 @@
 #include <filesystem>
 
 #include "MainWindowFixture.h"
+#include "app/FileErrorMessage.h"
 #include "device/commands/CmdExecute.h"
 #include "device/model/ModelResource.h"
+#include "diagnostics/ScannerInfoReport.h"
 #include "foundation/Persistence.h"
 #include "platform/StatusIndicator.h"
 #include "platform/ui/WaitCursor.h"
@@ -112,6 +114,57 @@ TEST_F(MainWindowActions, SystemLogCancelledOrUnwritable) {
             EXPECT_TRUE(named) << "the message names the file";
         }
     }
+}
+
+// A scanner whose identifier cannot be read stops the report where its
+// section begins (result 3). The window tells the technician that the file
+// is incomplete and names it; the unattended run with the same scanner shows
+// no box at all and ends with the code. Both keep what was written.
+TEST_F(MainWindowActions, AReportStoppedAtAnUnreadableScannerIsToldInTheWindowOnly) {
+    const emu::SenseData hardwareError{.key = 0x4, .asc = 0x44};
+    const auto stoppedAtTheIdentifier = [](const std::string& file) {
+        EXPECT_NE(file.find("<< Scanner >>"), std::string::npos) << file;
+        EXPECT_NE(file.find("Product, "), std::string::npos) << file;
+        EXPECT_EQ(file.find("USB ID #"), std::string::npos) << file;
+        EXPECT_EQ(file.find("<< Counter >>"), std::string::npos) << file;
+    };
+    const auto told = [this](const std::string& path) {
+        const std::string message = FormatWithTexts(Text(IDS_REPORT_SCANNER_UNREAD), {path});
+        size_t n = 0;
+        for (const auto& shown : messages->shown()) n += shown.text == message ? 1 : 0;
+        return n;
+    };
+
+    auto scanner = AddProfile(62);
+    const std::string path = Path("full.txt");
+    messages->ExpectFile(path);
+    messages->AllowAny(IDOK);  // the failed command's own message
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        ASSERT_EQ(dlg.m_scanner.valid, 1);
+        scanner->Faults().CheckConditionOnPage(0xE0, 0x92, hardwareError);
+        ASSERT_TRUE(t.Click(IDC_BUTTON_SAVE));
+        scanner->Faults().Clear();
+        ExpectPollRestarted(dlg, t, kPollIntervalMs);
+        Close(t);
+    });
+    EXPECT_EQ(told(path), 1u);
+    stoppedAtTheIdentifier(Dir().Read("full.txt"));
+
+    RemoveScanners();
+    scanner = AddProfile(62);
+    scanner->Faults().CheckConditionOnPage(0xE0, 0x92, hardwareError);
+    const std::string shortPath = Path("short.txt");
+    ScriptedMessages none;  // any box fails the test
+    int exitCode = -1;
+    CHarrowfeldDlg dlg;
+    dlg.m_bServiceMode = 1;
+    dlg.m_bInf = 1;
+    dlg.m_strInf = shortPath;
+    dlg.m_exitProcess = [&](int code) { exitCode = code; };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(exitCode, REPORT_SCANNER_FAILED);
+    EXPECT_TRUE(none.shown().empty());
+    stoppedAtTheIdentifier(Dir().Read("short.txt"));
 }
 
 TEST_F(MainWindowActions, TheCommandLineReportIsForgottenAfterAFullReport) {

@@ -1,8 +1,12 @@
-// A scanner that fails in the middle of the report: the report keeps what
-// it could read, ends with the result code of the failure, and prints no
-// value that was not read. The internal error log's pages, including those
-// of a scanner that misbehaves.
+// A scanner that fails in the middle of the report: a page that cannot be
+// read shows "-" for its values and the report goes on; where the scanner
+// cannot be described at all the report keeps what it could read and ends
+// with the result code of the failure. No value is printed that was not
+// read. The internal error log's pages, including those of a scanner that
+// misbehaves.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "ReportRoadFixture.h"
 #include "platform/BigEndian.h"
@@ -21,6 +25,49 @@ size_t CountOf(const std::vector<BYTE>& codes, BYTE code) {
 
 const std::string kIdentity = "<< Scanner >>\nInterface, USB (3.0)\nVendor, QORVANTE\nProduct, QV-8150         \n";
 
+// The Counter section with the blocks that follow it (hopper, operation
+// noise, LCD): from its title to the title of the next section.
+std::string CounterPart(const std::string& text) {
+    const size_t from = text.find("<< Counter >>\n");
+    if (from == std::string::npos) return {};
+    size_t to = from;
+    while ((to = text.find("\n<<", to + 1)) != std::string::npos) {
+        const std::string title = text.substr(to + 1, text.find('\n', to + 1) - to - 1);
+        if (title != "<< Hopper >>" && title != "<< Operation Noise >>" && title != "<< LCD >>") break;
+    }
+    return text.substr(from, to == std::string::npos ? std::string::npos : to + 1 - from);
+}
+
+// The lines whose key is one of `keys` with every value shown as "-" (the
+// blanks behind a value stay): "LCD Contrast, 2, LCD Brightness, 2" gives
+// "LCD Contrast, -, LCD Brightness, -".
+std::string Dashed(const std::string& part, const std::vector<std::string>& keys) {
+    std::string out;
+    size_t at = 0;
+    while (at < part.size()) {
+        const size_t end = std::min(part.find('\n', at), part.size());
+        std::string line = part.substr(at, end - at);
+        if (std::find(keys.begin(), keys.end(), line.substr(0, line.find(", "))) != keys.end()) {
+            std::vector<std::string> pieces;  // key, value, key, value ...
+            for (size_t from = 0;;) {
+                const size_t comma = line.find(", ", from);
+                pieces.push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+                if (comma == std::string::npos) break;
+                from = comma + 2;
+            }
+            line = pieces[0];
+            for (size_t i = 1; i < pieces.size(); ++i) {
+                const std::string& value = pieces[i];
+                const size_t blanks = value.size() - std::min(value.size(), value.find_last_not_of(' ') + 1);
+                line += ", " + (i % 2 ? "-" + std::string(blanks, ' ') : value);
+            }
+        }
+        out += line + (end < part.size() ? "\n" : "");
+        at = end + 1;
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST_F(ReportRoad, FullReportOfAScannerThatFailsMidway) {
@@ -35,15 +82,10 @@ TEST_F(ReportRoad, FullReportOfAScannerThatFailsMidway) {
     };
     const std::vector<Case> cases = {
         {"the USB identifier", 0x92, 1, FALSE, REPORT_SCANNER_FAILED, kIdentity, {"USB ID #"}},
-        {"the counters", 0x7C, 1, FALSE, REPORT_SCANNER_FAILED, "Replace Roller Wraning Def., ON\n\n",
-         {"<< Counter >>", "System Count"}},
-        {"the rollers", 0x86, 1, FALSE, REPORT_SCANNER_FAILED, "Replace Roller Wraning Def., ON\n\n",
-         {"<< Counter >>", "System Count", "Roller used count"}},
-        {"the operation-noise setting", 0x9C, 1, FALSE, REPORT_SCANNER_FAILED, "Scanning Glass Notification, ON\n\n",
-         {"<< Operation Noise >>"}},
-        {"the reboot count, LCD font and error log", 0x95, 1, TRUE, 0,
+        // The sleep timers that follow the counters cannot be read.
+        {"the sleep timers", 0x95, 1, FALSE, REPORT_SCANNER_FAILED,
          "Reduce Operation Noise When Feeding Documents, OFF\n\n",
-         {"<< Firmware Reboot Infomation >>", "<< LCD Font", "<<Scanner Internal Error Log"}},
+         {"<< Sleep Mode >>", "<< Firmware Reboot Infomation >>", "<< LCD Font", "<<Scanner Internal Error Log"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,6 +109,67 @@ TEST_F(ReportRoad, FullReportOfAScannerThatFailsMidway) {
         EXPECT_EQ(text.find(", 0  \n"), std::string::npos) << "no counter printed that was not read";
         WireLog::Get().SetTamper(nullptr);
         scanner->Faults().Clear();
+    }
+}
+
+// Each page of the Counter section failing alone: its values are shown as
+// "-" in exactly its own lines, and the report goes on as if nothing had
+// happened (every other line, the sections after it, the internal error log).
+TEST_F(ReportRoad, FullReportShowsTheCounterPagesThatCannotBeRead) {
+    const std::vector<std::string> rollers = {"Roller used count after cleaned", "Roller-cleaning cycle",
+                                              "Roller used count after replaced", "Roller-replacement cycle"};
+    const std::vector<std::string> notices = {"Roller Cleaning Notification", "Roller Replacement Notification",
+                                              "Scanning Glass Notification"};
+    const std::vector<std::string> thirdRoller = {
+        "Roller used count after cleaned",
+        "Roller-cleaning cycle",
+        "Double-feed Prevention Roller used count after replaced",
+        "Double-feed Prevention Roller-replacement cycle",
+        "Paper Feed Roller used count after replaced",
+        "Paper Feed Roller-replacement cycle"};
+    const auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* name;
+        int model;
+        std::vector<BYTE> pages;        // vendor reads of these data types fail
+        std::vector<std::string> keys;  // the lines shown as "-"
+    };
+    const std::vector<Case> cases = {
+        {"the counter page with the flatbed count", 62, {0x86}, {"System Count", "Flatbed Count"}},
+        {"the roller page with the warning switches", 62, {0x9C}, join(rollers, notices)},
+        {"both pages", 62, {0x86, 0x9C}, join({"System Count", "Flatbed Count"}, join(rollers, notices))},
+        {"the operation-noise setting", 62, {0x95}, {"Reduce Operation Noise When Feeding Documents"}},
+        {"the hopper position", 47, {0x94}, {"Hopper Position"}},
+        {"the feed-assist setting", 57, {0x9D}, {"Feed Assist Mode"}},
+        {"the LCD levels", 57, {0xB3}, {"LCD Contrast"}},
+        {"the raw LCD values", 75, {0xB3}, {"LCD Contrast"}},
+        {"the counter page of the system count alone", 37, {0x86}, {"System Count"}},
+        // The third roller stays in its place: only a page that came could
+        // tell that the scanner has none.
+        {"the roller page of three rollers", 37, {0x9C}, thirdRoller},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = ReportWithFailingPages(c.model, {});
+        std::vector<FailingPage> failing;
+        for (BYTE page : c.pages) failing.push_back({0xE0, page});
+        const std::string text = ReportWithFailingPages(c.model, failing);
+
+        const std::string part = CounterPart(whole);
+        for (const std::string& key : c.keys) ASSERT_NE(part.find("\n" + key + ", "), std::string::npos) << key;
+        const std::string expected = Dashed(part, c.keys);
+        ASSERT_NE(expected, part);
+        EXPECT_EQ(CounterPart(text), expected);
+        // Everything else is the report of the scanner that had no trouble.
+        std::string rest = text;
+        std::string wholeRest = whole;
+        rest.erase(rest.find(CounterPart(text)), CounterPart(text).size());
+        wholeRest.erase(wholeRest.find(part), part.size());
+        EXPECT_EQ(rest, wholeRest);
+        EXPECT_NE(text.find("<<Scanner Internal Error Log"), std::string::npos);
     }
 }
 

@@ -40,11 +40,17 @@ protected:
                                                  std::vector<emu::PresetBlock> blocks = {}) {
         const emu::ModelProfile* profile = emu::ModelProfile::FindByModelCode(modelCode);
         if (!profile) return nullptr;
+        return AttachProfile(*profile, errorLog, std::move(blocks));
+    }
+    // The same for a profile of the test's own.
+    std::shared_ptr<emu::ScannerEmulator> AttachProfile(const emu::ModelProfile& profile,
+                                                        const std::vector<emu::ErrorLogRecord>* errorLog = nullptr,
+                                                        std::vector<emu::PresetBlock> blocks = {}) {
         const std::string state = (Dir().path() / ("report" + std::to_string(++m_attached) + ".state")).string();
-        emu::PresetProfileState(*profile, state);
+        emu::PresetProfileState(profile, state);
         if (errorLog) blocks.emplace_back("errorlog", emu::EncodeErrorLog(*errorLog));
         if (!blocks.empty()) emu::EmulatorState(state).Set(std::move(blocks));
-        auto scanner = emu::MakeProfileEmulator(*profile, state);
+        auto scanner = emu::MakeProfileEmulator(profile, state);
         m_devices.push_back(std::make_unique<sti::ScopedEmulatedDevice>(scanner));
         m_scanners.push_back(scanner);
         return scanner;

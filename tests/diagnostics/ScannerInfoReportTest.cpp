@@ -81,6 +81,7 @@ TEST(ScannerInfoReport, FullReportHasThePcSectionsThenTheScannersAsTheExpectedFi
     const std::string path = f.Path("Scanner.txt");
     messages.ExpectFile(path);
     EXPECT_TRUE(f.report.WriteScannerReport(f.Owner(), ""));
+    UpdateGoldenIfAsked("full_report.txt", ReadBytes(path));
     EXPECT_EQ(ReadBytes(path), WithCrLf(Golden("full_report.txt")));
     EXPECT_TRUE(f.errors.empty());
     EXPECT_TRUE(messages.shown().empty());

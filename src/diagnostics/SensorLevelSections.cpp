@@ -1,0 +1,249 @@
+// The levels of the paper-path sensors in the report, one writer per layout
+// of the sensor-level page. A scanner whose page cannot be read has no
+// section at all: a level that was not read is never shown.
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "device/commands/SensorReadCommands.h"
+#include "device/model/CScannerInfo.h"
+#include "device/model/CSensorLevels.h"
+#include "device/model/ModelCodeSet.h"
+#include "diagnostics/ScannerInfoReport.h"
+#include "diagnostics/SectionWriter.h"
+
+namespace {
+
+// The sensors by their index in a group of the page.
+enum Sensor : int {
+    Waiting = 0,
+    LeftSkew = 1,
+    RightSkew = 2,
+    Starting = 3,
+    Jam = 4,
+    Ending = 5,
+    BackEnding = 6,
+    SlipDetect = 7,
+};
+
+// The lines of a section after its title, built before anything is written
+// so that the section goes out whole or not at all.
+class Lines {
+public:
+    void Add(const std::string& name, int value) { m_text += name + ", " + std::to_string(value) + "\n"; }
+    void Add(const std::string& name, const char* value) { m_text += name + ", " + value + "\n"; }
+    void End() { m_text += "\n"; }
+
+    BOOL Write(ReportFile& file, int* result) const {
+        SectionWriter out(file, result);
+        return out.Put("<< Sensor level >>\n" + m_text) ? TRUE : FALSE;
+    }
+
+private:
+    std::string m_text;
+};
+
+// Where the group-of-eight records (the 54- and 36-byte pages) keep the
+// level of a sensor: each group takes its bytes in this order.
+int SlotOfEight(int group, int sensor) {
+    static constexpr std::array<int, 8> kOrder = {0, 2, 1, 3, 4, 7, 5, 6};
+    const auto at = std::find(kOrder.begin(), kOrder.end(), sensor) - kOrder.begin();
+    return group * 8 + static_cast<int>(at);
+}
+
+// The 44-byte page: groups of six bytes at 12 (slice), 22 (offset), 32
+// (offset adjustment) and 2 (LED current), each taken in this order of the
+// sensor's byte index.
+enum Group44 { Slice44 = 0, Offset44 = 1, OffsetAdj44 = 2, Led44 = 3 };
+int SlotOf44(Group44 group, int index) {
+    static constexpr std::array<int, 6> kOrder = {0, 2, 1, 6, 5, 8};
+    const auto at = std::find(kOrder.begin(), kOrder.end(), index) - kOrder.begin();
+    return static_cast<int>(group) * 6 + static_cast<int>(at);
+}
+
+// The 36-byte page of CSensorLevels36B: bytes 2-10, then 12-20.
+int SlotOf36B(int byte) { return byte <= 10 ? byte - 1 : byte - 2; }
+
+}  // namespace
+
+BOOL ScannerInfoReport::WriteSensorLevelSection(ReportFile& file, CScannerInfo& scanner, int* result) {
+    if (!scanner.valid) return TRUE;
+    CSensorLevels18 page(&scanner);
+    if (!page.Read()) return TRUE;
+    const auto value = [&page](int number) { return static_cast<int>(page.levels[number - 1]); };
+    Lines lines;
+    if (ModelCodeSet{5, 6, 8, 10}.Contains(scanner.modelCode)) {
+        BYTE status[4] = {};
+        if (!GetSensorStatus(scanner.hostAdapterId, scanner.targetId, status, 0)) return TRUE;
+        const auto on = [&status](int bit) { return (status[0] >> bit) & 1 ? "ON" : "OFF"; };
+        lines.Add("Waiting Sensor(illuminating)", value(4));
+        lines.Add("Waiting Sensor(Status)", on(6));
+        lines.Add("Starting Position Sensor(illuminating)", value(5));
+        lines.Add("Starting Position Sensor(Status)", on(5));
+        lines.Add("Ending Sensor(illuminating)", value(6));
+        lines.Add("Ending Sensor(Status)", on(7));
+    } else {
+        lines.Add("Waiting Sensor(illuminating)", value(4));
+        lines.Add("Waiting Sensor(response)", value(1));
+        lines.Add("Starting Position Sensor(illuminating)", value(5));
+        lines.Add("Starting Position Sensor(response)", value(2));
+        lines.Add("Ending Sensor(illuminating)", value(6));
+        lines.Add("Ending Sensor(response)", value(3));
+    }
+    lines.End();
+    return lines.Write(file, result);
+}
+
+BOOL ScannerInfoReport::WriteSensorLevelSectionCode47(ReportFile& file, CScannerInfo& scanner, int* result) {
+    if (!scanner.valid) return TRUE;
+    CSensorLevels10 page(&scanner);
+    if (!page.Read()) return TRUE;
+    Lines lines;
+    lines.Add("Starting Sensor(Offset)", page.levels[2]);
+    lines.Add("Starting Sensor(LED Current)", page.levels[3]);
+    lines.Add("Starting Sensor(Slice)", page.levels[1]);
+    lines.End();
+    return lines.Write(file, result);
+}
+
+BOOL ScannerInfoReport::WriteSensorLevelSectionCode54(ReportFile& file, CScannerInfo& scanner, int* result) {
+    if (!scanner.valid) return TRUE;
+    CSensorLevels50 page(&scanner);
+    if (!page.Read()) return TRUE;
+    Lines lines;
+    lines.Add("Waiting Sensor(LED Current)", page.levels[8]);
+    lines.Add("Starting Sensor(LED Current)", page.levels[9]);
+    lines.Add("Jam Sensor(LED Current)", page.levels[10]);
+    lines.Add("Ending Sensor(LED Current)", page.levels[11]);
+    lines.End();
+    return lines.Write(file, result);
+}
+
+BOOL ScannerInfoReport::WriteSensorLevelSectionCode62(ReportFile& file, CScannerInfo& scanner, int* result) {
+    if (!scanner.valid) return TRUE;
+    CSensorLevels36B page(&scanner);
+    if (!page.Read()) return TRUE;
+    Lines lines;
+    lines.Add("Starting sensor(LED Current)", page.levels[SlotOf36B(8)]);
+    lines.End();
+    return lines.Write(file, result);
+}
+
+BOOL ScannerInfoReport::WriteSensorLevelSectionCode45(ReportFile& file, CScannerInfo& scanner, int* result) {
+    if (!scanner.valid) return TRUE;
+    CSensorLevels54 page(&scanner);
+    if (!page.Read()) return TRUE;
+    // Slices in the first group of the page, offsets in the second, LED
+    // currents in the third.
+    Lines lines;
+    const auto sensor = [&](const std::string& name, int index) {
+        lines.Add(name + " Sensor(Offset)", page.levels[SlotOfEight(1, index)]);
+        lines.Add(name + " Sensor(LED Current)", page.levels[SlotOfEight(2, index)]);
+        lines.Add(name + " Sensor(Slice)", page.levels[SlotOfEight(0, index)]);
+    };
+    sensor("Waiting", Waiting);
+    sensor("Slip Detect", SlipDetect);
+    sensor("Starting", Starting);
+    sensor("Ending", Ending);
+    if (scanner.modelCode == 45) {
+        sensor("Right Skew", RightSkew);
+        sensor("Left Skew", LeftSkew);
+    }
+    lines.End();
+    return lines.Write(file, result);
+}
+
+BOOL ScannerInfoReport::WriteSensorLevelSectionCode84(ReportFile& file, CScannerInfo& scanner, int* result) {
+    if (!scanner.valid) return TRUE;
+    CSensorLevels44 page(&scanner);
+    if (!page.Read()) return TRUE;
+    // This page numbers its sensors on its own: waiting 0, left skew 1,
+    // right skew 2, slip detect 5, starting 6, ending 8.
+    Lines lines;
+    const auto sensor = [&](const std::string& name, int index) {
+        lines.Add(name + " Sensor(Offset Adj)", page.levels[SlotOf44(OffsetAdj44, index)]);
+        lines.Add(name + " Sensor(Offset)", page.levels[SlotOf44(Offset44, index)]);
+        lines.Add(name + " Sensor(LED Current)", page.levels[SlotOf44(Led44, index)]);
+        lines.Add(name + " Sensor(Slice)", page.levels[SlotOf44(Slice44, index)]);
+    };
+    sensor("Waiting", 0);
+    sensor("Slip Detect", 5);
+    sensor("Starting", 6);
+    sensor("Ending", 8);
+    if (scanner.modelCode == 84) {
+        sensor("Right Skew", 2);
+        sensor("Left Skew", 1);
+    }
+    lines.End();
+    return lines.Write(file, result);
+}
+
+BOOL ScannerInfoReport::WriteSensorLevelSectionCode12(ReportFile& file, CScannerInfo& scanner, int* result) {
+    if (!scanner.valid) return TRUE;
+    CSensorLevels36 page(&scanner);
+    if (!page.Read()) return TRUE;
+    const int m = scanner.modelCode;
+    const bool exitSensor = m == 22 || m == 23;
+    // Slices in the first group of the page, offsets in the second.
+    Lines lines;
+    const auto sensor = [&](const std::string& name, int index) {
+        lines.Add(name + " Sensor(Offset)", page.levels[SlotOfEight(1, index)]);
+        lines.Add(name + " Sensor(Slice)", page.levels[SlotOfEight(0, index)]);
+    };
+    sensor("Waiting", Waiting);
+    if (exitSensor) sensor("Slip Detect", SlipDetect);
+    sensor("Starting", Starting);
+    if (!exitSensor) {
+        sensor("Right Skew", RightSkew);
+        sensor("Left Skew", LeftSkew);
+    }
+    sensor(exitSensor ? "Exit" : "Ending", Ending);
+    if (m == 14 || m == 16) {
+        sensor("Back Ending", BackEnding);
+        sensor("Jam", Jam);
+    }
+    if (m >= 17 && m <= 21) {
+        sensor("Jam", Jam);
+        WORD pressure = 0;
+        if (GetRollerPressureLevel(scanner.hostAdapterId, scanner.targetId, &pressure)) {
+            lines.End();
+            lines.Add("Roller pressure level", pressure);
+        }
+    }
+    lines.End();
+    return lines.Write(file, result);
+}
+
+BOOL ScannerInfoReport::WriteSensorLevelSectionCode55(ReportFile& file, CScannerInfo& scanner, int* result) {
+    if (!scanner.valid) return TRUE;
+    CSensorLevels50B page(&scanner);
+    if (!page.Read()) return TRUE;
+    Lines lines;
+    lines.Add("Waiting Sensor(Slice)", page.levels[0]);
+    lines.Add("Starting Sensor(Slice)", page.levels[1]);
+    lines.Add("Ending Sensor(Slice)", page.levels[2]);
+    lines.Add("Waiting Sensor(Offset)", page.levels[3]);
+    lines.Add("Starting Sensor(Offset)", page.levels[4]);
+    lines.Add("Ending Sensor(Offset)", page.levels[5]);
+    lines.End();
+    return lines.Write(file, result);
+}
+
+BOOL ScannerInfoReport::WriteSensorLevelSectionCode57(ReportFile& file, CScannerInfo& scanner, int* result) {
+    if (!scanner.valid) return TRUE;
+    CSensorLevels36B page(&scanner);
+    if (!page.Read()) return TRUE;
+    const auto at = [&page](int byte) { return static_cast<int>(page.levels[SlotOf36B(byte)]); };
+    Lines lines;
+    lines.Add("Waiting sensor(LED Current)", at(2));
+    lines.Add("Slip setect sensor(LED Current)", at(7));
+    lines.Add("Starting sensor(LED Current)", at(8));
+    lines.Add("Skew (R1) sensor(LED Current)", at(4));
+    lines.Add("Skew (L1) sensor(LED Current)", at(3));
+    lines.Add("Skew (R2) sensor(LED Current)", at(6));
+    lines.Add("Skew (L2) sensor(LED Current)", at(5));
+    lines.Add("Jam sensor(LED Current)", at(9));
+    lines.Add("Exit sensor(LED Current)", at(10));
+    lines.End();
+    return lines.Write(file, result);
+}

@@ -7,8 +7,8 @@
 // Kinds 1 and 4: "Failed to write file" (string 5284) with the file name;
 // kind 2: "Failed to open the file." (string 5286) with the file name;
 // kind 3 (the report stopped at a scanner it could not read): string 5550
-// with the file name; kind 5: "Failed to allocate memory." (string 5287). Any other kind shows
-// nothing.
+// with the file name; kind 5: "Failed to allocate memory." (string 5287).
+// Any other kind shows nothing.
 void ShowFileErrorMessage(int kind, const std::string& fileName);
 
 // Puts the text into the language format: each "%s" takes the next text

@@ -49,11 +49,6 @@ constexpr ModelCodeSet kBentPaperFour{22, 23, 45};
 
 constexpr ModelCodeSet kPlatenModels{45, 46, 84, 85};
 
-BOOL ReadFailed(int* result) {
-    *result = REPORT_SCANNER_FAILED;
-    return FALSE;
-}
-
 // The detector's frequency in kHz by its code. The nine-step detector (the
 // scanner's extended adjustment page) knows every code of -4 ... 4; the
 // three-step one only -1, 0 and 1.
@@ -87,13 +82,13 @@ bool WriteDoubleFeedLevels(SectionWriter& out, const CScannerInfo& s, const CAdj
 
 // The bent-paper levels; FALSE with the result set (3 the read failed, 4 the
 // write).
-BOOL WriteBentPaperLevels(SectionWriter& out, const CScannerInfo& s, int* result) {
+BOOL WriteBentPaperLevels(SectionWriter& out, const CScannerInfo& s) {
     const int m = s.modelCode;
     if (!kBentPaperLeftFirst.Contains(m) && !kBentPaperOuterFirst.Contains(m) && !kBentPaperFour.Contains(m))
         return TRUE;
     BYTE l1 = 0, l2 = 0, l3 = 0, r1 = 0, r2 = 0, r3 = 0;
     if (!GetBentPaperSensorLevels(s.hostAdapterId, s.targetId, &l1, &l2, &l3, &r1, &r2, &r3))
-        return ReadFailed(result);
+        return out.ReadFailed();
     if (kBentPaperLeftFirst.Contains(m))
         return out.Printf("Bent paper sensor level, L1:%d L2:%d L3:%d R1:%d R2:%d R3:%d\n", l1, l2, l3, r1, r2, r3);
     if (kBentPaperOuterFirst.Contains(m))
@@ -106,7 +101,7 @@ BOOL WriteBentPaperLevels(SectionWriter& out, const CScannerInfo& s, int* result
 BOOL ScannerInfoReport::WriteAdjustValueSection(ReportFile& file, CScannerInfo& scanner, int* result) {
     SectionWriter out(file, result);
     CAdjustValues adjust(&scanner);
-    if (!adjust.Read()) return ReadFailed(result);
+    if (!adjust.Read()) return out.ReadFailed();
     const int m = scanner.modelCode;
     const auto value = [&adjust](V::Value which) { return adjust.values[which]; };
     const bool widths = kWidthModels.Contains(m);
@@ -129,12 +124,12 @@ BOOL ScannerInfoReport::WriteAdjustValueSection(ReportFile& file, CScannerInfo& 
                                        !out.Printf("Flatbed Paper Length, %#2.1f\n", value(V::FlatbedLength))))
         return FALSE;
     if (!WriteDoubleFeedLevels(out, scanner, adjust)) return FALSE;
-    if (!WriteBentPaperLevels(out, scanner, result)) return FALSE;
+    if (!WriteBentPaperLevels(out, scanner)) return FALSE;
 
     if (kPlatenModels.Contains(m)) {
         CPlatenPosition platen;
         platen.Init(&scanner);
-        if (!platen.Read()) return ReadFailed(result);
+        if (!platen.Read()) return out.ReadFailed();
         if (!out.Printf("Front Platen position, %d\n", static_cast<signed char>(platen.frontPosition)) ||
             !out.Printf("Back Platen position, %d\n", static_cast<signed char>(platen.backPosition)))
             return FALSE;

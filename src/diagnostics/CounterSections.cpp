@@ -9,7 +9,6 @@
 // else to say, so a failed counter read ends it with result 3.
 #include <string>
 
-#include "device/commands/CommandConventions.h"
 #include "device/commands/VendorReadCommands.h"
 #include "device/model/CFeedAssistSetting.h"
 #include "device/model/CHopperPositionSetting.h"
@@ -26,8 +25,6 @@ namespace {
 constexpr ModelCodeSet kFlatbedCountModels{12, 13, 25, 28, 55, 56, {62, 66}};
 constexpr ModelCodeSet kThirdRollerModels{37, 38};
 constexpr ModelCodeSet kNoRollerModels{33, 34};
-// The counter page that carries the flatbed counter besides the system count.
-constexpr size_t kCounterPageWithFlatbed = 20;
 
 const char* Notification(DWORD warningOff) { return warningOff == 1 ? "OFF" : "ON"; }
 
@@ -51,11 +48,6 @@ const char* LcdLevelText(BYTE value) {
 std::string Shown(bool read, const std::string& text) { return read ? text : "-"; }
 std::string Shown(bool read, DWORD value) { return Shown(read, std::to_string(static_cast<int>(value))); }
 
-BOOL ReadFailed(int* result) {
-    *result = REPORT_SCANNER_FAILED;
-    return FALSE;
-}
-
 // Which of the two pages of the counters came.
 struct CounterPages {
     bool counters = false;  // system and flatbed counts
@@ -69,17 +61,7 @@ CounterPages ReadCounterPages(CScannerInfo& s, CScannerCounters& c) {
     CounterPages read;
     c.Bind(&s);
     if (!s.valid) return read;
-    DWORD system = 0;
-    DWORD flatbed = 0;
-    const size_t length = c.CounterPageLength();
-    const int answered = length == kCounterPageWithFlatbed
-                             ? GetCounters(s.hostAdapterId, s.targetId, &system, &flatbed, 0)
-                             : GetSystemCounter(s.hostAdapterId, s.targetId, &system, 0);
-    read.counters = answered && ReplyComplete(static_cast<DWORD>(length));
-    if (read.counters) {
-        c.systemCounter = system;
-        c.flatbedCounter = flatbed;
-    }
+    read.counters = c.ReadCounterPage(FALSE) != 0;
     read.rollers = c.ReadRollerCounters(FALSE) != 0;
     // Only a roller page that came tells whether codes 37 and 38 have their
     // third roller; without it the identification's answer stands.
@@ -189,6 +171,6 @@ BOOL ScannerInfoReport::WriteCounterSection(ReportFile& file, CScannerInfo& scan
 BOOL ScannerInfoReport::WriteShortCounterSection(ReportFile& file, CScannerInfo& scanner, int* result) {
     SectionWriter out(file, result);
     CScannerCounters counters;
-    if (!counters.Attach(&scanner, FALSE)) return ReadFailed(result);
+    if (!counters.Attach(&scanner, FALSE)) return out.ReadFailed();
     return WriteCounterLines(out, scanner, counters, CounterPages{.counters = true, .rollers = true}) ? TRUE : FALSE;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The writes of one report section: the first that fails sets the result
-// code 4 (the file could not be written) and the section ends there.
+// code 4 (the file could not be written) and the section ends there. A page
+// of the scanner the section cannot do without ends it with 3.
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -38,6 +39,11 @@ public:
             return false;
         }
         return Put(text);
+    }
+
+    BOOL ReadFailed() {
+        *m_result = REPORT_SCANNER_FAILED;
+        return FALSE;
     }
 
 private:

@@ -64,186 +64,175 @@ int SlotOf44(Group44 group, int index) {
 // The 36-byte page of CSensorLevels36B: bytes 2-10, then 12-20.
 int SlotOf36B(int byte) { return byte <= 10 ? byte - 1 : byte - 2; }
 
+// What every layout does around its lines: nothing for a scanner that was
+// not identified, whose page did not come, or (fill answers false) whose
+// further read did not; else the title, the lines and the empty line.
+template <class Page, class Fill>
+BOOL WriteLevels(ReportFile& file, CScannerInfo& scanner, int* result, Fill fill) {
+    if (!scanner.valid) return TRUE;
+    Page page(&scanner);
+    if (!page.Read()) return TRUE;
+    Lines lines;
+    if (!fill(static_cast<const Page&>(page), lines)) return TRUE;
+    lines.End();
+    return lines.Write(file, result);
+}
+
 }  // namespace
 
 BOOL ScannerInfoReport::WriteSensorLevelSection(ReportFile& file, CScannerInfo& scanner, int* result) {
-    if (!scanner.valid) return TRUE;
-    CSensorLevels18 page(&scanner);
-    if (!page.Read()) return TRUE;
-    const auto value = [&page](int number) { return static_cast<int>(page.levels[number - 1]); };
-    Lines lines;
-    if (ModelCodeSet{5, 6, 8, 10}.Contains(scanner.modelCode)) {
-        BYTE status[4] = {};
-        if (!GetSensorStatus(scanner.hostAdapterId, scanner.targetId, status, 0)) return TRUE;
-        const auto on = [&status](int bit) { return (status[0] >> bit) & 1 ? "ON" : "OFF"; };
-        lines.Add("Waiting Sensor(illuminating)", value(4));
-        lines.Add("Waiting Sensor(Status)", on(6));
-        lines.Add("Starting Position Sensor(illuminating)", value(5));
-        lines.Add("Starting Position Sensor(Status)", on(5));
-        lines.Add("Ending Sensor(illuminating)", value(6));
-        lines.Add("Ending Sensor(Status)", on(7));
-    } else {
+    return WriteLevels<CSensorLevels18>(file, scanner, result, [&scanner](const CSensorLevels18& page, Lines& lines) {
+        const auto value = [&page](int number) { return static_cast<int>(page.levels[number - 1]); };
+        if (ModelCodeSet{5, 6, 8, 10}.Contains(scanner.modelCode)) {
+            BYTE status[4] = {};
+            if (!GetSensorStatus(scanner.hostAdapterId, scanner.targetId, status, 0)) return false;
+            const auto on = [&status](int bit) { return (status[0] >> bit) & 1 ? "ON" : "OFF"; };
+            lines.Add("Waiting Sensor(illuminating)", value(4));
+            lines.Add("Waiting Sensor(Status)", on(6));
+            lines.Add("Starting Position Sensor(illuminating)", value(5));
+            lines.Add("Starting Position Sensor(Status)", on(5));
+            lines.Add("Ending Sensor(illuminating)", value(6));
+            lines.Add("Ending Sensor(Status)", on(7));
+            return true;
+        }
         lines.Add("Waiting Sensor(illuminating)", value(4));
         lines.Add("Waiting Sensor(response)", value(1));
         lines.Add("Starting Position Sensor(illuminating)", value(5));
         lines.Add("Starting Position Sensor(response)", value(2));
         lines.Add("Ending Sensor(illuminating)", value(6));
         lines.Add("Ending Sensor(response)", value(3));
-    }
-    lines.End();
-    return lines.Write(file, result);
+        return true;
+    });
 }
 
 BOOL ScannerInfoReport::WriteSensorLevelSectionCode47(ReportFile& file, CScannerInfo& scanner, int* result) {
-    if (!scanner.valid) return TRUE;
-    CSensorLevels10 page(&scanner);
-    if (!page.Read()) return TRUE;
-    Lines lines;
-    lines.Add("Starting Sensor(Offset)", page.levels[2]);
-    lines.Add("Starting Sensor(LED Current)", page.levels[3]);
-    lines.Add("Starting Sensor(Slice)", page.levels[1]);
-    lines.End();
-    return lines.Write(file, result);
+    return WriteLevels<CSensorLevels10>(file, scanner, result, [](const CSensorLevels10& page, Lines& lines) {
+        lines.Add("Starting Sensor(Offset)", page.levels[2]);
+        lines.Add("Starting Sensor(LED Current)", page.levels[3]);
+        lines.Add("Starting Sensor(Slice)", page.levels[1]);
+        return true;
+    });
 }
 
 BOOL ScannerInfoReport::WriteSensorLevelSectionCode54(ReportFile& file, CScannerInfo& scanner, int* result) {
-    if (!scanner.valid) return TRUE;
-    CSensorLevels50 page(&scanner);
-    if (!page.Read()) return TRUE;
-    Lines lines;
-    lines.Add("Waiting Sensor(LED Current)", page.levels[8]);
-    lines.Add("Starting Sensor(LED Current)", page.levels[9]);
-    lines.Add("Jam Sensor(LED Current)", page.levels[10]);
-    lines.Add("Ending Sensor(LED Current)", page.levels[11]);
-    lines.End();
-    return lines.Write(file, result);
+    return WriteLevels<CSensorLevels50>(file, scanner, result, [](const CSensorLevels50& page, Lines& lines) {
+        lines.Add("Waiting Sensor(LED Current)", page.levels[8]);
+        lines.Add("Starting Sensor(LED Current)", page.levels[9]);
+        lines.Add("Jam Sensor(LED Current)", page.levels[10]);
+        lines.Add("Ending Sensor(LED Current)", page.levels[11]);
+        return true;
+    });
 }
 
 BOOL ScannerInfoReport::WriteSensorLevelSectionCode62(ReportFile& file, CScannerInfo& scanner, int* result) {
-    if (!scanner.valid) return TRUE;
-    CSensorLevels36B page(&scanner);
-    if (!page.Read()) return TRUE;
-    Lines lines;
-    lines.Add("Starting sensor(LED Current)", page.levels[SlotOf36B(8)]);
-    lines.End();
-    return lines.Write(file, result);
+    return WriteLevels<CSensorLevels36B>(file, scanner, result, [](const CSensorLevels36B& page, Lines& lines) {
+        lines.Add("Starting sensor(LED Current)", page.levels[SlotOf36B(8)]);
+        return true;
+    });
 }
 
 BOOL ScannerInfoReport::WriteSensorLevelSectionCode45(ReportFile& file, CScannerInfo& scanner, int* result) {
-    if (!scanner.valid) return TRUE;
-    CSensorLevels54 page(&scanner);
-    if (!page.Read()) return TRUE;
-    // Slices in the first group of the page, offsets in the second, LED
-    // currents in the third.
-    Lines lines;
-    const auto sensor = [&](const std::string& name, int index) {
-        lines.Add(name + " Sensor(Offset)", page.levels[SlotOfEight(1, index)]);
-        lines.Add(name + " Sensor(LED Current)", page.levels[SlotOfEight(2, index)]);
-        lines.Add(name + " Sensor(Slice)", page.levels[SlotOfEight(0, index)]);
-    };
-    sensor("Waiting", Waiting);
-    sensor("Slip Detect", SlipDetect);
-    sensor("Starting", Starting);
-    sensor("Ending", Ending);
-    if (scanner.modelCode == 45) {
-        sensor("Right Skew", RightSkew);
-        sensor("Left Skew", LeftSkew);
-    }
-    lines.End();
-    return lines.Write(file, result);
+    return WriteLevels<CSensorLevels54>(file, scanner, result, [&scanner](const CSensorLevels54& page, Lines& lines) {
+        // Slices in the first group of the page, offsets in the second, LED
+        // currents in the third.
+        const auto sensor = [&](const std::string& name, int index) {
+            lines.Add(name + " Sensor(Offset)", page.levels[SlotOfEight(1, index)]);
+            lines.Add(name + " Sensor(LED Current)", page.levels[SlotOfEight(2, index)]);
+            lines.Add(name + " Sensor(Slice)", page.levels[SlotOfEight(0, index)]);
+        };
+        sensor("Waiting", Waiting);
+        sensor("Slip Detect", SlipDetect);
+        sensor("Starting", Starting);
+        sensor("Ending", Ending);
+        if (scanner.modelCode == 45) {
+            sensor("Right Skew", RightSkew);
+            sensor("Left Skew", LeftSkew);
+        }
+        return true;
+    });
 }
 
 BOOL ScannerInfoReport::WriteSensorLevelSectionCode84(ReportFile& file, CScannerInfo& scanner, int* result) {
-    if (!scanner.valid) return TRUE;
-    CSensorLevels44 page(&scanner);
-    if (!page.Read()) return TRUE;
-    // This page numbers its sensors on its own: waiting 0, left skew 1,
-    // right skew 2, slip detect 5, starting 6, ending 8.
-    Lines lines;
-    const auto sensor = [&](const std::string& name, int index) {
-        lines.Add(name + " Sensor(Offset Adj)", page.levels[SlotOf44(OffsetAdj44, index)]);
-        lines.Add(name + " Sensor(Offset)", page.levels[SlotOf44(Offset44, index)]);
-        lines.Add(name + " Sensor(LED Current)", page.levels[SlotOf44(Led44, index)]);
-        lines.Add(name + " Sensor(Slice)", page.levels[SlotOf44(Slice44, index)]);
-    };
-    sensor("Waiting", 0);
-    sensor("Slip Detect", 5);
-    sensor("Starting", 6);
-    sensor("Ending", 8);
-    if (scanner.modelCode == 84) {
-        sensor("Right Skew", 2);
-        sensor("Left Skew", 1);
-    }
-    lines.End();
-    return lines.Write(file, result);
+    return WriteLevels<CSensorLevels44>(file, scanner, result, [&scanner](const CSensorLevels44& page, Lines& lines) {
+        // This page numbers its sensors on its own: waiting 0, left skew 1,
+        // right skew 2, slip detect 5, starting 6, ending 8.
+        const auto sensor = [&](const std::string& name, int index) {
+            lines.Add(name + " Sensor(Offset Adj)", page.levels[SlotOf44(OffsetAdj44, index)]);
+            lines.Add(name + " Sensor(Offset)", page.levels[SlotOf44(Offset44, index)]);
+            lines.Add(name + " Sensor(LED Current)", page.levels[SlotOf44(Led44, index)]);
+            lines.Add(name + " Sensor(Slice)", page.levels[SlotOf44(Slice44, index)]);
+        };
+        sensor("Waiting", 0);
+        sensor("Slip Detect", 5);
+        sensor("Starting", 6);
+        sensor("Ending", 8);
+        if (scanner.modelCode == 84) {
+            sensor("Right Skew", 2);
+            sensor("Left Skew", 1);
+        }
+        return true;
+    });
 }
 
 BOOL ScannerInfoReport::WriteSensorLevelSectionCode12(ReportFile& file, CScannerInfo& scanner, int* result) {
-    if (!scanner.valid) return TRUE;
-    CSensorLevels36 page(&scanner);
-    if (!page.Read()) return TRUE;
-    const int m = scanner.modelCode;
-    const bool exitSensor = m == 22 || m == 23;
-    // Slices in the first group of the page, offsets in the second.
-    Lines lines;
-    const auto sensor = [&](const std::string& name, int index) {
-        lines.Add(name + " Sensor(Offset)", page.levels[SlotOfEight(1, index)]);
-        lines.Add(name + " Sensor(Slice)", page.levels[SlotOfEight(0, index)]);
-    };
-    sensor("Waiting", Waiting);
-    if (exitSensor) sensor("Slip Detect", SlipDetect);
-    sensor("Starting", Starting);
-    if (!exitSensor) {
-        sensor("Right Skew", RightSkew);
-        sensor("Left Skew", LeftSkew);
-    }
-    sensor(exitSensor ? "Exit" : "Ending", Ending);
-    if (m == 14 || m == 16) {
-        sensor("Back Ending", BackEnding);
-        sensor("Jam", Jam);
-    }
-    if (m >= 17 && m <= 21) {
-        sensor("Jam", Jam);
-        WORD pressure = 0;
-        if (GetRollerPressureLevel(scanner.hostAdapterId, scanner.targetId, &pressure)) {
-            lines.End();
-            lines.Add("Roller pressure level", pressure);
+    return WriteLevels<CSensorLevels36>(file, scanner, result, [&scanner](const CSensorLevels36& page, Lines& lines) {
+        const int m = scanner.modelCode;
+        const bool exitSensor = m == 22 || m == 23;
+        // Slices in the first group of the page, offsets in the second.
+        const auto sensor = [&](const std::string& name, int index) {
+            lines.Add(name + " Sensor(Offset)", page.levels[SlotOfEight(1, index)]);
+            lines.Add(name + " Sensor(Slice)", page.levels[SlotOfEight(0, index)]);
+        };
+        sensor("Waiting", Waiting);
+        if (exitSensor) sensor("Slip Detect", SlipDetect);
+        sensor("Starting", Starting);
+        if (!exitSensor) {
+            sensor("Right Skew", RightSkew);
+            sensor("Left Skew", LeftSkew);
         }
-    }
-    lines.End();
-    return lines.Write(file, result);
+        sensor(exitSensor ? "Exit" : "Ending", Ending);
+        if (m == 14 || m == 16) {
+            sensor("Back Ending", BackEnding);
+            sensor("Jam", Jam);
+        }
+        if (m >= 17 && m <= 21) {
+            sensor("Jam", Jam);
+            // A pressure that did not come leaves out its line, not the
+            // levels above it.
+            WORD pressure = 0;
+            if (GetRollerPressureLevel(scanner.hostAdapterId, scanner.targetId, &pressure)) {
+                lines.End();
+                lines.Add("Roller pressure level", pressure);
+            }
+        }
+        return true;
+    });
 }
 
 BOOL ScannerInfoReport::WriteSensorLevelSectionCode55(ReportFile& file, CScannerInfo& scanner, int* result) {
-    if (!scanner.valid) return TRUE;
-    CSensorLevels50B page(&scanner);
-    if (!page.Read()) return TRUE;
-    Lines lines;
-    lines.Add("Waiting Sensor(Slice)", page.levels[0]);
-    lines.Add("Starting Sensor(Slice)", page.levels[1]);
-    lines.Add("Ending Sensor(Slice)", page.levels[2]);
-    lines.Add("Waiting Sensor(Offset)", page.levels[3]);
-    lines.Add("Starting Sensor(Offset)", page.levels[4]);
-    lines.Add("Ending Sensor(Offset)", page.levels[5]);
-    lines.End();
-    return lines.Write(file, result);
+    return WriteLevels<CSensorLevels50B>(file, scanner, result, [](const CSensorLevels50B& page, Lines& lines) {
+        lines.Add("Waiting Sensor(Slice)", page.levels[0]);
+        lines.Add("Starting Sensor(Slice)", page.levels[1]);
+        lines.Add("Ending Sensor(Slice)", page.levels[2]);
+        lines.Add("Waiting Sensor(Offset)", page.levels[3]);
+        lines.Add("Starting Sensor(Offset)", page.levels[4]);
+        lines.Add("Ending Sensor(Offset)", page.levels[5]);
+        return true;
+    });
 }
 
 BOOL ScannerInfoReport::WriteSensorLevelSectionCode57(ReportFile& file, CScannerInfo& scanner, int* result) {
-    if (!scanner.valid) return TRUE;
-    CSensorLevels36B page(&scanner);
-    if (!page.Read()) return TRUE;
-    const auto at = [&page](int byte) { return static_cast<int>(page.levels[SlotOf36B(byte)]); };
-    Lines lines;
-    lines.Add("Waiting sensor(LED Current)", at(2));
-    lines.Add("Slip setect sensor(LED Current)", at(7));
-    lines.Add("Starting sensor(LED Current)", at(8));
-    lines.Add("Skew (R1) sensor(LED Current)", at(4));
-    lines.Add("Skew (L1) sensor(LED Current)", at(3));
-    lines.Add("Skew (R2) sensor(LED Current)", at(6));
-    lines.Add("Skew (L2) sensor(LED Current)", at(5));
-    lines.Add("Jam sensor(LED Current)", at(9));
-    lines.Add("Exit sensor(LED Current)", at(10));
-    lines.End();
-    return lines.Write(file, result);
+    return WriteLevels<CSensorLevels36B>(file, scanner, result, [](const CSensorLevels36B& page, Lines& lines) {
+        const auto at = [&page](int byte) { return static_cast<int>(page.levels[SlotOf36B(byte)]); };
+        lines.Add("Waiting sensor(LED Current)", at(2));
+        lines.Add("Slip setect sensor(LED Current)", at(7));
+        lines.Add("Starting sensor(LED Current)", at(8));
+        lines.Add("Skew (R1) sensor(LED Current)", at(4));
+        lines.Add("Skew (L1) sensor(LED Current)", at(3));
+        lines.Add("Skew (R2) sensor(LED Current)", at(6));
+        lines.Add("Skew (L2) sensor(LED Current)", at(5));
+        lines.Add("Jam sensor(LED Current)", at(9));
+        lines.Add("Exit sensor(LED Current)", at(10));
+        return true;
+    });
 }

@@ -27,11 +27,6 @@ constexpr DWORD kPanelInfoLength = 4;
 // The option unit that keeps a power-off time of its own.
 constexpr DWORD kOptionUnitWithPowerOff = 2;
 
-BOOL ReadFailed(int* result) {
-    *result = REPORT_SCANNER_FAILED;
-    return FALSE;
-}
-
 const char* OnOff(bool on) { return on ? "ON" : "OFF"; }
 
 bool IsFamily57to61(const CScannerInfo& s) { return s.IsModelCode57or59or60() || s.IsModelCode58or61(); }
@@ -188,9 +183,9 @@ BOOL ScannerInfoReport::WriteShadingSourceSection(ReportFile& file, CScannerInfo
 }
 
 BOOL ScannerInfoReport::WriteSleepModeSection(ReportFile& file, CScannerInfo& scanner, int* result) {
-    CSleepTimers timers(&scanner);
-    if (!timers.Read()) return ReadFailed(result);
     SectionWriter out(file, result);
+    CSleepTimers timers(&scanner);
+    if (!timers.Read()) return out.ReadFailed();
     if (!out.Printf("<< Sleep Mode >>\nSleep Mode, %s\n", timers.FormatSleepTimerForReport().c_str())) return FALSE;
     const std::string second = timers.FormatPowerOffTimerForReport();
     if (scanner.PowerOffSupport && !out.Printf("Power Off, %s\n", second.c_str())) return FALSE;
@@ -223,11 +218,11 @@ BOOL ScannerInfoReport::WriteSpecialFunctionSection(ReportFile& file, CScannerIn
         // Only these models show their one flag: the others' flags are not
         // read at all, so a scanner without the page cannot end the report.
         if (scanner.modelCode < 37 || scanner.modelCode > 39) return TRUE;
-        if (!GetSpecialSettings(scanner.hostAdapterId, scanner.targetId, flags, 0)) return ReadFailed(result);
+        if (!GetSpecialSettings(scanner.hostAdapterId, scanner.targetId, flags, 0)) return out.ReadFailed();
         return out.Printf("<< Special Function >>\nVelmora, %s\n\n", OnOff(flags[0] & 0x80)) ? TRUE : FALSE;
     }
 
-    if (!GetSpecialSettingsEx(scanner.hostAdapterId, scanner.targetId, flags, 0)) return ReadFailed(result);
+    if (!GetSpecialSettingsEx(scanner.hostAdapterId, scanner.targetId, flags, 0)) return out.ReadFailed();
     if (!out.Put("<< Special Function >>\n")) return FALSE;
     for (const SpecialFlagLine& line : kSpecialFlagsBeforeExit)
         if (!out.Printf("%s, %s\n", line.key, FlagText(flags, line).c_str())) return FALSE;
@@ -245,9 +240,9 @@ BOOL ScannerInfoReport::WriteSpecialFunctionSection(ReportFile& file, CScannerIn
 }
 
 BOOL ScannerInfoReport::WriteTestModeSection(ReportFile& file, CScannerInfo& scanner, int* result) {
-    CTestModeSettings t(&scanner);
-    if (!t.Read()) return ReadFailed(result);
     SectionWriter out(file, result);
+    CTestModeSettings t(&scanner);
+    if (!t.Read()) return out.ReadFailed();
     if (!out.Printf("<< Test Mode >>\nTest mode, %s\nResolution, %d\n", t.FormatTestMode().c_str(), t.resolution) ||
         !out.Printf("Image type, %s\n", t.FormatImageType().c_str()) ||
         !out.Printf("Feeding speed, %s\n", t.FormatFeedingSpeed().c_str()))

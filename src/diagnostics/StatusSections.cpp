@@ -15,23 +15,17 @@ bool WriteStatusLines(SectionWriter& out, const char* title, const ErrorTableRow
 }  // namespace
 
 BOOL ScannerInfoReport::WriteScannerStatusSection(ReportFile& file, CScannerInfo& scanner, int* result) {
-    CScannerStatus status(&scanner);
-    if (!status.Read(FALSE, FALSE)) {
-        *result = REPORT_SCANNER_FAILED;
-        return FALSE;
-    }
     SectionWriter out(file, result);
+    CScannerStatus status(&scanner);
+    if (!status.Read(FALSE, FALSE)) return out.ReadFailed();
     return WriteStatusLines(out, "Scanner status", status.FindErrorEntry(), status.statusBytes) ? TRUE : FALSE;
 }
 
 BOOL ScannerInfoReport::WriteFlatbedStatusSection(ReportFile& file, CScannerInfo& scanner, int* result) {
     if (!scanner.IsFlatbedConnected()) return TRUE;
-    CScannerStatus status(&scanner);
-    if (!status.ReadOptionUnitStatus(FALSE)) {
-        *result = REPORT_SCANNER_FAILED;
-        return FALSE;
-    }
     SectionWriter out(file, result);
+    CScannerStatus status(&scanner);
+    if (!status.ReadOptionUnitStatus(FALSE)) return out.ReadFailed();
     return WriteStatusLines(out, "Flatbed Scanner status", status.FindFlatbedErrorEntry(), status.statusBytes)
                ? TRUE
                : FALSE;

@@ -8,7 +8,6 @@
 #include "app/FileErrorMessage.h"
 #include "device/commands/CmdExecute.h"
 #include "device/model/ModelResource.h"
-#include "diagnostics/ScannerInfoReport.h"
 #include "foundation/Persistence.h"
 #include "platform/StatusIndicator.h"
 #include "platform/ui/WaitCursor.h"
@@ -117,24 +116,12 @@ TEST_F(MainWindowActions, SystemLogCancelledOrUnwritable) {
 }
 
 // A scanner whose identifier cannot be read stops the report where its
-// section begins (result 3). The window tells the technician that the file
-// is incomplete and names it; the unattended run with the same scanner shows
-// no box at all and ends with the code. Both keep what was written.
-TEST_F(MainWindowActions, AReportStoppedAtAnUnreadableScannerIsToldInTheWindowOnly) {
+// section begins (result 3). The window tells the technician once that the
+// file is incomplete and names it; the file keeps what was written. (The
+// unattended run at result 3 shows no box and ends with the code: the
+// command-line report's table in MainWindowTest.)
+TEST_F(MainWindowActions, AReportStoppedAtAnUnreadableScannerIsToldOnce) {
     const emu::SenseData hardwareError{.key = 0x4, .asc = 0x44};
-    const auto stoppedAtTheIdentifier = [](const std::string& file) {
-        EXPECT_NE(file.find("<< Scanner >>"), std::string::npos) << file;
-        EXPECT_NE(file.find("Product, "), std::string::npos) << file;
-        EXPECT_EQ(file.find("USB ID #"), std::string::npos) << file;
-        EXPECT_EQ(file.find("<< Counter >>"), std::string::npos) << file;
-    };
-    const auto told = [this](const std::string& path) {
-        const std::string message = FormatWithTexts(Text(IDS_REPORT_SCANNER_UNREAD), {path});
-        size_t n = 0;
-        for (const auto& shown : messages->shown()) n += shown.text == message ? 1 : 0;
-        return n;
-    };
-
     auto scanner = AddProfile(62);
     const std::string path = Path("full.txt");
     messages->ExpectFile(path);
@@ -147,24 +134,14 @@ TEST_F(MainWindowActions, AReportStoppedAtAnUnreadableScannerIsToldInTheWindowOn
         ExpectPollRestarted(dlg, t, kPollIntervalMs);
         Close(t);
     });
-    EXPECT_EQ(told(path), 1u);
-    stoppedAtTheIdentifier(Dir().Read("full.txt"));
-
-    RemoveScanners();
-    scanner = AddProfile(62);
-    scanner->Faults().CheckConditionOnPage(0xE0, 0x92, hardwareError);
-    const std::string shortPath = Path("short.txt");
-    ScriptedMessages none;  // any box fails the test
-    int exitCode = -1;
-    CHarrowfeldDlg dlg;
-    dlg.m_bServiceMode = 1;
-    dlg.m_bInf = 1;
-    dlg.m_strInf = shortPath;
-    dlg.m_exitProcess = [&](int code) { exitCode = code; };
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
-    EXPECT_EQ(exitCode, REPORT_SCANNER_FAILED);
-    EXPECT_TRUE(none.shown().empty());
-    stoppedAtTheIdentifier(Dir().Read("short.txt"));
+    const std::string message = FormatWithTexts(Text(IDS_REPORT_SCANNER_UNREAD), {path});
+    size_t told = 0;
+    for (const auto& shown : messages->shown()) told += shown.text == message ? 1 : 0;
+    EXPECT_EQ(told, 1u);
+    const std::string file = Dir().Read("full.txt");
+    EXPECT_NE(file.find("Product, "), std::string::npos) << file;
+    EXPECT_EQ(file.find("USB ID #"), std::string::npos) << file;
+    EXPECT_EQ(file.find("<< Counter >>"), std::string::npos) << file;
 }
 
 TEST_F(MainWindowActions, TheCommandLineReportIsForgottenAfterAFullReport) {

@@ -145,6 +145,11 @@ TEST_F(ReportRoad, SensorLevelsThatCannotBeReadAreLeftOut) {
         {"36-byte page", 12, &ScannerInfoReport::WriteSensorLevelSectionCode12, 0x33, ""},
         {"44-byte page", 84, &ScannerInfoReport::WriteSensorLevelSectionCode84, 0x33, ""},
         {"10-byte page", 47, &ScannerInfoReport::WriteSensorLevelSectionCode47, 0x33, ""},
+        {"50-byte page", 54, &ScannerInfoReport::WriteSensorLevelSectionCode54, 0x33, ""},
+        {"54-byte page", 45, &ScannerInfoReport::WriteSensorLevelSectionCode45, 0x33, ""},
+        {"50-byte page of model 55", 55, &ScannerInfoReport::WriteSensorLevelSectionCode55, 0x33, ""},
+        {"36-byte page of model 57", 57, &ScannerInfoReport::WriteSensorLevelSectionCode57, 0x33, ""},
+        {"36-byte page of model 62", 62, &ScannerInfoReport::WriteSensorLevelSectionCode62, 0x33, ""},
         // Without the roller pressure the section still ends with its empty line.
         {"roller pressure of model 17", 17, &ScannerInfoReport::WriteSensorLevelSectionCode12, 0x4B,
          "<< Sensor level >>\nWaiting Sensor(Offset), 82\nWaiting Sensor(Slice), 64\n"
@@ -192,6 +197,15 @@ TEST_F(ReportRoad, AdjustValueSectionText) {
                                         0,  0,    0, 0,    0, 0, 0,    0};
     const std::vector<BYTE> adjust84 = {1, 2, 3, 4, 0xFB, 0, 0, 0, 0, 0, 17, 0, 0x81, 9, 9, 0,
                                         9, 9, 0, 0, 0,    0, 0, 0};
+    // Every byte its own value, so that a level taken from the wrong byte
+    // shows: widths at 8 and 9, the paper end at 12, the double-feed levels
+    // at 10 (centre), 13 and 14 (left, right), 16 and 17 (second left and
+    // right).
+    const std::vector<BYTE> adjust22 = {1, 2, 3, 4, 5, 0, 0, 0, 6, 7, 33, 0, 8, 0, 0, 0,
+                                        0, 0, 0, 0, 0, 0, 0, 0};
+    const std::vector<BYTE> adjust57 = {1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 30, 0, 9, 31, 32, 0,
+                                        33, 34, 0, 0, 0, 0, 0, 0};
+    const std::vector<BYTE> bent = Bytes8({0x10, 0x11, 0x12, 0x13, 0x14, 0x15});
     const std::vector<Case> cases = {
         {"flatbed model with frequency", 12, 2, {{"adjust", adjust12}},
          "<< Adjust value >>\nFront V Position, -0.3\nFront H Position, 1.2\nBack V Position, -1.0\n"
@@ -209,6 +223,25 @@ TEST_F(ReportRoad, AdjustValueSectionText) {
          "Back H Position, 0.3\nPaper Length, -0.5\nPaper End Position, -12.7\nDouble feed sensor level, 17\n"
          "Bent paper sensor level, L3:19 L2:20 L1:21 R1:18 R2:17 R3:16\n"
          "Front Platen position, -2\nBack Platen position, 3\n\n"},
+        {"widths and the four bent-paper sensors", 22, 2, {{"adjust", adjust22}, {"bentpaper", bent}},
+         "<< Adjust value >>\nFront V Position, 0.2\nFront H Position, 0.1\nFront Width, 0.6\n"
+         "Back V Position, 0.4\nBack H Position, 0.3\nBack Width, 0.7\nPaper Length, 0.5\n"
+         "Paper End Position, 0.8\nDouble feed sensor level, 33\n"
+         "Bent paper sensor level, L1:21 L2:20 R1:18 R2:17\n\n"},
+        {"simplex: no back width either", 22, 1, {{"adjust", adjust22}, {"bentpaper", bent}},
+         "<< Adjust value >>\nFront V Position, 0.2\nFront H Position, 0.1\nFront Width, 0.6\n"
+         "Paper Length, 0.5\nPaper End Position, 0.8\nDouble feed sensor level, 33\n"
+         "Bent paper sensor level, L1:21 L2:20 R1:18 R2:17\n\n"},
+        {"five double-feed levels", 57, 2, {{"adjust", adjust57}, {"bentpaper", bent}},
+         "<< Adjust value >>\nFront V Position, 0.2\nFront H Position, 0.1\nBack V Position, 0.4\n"
+         "Back H Position, 0.3\nPaper Length, 0.5\nPaper End Position, 0.9\n"
+         "Double feed sensor level, Left2:33 Left1:31 Center:30 Right1:32 Right2:34\n"
+         "Bent paper sensor level, L3:19 L2:20 L1:21 R1:18 R2:17 R3:16\n\n"},
+        {"three double-feed levels", 58, 2, {{"adjust", adjust57}, {"bentpaper", bent}},
+         "<< Adjust value >>\nFront V Position, 0.2\nFront H Position, 0.1\nBack V Position, 0.4\n"
+         "Back H Position, 0.3\nPaper Length, 0.5\nPaper End Position, 0.9\n"
+         "Double feed sensor level, Left:31 Center:30 Right:32 \n"
+         "Bent paper sensor level, L3:19 L2:20 L1:21 R1:18 R2:17 R3:16\n\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -248,6 +248,7 @@ TEST_F(SettingsSections, PagesTheScannerFails) {
         BOOL answer;
         int result;
         std::string expected;  // the whole file
+        int model = 84;
     };
     const std::vector<Case> cases = {
         {"panel", &ScannerInfoReport::WritePanelInfoSection, 0xAC, TRUE, REPORT_WRITTEN, ""},
@@ -255,6 +256,8 @@ TEST_F(SettingsSections, PagesTheScannerFails) {
         {"shading source", &ScannerInfoReport::WriteShadingSourceSection, 0xA4, TRUE, REPORT_WRITTEN, ""},
         {"sleep timers", &ScannerInfoReport::WriteSleepModeSection, 0x9E, FALSE, REPORT_SCANNER_FAILED, ""},
         {"special flags", &ScannerInfoReport::WriteSpecialFunctionSection, 0xAA, FALSE, REPORT_SCANNER_FAILED, ""},
+        {"two-byte special flags", &ScannerInfoReport::WriteSpecialFunctionSection, 0xAA, FALSE,
+         REPORT_SCANNER_FAILED, "", 37},
         {"document sensor adjustment", &ScannerInfoReport::WriteSpecialFunctionSection, 0x8E, TRUE, REPORT_WRITTEN,
          "<< Special Function >>\nVelmora, Not supported.\nDouble feeding image output, Not supported.\n"
          "Delicate feed mode, Not supported.\nMTF mode, Not supported.\nImprinter double width mode, Not supported.\n"
@@ -268,7 +271,7 @@ TEST_F(SettingsSections, PagesTheScannerFails) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Section(84, &ScannerInfoReport::WriteShadingSourceSection);
+        Section(c.model, &ScannerInfoReport::WriteShadingSourceSection);
         FailPage(0xE0, c.dataType);
         BOOL answer = !c.answer;
         int result = -1;

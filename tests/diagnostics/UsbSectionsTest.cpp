@@ -99,6 +99,9 @@ TEST(UsbDriverSection, DeviceNamesFallBackFromProductToMakerToDriver) {
     SysfsLink(dir, "sys/bus/usb/drivers/usb/module", "sys/module/usbcore");
     dir.Write(usb + "2-5/product", "Hub");
     dir.Write(usb + "2-5:1.0/product", "an interface");
+    // The kernel refuses to read the product text: the maker's name stands.
+    dir.Write(usb + "2-6/manufacturer", "Maker\n");
+    std::filesystem::create_symlink("/proc/self/mem", dir.path() / usb / "2-6/product");
 
     ScannerInfoReport report;
     report.m_pcSources.sysfs = (dir.path() / "sys").string();
@@ -107,7 +110,8 @@ TEST(UsbDriverSection, DeviceNamesFallBackFromProductToMakerToDriver) {
               "<< Acme Corp >>\nDeviceKeyName, 2-1\n\n"
               "<< usb >>\nService, usb\nDeviceKeyName, 2-2\n\n"
               "<< Scanner >>\nService, gone\nDeviceKeyName, 2-4\n\n"
-              "<< Hub >>\nService, usb\nDeviceKeyName, 2-5\n\n");
+              "<< Hub >>\nService, usb\nDeviceKeyName, 2-5\n\n"
+              "<< Maker >>\nDeviceKeyName, 2-6\n\n");
 }
 
 TEST(UsbDriverSection, MissingTreeGivesTheTitleOnly) {
@@ -167,6 +171,9 @@ TEST(SysfsAttribute, ReadToItsBoundFirstLineOnly) {
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     EXPECT_EQ(ReadSysfsAttribute(pipe), std::nullopt);
     EXPECT_EQ(ReadSysfsAttribute(""), std::nullopt);
+    // A regular file whose read fails (as an attribute the driver cannot
+    // answer): nothing, not the bytes of a half-done read.
+    EXPECT_EQ(ReadSysfsAttribute("/proc/self/mem"), std::nullopt);
 }
 
 TEST(ImagingDeviceSection, ListedDevicesAndTheirMakers) {

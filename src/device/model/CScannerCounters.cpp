@@ -57,6 +57,13 @@ BOOL CScannerCounters::Attach(CScannerInfo* info, BOOL quiet) {
 
 BOOL CScannerCounters::Read(BOOL quiet) {
     if (!IsValid()) return 0;
+    const BOOL countersRead = ReadCounterPage(quiet);
+    const BOOL rollersRead = ReadRollerCounters(quiet);
+    return countersRead && rollersRead ? 1 : 0;
+}
+
+BOOL CScannerCounters::ReadCounterPage(BOOL quiet) {
+    if (!IsValid()) return 0;
     systemCounter = 0;
     flatbedCounter = 0;
     const BYTE host = m_pInfo->hostAdapterId;
@@ -75,8 +82,7 @@ BOOL CScannerCounters::Read(BOOL quiet) {
         systemCounter = system;
         flatbedCounter = flatbed;
     }
-    const BOOL rollersRead = ReadRollerCounters(quiet);
-    return countersRead && rollersRead ? 1 : 0;
+    return countersRead ? 1 : 0;
 }
 
 BOOL CScannerCounters::ReadRollerCounters(BOOL quiet) {

@@ -54,7 +54,11 @@ public:
 
     // ---- Reads, resets and writes of the scanner (command functions) ----
     BOOL Attach(CScannerInfo* info, BOOL quiet);
+    // The counter page and the roller page; 1 only when both came.
     BOOL Read(BOOL quiet);
+    // Each page alone, for a caller that shows what one page gave when the
+    // other failed.
+    BOOL ReadCounterPage(BOOL quiet);
     BOOL ReadRollerCounters(BOOL quiet);
     void ResetCleanRoller(BOOL confirm, int* reserved);
     void ResetReplaceRoller(BOOL confirm, int* reserved);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "AdjustWindowFixture.h"
+#include "SettingsWindowFixture.h"
 #include "app/AppResource.h"
 #include "dialogs/settings/CUDlgRollerMaintenance.h"
 #include "dialogs/settings/CUDlgWarning.h"
@@ -28,23 +28,21 @@ Bytes Be32s(std::initializer_list<DWORD> values) {
     }
     return bytes;
 }
-Bytes Rollers(DWORD clean, DWORD replace) {
-    Bytes b = Be32s({clean, replace, 0});
+Bytes Rollers(DWORD clean, DWORD replace, DWORD paperFeed = 0) {
+    Bytes b = Be32s({clean, replace, paperFeed});
     b.push_back(0);
     b.push_back(0);
     return b;
 }
 DWORD Get32(const Bytes& b, size_t at) { return b.size() >= at + 4 ? be::Get32(b.data() + at) : 0; }
 
-class SettingsCaution : public AdjustWindow {
+class SettingsCaution : public SettingsWindow {
 protected:
+    // A new scanner of `code` on the test's state file.
     void Open(int code) {
-        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(code);
-        profile.presetBlocks.push_back({"rollers", Rollers(100000, 200000)});
-        profile.presetBlocks.push_back({"counters", Be32s({1000, 0, 5, 6, 0})});
-        ASSERT_NO_FATAL_FAILURE(Attach(profile));
+        Forget();
+        PowerOn(code, {{"rollers", Rollers(100000, 200000)}, {"counters", Be32s({1000, 0, 5, 6, 0})}});
     }
-    Bytes Stored(const char* block) const { return scanner->StoredBlock(block).value_or(Bytes{}); }
 };
 
 TEST_F(SettingsCaution, AScannerWithoutAfterRollerCountersGetsTheCautionDialogAndItsTimings) {
@@ -75,6 +73,15 @@ TEST_F(SettingsCaution, AScannerWithoutAfterRollerCountersGetsTheCautionDialogAn
         Close(t);
     });
     EXPECT_EQ(Get32(Stored("rollers"), 0), 20000u);
+
+    // The next run of the program shows what was kept.
+    PowerOn(12);
+    ClickButton(IDC_BUTTON_WARNCNT, [](DialogTester& d) {
+        EXPECT_EQ(d.Text(IDC_EDIT_CLEANCYCLE), "20000");
+        EXPECT_EQ(d.Text(IDC_EDIT_REPLACECYCLE), "200000");
+        EXPECT_TRUE(d.Click(IDCANCEL));
+    });
+    EXPECT_EQ(adjust_window::Count(wire, kVendorWrite, kRollerWritePage), 0);
 }
 
 TEST_F(SettingsCaution, AScannerWithAfterRollerCountersGetsTheMaintenanceDialogAndBothWrites) {
@@ -101,6 +108,48 @@ TEST_F(SettingsCaution, AScannerWithAfterRollerCountersGetsTheMaintenanceDialogA
         Close(t);
     });
     EXPECT_EQ(Stored("rollers").at(13), 1);
+
+    // The next run of the program shows the notification switched off.
+    PowerOn(57);
+    ClickButton(IDC_BUTTON_WARNCNT, [](DialogTester& d) {
+        d.Pump();
+        EXPECT_FALSE(d.Checked(IDC_CHECK2));
+        EXPECT_EQ(d.Text(IDC_EDIT_CLEANCYCLE), "100000");
+        EXPECT_TRUE(d.Click(IDCANCEL));
+    });
+    EXPECT_EQ(adjust_window::Count(wire, kVendorWrite, kRollerWritePage), 0);
+}
+
+// Code 37 keeps a third roller, the paper feed roller: a change of another
+// timing leaves its timing as the scanner holds it.
+TEST_F(SettingsCaution, ThePaperFeedTimingOfCode37StaysWhenAnotherTimingChanges) {
+    Forget();
+    PowerOn(37, {{"rollers", Rollers(100000, 200000, 300000)}, {"counters", Be32s({1000, 0, 5, 6, 7})}});
+    ClickButton(IDC_BUTTON_WARNCNT, [](DialogTester& d) {
+        d.Pump();
+        ASSERT_NE(dynamic_cast<CUDlgRollerMaintenance*>(&d.Window()), nullptr);
+        EXPECT_EQ(d.Text(IDC_EDIT_CLEANCYCLE), "100000");
+        EXPECT_EQ(d.Text(IDC_EDIT_REPLACECYCLE6), "300000");
+        DialogTester::OnNextModal([](DialogTester& w) {
+            EXPECT_EQ(w.Text(IDC_EDIT_REPLACECYCLE2), "300000");
+            EXPECT_TRUE(w.Type(IDC_EDIT_CLEANCYCLE, "150000"));
+            EXPECT_TRUE(w.Click(IDOK));
+        });
+        EXPECT_TRUE(d.Click(ID_BUTTON_CLEANCYCLE_CHANGE));
+        EXPECT_TRUE(d.SaveScreenshot(settings_window::Shot("caution_m37")));
+        EXPECT_TRUE(d.Click(IDOK));
+    });
+    EXPECT_EQ(Get32(Stored("rollers"), 0), 150000u);
+    EXPECT_EQ(Get32(Stored("rollers"), 8), 300000u);
+
+    PowerOn(37);
+    ClickButton(IDC_BUTTON_WARNCNT, [](DialogTester& d) {
+        d.Pump();
+        EXPECT_EQ(d.Text(IDC_EDIT_CLEANCYCLE), "150000");
+        EXPECT_EQ(d.Text(IDC_EDIT_REPLACECYCLE6), "300000");
+        EXPECT_TRUE(d.Click(IDCANCEL));
+    });
+    EXPECT_EQ(adjust_window::Count(wire, kVendorWrite, kRollerWritePage), 0);
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // The main window's "Set Default...", "Factory Reset", "Init. EEPROM..."
 // and "Clean Imprinter" against emulated scanners: what goes to the scanner
-// in which order, that nothing goes before every confirmation, the wait box
-// and the disabled window only while the reset runs, the panels refreshed,
-// and the poll and the reservation on every way out.
+// in which order and what the next run finds, that nothing goes before
+// every confirmation, the wait box and the disabled window only while the
+// reset runs, the panels refreshed, and the poll and the reservation on
+// every way out.
 #include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "AdjustWindowFixture.h"
+#include "SettingsWindowFixture.h"
 #include "app/FunctionButtons.h"
 #include "device/commands/DeviceSession.h"
 #include "dialogs/settings/CUDlgLanguageInit.h"
@@ -108,6 +110,37 @@ TEST_F(SettingsDefaults, SetDefaultRestoresThroughItsDialogAndRefreshesTheCounte
     // Model 62 restores a clean-roller caution of 8000: the panel shows it.
     EXPECT_NE(cleaning.find("8000"), std::string::npos) << cleaning;
     ExpectLeftClean(static_cast<int>(kPollRestartAtOnceMs));
+}
+
+using SettingsDefaultsKept = SettingsWindow;
+
+// What "Set Default..." restores is what the next run of the program finds.
+TEST_F(SettingsDefaultsKept, SetDefaultFromTheButtonIsWhatTheNextRunShows) {
+    Bytes rollers(14, 0);
+    be::Put32(rollers.data(), 20000);
+    be::Put32(rollers.data() + 4, 200000);
+    PowerOn(62, {{"rollers", rollers}});
+    ClickButton(IDC_BUTTON_RESET_DEF, [](DialogTester& d) {
+        ASSERT_NE(dynamic_cast<CUDlgSetDefault*>(&d.Window()), nullptr);
+        EXPECT_TRUE(d.Click(static_cast<int>(IDC_DEFAULT_BUTTON_GO)));
+        EXPECT_EQ(d.Text(static_cast<int>(IDC_DEFAULT_STATIC_MESSAGE)), "Finished setting default.");
+        EXPECT_TRUE(d.Click(IDCANCEL));
+    });
+    EXPECT_EQ(settings_window::Writes(wire, kInitializePage).size(), 1u);
+
+    PowerOn(62);
+    std::string shown;
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        ASSERT_EQ(dlg.m_scanner.valid, 1);
+        t.Pump();
+        shown = t.Text(static_cast<int>(IDC_WARN_CLEANING));
+        Close(t);
+    });
+    // Model 62's clean-roller caution is 8000 from the factory.
+    EXPECT_NE(shown.find("(Caution 8000)"), std::string::npos) << shown;
+    const Bytes kept = Stored("rollers");
+    ASSERT_GE(kept.size(), 4u);
+    EXPECT_EQ(be::Get32(kept.data()), 8000u);
 }
 
 TEST_F(SettingsDefaults, SetDefaultOpensNothingWhenTheSleepTimersCannotBeRead) {

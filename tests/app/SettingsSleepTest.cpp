@@ -1,8 +1,8 @@
 // The main window's "Sleep Mode..." and "Counter setting..." buttons
-// against emulated scanners: the timers shown as the scanner holds them,
-// the change confirmed with OK written and read back by the next run of the
-// program on the same scanner, nothing written after a failed read or a
-// Cancel, and the poll and the reservation left clean.
+// against emulated scanners: the timers and counters shown as the scanner
+// holds them, the change confirmed with OK written and read back by the
+// next run of the program on the same scanner, nothing written after a
+// failed read or a Cancel, and the poll and the reservation left clean.
 #include <string>
 #include <vector>
 
@@ -10,6 +10,8 @@
 #include "app/FunctionButtons.h"
 #include "dialogs/settings/SettingsResource.h"
 #include "emulator/DeviceRuntime.h"
+#include "platform/BigEndian.h"
+#include "resources/StringIds.h"
 
 namespace {
 
@@ -193,17 +195,101 @@ TEST_F(SettingsSleep, TheFlatbedOnlyModelExchangesOnlyTheFlatbedTimes) {
     });
 }
 
-TEST_F(SettingsSleep, CounterSettingOpensOnTheWindowsCounters) {
-    PowerOn(62);
-    ClickButton(IDC_BUTTON_COUNTER_SETTING, [](DialogTester& t) {
-        EXPECT_EQ(t.Title(), "Counter Setting");
-        EXPECT_TRUE(t.Visible(Id(IDC_EDIT_FB)));
-        EXPECT_TRUE(t.SaveScreenshot(Shot("counter_setting")));
-        EXPECT_TRUE(t.Click(IDCANCEL));
-    });
-    EXPECT_EQ(pollAfter, static_cast<int>(kPollRestartAtOnceMs));
-    // Opening and closing writes nothing.
-    for (const WireCommand& c : wire) EXPECT_NE(c.cdb.empty() ? 0 : c.cdb[0], kVendorWrite);
+// The "counters" block: system, flatbed, after-clean, after-replace and
+// paper-feed counts.
+Bytes CountersBlock(DWORD system, DWORD flatbed, DWORD clean, DWORD replace, DWORD paperFeed) {
+    Bytes block(20, 0);
+    DWORD i = 0;
+    for (DWORD value : {system, flatbed, clean, replace, paperFeed}) be::Put32(block.data() + 4 * i++, value);
+    return block;
+}
+
+// "Counter setting...": the scanner's counters beside the column to write,
+// the column written after the confirmation, the identifier the start-up
+// word gives, and all of it read back by the next run of the program.
+TEST_F(SettingsSleep, CounterSettingWritesTheColumnAndTheNextRunReadsItBack) {
+    struct Case {
+        int model;
+        bool flatbedRow;
+        bool paperFeedRow;
+        const char* startWord;
+        char prefix;  // of the identifier a write gives; 0: none
+        const char* shot;
+    };
+    const Case cases[] = {
+        {62, true, false, "RESET", 'P', "counter_setting"},
+        {5, false, false, "", 0, "counter_setting_no_flatbed"},
+        {37, false, true, "RESET", 'P', "counter_setting_paper_feed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        Forget();
+        PowerOn(c.model, {{"counters", CountersBlock(500000, 7, 1234, 5678, 9012)}});
+        const auto started = [&](CHarrowfeldDlg& dlg) { dlg.m_strInspection = c.startWord; };
+        std::string usbIdBefore;
+        std::string usbIdAfter;
+        ClickButton(
+            IDC_BUTTON_COUNTER_SETTING,
+            [&](DialogTester& t) {
+                EXPECT_EQ(t.Title(), "Counter Setting");
+                EXPECT_EQ(t.Text(Id(IDC_COUNTER_SYSTEM)), "500000");
+                EXPECT_EQ(t.Text(Id(IDC_COUNTER_AFTER_CLEAN)), "1234");
+                EXPECT_EQ(t.Text(Id(IDC_COUNTER_AFTER_REPLACE)), "5678");
+                EXPECT_EQ(t.Visible(Id(IDC_EDIT_FB)), c.flatbedRow);
+                EXPECT_EQ(t.Visible(Id(IDC_EDIT_AFTER_REPLACE2)), c.paperFeedRow);
+                if (c.flatbedRow) {
+                    EXPECT_EQ(t.Text(Id(IDC_COUNTER_FB)), "7");
+                }
+                if (c.paperFeedRow) {
+                    EXPECT_EQ(t.Text(Id(IDC_COUNTER_AFTER_REPLACE2)), "9012");
+                }
+                usbIdBefore = t.Text(Id(IDC_COUNTER_SERIALNO));
+                EXPECT_TRUE(t.Click(Id(IDC_BUTTON_SAVE_COUNTER)));
+                EXPECT_EQ(t.Text(Id(IDC_EDIT_SYSTEM)), "500000");
+                EXPECT_FALSE(t.Enabled(Id(IDC_BUTTON_WRITE_COUNTER)));
+                EXPECT_TRUE(t.Type(Id(IDC_EDIT_SYSTEM), "600000"));
+                EXPECT_TRUE(t.Type(Id(IDC_EDIT_AFTER_CLEAN), "0"));
+                if (c.paperFeedRow) {
+                    EXPECT_TRUE(t.Type(Id(IDC_EDIT_AFTER_REPLACE2), "100"));
+                }
+                EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_WRITE_COUNTER)));
+                messages->Expect(Text(IDS_CANT_RESTORE_COUNTER_WRITE).substr(0, 30), IDOK);
+                EXPECT_TRUE(t.Click(Id(IDC_BUTTON_WRITE_COUNTER)));
+                EXPECT_EQ(messages->pending(), 0u);
+                EXPECT_EQ(t.Text(Id(IDC_COUNTER_SYSTEM)), "600000");
+                EXPECT_EQ(t.Text(Id(IDC_COUNTER_AFTER_CLEAN)), "0");
+                EXPECT_FALSE(t.Enabled(Id(IDC_BUTTON_WRITE_COUNTER)));
+                usbIdAfter = t.Text(Id(IDC_COUNTER_SERIALNO));
+                EXPECT_TRUE(t.SaveScreenshot(Shot(c.shot)));
+                EXPECT_TRUE(t.Click(IDCANCEL));
+            },
+            nullptr, started);
+        EXPECT_EQ(pollAfter, static_cast<int>(kPollRestartAtOnceMs));
+        if (c.prefix) {
+            ASSERT_EQ(usbIdAfter.size(), 15u);
+            EXPECT_EQ(usbIdAfter[0], c.prefix);
+            EXPECT_EQ(usbIdAfter.find_first_not_of("0123456789", 1), std::string::npos) << usbIdAfter;
+        } else {
+            EXPECT_EQ(usbIdAfter, usbIdBefore);
+        }
+
+        PowerOn(c.model);
+        ClickButton(IDC_BUTTON_COUNTER_SETTING, [&](DialogTester& t) {
+            EXPECT_EQ(t.Text(Id(IDC_COUNTER_SYSTEM)), "600000");
+            // A hidden flatbed row is written as 0.
+            EXPECT_EQ(t.Text(Id(IDC_COUNTER_FB)), c.flatbedRow ? "7" : "0");
+            EXPECT_EQ(t.Text(Id(IDC_COUNTER_AFTER_CLEAN)), "0");
+            EXPECT_EQ(t.Text(Id(IDC_COUNTER_AFTER_REPLACE)), "5678");
+            if (c.paperFeedRow) {
+                EXPECT_EQ(t.Text(Id(IDC_COUNTER_AFTER_REPLACE2)), "100");
+            }
+            EXPECT_EQ(Trimmed(t.Text(Id(IDC_COUNTER_SERIALNO))), Trimmed(usbIdAfter));
+            // The column kept from the last run.
+            EXPECT_EQ(t.Text(Id(IDC_EDIT_SYSTEM)), "500000");
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        for (const WireCommand& w : wire) EXPECT_NE(w.cdb.empty() ? 0 : w.cdb[0], kVendorWrite);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // written and read back by the next run of the program on the same
 // scanner, nothing written after a failed read or without OK, and the poll
 // and the reservation left clean.
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -91,19 +92,25 @@ TEST_F(SettingsSmall, BuzzerOnlyModelsShowAndWriteTheBuzzerByte) {
             EXPECT_EQ(t.Checked(Id(IDC_RADIO_BUZZER_OFF)), c.shownOnOff == 1);
             EXPECT_EQ(t.Visible(Id(IDC_STATIC_VOLUME)), c.shownVolume >= 0);
             for (int i = 0; i < 3 && c.shownVolume >= 0; ++i) EXPECT_EQ(t.Checked(Id(volumeIds[i])), i == c.shownVolume);
+            EXPECT_TRUE(t.SaveScreenshot(Shot("buzzer_m" + std::to_string(c.model))));
             for (UINT id : c.clicks) EXPECT_TRUE(t.Click(Id(id)));
             EXPECT_TRUE(t.Click(IDOK));
         });
         EXPECT_EQ(Writes(wire, kBuzzerPage), (std::vector<Bytes>{{c.written, 0}}));
         EXPECT_TRUE(Writes(wire, kPaperPage).empty());
+
+        // The choice is what the next run of the program finds.
+        PowerOn(c.model);
+        ClickButton(IDC_BUTTON_SET_DETECT_PAPAER_SIZE, [&](DialogTester& t) {
+            EXPECT_EQ(t.Checked(Id(IDC_RADIO_BUZZER_ON)), c.written != 0);
+            EXPECT_EQ(t.Checked(Id(IDC_RADIO_BUZZER_OFF)), c.written == 0);
+            if (c.shownVolume >= 0 && c.written >= 2) {
+                EXPECT_TRUE(t.Checked(Id(volumeIds[c.written - 2])));
+            }
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_TRUE(Writes(wire, kBuzzerPage).empty());
     }
-    // The last choice is what the next run of the program finds.
-    PowerOn(22);
-    ClickButton(IDC_BUTTON_SET_DETECT_PAPAER_SIZE, [](DialogTester& t) {
-        EXPECT_TRUE(t.Checked(Id(IDC_RADIO_BUZZER_OFF)));
-        EXPECT_TRUE(t.Click(IDCANCEL));
-    });
-    EXPECT_TRUE(Writes(wire, kBuzzerPage).empty());
 }
 
 struct FailedRead {
@@ -150,57 +157,90 @@ TEST_F(SettingsSmall, ARefusedPaperWriteLeavesTheBuzzerAlone) {
 }
 
 TEST_F(SettingsSmall, FeedSpeedWrittenAndReadBackAfterARestart) {
-    PowerOn(33, {{"feedspeed", {0x03, 0x20, 0, 0, 0, 0, 0x12, 0x34}}});
-    ClickButton(IDC_BUTTON_FEED_SPEED, [](DialogTester& t) {
-        EXPECT_EQ(t.Title(), "Feed speed");
-        EXPECT_EQ(t.Text(Id(IDC_EDIT_FEED_SPEED)), "800");
-        EXPECT_EQ(t.Text(Id(IDC_STATIC_FEED_SPEED)), "PPS");
-        // Two presses of "up", each a notice of its own as the arrows send.
-        for (int press = 0; press < 2; ++press) EXPECT_TRUE(t.Spin(Id(IDC_SPIN_FEED_SPEED), 1));
-        EXPECT_TRUE(t.Click(IDOK));
-    });
-    EXPECT_EQ(Writes(wire, kFeedSpeedPage), (std::vector<Bytes>{{0x03, 0x34, 0, 0, 0, 0, 0, 0}}));
+    struct Case {
+        int model;
+        Bytes stored;  // the page; its last two bytes are the platen cleaning information
+        const char* shown;
+        const char* unit;
+        int presses;  // of the arrows, each a notice of its own; negative: down
+        const char* chosen;
+        Bytes written;
+        const char* shot;
+    };
+    const Case cases[] = {
+        {33, {0x03, 0x20, 0, 0, 0, 0, 0x12, 0x34}, "800", "PPS", 2, "820", {0x03, 0x34, 0, 0, 0, 0, 0, 0},
+         "feed_speed_pps"},
+        // 800 is the top of this model's range.
+        {14, {0x03, 0x16, 0, 0, 0, 0, 0x12, 0x34}, "790", "PPS", 3, "800", {0x03, 0x20, 0, 0, 0, 0, 0, 0},
+         "feed_speed_pps_800"},
+        {14, {0x03, 0x20, 0, 0, 0, 0, 0x12, 0x34}, "800", "PPS", -3, "770", {0x03, 0x02, 0, 0, 0, 0, 0, 0},
+         "feed_speed_pps_800"},
+        {22, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", 7, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        Forget();
+        PowerOn(c.model, {{"feedspeed", c.stored}});
+        ClickButton(IDC_BUTTON_FEED_SPEED, [&](DialogTester& t) {
+            EXPECT_EQ(t.Title(), "Feed speed");
+            EXPECT_EQ(t.Text(Id(IDC_EDIT_FEED_SPEED)), c.shown);
+            EXPECT_EQ(t.Text(Id(IDC_STATIC_FEED_SPEED)), c.unit);
+            EXPECT_TRUE(t.SaveScreenshot(Shot(c.shot)));
+            for (int press = 0; press < std::abs(c.presses); ++press)
+                EXPECT_TRUE(t.Spin(Id(IDC_SPIN_FEED_SPEED), c.presses > 0 ? 1 : -1));
+            EXPECT_EQ(t.Text(Id(IDC_EDIT_FEED_SPEED)), c.chosen);
+            EXPECT_TRUE(t.Click(IDOK));
+        });
+        EXPECT_EQ(Writes(wire, kFeedSpeedPage), (std::vector<Bytes>{c.written}));
 
-    PowerOn(33);
-    ClickButton(IDC_BUTTON_FEED_SPEED, [](DialogTester& t) {
-        EXPECT_EQ(t.Text(Id(IDC_EDIT_FEED_SPEED)), "820");
-        EXPECT_TRUE(t.Click(IDCANCEL));
-    });
-    EXPECT_TRUE(Writes(wire, kFeedSpeedPage).empty());
-    // The platen cleaning information that shares the page stays.
-    EXPECT_EQ(Stored("feedspeed"), (Bytes{0x03, 0x34, 0, 0, 0, 0, 0x12, 0x34}));
-}
-
-TEST_F(SettingsSmall, FeedSpeedOfAShareModelInPerCent) {
-    PowerOn(22, {{"feedspeed", {0, 50, 0, 0, 0, 0, 0, 0}}});
-    ClickButton(IDC_BUTTON_FEED_SPEED, [](DialogTester& t) {
-        EXPECT_EQ(t.Text(Id(IDC_EDIT_FEED_SPEED)), "50");
-        EXPECT_EQ(t.Text(Id(IDC_STATIC_FEED_SPEED)), "%");
-        for (int press = 0; press < 7; ++press) EXPECT_TRUE(t.Spin(Id(IDC_SPIN_FEED_SPEED), 1));
-        EXPECT_EQ(t.Text(Id(IDC_EDIT_FEED_SPEED)), "100");
-        EXPECT_TRUE(t.Click(IDOK));
-    });
-    EXPECT_EQ(Writes(wire, kFeedSpeedPage), (std::vector<Bytes>{{0, 100, 0, 0, 0, 0, 0, 0}}));
+        PowerOn(c.model);
+        ClickButton(IDC_BUTTON_FEED_SPEED, [&](DialogTester& t) {
+            EXPECT_EQ(t.Text(Id(IDC_EDIT_FEED_SPEED)), c.chosen);
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_TRUE(Writes(wire, kFeedSpeedPage).empty());
+        // The platen cleaning information that shares the page stays.
+        const Bytes kept = Stored("feedspeed");
+        ASSERT_EQ(kept.size(), 8u);
+        EXPECT_EQ((Bytes{kept[6], kept[7]}), (Bytes{0x12, 0x34}));
+    }
 }
 
 TEST_F(SettingsSmall, CompatibleModeWrittenShownAndReadBackAfterARestart) {
-    PowerOn(14);
-    ClickButton(IDC_BUTTON_CPMPATIBLE_MODE, [](DialogTester& t) {
-        EXPECT_EQ(t.Items(Id(IDC_COMBO_COMPATIBLE)).size(), 4u);
-        EXPECT_EQ(t.Selection(Id(IDC_COMBO_COMPATIBLE)), 3);  // itself, class 17
-        EXPECT_TRUE(t.SaveScreenshot(Shot("compatible")));
-        EXPECT_TRUE(t.Choose(Id(IDC_COMBO_COMPATIBLE), 1));
-        EXPECT_TRUE(t.Click(IDOK));
-    });
-    EXPECT_EQ(Writes(wire, kCompatiblePage), (std::vector<Bytes>{{0, 6}}));
-    EXPECT_NE(compatibleText.find(AppIni().LoadStringEX(3138)), std::string::npos) << compatibleText;
+    struct Case {
+        int model;
+        size_t models;  // offered for the scanner's device class
+        int shown;      // the row of the scanner itself
+        int chosen;
+        BYTE written;
+        UINT text;  // of the chosen model in the window's panel
+        const char* shot;
+    };
+    const Case cases[] = {
+        {14, 4, 3, 1, 6, 3138, "compatible"},
+        {12, 3, 2, 0, 5, 3119, "compatible_class16"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        Forget();
+        PowerOn(c.model);
+        ClickButton(IDC_BUTTON_CPMPATIBLE_MODE, [&](DialogTester& t) {
+            EXPECT_EQ(t.Items(Id(IDC_COMBO_COMPATIBLE)).size(), c.models);
+            EXPECT_EQ(t.Selection(Id(IDC_COMBO_COMPATIBLE)), c.shown);
+            EXPECT_TRUE(t.SaveScreenshot(Shot(c.shot)));
+            EXPECT_TRUE(t.Choose(Id(IDC_COMBO_COMPATIBLE), c.chosen));
+            EXPECT_TRUE(t.Click(IDOK));
+        });
+        EXPECT_EQ(Writes(wire, kCompatiblePage), (std::vector<Bytes>{{0, c.written}}));
+        EXPECT_NE(compatibleText.find(AppIni().LoadStringEX(c.text)), std::string::npos) << compatibleText;
 
-    PowerOn(14);
-    ClickButton(IDC_BUTTON_CPMPATIBLE_MODE, [](DialogTester& t) {
-        EXPECT_EQ(t.Selection(Id(IDC_COMBO_COMPATIBLE)), 1);
-        EXPECT_TRUE(t.Click(IDCANCEL));
-    });
-    EXPECT_TRUE(Writes(wire, kCompatiblePage).empty());
+        PowerOn(c.model);
+        ClickButton(IDC_BUTTON_CPMPATIBLE_MODE, [&](DialogTester& t) {
+            EXPECT_EQ(t.Selection(Id(IDC_COMBO_COMPATIBLE)), c.chosen);
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_TRUE(Writes(wire, kCompatiblePage).empty());
+    }
 }
 
 TEST_F(SettingsSmall, CleaningModeOpensAndLeavesTheModeOnClose) {
@@ -216,24 +256,41 @@ TEST_F(SettingsSmall, CleaningModeOpensAndLeavesTheModeOnClose) {
 }
 
 TEST_F(SettingsSmall, IndividualSettingWrittenAndReadBackAfterARestart) {
-    PowerOn(13, {{"special", {0x50, 0, 0x58, 0}}});
-    ClickButton(IDC_BUTTON_INDSPECIAL, [](DialogTester& t) {
-        EXPECT_TRUE(t.Checked(Id(IDC_CHECK_DOUBLE_FEED)));
-        EXPECT_TRUE(t.Checked(Id(IDC_CHECK_MTF_MODE)));
-        EXPECT_FALSE(t.Checked(Id(IDC_CHECK_IMPRINTER_MODE)));
-        EXPECT_TRUE(t.SaveScreenshot(Shot("individual")));
-        EXPECT_TRUE(t.Click(Id(IDC_CHECK_MTF_MODE)));
-        EXPECT_TRUE(t.Click(IDOK));
-    });
-    EXPECT_EQ(Writes(wire, kSpecialPage), (std::vector<Bytes>{{0x40, 0}}));
+    struct Case {
+        int model;
+        Bytes stored;  // the scanner's flag page
+        UINT box;      // the one clicked
+        bool checked;  // before the click
+        Bytes written;
+        const char* shot;
+    };
+    const Case cases[] = {
+        // The 4-byte form with the MTF flag, the 2-byte form keeping a flag
+        // it does not show, and a model that hides the double-feed flag.
+        {13, {0x50, 0, 0x58, 0}, IDC_CHECK_MTF_MODE, true, {0x40, 0}, "individual"},
+        {12, {0x50, 0x01, 0, 0}, IDC_CHECK_DOUBLE_FEED, true, {0x10, 0x01}, "individual_two_bytes"},
+        {45, {0x40, 0, 0x08, 0}, IDC_CHECK_IMPRINTER_MODE, false, {0x48, 0}, "individual_no_double_feed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        Forget();
+        PowerOn(c.model, {{"special", c.stored}});
+        ClickButton(IDC_BUTTON_INDSPECIAL, [&](DialogTester& t) {
+            EXPECT_EQ(t.Title(), "Individual Setting");
+            EXPECT_EQ(t.Checked(Id(c.box)), c.checked);
+            EXPECT_TRUE(t.SaveScreenshot(Shot(c.shot)));
+            EXPECT_TRUE(t.Click(Id(c.box)));
+            EXPECT_TRUE(t.Click(IDOK));
+        });
+        EXPECT_EQ(Writes(wire, kSpecialPage), (std::vector<Bytes>{c.written}));
 
-    PowerOn(13);
-    ClickButton(IDC_BUTTON_INDSPECIAL, [](DialogTester& t) {
-        EXPECT_TRUE(t.Checked(Id(IDC_CHECK_DOUBLE_FEED)));
-        EXPECT_FALSE(t.Checked(Id(IDC_CHECK_MTF_MODE)));
-        EXPECT_TRUE(t.Click(IDOK));
-    });
-    EXPECT_TRUE(Writes(wire, kSpecialPage).empty());
+        PowerOn(c.model);
+        ClickButton(IDC_BUTTON_INDSPECIAL, [&](DialogTester& t) {
+            EXPECT_EQ(t.Checked(Id(c.box)), !c.checked);
+            EXPECT_TRUE(t.Click(IDOK));
+        });
+        EXPECT_TRUE(Writes(wire, kSpecialPage).empty());
+    }
 }
 
 }  // namespace

@@ -31,6 +31,13 @@ inline std::vector<Bytes> Writes(const Wire& wire, BYTE page) {
     return writes;
 }
 
+// A USB identifier as the scanner keeps it (blank-padded to 16
+// characters) without the padding.
+inline std::string Trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
 inline std::string Shot(const std::string& name) {
     const std::filesystem::path folder = TestOutputDir() / "dialogs" / "settings";
     std::filesystem::create_directories(folder);
@@ -64,24 +71,28 @@ protected:
         device = std::make_unique<sti::ScopedEmulatedDevice>(scanner, DriverOf(profile));
     }
     // One run of the program: clicks `button` with `dialog` driving what
-    // opens (none may open when null) and `arm` setting faults first. The
-    // reservation must be given back whatever happened.
-    void ClickButton(UINT button, const DialogTester::Script& dialog, const std::function<void()>& arm = nullptr) {
-        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
-            ASSERT_EQ(dlg.m_scanner.valid, 1);
-            t.Pump();
-            if (dialog) DialogTester::OnNextModal(dialog);
-            if (arm) arm();
-            WireLog::Get().Clear();
-            adjust_window::Click(dlg, button);
-            EXPECT_EQ(DialogTester::PendingScripts(), 0);
-            wire = WireLog::Get().Commands();
-            pollAfter = t.IsTimerSet(kPollTimerId) ? static_cast<int>(t.TimerInterval(kPollTimerId)) : -1;
-            reservedAfter = dlg.m_bReserved;
-            AfterClick(t);
-            scanner->Faults().Clear();
-            Close(t);
-        });
+    // opens (none may open when null) and `arm` setting faults first;
+    // `started` sets what the command line gives before the window opens.
+    // The reservation must be given back whatever happened.
+    void ClickButton(UINT button, const DialogTester::Script& dialog, const std::function<void()>& arm = nullptr,
+                     const std::function<void(CHarrowfeldDlg&)>& started = nullptr) {
+        Run(
+            [&](CHarrowfeldDlg& dlg, DialogTester& t) {
+                ASSERT_EQ(dlg.m_scanner.valid, 1);
+                t.Pump();
+                if (dialog) DialogTester::OnNextModal(dialog);
+                if (arm) arm();
+                WireLog::Get().Clear();
+                adjust_window::Click(dlg, button);
+                EXPECT_EQ(DialogTester::PendingScripts(), 0);
+                wire = WireLog::Get().Commands();
+                pollAfter = t.IsTimerSet(kPollTimerId) ? static_cast<int>(t.TimerInterval(kPollTimerId)) : -1;
+                reservedAfter = dlg.m_bReserved;
+                AfterClick(t);
+                scanner->Faults().Clear();
+                Close(t);
+            },
+            started);
         EXPECT_EQ(reservedAfter, 0);
         EXPECT_FALSE(scanner->ReservedBy().has_value());
     }

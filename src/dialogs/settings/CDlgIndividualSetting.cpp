@@ -6,6 +6,7 @@
 #include "device/commands/VendorWriteCommands.h"
 #include "device/model/ModelCodeSet.h"
 #include "dialogs/settings/SettingsResource.h"
+#include "dialogs/settings/ValueRows.h"
 #include "platform/ui/DataExchange.h"
 
 namespace {
@@ -19,6 +20,9 @@ constexpr int kUnchecked = static_cast<int>(BST_UNCHECKED);
 BYTE WithBit(BYTE byte, BYTE bit, int state) {
     return static_cast<BYTE>(state == kChecked ? (byte | bit) : (byte & ~bit));
 }
+
+// From one check box of the template to the next.
+constexpr int kCheckRowPitch = 15;
 
 }  // namespace
 
@@ -89,6 +93,13 @@ BOOL CDlgIndSpecialSetting::OnInitDialog() {
     if (!(supported & kImprinterDoubleWidth)) {
         HideAndClear(IDC_CHECK_IMPRINTER_MODE, m_nImprinter);
         GetDlgItem(static_cast<int>(IDC_CHECK_IMPRINTER_MODE))->EnableWindow(FALSE);
+    }
+    // The boxes the scanner does not offer leave no empty rows, lowest first.
+    for (UINT id : {IDC_CHECK_IMPRINTER_MODE, IDC_CHECK_MTF_MODE, IDC_CHECK_DOUBLE_FEED}) {
+        const CWnd* box = GetDlgItem(static_cast<int>(id));
+        if (box == nullptr || (box->GetStyle() & WS_VISIBLE)) continue;
+        for (const DialogControl& control : kTemplate.controls)
+            if (control.id == id) CloseUpBand(*this, kTemplate, control.y, kCheckRowPitch);
     }
     m_nDoubleFeedRead = m_nDoubleFeed;
     m_nMtfRead = m_nMtf;

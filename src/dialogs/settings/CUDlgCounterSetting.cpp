@@ -7,6 +7,7 @@
 #include "device/commands/DeviceSession.h"
 #include "device/model/ModelCodeSet.h"
 #include "dialogs/settings/SettingsResource.h"
+#include "dialogs/settings/ValueRows.h"
 #include "foundation/Persistence.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/WinUser.h"
@@ -40,32 +41,37 @@ constexpr std::array<CounterRow, 5> kRows = {{
      &CScannerCounters::paperFeedCount},
 }};
 
+// The rows a model may not have, and the distance of one row to the next.
+constexpr int kRowPitch = 16;
+constexpr int kFlatbedRowTop = 46;
+constexpr int kThirdRollerRowTop = 94;
+
 }  // namespace
 
 #define COUNTER_ROW(y, title, titleText, shown, edit)                                  \
-    {title, DlgCtl::Static, titleText, 14, (y) + 2, 170, 8},                           \
-        {shown, DlgCtl::Static, "0", 190, (y) + 2, 100, 8},                            \
-        {edit, DlgCtl::Edit, "", 300, (y), 90, 12, kEditStyle}
+    {title, DlgCtl::Static, titleText, 14, (y) + 2, 220, 8},                           \
+        {shown, DlgCtl::Static, "0", 240, (y) + 2, 100, 8},                            \
+        {edit, DlgCtl::Edit, "", 350, (y), 90, 12, kEditStyle}
 
 const DialogTemplate CUDlgCounterSetting::kTemplate = {
-    "IDD_DLG_COUNTER_SETTING", IDD_DLG_COUNTER_SETTING, 412, 157, "Counter Setting", {"MS Shell Dlg", 8},
+    "IDD_DLG_COUNTER_SETTING", IDD_DLG_COUNTER_SETTING, 462, 157, "Counter Setting", {"MS Shell Dlg", 8},
     {
-        {IDC_COUNTER_GROUP, DlgCtl::GroupBox, "", 7, 7, 398, 122},
-        {IDC_STATIC_CONECT_SCANNER, DlgCtl::Static, "The value of connected scanner", 190, 16, 105, 8},
-        {IDC_STATIC_CHANGE_COUNTER, DlgCtl::Static, "The value written in a scanner", 300, 16, 100, 8},
+        {IDC_COUNTER_GROUP, DlgCtl::GroupBox, "", 7, 7, 448, 122},
+        {IDC_STATIC_CONECT_SCANNER, DlgCtl::Static, "The value of connected scanner", 240, 16, 105, 8},
+        {IDC_STATIC_CHANGE_COUNTER, DlgCtl::Static, "The value written in a scanner", 350, 16, 100, 8},
         COUNTER_ROW(30, IDC_COUNTER_SYS_TITLE, "System Counter:", IDC_COUNTER_SYSTEM, IDC_EDIT_SYSTEM),
-        COUNTER_ROW(46, IDC_COUNTER_FB_TITLE, "Flatbed Counter:", IDC_COUNTER_FB, IDC_EDIT_FB),
+        COUNTER_ROW(kFlatbedRowTop, IDC_COUNTER_FB_TITLE, "Flatbed Counter:", IDC_COUNTER_FB, IDC_EDIT_FB),
         COUNTER_ROW(62, IDC_COUNTER_CLEAN_TITLE, "After Clean Roller Counter:", IDC_COUNTER_AFTER_CLEAN,
                     IDC_EDIT_AFTER_CLEAN),
         COUNTER_ROW(78, IDC_COUNTER_REPLACE_TITLE, "After Replace \"Double-feed Prevention Roller\" Counter:",
                     IDC_COUNTER_AFTER_REPLACE, IDC_EDIT_AFTER_REPLACE),
-        COUNTER_ROW(94, IDC_COUNTER_REPLACE2_TITLE, "After Replace \"Paper Feed Roller\" Counter:",
+        COUNTER_ROW(kThirdRollerRowTop, IDC_COUNTER_REPLACE2_TITLE, "After Replace \"Paper Feed Roller\" Counter:",
                     IDC_COUNTER_AFTER_REPLACE2, IDC_EDIT_AFTER_REPLACE2),
-        {IDC_COUNTER_STATIC_USBID, DlgCtl::Static, "USB ID:", 14, 112, 170, 8},
-        {IDC_COUNTER_SERIALNO, DlgCtl::Static, "", 190, 112, 100, 8},
+        {IDC_COUNTER_STATIC_USBID, DlgCtl::Static, "USB ID:", 14, 112, 220, 8},
+        {IDC_COUNTER_SERIALNO, DlgCtl::Static, "", 240, 112, 100, 8},
         {IDC_BUTTON_SAVE_COUNTER, DlgCtl::PushButton, "&Get counter value", 7, 136, 100, 14, WS_TABSTOP},
         {IDC_BUTTON_WRITE_COUNTER, DlgCtl::PushButton, "&Write counter value", 113, 136, 100, 14, WS_TABSTOP},
-        {IDCANCEL, DlgCtl::PushButton, "Close", 355, 136, 50, 14, WS_TABSTOP},
+        {IDCANCEL, DlgCtl::PushButton, "Close", 405, 136, 50, 14, WS_TABSTOP},
     }};
 #undef COUNTER_ROW
 
@@ -194,7 +200,10 @@ BOOL CUDlgCounterSetting::OnInitDialog() {
         }
         m_dwAfterReplace2 = 0;
         SetDlgItemText(static_cast<int>(IDC_COUNTER_REPLACE_TITLE), ini.LoadStringEX(IDS_AFTER_REP_ROLLER_COUNTER));
+        CloseUpBand(*this, kTemplate, kThirdRollerRowTop, kRowPitch);
     }
+    // The flatbed row last: it lies above the third roller's.
+    if (!kFlatbedCounterModels.Contains(code)) CloseUpBand(*this, kTemplate, kFlatbedRowTop, kRowPitch);
     UpdateData(FALSE);
     GetDlgItem(static_cast<int>(IDC_BUTTON_WRITE_COUNTER))->EnableWindow(ValuesDiffer());
     return TRUE;

@@ -9,6 +9,7 @@
 #include "device/model/ModelCodeSet.h"
 #include "dialogs/settings/CUDlgWarning.h"
 #include "dialogs/settings/SettingsResource.h"
+#include "dialogs/settings/ValueRows.h"
 #include "platform/ui/DataExchange.h"
 #include "resources/StringIds.h"
 
@@ -314,28 +315,6 @@ BOOL CUDlgRollerMaintenance::OnInitDialog() {
     return TRUE;
 }
 
-// Moves every control from template row `top` down up by `height` dialog
-// units, shortens the group boxes that reach over that row, and makes the
-// window as much shorter.
-void CUDlgRollerMaintenance::CloseUp(int top, int height) {
-    CRect span(0, top, 0, top + height);
-    MapDialogRect(span);
-    for (const DialogControl& control : kTemplate.controls) {
-        CWnd* window = GetDlgItem(static_cast<int>(control.id));
-        if (window == nullptr) continue;
-        CRect rect;
-        window->GetWindowRect(rect);
-        ScreenToClient(rect);
-        if (rect.top >= span.top)
-            window->MoveWindow(rect.left, rect.top - span.Height(), rect.Width(), rect.Height());
-        else if (rect.bottom >= span.bottom)
-            window->MoveWindow(rect.left, rect.top, rect.Width(), rect.Height() - span.Height());
-    }
-    CRect frame;
-    GetWindowRect(frame);
-    MoveWindow(frame.left, frame.top, frame.Width(), frame.Height() - span.Height());
-}
-
 // Closes the bands the scanner's features left empty, lowest first so that
 // each band is still where the template put it when it is taken out.
 void CUDlgRollerMaintenance::CloseUpHiddenRows() {
@@ -349,7 +328,7 @@ void CUDlgRollerMaintenance::CloseUpHiddenRows() {
             const CWnd* window = GetDlgItem(static_cast<int>(id));
             shown = shown || (window && (window->GetStyle() & WS_VISIBLE));
         }
-        if (!shown) CloseUp(top, next - top);
+        if (!shown) CloseUpBand(*this, kTemplate, top, next - top);
         next = top;
     }
     // Without the paper feed roller the replace group already ends at that
@@ -357,7 +336,7 @@ void CUDlgRollerMaintenance::CloseUpHiddenRows() {
     if (!HasThirdRow()) {
         const DialogControl* box = TemplateControl(kTemplate, IDC_STATIC_REPLACE_ROLLER_BOX);
         const DialogControl* edit = TemplateControl(kTemplate, IDC_EDIT_REPLACECYCLE6);
-        CloseUp(box->y + box->cy, (box->y + box->cy) - (edit->y + edit->cy));
+        CloseUpBand(*this, kTemplate, box->y + box->cy, (box->y + box->cy) - (edit->y + edit->cy));
     }
     // The notification switches, each the last row of its roller's group
     // (the replace switch's place also parts the two-line labels of the
@@ -367,7 +346,7 @@ void CUDlgRollerMaintenance::CloseUpHiddenRows() {
         if (window && (window->GetStyle() & WS_VISIBLE)) continue;
         if (id == IDC_CHECK2 && HasThirdRow()) continue;
         const DialogControl* check = TemplateControl(kTemplate, id);
-        CloseUp(check->y - kCheckRowGap, check->cy + 2 * kCheckRowGap);
+        CloseUpBand(*this, kTemplate, check->y - kCheckRowGap, check->cy + 2 * kCheckRowGap);
     }
 }
 

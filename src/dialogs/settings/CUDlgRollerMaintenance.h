@@ -74,7 +74,6 @@ private:
     void EnableControls(std::initializer_list<UINT> ids, BOOL enable);
     void ShowNumber(UINT id, DWORD value);
     bool HasThirdRow() const;
-    void CloseUp(int top, int height);
     void CloseUpHiddenRows();
     static bool SimulationShowsAll();
 

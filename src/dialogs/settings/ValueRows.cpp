@@ -21,3 +21,22 @@ void StackShownRows(CDialog& dlg, std::span<const ValueRow> rows, int firstTop, 
         ++slot;
     }
 }
+
+void CloseUpBand(CDialog& dlg, const DialogTemplate& layout, int top, int height) {
+    CRect span(0, top, 0, top + height);
+    dlg.MapDialogRect(span);
+    for (const DialogControl& control : layout.controls) {
+        CWnd* window = dlg.GetDlgItem(static_cast<int>(control.id));
+        if (window == nullptr) continue;
+        CRect rect;
+        window->GetWindowRect(rect);
+        dlg.ScreenToClient(rect);
+        if (rect.top >= span.top)
+            window->MoveWindow(rect.left, rect.top - span.Height(), rect.Width(), rect.Height());
+        else if (rect.bottom >= span.bottom)
+            window->MoveWindow(rect.left, rect.top, rect.Width(), rect.Height() - span.Height());
+    }
+    CRect frame;
+    dlg.GetWindowRect(frame);
+    dlg.MoveWindow(frame.left, frame.top, frame.Width(), frame.Height() - span.Height());
+}

@@ -1,7 +1,6 @@
 #pragma once
-// Rows of a title and its value label in a settings dialog's group: the
-// rows a model has are stacked from the group's first row down, so that the
-// rows it does not have leave no empty bands between the others.
+// Rows of a settings dialog that a model may not have: the rows it has close
+// up, so that those it does not have leave no empty bands between the others.
 #include <span>
 #include <utility>
 
@@ -14,3 +13,9 @@ using ValueRow = std::pair<UINT, UINT>;
 // free place: `firstTop` dialog units for the first, `pitch` more for each
 // further one. Hidden rows keep their place; they are not seen.
 void StackShownRows(CDialog& dlg, std::span<const ValueRow> rows, int firstTop, int pitch);
+
+// Takes the band of template rows from `top` (dialog units) `height` high out
+// of the dialog: every control below it moves up, the group boxes that reach
+// over it get shorter, and the window gets as much shorter. Bands are taken
+// out lowest first, so that each is still where the template put it.
+void CloseUpBand(CDialog& dlg, const DialogTemplate& layout, int top, int height);

@@ -76,6 +76,14 @@ TEST_F(IndSpecialSetting, ShowsSupportedFlagsAndWritesOnlyTheChangedBit) {
                 EXPECT_EQ(t.Visible(id), box.visible);
                 EXPECT_EQ(t.Checked(id), box.checked);
             }
+            // The boxes shown close up from the top, with no row left empty
+            // above, between or below them (a row is about a button high).
+            const int unit = t.Rect(IDOK).Height();
+            int above = 0;
+            for (int top : settings_dlg::ShownTops(t, {kDoubleFeed, kMtf, kImprinter, IDOK})) {
+                EXPECT_LT(top - above, 2 * unit);
+                above = top;
+            }
             if (c.model == 13 && c.stored[0] == 0x50) {
                 EXPECT_TRUE(t.SaveScreenshot(settings_dlg::Shot("indspecial", "model13")));
             }

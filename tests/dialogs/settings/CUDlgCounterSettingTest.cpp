@@ -7,6 +7,7 @@
 #include <cctype>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "SettingsDialogFixture.h"
 #include "device/model/CScannerCounters.h"
@@ -51,6 +52,15 @@ TEST(CounterSettingUsbId, PrefixByStartWordAndOemMode) {
 
 class CounterSetting : public SettingsDialog {
 protected:
+    // The rows shown follow each other at one pitch: a row the model lacks
+    // leaves no empty band.
+    static void ExpectRowsCloseUp(const DialogTester& t) {
+        const std::vector<int> tops = settings_dlg::ShownTops(
+            t, {Id(IDC_COUNTER_SYS_TITLE), Id(IDC_COUNTER_FB_TITLE), Id(IDC_COUNTER_CLEAN_TITLE),
+                Id(IDC_COUNTER_REPLACE_TITLE), Id(IDC_COUNTER_REPLACE2_TITLE), Id(IDC_COUNTER_STATIC_USBID)});
+        ASSERT_GE(tops.size(), 4u);
+        for (size_t i = 2; i < tops.size(); ++i) EXPECT_NEAR(tops[i] - tops[i - 1], tops[1] - tops[0], 1) << i;
+    }
     void Open(int model) {
         OpenScanner(*emu::ModelProfile::FindByModelCode(model));
         ASSERT_TRUE(counters.Attach(&info, TRUE));
@@ -78,6 +88,7 @@ TEST_F(CounterSetting, WriteTakesTheColumnAndGivesTheResetIdentifier) {
         EXPECT_EQ(t.Text(Id(IDC_COUNTER_FB)), "56");
         EXPECT_TRUE(t.Visible(Id(IDC_EDIT_FB)));
         EXPECT_FALSE(t.Visible(Id(IDC_EDIT_AFTER_REPLACE2)));
+        ExpectRowsCloseUp(t);
         // No registry copies yet: the column starts at 0 and differs.
         EXPECT_EQ(t.Text(Id(IDC_EDIT_SYSTEM)), "0");
         EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_WRITE_COUNTER)));
@@ -118,6 +129,7 @@ TEST_F(CounterSetting, DeclinedWriteChangesNothing) {
         // No flatbed counter on this model.
         EXPECT_FALSE(t.Visible(Id(IDC_EDIT_FB)));
         EXPECT_FALSE(t.Visible(Id(IDC_COUNTER_FB_TITLE)));
+        ExpectRowsCloseUp(t);
         EXPECT_EQ(t.Text(Id(IDC_COUNTER_REPLACE_TITLE)), AppIni().LoadStringEX(IDS_AFTER_REP_ROLLER_COUNTER));
         EXPECT_TRUE(t.Type(Id(IDC_EDIT_SYSTEM), std::to_string(system + 77)));
         EXPECT_TRUE(t.Click(Id(IDC_BUTTON_WRITE_COUNTER)));

@@ -55,25 +55,6 @@ Bytes Counters(DWORD afterClean, DWORD afterReplace, DWORD paperFeed = 0) {
 }
 DWORD Get32(const Bytes& b, size_t at) { return be::Get32(b.data() + at); }
 
-// The tallest stretch of the window, from its first control to its bottom,
-// that no shown control covers: rows a model lacks must not leave one.
-int LargestEmptyBand(const DialogTester& t) {
-    std::vector<std::pair<int, int>> spans;
-    for (const DialogControl& control : CUDlgRollerMaintenance::kTemplate.controls) {
-        if (!t.Visible(static_cast<int>(control.id))) continue;
-        const CRect rect = t.Rect(static_cast<int>(control.id));
-        spans.emplace_back(rect.top, rect.bottom);
-    }
-    std::sort(spans.begin(), spans.end());
-    int covered = spans.front().second;
-    int largest = 0;
-    for (const auto& [top, bottom] : spans) {
-        largest = std::max(largest, top - covered);
-        covered = std::max(covered, bottom);
-    }
-    return std::max(largest, t.ClientRect().bottom - covered);
-}
-
 class RollerMaintenance : public SettingsDialog {
 protected:
     void TearDown() override {
@@ -226,7 +207,7 @@ TEST_F(RollerMaintenance, ShowsTheRowsOfTheFeaturesEachModelHas) {
             } else {
                 EXPECT_EQ(t.Rect(IDC_STATIC_REPLACE_ROLLER_BOX).bottom, t.Rect(IDC_EDIT_REPLACECYCLE6).bottom);
             }
-            EXPECT_LT(LargestEmptyBand(t), t.Rect(IDOK).Height());
+            EXPECT_LT(settings_dlg::LargestEmptyBand(t, CUDlgRollerMaintenance::kTemplate), t.Rect(IDOK).Height());
             EXPECT_TRUE(t.SaveScreenshot(Shot(c.name)));
             EXPECT_TRUE(t.Click(IDCANCEL));
         });

@@ -327,7 +327,7 @@ std::vector<ModelProfile> BuildProfiles() {
     p.push_back(Make({41, "BV-6540", "1.61", kUsb, 1, 0, 0, "BRAVELL"},
                      {.boot = "0.62", .main = "1.61"}, BoardF37(),
                      Capabilities(256, {kPowerOff, kStandby})));
-    p.push_back(Make({42, "QV-6110", "0.31", kUsb, 1},
+    p.push_back(Make({42, "QV-6110", "0.31", kUsb, 1, 0, 1},
                      {.boot = "0.10", .main = "0.31"}, BoardF37(),
                      Capabilities(512, {kWarningSwitches, kPowerOff, kStandby, kFlatbedOption})));
     p.push_back(Make({44, "QV-FB650", "1.00", kUsb, 1, 0, 2},

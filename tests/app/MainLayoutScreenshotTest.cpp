@@ -41,9 +41,10 @@ bool IsGroupBox(UINT id) {
 }
 
 // What the emulated scanners' own options add to their family's snapshots
-// (Adjust, Test): the platen position where the scanner reports it. No
-// option unit is attached here, so no flatbed test.
+// (Adjust, Test): the platen position where the scanner reports it, the
+// flatbed test where a flatbed unit comes with the scanner.
 const std::map<int, std::pair<IdSet, IdSet>> kOptionsAdd = {
+    {42, {{}, {IDC_BUTTON_FLATBED}}},  // the flatbed unit behind it
     {84, {{IDC_BUTTON_PLATENADJUST}, {}}},
 };
 

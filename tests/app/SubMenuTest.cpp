@@ -279,7 +279,7 @@ TEST_F(SubMenu, EachFamilyOffersItsAdjustmentsAndTests) {
         RemoveScanners();
         WriteDorvik(c.dorvik);
         emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(c.code);
-        if (c.optionUnit) profile.optionUnitKind = c.optionUnit;
+        profile.optionUnitKind = c.optionUnit;
         AddProfile(profile);
         Run(
             [&](CHarrowfeldDlg& dlg, DialogTester& t) {

@@ -40,11 +40,7 @@ class ReportGolden : public ReportRoad, public testing::WithParamInterface<int> 
 
 TEST_P(ReportGolden, FullAndShortReportOfANewScanner) {
     const int model = GetParam();
-    // A scanner that reports its flatbed connected has the unit behind it,
-    // whose status the report describes.
-    emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
-    if ((profile.capabilityPage[0] & 0x20) && profile.optionUnitKind == 0) profile.optionUnitKind = 1;
-    AttachProfile(profile);
+    Attach(model);
     ASSERT_TRUE(OpenMain());
     ASSERT_EQ(main.modelCode, model);
 

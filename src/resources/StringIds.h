@@ -795,6 +795,7 @@ constexpr UINT IDS_USBID_NOT_WRITABLE = 5540;
 constexpr UINT IDS_USBID_NOT_KEPT = 5541;
 // The full report ended at a scanner that could not be read.
 constexpr UINT IDS_REPORT_SCANNER_UNREAD = 5550;
+constexpr UINT IDS_SHIPMENT_STEP_PAPER_EXIT = 5551;
 
 constexpr UINT AFX_IDP_FAILED_TO_LAUNCH_HELP = 61703;
 

@@ -775,6 +775,7 @@ constexpr STRING_RESOURCE kStrings[] = {
     STRING_RESOURCE{IDS_USBID_NOT_KEPT, nullptr, "The scanner does not hold the USB ID that was written.\r\nPress Set to write it again."},
     // The report's own text.
     STRING_RESOURCE{IDS_REPORT_SCANNER_UNREAD, nullptr, "The scanner could not be read. The report is incomplete.\r\nFile: %s"},
+    STRING_RESOURCE{IDS_SHIPMENT_STEP_PAPER_EXIT, nullptr, "switching the paper exit mode off"},
     // The framework's own texts: not in the message table, never translated.
     STRING_RESOURCE{61696, nullptr, "Invalid filename."},
     STRING_RESOURCE{61697, nullptr, "Failed to open document."},

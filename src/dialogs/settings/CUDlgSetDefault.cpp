@@ -272,7 +272,10 @@ void CUDlgSetDefault::ShowFactoryDefaults() {
     ShowRow(IDC_DEFAULT_GLASS_WARNING_TITLE, IDC_DEFAULT_GLASS_WARNING, s.ScanningGrassWrnDsp != 0);
     ShowRow(IDC_DEFAULT_HOPPER_TITLE, IDC_DEFAULT_HOPPER, false);
     ShowRow(IDC_DEFAULT_SOUND_TITLE, IDC_DEFAULT_SOUND, false);
-    StackShownRows(*this, kDefaultRows, kFirstRowTop, kRowPitch);
+    // The places of the rows the model lacks leave the group too.
+    const int shown = StackShownRows(*this, kDefaultRows, kFirstRowTop, kRowPitch);
+    const int unused = static_cast<int>(std::size(kDefaultRows)) - shown;
+    if (unused > 0) CloseUpBand(*this, kTemplate, kFirstRowTop + shown * kRowPitch, unused * kRowPitch);
 }
 
 void CUDlgSetDefault::ReleaseSession() {

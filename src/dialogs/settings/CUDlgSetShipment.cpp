@@ -675,7 +675,7 @@ int CUDlgSetShipment::RunSequence() {
     // from completing, whatever the later steps do.
     if (kPaperExitOff.Contains(code) && !SetPaperExitModeOff()) {
         result = 0;
-        m_failedStep = IDS_SHIPMENT_STEP_INITIALIZE;
+        m_failedStep = IDS_SHIPMENT_STEP_PAPER_EXIT;
     }
 
     if (!m_bInspectionMode || m_bDestinationCtrl) {

@@ -3,7 +3,7 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/WinUser.h"
 
-void StackShownRows(CDialog& dlg, std::span<const ValueRow> rows, int firstTop, int pitch) {
+int StackShownRows(CDialog& dlg, std::span<const ValueRow> rows, int firstTop, int pitch) {
     int slot = 0;
     for (const auto& [title, value] : rows) {
         CWnd* titleWnd = dlg.GetDlgItem(static_cast<int>(title));
@@ -20,6 +20,7 @@ void StackShownRows(CDialog& dlg, std::span<const ValueRow> rows, int firstTop, 
         }
         ++slot;
     }
+    return slot;
 }
 
 void CloseUpBand(CDialog& dlg, const DialogTemplate& layout, int top, int height) {

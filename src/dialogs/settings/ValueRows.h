@@ -11,8 +11,9 @@ using ValueRow = std::pair<UINT, UINT>;
 
 // Moves every row whose title is shown (a greyed title counts) to the next
 // free place: `firstTop` dialog units for the first, `pitch` more for each
-// further one. Hidden rows keep their place; they are not seen.
-void StackShownRows(CDialog& dlg, std::span<const ValueRow> rows, int firstTop, int pitch);
+// further one. Hidden rows keep their place; they are not seen. Gives the
+// number of rows shown.
+int StackShownRows(CDialog& dlg, std::span<const ValueRow> rows, int firstTop, int pitch);
 
 // Takes the band of template rows from `top` (dialog units) `height` high out
 // of the dialog: every control below it moves up, the group boxes that reach

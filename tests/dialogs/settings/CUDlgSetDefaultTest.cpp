@@ -4,6 +4,7 @@
 // own values read back afterwards, and a refused restore or reservation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +137,14 @@ TEST_F(SetDefaultDialog, ShowsTheModelsFactoryValuesAndOnlyItsRows) {
             EXPECT_FALSE(t.Visible(Id(IDC_DEFAULT_SOUND)));
             EXPECT_EQ(t.Visible(Id(IDC_DEFAULT_CLEAN_WARNING)), info.WrnDsp != 0);
             EXPECT_EQ(t.Text(Id(IDC_DEFAULT_STATIC_MESSAGE)), "Click Set Default button.");
+            // The group ends below its last shown row: the rows the model
+            // lacks leave no empty band in it.
+            int lastRowBottom = 0;
+            for (const DialogControl& control : CUDlgSetDefault::kTemplate.controls)
+                if (control.kind == DlgCtl::Static && t.Visible(Id(control.id)) &&
+                    control.id != IDC_DEFAULT_STATIC_MESSAGE)
+                    lastRowBottom = std::max(lastRowBottom, t.Rect(Id(control.id)).bottom);
+            EXPECT_LT(t.Rect(Id(IDC_DEFAULT_GROUP)).bottom - lastRowBottom, t.Rect(IDCANCEL).Height());
             EXPECT_TRUE(t.SaveScreenshot(settings_dlg::Shot("set_default", "m" + std::to_string(c.model))));
             EXPECT_TRUE(t.Click(IDCANCEL));
         });

@@ -284,6 +284,44 @@ TEST_F(ShipmentDialog, AFailedStepStopsTheSequenceAndIsNamed) {
     }
 }
 
+// Codes 53, 66 and 83 have their paper exit mode switched off after the
+// initialisation. When the scanner keeps it on, the timers are still put
+// back, but the run does not count as complete and names that step.
+TEST_F(ShipmentDialog, APaperExitModeThatStaysOnKeepsTheRunFromCompleting) {
+    constexpr BYTE kSpecialPage = 0xAA;
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "switched off");
+        // No built-in profile answers as code 66: one of code 62's family
+        // that does, offering the paper exit mode (flag byte 2, bit 2).
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(62);
+        profile.modelCode = 66;
+        profile.product = "QV-8190";
+        profile.presetBlocks.push_back({"special", {0x00, 0x00, 0x04, 0x00}});
+        ASSERT_NO_FATAL_FAILURE(OpenScanner(profile));
+        ASSERT_EQ(info.modelCode, 66);
+        messages->AllowAny(IDOK);
+        RunDialog([&](CUDlgSetShipment&, DialogTester& t) {
+            if (refused) scanner->Faults().CheckConditionOnPage(kVendorWrite, kSpecialPage, kHardwareFault, 1);
+            EXPECT_TRUE(t.Click(Id(IDC_SHIP_CHECK_SERIAL)));
+            EXPECT_TRUE(t.Click(Id(IDC_SHIP_BUTTON_GO)));
+            EXPECT_EQ(t.Text(Id(IDC_SHIP_COMPLETE)),
+                      refused ? StoppedAt("switching the paper exit mode off") : std::string("Complete"));
+            scanner->Faults().Clear();
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(shipped, refused ? 0 : 1);
+        const std::vector<BYTE> writes = SettingWriteCodes();
+        if (refused) {
+            // Initialisation, the refused switch, then only the timers: no
+            // USB ID or delivery settings behind a run that cannot complete.
+            EXPECT_EQ(writes, (std::vector<BYTE>{0x8A, kSpecialPage, 0x9F}));
+        } else {
+            EXPECT_NE(std::find(writes.begin(), writes.end(), BYTE{0x93}), writes.end()) << "the USB ID is written";
+        }
+        EXPECT_EQ(scanner->StoredBlock("special").value_or(Bytes{}).at(0) & 0x04, refused ? 0 : 0x04);
+    }
+}
+
 TEST_F(ShipmentDialog, AFailedReadOfTheUsersSettingsWritesNothing) {
     // Under InspectionMode the user's settings are read first to be put
     // back: without them the initialisation would leave the defaults.

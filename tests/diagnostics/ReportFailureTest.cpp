@@ -48,16 +48,16 @@ std::string Dashed(const std::string& part, const std::vector<std::string>& keys
         const size_t end = std::min(part.find('\n', at), part.size());
         std::string line = part.substr(at, end - at);
         if (std::find(keys.begin(), keys.end(), line.substr(0, line.find(", "))) != keys.end()) {
-            std::vector<std::string> pieces;  // key, value, key, value ...
+            std::vector<std::string> fields;  // key, value, key, value ...
             for (size_t from = 0;;) {
                 const size_t comma = line.find(", ", from);
-                pieces.push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+                fields.push_back(line.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
                 if (comma == std::string::npos) break;
                 from = comma + 2;
             }
-            line = pieces[0];
-            for (size_t i = 1; i < pieces.size(); ++i) {
-                const std::string& value = pieces[i];
+            line = fields[0];
+            for (size_t i = 1; i < fields.size(); ++i) {
+                const std::string& value = fields[i];
                 const size_t blanks = value.size() - std::min(value.size(), value.find_last_not_of(' ') + 1);
                 line += ", " + (i % 2 ? "-" + std::string(blanks, ' ') : value);
             }

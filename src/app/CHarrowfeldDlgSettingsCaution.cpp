@@ -77,10 +77,7 @@ void CHarrowfeldDlg::RunRollerMaintenance() {
         SetDlgItemText(static_cast<int>(IDC_SYS_COUNT), m_counter.FormatSystemCounter());
         SetDlgItemText(static_cast<int>(IDC_FB_COUNT), m_counter.FormatFlatbedCounter());
     }
-    if (m_nCaution == 1 || m_nCaution == 3) {
-        releaseDialogs();
-        // The start-up clearing modes end the program through its close path.
-        PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
-    }
     releaseDialogs();
+    // The start-up clearing modes end the program through its close path.
+    if (m_nCaution == 1 || m_nCaution == 3) PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
 }

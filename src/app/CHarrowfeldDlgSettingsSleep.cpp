@@ -18,6 +18,7 @@
 #include "dialogs/settings/CDlgSleepMode.h"
 #include "dialogs/settings/CDlgSleepMode72.h"
 #include "dialogs/settings/CDlgSleepModeQeT4412R.h"
+#include "dialogs/settings/SleepModeLimits.h"
 
 namespace {
 
@@ -25,8 +26,6 @@ namespace {
 // 67-70, 71-73, 74, 75-78 and 79-83.
 constexpr ModelCodeSet kLongPowerOffDialog{{45, 85}};
 constexpr ModelCodeSet kQeT4412RDialog{21, 23, 32};
-// The flatbed-only model keeps no sleep timers of its own.
-constexpr int kFlatbedOnlyModel = 44;
 // The option unit that keeps a power-off time.
 constexpr DWORD kOptionUnitWithPowerOff = 2;
 
@@ -79,7 +78,8 @@ void CHarrowfeldDlg::OnButtonSetSleep() {
 template <class Dialog>
 void CHarrowfeldDlg::RunSleepDialog() {
     ScopedPollStop poll(*this, IDC_BUTTON_SETSLEEP);
-    const bool timersKept = m_scanner.modelCode != kFlatbedOnlyModel;
+    // The flatbed-only model keeps no sleep timers of its own.
+    const bool timersKept = m_scanner.modelCode != sleep_mode::kFlatbedOnlyModel;
     for (;;) {
         Dialog dlg;
         if constexpr (kHasHours<Dialog>)

@@ -213,11 +213,6 @@ int WriteEntry(ReportFile& file, const std::string& name, const std::string& ver
     return file.Printf("Name, %s\nVersion, %s\n\n", LineText(name).c_str(), version.c_str()) ? 1 : 0;
 }
 
-// The entry of a file whose application is not installed.
-int WriteFixedAbsenceEntry(ReportFile& file, const std::string& name) {
-    return file.Printf("Name, %s\nVersion, does not exist\n\n", name.c_str()) ? 1 : 0;
-}
-
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 // Wildcard match as the file search does it: '*' any run, '?' one
@@ -380,8 +375,9 @@ BOOL ScannerInfoReport::WriteRelatedFilesSection(ReportFile& file) {
 
         int answer = 1;
         if (!known) {
+            // A file whose application is not installed.
             if (entry.fixedAbsence)
-                answer = WriteFixedAbsenceEntry(file, name);
+                answer = WriteEntry(file, name, "does not exist");
             else if (entry.find == Find::Always && IsPcFolder(entry.lookup) && !name.empty())
                 answer = WriteEntry(file, name, kMissing);
         } else if (entry.find == Find::Pattern) {

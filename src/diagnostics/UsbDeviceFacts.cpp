@@ -1,14 +1,10 @@
 #include "diagnostics/UsbDeviceFacts.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/FileIo.h"
 #include "platform/sti/StiText.h"
 #include "platform/sti/StillImage.h"
 
@@ -21,20 +17,6 @@ constexpr std::size_t kMaxListedDevices = 1024;
 // The PCI class of USB host controllers (base class 0x0c, sub-class 0x03),
 // whatever their programming interface.
 constexpr unsigned long kUsbControllerClass = 0x0c03;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // A name for a report line: control characters would break the line.
 std::string LineSafe(std::string text) {
@@ -109,22 +91,9 @@ bool IsUsbController(const fs::path& device) {
 }  // namespace
 
 std::optional<std::string> ReadSysfsAttribute(const std::string& path) {
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    std::string text;
-    char chunk[512];
-    while (text.size() < kMaxSysfsAttributeBytes) {
-        const size_t want = std::min(sizeof chunk, kMaxSysfsAttributeBytes - text.size());
-        const ssize_t got = ::read(fd.get(), chunk, want);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;  // the kernel refused the attribute
-        if (got == 0) break;
-        text.append(chunk, static_cast<size_t>(got));
-        if (text.find('\n') != std::string::npos) break;
-    }
-    text = Trim(LineSafe(text.substr(0, text.find('\n'))));
+    const std::optional<std::string> line = ReadFirstLine(path, kMaxSysfsAttributeBytes);
+    if (!line) return std::nullopt;
+    std::string text = Trim(LineSafe(*line));
     if (text.empty()) return std::nullopt;
     return text;
 }

@@ -48,7 +48,7 @@ std::size_t CounterPageLength(int model) {
 // codes 37-43, 16 on the others.
 std::size_t RollerPageLength(const ModelProfile& profile) {
     static constexpr ModelCodeSet kThreeRollers{{37, 43}};
-    if (profile.capabilityPage[29] & 0x10) return 18;
+    if (profile.Has(capability::kWarningSwitches)) return 18;
     return kThreeRollers.Contains(profile.modelCode) ? 24 : 16;
 }
 

@@ -87,47 +87,19 @@ Page16 BoardF84() {
 
 // ---- capability page (READ(10) 0x93) ----
 
-struct Bit {
-    int byte;
-    int bit;
-};
-constexpr Bit kPostImprinter{0, 0};
-constexpr Bit kPreImprinter{0, 1};
-constexpr Bit kOneSide{0, 3};
-constexpr Bit kNoColourOption{0, 4};
-constexpr Bit kFlatbedOption{0, 5};
-constexpr Bit kDoubleFeedLength{20, 5};
-constexpr Bit kDoubleFeedNumFlag{21, 1};
-constexpr Bit kFeedAssist{22, 5};
-constexpr Bit kPowerOff{24, 0};
-constexpr Bit kStandby{24, 1};
-constexpr Bit kConverValue{24, 2};
-constexpr Bit kDoubleFeedFrequency{25, 0};
-constexpr Bit kDfLogFreq{25, 1};
-constexpr Bit kStandby72{25, 2};
-constexpr Bit kLcdContrast{25, 4};
-constexpr Bit kReduceSound{25, 5};
-constexpr Bit kHopperPosition{25, 6};
-constexpr Bit kPaperTypeMode{26, 6};
-constexpr Bit kLcdBrightness{27, 0};
-constexpr Bit kCustomLcd{27, 1};
-constexpr Bit kManualPressure{27, 2};
-constexpr Bit kNoiseJam{27, 4};
-constexpr Bit kDoubleFeedRetry{27, 5};
-constexpr Bit kPlatenAdjust{29, 0};
-constexpr Bit kWarningSwitches{29, 4};
-constexpr Bit kGlassWarning{30, 4};
+using namespace capability;
 
 // Memory in MB (bytes 2-3; the back memory of codes 13, 28, 29 in 16-17)
 // and the set bits; `channels` the double-feed sensor channels (byte 21
 // bits 4-2).
-Page32 Capabilities(std::uint16_t memoryMb, std::initializer_list<Bit> bits, std::uint16_t backMb = 0,
+Page32 Capabilities(std::uint16_t memoryMb, std::initializer_list<CapabilityBit> bits, std::uint16_t backMb = 0,
                     std::uint8_t channels = 0) {
     Page32 page{};
     be::Put16(&page[2], memoryMb);
     be::Put16(&page[16], backMb);
     page[21] = static_cast<std::uint8_t>((channels & 7) << 2);
-    for (const Bit& b : bits) page[static_cast<std::size_t>(b.byte)] |= static_cast<std::uint8_t>(1u << b.bit);
+    for (const CapabilityBit& b : bits)
+        page[static_cast<std::size_t>(b.byte)] |= static_cast<std::uint8_t>(1u << b.bit);
     return page;
 }
 

@@ -7,6 +7,7 @@
 // program's rules tell it apart; together they cover every model family the
 // program tells apart.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -20,6 +21,41 @@ enum class Attachment : std::uint8_t { Scsi, Usb, Network };
 // A stored block a new scanner starts with (see SettingsPages.h and
 // SensorPages.cpp for the names and layouts).
 using PresetBlock = std::pair<std::string, std::vector<std::uint8_t>>;
+
+// A bit of the capability page (READ(10) 0x93): byte, bit 0-7.
+struct CapabilityBit {
+    int byte;
+    int bit;
+};
+
+namespace capability {
+inline constexpr CapabilityBit kPostImprinter{0, 0};
+inline constexpr CapabilityBit kPreImprinter{0, 1};
+inline constexpr CapabilityBit kOneSide{0, 3};
+inline constexpr CapabilityBit kNoColourOption{0, 4};
+inline constexpr CapabilityBit kFlatbedOption{0, 5};
+inline constexpr CapabilityBit kDoubleFeedLength{20, 5};
+inline constexpr CapabilityBit kDoubleFeedNumFlag{21, 1};
+inline constexpr CapabilityBit kFeedAssist{22, 5};
+inline constexpr CapabilityBit kPowerOff{24, 0};
+inline constexpr CapabilityBit kStandby{24, 1};
+inline constexpr CapabilityBit kConverValue{24, 2};
+inline constexpr CapabilityBit kDoubleFeedFrequency{25, 0};
+inline constexpr CapabilityBit kDfLogFreq{25, 1};
+inline constexpr CapabilityBit kStandby72{25, 2};
+inline constexpr CapabilityBit kLcdContrast{25, 4};
+inline constexpr CapabilityBit kReduceSound{25, 5};
+inline constexpr CapabilityBit kHopperPosition{25, 6};
+inline constexpr CapabilityBit kPaperTypeMode{26, 6};
+inline constexpr CapabilityBit kLcdBrightness{27, 0};
+inline constexpr CapabilityBit kCustomLcd{27, 1};
+inline constexpr CapabilityBit kManualPressure{27, 2};
+inline constexpr CapabilityBit kNoiseJam{27, 4};
+inline constexpr CapabilityBit kDoubleFeedRetry{27, 5};
+inline constexpr CapabilityBit kPlatenAdjust{29, 0};
+inline constexpr CapabilityBit kWarningSwitches{29, 4};
+inline constexpr CapabilityBit kGlassWarning{30, 4};
+}  // namespace capability
 
 struct ModelProfile {
     int modelCode = 0;               // the program's model code of this product
@@ -40,6 +76,9 @@ struct ModelProfile {
     std::array<std::uint8_t, 16> boardPage{};
     // READ(10) 0x93 without the plate bits (ApplyProfile puts it in place).
     std::array<std::uint8_t, 32> capabilityPage{};
+    bool Has(CapabilityBit b) const {
+        return (capabilityPage[static_cast<std::size_t>(b.byte)] >> b.bit & 1) != 0;
+    }
     // Blocks of the emulator state a new scanner of the model starts with.
     std::vector<PresetBlock> presetBlocks;
 

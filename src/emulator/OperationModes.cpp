@@ -13,12 +13,17 @@ namespace emu {
 namespace {
 
 constexpr std::uint8_t kModeTest = 4;
-constexpr std::uint8_t kModeMaintenance = 5;
 constexpr std::uint8_t kModeLevelMeasurement = 6;
 
 bool IsLineReadMode(std::uint8_t mode) { return mode == 11 || mode == 12 || mode == 13 || mode == 27; }
 
 }  // namespace
+
+void ShowRunStarted(StatusPage& status) {
+    status.scannerState = kStateBusy;
+    std::fill(std::begin(status.errorCode), std::end(status.errorCode), std::uint8_t{0});
+    status.statusWord = 0;
+}
 
 void OperationModes::Apply(std::uint8_t byte0, std::uint8_t parameter, StatusPage& status) {
     ++m_writes;
@@ -50,9 +55,7 @@ void OperationModes::Apply(std::uint8_t byte0, std::uint8_t parameter, StatusPag
                 m_commandsLeft = commandsPerPage;
                 m_testStartedAt.reset();
                 ++m_testStarts;
-                status.scannerState = kStateBusy;
-                std::fill(std::begin(status.errorCode), std::end(status.errorCode), std::uint8_t{0});
-                status.statusWord = 0;
+                ShowRunStarted(status);
             } else if (m_run == Run::Test) {
                 // Stopped by the program: idle, the count stays readable.
                 Finish(status, 0, m_pagesFed);

@@ -35,6 +35,16 @@ struct StatusPage;
 
 // Status page state byte while the scanner runs something of its own.
 constexpr std::uint8_t kStateBusy = 4;
+// Operation mode 5, the maintenance mode: a flag only, its start takes no
+// run from the scanner.
+constexpr std::uint8_t kModeMaintenance = 5;
+// Whether operation-mode byte 0 starts a run, which ends any other run the
+// scanner has going.
+constexpr bool StartsAnotherRun(std::uint8_t byte0) {
+    return (byte0 & 0x80) != 0 && (byte0 & 0x3F) != kModeMaintenance;
+}
+// The status page of a run just started: busy, no end code, no count.
+void ShowRunStarted(StatusPage& status);
 // Status page byte 4 when the test run has fed all its pages.
 constexpr std::uint8_t kEndCodeTestFinished = 0x10;
 // Status page byte 4 at the end of a timed run: no paper to feed (the

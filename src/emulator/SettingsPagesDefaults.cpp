@@ -2,13 +2,13 @@
 // the user-settings restore (InitializeSettings selector 1) and the factory
 // reset put back. Settings the model's table does not name stay as stored.
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "device/model/ModelCodeSet.h"
+#include "emulator/ModelProfile.h"
 #include "emulator/SettingsPages.h"
 #include "platform/BigEndian.h"
 
@@ -16,19 +16,7 @@ namespace emu {
 
 namespace {
 
-// Capability page bits (READ(10) 0x93) the restore looks at.
-struct Capability {
-    std::size_t byte;
-    std::uint8_t mask;
-};
-constexpr Capability kPowerOff{24, 0x01};
-constexpr Capability kStandby{24, 0x02};
-constexpr Capability kReduceSound{25, 0x20};
-constexpr Capability kHopperPosition{25, 0x40};
-constexpr Capability kWarningSwitches{29, 0x10};
-constexpr Capability kGlassWarning{30, 0x10};
-
-bool Has(const ModelProfile& profile, Capability c) { return (profile.capabilityPage[c.byte] & c.mask) != 0; }
+using namespace capability;
 
 bool ProductIs(const ModelProfile& profile, std::string_view name) {
     return std::string_view(profile.product).substr(0, name.size()) == name;
@@ -105,7 +93,7 @@ void RestoreFactoryDefaults(EmulatorState& state, const ModelProfile& profile) {
     auto sleep = StoredOr(state, "sleep", {0, 15, 0x00, 0xF0});
     sleep[0] = 0;
     sleep[1] = 15;
-    if (Has(profile, kPowerOff) || Has(profile, kStandby)) be::Put16(sleep.data() + 2, PowerOffMinutes(profile));
+    if (profile.Has(kPowerOff) || profile.Has(kStandby)) be::Put16(sleep.data() + 2, PowerOffMinutes(profile));
     blocks.emplace_back("sleep", std::move(sleep));
 
     // Roller cautions; codes 37 and 38 keep a paper-feed roller only while
@@ -117,7 +105,7 @@ void RestoreFactoryDefaults(EmulatorState& state, const ModelProfile& profile) {
     be::Put32(rollers.data() + kCleanCycle, cautions.clean);
     be::Put32(rollers.data() + kReplaceCycle, cautions.replace);
     if (paperFeedRoller) be::Put32(rollers.data() + kPaperFeedCycle, kPaperFeedCaution);
-    if (Has(profile, kWarningSwitches)) {
+    if (profile.Has(kWarningSwitches)) {
         rollers[kSwitches] = static_cast<std::uint8_t>(rollers[kSwitches] | 0x01u);  // clean notice off
         bool replaceOff = false;
         if (code == 84 || code == 85) {
@@ -126,11 +114,11 @@ void RestoreFactoryDefaults(EmulatorState& state, const ModelProfile& profile) {
         }
         rollers[kReplaceSwitch] = replaceOff ? 1 : 0;
     }
-    if (Has(profile, kGlassWarning)) rollers[kSwitches] = static_cast<std::uint8_t>(rollers[kSwitches] | 0x02u);
+    if (profile.Has(kGlassWarning)) rollers[kSwitches] = static_cast<std::uint8_t>(rollers[kSwitches] | 0x02u);
     blocks.emplace_back("rollers", std::move(rollers));
 
-    if (Has(profile, kHopperPosition)) blocks.emplace_back("hopper", std::vector<std::uint8_t>{0, 0});
-    if (Has(profile, kReduceSound)) blocks.emplace_back("sound", std::vector<std::uint8_t>{0, 0});
+    if (profile.Has(kHopperPosition)) blocks.emplace_back("hopper", std::vector<std::uint8_t>{0, 0});
+    if (profile.Has(kReduceSound)) blocks.emplace_back("sound", std::vector<std::uint8_t>{0, 0});
 
     // The feed speed shares its page with the platen cleaning information,
     // which stays.

@@ -33,15 +33,11 @@ constexpr ModelCodeSet kQuarterHourFloor{{37, 39}};
 // switch.
 constexpr ModelCodeSet kStandbyLongModels{21, 23};
 
-bool CapabilityBit(const ModelProfile& profile, int byte, int bit) {
-    return (profile.capabilityPage[static_cast<std::size_t>(byte)] >> bit & 1) != 0;
-}
-
 bool LongPowerOff(const ModelProfile& profile) {
-    const bool powerOff = CapabilityBit(profile, 24, 0);
-    const bool standby = CapabilityBit(profile, 24, 1);
-    const bool extended = CapabilityBit(profile, 25, 2);
-    return extended && (powerOff || (standby && kStandbyLongModels.Contains(profile.modelCode)));
+    const bool powerOff = profile.Has(capability::kPowerOff);
+    const bool standby = profile.Has(capability::kStandby);
+    return profile.Has(capability::kStandby72) &&
+           (powerOff || (standby && kStandbyLongModels.Contains(profile.modelCode)));
 }
 
 bool Within(int value, int lower, int upper) { return value == 0 || (value >= lower && value <= upper); }

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "emulator/OperationModes.h"
 #include "emulator/VendorPages.h"
 #include "platform/BigEndian.h"
 
@@ -9,7 +10,6 @@ namespace emu {
 
 namespace {
 
-constexpr std::uint8_t kModeMaintenance = 5;
 constexpr std::uint8_t kModeMemoryTest = 7;
 constexpr std::uint8_t kModeIonizerTest = 15;
 
@@ -32,8 +32,8 @@ void SelfTestModeWritten(VendorContext& context, std::uint8_t byte0, std::uint8_
     const std::uint8_t mode = byte0 & 0x3F;
     const bool start = (byte0 & 0x80) != 0;
     if (!IsSelfTest(mode)) {
-        // Another run takes the scanner; the maintenance mode is a flag only.
-        if (start && mode != kModeMaintenance) tests.runningMode = 0;
+        // Another run takes the scanner.
+        if (StartsAnotherRun(byte0)) tests.runningMode = 0;
         return;
     }
     if (!start) {
@@ -45,9 +45,7 @@ void SelfTestModeWritten(VendorContext& context, std::uint8_t byte0, std::uint8_
         length = TestsMuchMemory(context.profile.modelCode) ? tests.slowMemoryMs : tests.memoryMs;
     tests.runningMode = mode;
     tests.endsAt = context.runtime.clock.Now() + length;
-    context.status.scannerState = kStateBusy;
-    for (std::uint8_t& b : context.status.errorCode) b = 0;
-    context.status.statusWord = 0;
+    ShowRunStarted(context.status);
 }
 
 void AdvanceSelfTests(VendorContext& context) {

@@ -1,12 +1,12 @@
 #include "emulator/TestPagesStartStop.h"
 
+#include "emulator/OperationModes.h"
 #include "emulator/VendorPages.h"
 
 namespace emu {
 
 namespace {
 
-constexpr std::uint8_t kModeMaintenance = 5;
 constexpr std::uint8_t kModeStandby = 16;
 
 }  // namespace
@@ -31,8 +31,8 @@ void StartStopModeWritten(VendorContext& context, std::uint8_t byte0, std::uint8
         return;
     }
     if (!IsStartStopMotorMode(mode)) {
-        // Another run takes the scanner; the maintenance mode is a flag only.
-        if (start && mode != kModeMaintenance) tests.runningMode = StartStopTestScript::kNone;
+        // Another run takes the scanner.
+        if (StartsAnotherRun(byte0)) tests.runningMode = StartStopTestScript::kNone;
         return;
     }
     if (!start) {
@@ -55,9 +55,7 @@ void StartStopModeWritten(VendorContext& context, std::uint8_t byte0, std::uint8
         tests.endsAt = context.runtime.clock.Now() + *tests.endAfterMs;
         tests.endAfterMs.reset();
     }
-    context.status.scannerState = kStateBusy;
-    for (std::uint8_t& b : context.status.errorCode) b = 0;
-    context.status.statusWord = 0;
+    ShowRunStarted(context.status);
 }
 
 void AdvanceStartStopTests(VendorContext& context) {

@@ -1,6 +1,7 @@
 #include "emulator/TestPagesWireless.h"
 
 #include "emulator/EmulatorState.h"
+#include "emulator/OperationModes.h"
 #include "emulator/VendorPages.h"
 #include "platform/BigEndian.h"
 
@@ -8,12 +9,9 @@ namespace emu {
 
 namespace {
 
-constexpr std::uint8_t kModeMaintenance = 5;
 constexpr std::uint8_t kModeTransmit = 24;
 constexpr std::uint8_t kModeReceive = 25;
 constexpr std::uint8_t kModeSearch = 26;
-// Status byte 4 of a wireless test stopped by the program.
-constexpr std::uint8_t kEndCodeStopped = 0x0A;
 constexpr std::size_t kResultLength = 20;
 
 bool IsWirelessTest(std::uint8_t mode) { return mode >= kModeTransmit && mode <= kModeSearch; }
@@ -39,7 +37,7 @@ void WirelessModeWritten(VendorContext& context, std::uint8_t byte0, std::uint8_
     const std::uint8_t mode = byte0 & 0x3F;
     const bool start = (byte0 & 0x80) != 0;
     if (!IsWirelessTest(mode) || !HasWireless(context.profile.modelCode)) {
-        if (start && mode != kModeMaintenance) test.runningMode = 0;
+        if (StartsAnotherRun(byte0)) test.runningMode = 0;
         return;
     }
     if (!start) {
@@ -53,9 +51,7 @@ void WirelessModeWritten(VendorContext& context, std::uint8_t byte0, std::uint8_
     test.runningMode = mode;
     test.startedAt = context.runtime.clock.Now();
     if (mode == kModeReceive) test.packets = 0;
-    context.status.scannerState = kStateBusy;
-    for (std::uint8_t& b : context.status.errorCode) b = 0;
-    context.status.statusWord = 0;
+    ShowRunStarted(context.status);
 }
 
 void AdvanceWirelessTests(VendorContext& context) {

@@ -50,6 +50,25 @@ std::string FinalTarget(const std::string& path) {
 
 }  // namespace
 
+std::optional<std::string> ReadFirstLine(const std::string& path, size_t limit) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0) return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    std::string text;
+    char chunk[512];
+    while (text.size() < limit) {
+        const size_t want = std::min(sizeof chunk, limit - text.size());
+        const ssize_t got = ::read(fd.get(), chunk, want);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;  // the kernel refused the file
+        if (got == 0) break;
+        text.append(chunk, static_cast<size_t>(got));
+        if (text.find('\n') != std::string::npos) break;
+    }
+    return text.substr(0, text.find('\n'));
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t limit) {
     bytes.clear();
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

@@ -4,6 +4,7 @@
 // temporary file and a rename, so a reader never sees half a file.
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,12 @@ constexpr size_t kMaxSettingsFileBytes = 64u * 1024u * 1024u;
 // not a regular file or larger than `limit`; `bytes` is then empty.
 bool ReadWholeFile(const std::string& path, std::string& bytes,
                    size_t limit = kMaxSettingsFileBytes);
+
+// Reads the first line of a regular file, line end excluded, and at most
+// `limit` bytes of it: what the kernel's attribute files give, where a
+// length or an end cannot be trusted. Nothing when the file is missing, no
+// regular file (a pipe is never waited on) or its read fails.
+std::optional<std::string> ReadFirstLine(const std::string& path, size_t limit);
 
 // Replaces the file with `bytes`: writes a temporary file beside it, flushes
 // it to disk and renames it over the file. A symbolic link is followed, so

@@ -131,46 +131,58 @@ TEST_F(ReportRoad, SensorLevelLayoutsShowTheirBytes) {
     }
 }
 
-TEST_F(ReportRoad, SensorLevelsThatCannotBeReadAreLeftOut) {
+TEST_F(ReportRoad, UnreadPagesLeaveOutOrEndTheirSection) {
+    // A sensor-level page that cannot be read leaves its section out and the
+    // report goes on. The adjustment values, the bent-paper levels and the
+    // platen positions are part of their section: a failed read ends it
+    // with 3, keeping what was written before and showing nothing unread.
     struct Case {
         const char* name;
         int model;
         ScannerWriter writer;
         BYTE failingPage;
+        bool written;  // the section's answer
         std::string expected;
     };
+    const std::string values =
+        "<< Adjust value >>\nFront V Position, 0.0\nFront H Position, 0.0\nBack V Position, 0.0\n"
+        "Back H Position, 0.0\nPaper Length, 0.0\nPaper End Position, 0.0\nDouble feed sensor level, 0\n";
     const std::vector<Case> cases = {
-        {"default layout", 1, &ScannerInfoReport::WriteSensorLevelSection, 0x33, ""},
-        {"on/off byte of model 5", 5, &ScannerInfoReport::WriteSensorLevelSection, 0x32, ""},
-        {"36-byte page", 12, &ScannerInfoReport::WriteSensorLevelSectionCode12, 0x33, ""},
-        {"44-byte page", 84, &ScannerInfoReport::WriteSensorLevelSectionCode84, 0x33, ""},
-        {"10-byte page", 47, &ScannerInfoReport::WriteSensorLevelSectionCode47, 0x33, ""},
-        {"50-byte page", 54, &ScannerInfoReport::WriteSensorLevelSectionCode54, 0x33, ""},
-        {"54-byte page", 45, &ScannerInfoReport::WriteSensorLevelSectionCode45, 0x33, ""},
-        {"50-byte page of model 55", 55, &ScannerInfoReport::WriteSensorLevelSectionCode55, 0x33, ""},
-        {"36-byte page of model 57", 57, &ScannerInfoReport::WriteSensorLevelSectionCode57, 0x33, ""},
-        {"36-byte page of model 62", 62, &ScannerInfoReport::WriteSensorLevelSectionCode62, 0x33, ""},
+        {"default layout", 1, &ScannerInfoReport::WriteSensorLevelSection, 0x33, true, ""},
+        {"on/off byte of model 5", 5, &ScannerInfoReport::WriteSensorLevelSection, 0x32, true, ""},
+        {"36-byte page", 12, &ScannerInfoReport::WriteSensorLevelSectionCode12, 0x33, true, ""},
+        {"44-byte page", 84, &ScannerInfoReport::WriteSensorLevelSectionCode84, 0x33, true, ""},
+        {"10-byte page", 47, &ScannerInfoReport::WriteSensorLevelSectionCode47, 0x33, true, ""},
+        {"50-byte page", 54, &ScannerInfoReport::WriteSensorLevelSectionCode54, 0x33, true, ""},
+        {"54-byte page", 45, &ScannerInfoReport::WriteSensorLevelSectionCode45, 0x33, true, ""},
+        {"50-byte page of model 55", 55, &ScannerInfoReport::WriteSensorLevelSectionCode55, 0x33, true, ""},
+        {"36-byte page of model 57", 57, &ScannerInfoReport::WriteSensorLevelSectionCode57, 0x33, true, ""},
+        {"36-byte page of model 62", 62, &ScannerInfoReport::WriteSensorLevelSectionCode62, 0x33, true, ""},
         // Without the roller pressure the section still ends with its empty line.
-        {"roller pressure of model 17", 17, &ScannerInfoReport::WriteSensorLevelSectionCode12, 0x4B,
+        {"roller pressure of model 17", 17, &ScannerInfoReport::WriteSensorLevelSectionCode12, 0x4B, true,
          "<< Sensor level >>\nWaiting Sensor(Offset), 82\nWaiting Sensor(Slice), 64\n"
          "Starting Sensor(Offset), 85\nStarting Sensor(Slice), 67\nRight Skew Sensor(Offset), 84\n"
          "Right Skew Sensor(Slice), 66\nLeft Skew Sensor(Offset), 83\nLeft Skew Sensor(Slice), 65\n"
          "Ending Sensor(Offset), 87\nEnding Sensor(Slice), 69\nJam Sensor(Offset), 86\nJam Sensor(Slice), 68\n\n"},
+        {"adjustment values", 84, &ScannerInfoReport::WriteAdjustValueSection, 0x30, false, ""},
+        {"bent-paper levels", 84, &ScannerInfoReport::WriteAdjustValueSection, 0x4C, false, values},
+        {"platen positions", 84, &ScannerInfoReport::WriteAdjustValueSection, 0xBC, false,
+         values + "Bent paper sensor level, L3:162 L2:161 L1:160 R1:163 R2:164 R3:165\n"},
     };
     messages->AllowAny(IDOK);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DetachAll();
-        auto scanner = Attach(c.model);
+        auto scanner = Attach(c.model, nullptr, {{"adjust", std::vector<BYTE>(24, 0)}});
         ASSERT_TRUE(OpenMain());
         scanner->Faults().CheckConditionOnPage(0xE0, c.failingPage, kFailure);
-        BOOL answer = FALSE;
+        BOOL answer = !c.written;
         int result = -1;
         const std::string text =
             WriteAlone([&](ReportFile& f, int* r) { return (report.*c.writer)(f, main, r); }, &answer, &result);
         scanner->Faults().Clear();
-        EXPECT_TRUE(answer);
-        EXPECT_EQ(result, REPORT_WRITTEN);
+        EXPECT_EQ(answer != FALSE, c.written);
+        EXPECT_EQ(result, c.written ? REPORT_WRITTEN : REPORT_SCANNER_FAILED);
         EXPECT_EQ(text, c.expected);
     }
     // A scanner that was not identified is not asked at all.
@@ -311,41 +323,6 @@ TEST_F(ReportRoad, DoubleFeedFrequencyTextByExtendedPage) {
                 std::string("Double feed sensor frequency, ") + (flag ? c.extended : c.plain) + "\n";
             EXPECT_NE(text.find(line), std::string::npos) << text;
         }
-    }
-}
-
-TEST_F(ReportRoad, AdjustValueReadFailuresEndTheReportPart) {
-    // The adjustment values, the bent-paper levels and the platen positions
-    // are part of the section: a failed read ends it with 3, keeping what
-    // was written before and showing nothing that was not read.
-    struct Case {
-        const char* name;
-        BYTE page;
-        std::string written;
-    };
-    const std::string values =
-        "<< Adjust value >>\nFront V Position, 0.0\nFront H Position, 0.0\nBack V Position, 0.0\n"
-        "Back H Position, 0.0\nPaper Length, 0.0\nPaper End Position, 0.0\nDouble feed sensor level, 0\n";
-    const std::vector<Case> cases = {
-        {"adjustment values", 0x30, ""},
-        {"bent-paper levels", 0x4C, values},
-        {"platen positions", 0xBC, values + "Bent paper sensor level, L3:162 L2:161 L1:160 R1:163 R2:164 R3:165\n"},
-    };
-    messages->AllowAny(IDOK);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        DetachAll();
-        auto scanner = Attach(84, nullptr, {{"adjust", std::vector<BYTE>(24, 0)}});
-        ASSERT_TRUE(OpenMain());
-        scanner->Faults().CheckConditionOnPage(0xE0, c.page, kFailure);
-        BOOL answer = TRUE;
-        int result = -1;
-        const std::string text = WriteAlone(
-            [&](ReportFile& f, int* r) { return report.WriteAdjustValueSection(f, main, r); }, &answer, &result);
-        scanner->Faults().Clear();
-        EXPECT_FALSE(answer);
-        EXPECT_EQ(result, REPORT_SCANNER_FAILED);
-        EXPECT_EQ(text, c.written);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <span>
 
+#include "device/model/CScannerInfo.h"
 #include "device/model/ModelCodeSet.h"
 #include "platform/WinTypes.h"
 #include "resources/StringIds.h"
@@ -26,6 +27,16 @@ inline constexpr UINT kNineStepItems[] = {IDS_DF_FREQUENCY_1, IDS_DF_FREQUENCY_2
 inline constexpr ModelCodeSet kFrequencyModels{{12, 14}, 16, {25, 29}, 32};
 // Model 13 with the fifth-generation board has one fixed frequency: code 0.
 inline constexpr BYTE kFixedFrequencyCode = 0;
+
+// The detector has Left and Right channels besides the centre one.
+inline bool HasSideChannels(const CScannerInfo& s) {
+    constexpr ModelCodeSet kSideChannelModels{{19, 21}};
+    return kSideChannelModels.Contains(s.modelCode) || s.IsModelCode57or59or60() || s.IsModelCode58or61();
+}
+// The scanner's detector has the one fixed frequency of kFixedFrequencyCode.
+inline bool HasFixedFrequency(const CScannerInfo* s) {
+    return s != nullptr && s->modelCode == 13 && s->IsModelCode13WithBoard5();
+}
 
 // The codes of the nine- or the three-step list.
 inline std::span<const BYTE> StepCodes(bool nineSteps) {

@@ -25,14 +25,10 @@ using double_feed::kFrequencyModels;
 using double_feed::kNineStepItems;
 using double_feed::kThreeStepItems;
 
-// Models with Left and Right channels besides the families named below.
+// Models whose three channels are all locked with the locked levels.
 constexpr ModelCodeSet kThreeChannelModels{{19, 21}};
 // Models asked for the test paper before the adjustment.
 constexpr ModelCodeSet kPaperPromptModels{{17, 23}};
-
-bool HasSideChannels(const CScannerInfo& s) {
-    return kThreeChannelModels.Contains(s.modelCode) || s.IsModelCode57or59or60() || s.IsModelCode58or61();
-}
 
 // The families whose send levels are editable only on development request.
 bool DevelopmentOnlyFamilies(const CScannerInfo& s) {
@@ -114,9 +110,7 @@ bool CUDlgDoubleFeedAdjust2::KeepsFrequency(int modelCode) { return kFrequencyMo
 
 bool CUDlgDoubleFeedAdjust2::NineSteps() const { return m_pScanner && m_pScanner->doubleFeedFrequencyFlag == 1; }
 
-bool CUDlgDoubleFeedAdjust2::FixedFrequency() const {
-    return m_pScanner && m_pScanner->modelCode == 13 && m_pScanner->IsModelCode13WithBoard5();
-}
+bool CUDlgDoubleFeedAdjust2::FixedFrequency() const { return double_feed::HasFixedFrequency(m_pScanner); }
 
 BYTE CUDlgDoubleFeedAdjust2::GetFrequencyCode() const {
     if (FixedFrequency()) return kFixedFrequencyCode;
@@ -187,7 +181,7 @@ BOOL CUDlgDoubleFeedAdjust2::OnInitDialog() {
         m_nFrequency = 0;
     }
 
-    if (!m_pScanner || !HasSideChannels(*m_pScanner))
+    if (!m_pScanner || !double_feed::HasSideChannels(*m_pScanner))
         for (UINT id : kOuterChannels) ShowControl(id, FALSE);
     if (m_pScanner && FiveChannelDetector(*m_pScanner))
         for (UINT id : kInnerChannels) ShowControl(id, TRUE);

@@ -14,8 +14,6 @@ namespace {
 
 constexpr DWORD kSpinStyle = UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS;
 constexpr DWORD kEditStyle = ES_NUMBER | WS_TABSTOP;
-constexpr int kLower = 1;
-constexpr int kUpper = 60;
 
 }  // namespace
 
@@ -95,12 +93,12 @@ void CDlgSleepMode::DoDataExchange(CDataExchange* dx) {
         ini.DDV_MinMaxInt(dx, m_nSleepMinutes, sleep.lower, sleep.upper);
     }
     ini.DDX_Text(dx, static_cast<int>(IDC_EDIT_WAITINGTIME_POFF), m_nPowerOffMinutes);
-    if (dx->m_bSaveAndValidate) ini.DDV_MinMaxInt(dx, m_nPowerOffMinutes, kLower, kUpper);
+    if (dx->m_bSaveAndValidate) ini.DDV_MinMaxInt(dx, m_nPowerOffMinutes, kUpToAnHour.lower, kUpToAnHour.upper);
     const MinuteRange flatbedSleep = SleepPlainSpin(code);
     ini.DDX_Text(dx, static_cast<int>(IDC_EDIT_WAITINGTIME2), m_nFlatbedSleepMinutes);
-    if (dx->m_bSaveAndValidate) ini.DDV_MinMaxInt(dx, m_nFlatbedSleepMinutes, kLower, flatbedSleep.upper);
+    if (dx->m_bSaveAndValidate) ini.DDV_MinMaxInt(dx, m_nFlatbedSleepMinutes, kUpToAnHour.lower, flatbedSleep.upper);
     ini.DDX_Text(dx, static_cast<int>(IDC_EDIT_WAITINGTIME_FLATBED_POFF), m_nFlatbedPowerOffMinutes);
-    if (dx->m_bSaveAndValidate) ini.DDV_MinMaxInt(dx, m_nFlatbedPowerOffMinutes, kLower, kUpper);
+    if (dx->m_bSaveAndValidate) ini.DDV_MinMaxInt(dx, m_nFlatbedPowerOffMinutes, kUpToAnHour.lower, kUpToAnHour.upper);
 }
 
 BOOL CDlgSleepMode::OnInitDialog() {
@@ -115,9 +113,9 @@ BOOL CDlgSleepMode::OnInitDialog() {
     OfferSleepDisable(*this, SleepDisableShown(code, m_pSettings, m_bFactorySwitch), m_bSleepDisable);
     const MinuteRange sleep = SleepPlainSpin(code);
     m_spinSleep.SetRange32(sleep.lower, sleep.upper);
-    m_spinPowerOff.SetRange32(kLower, kUpper);
-    m_spinFlatbedSleep.SetRange32(kLower, SleepCapFollowsQuery(code) ? sleep.upper : kUpper);
-    m_spinFlatbedPowerOff.SetRange32(kLower, kUpper);
+    m_spinPowerOff.SetRange32(kUpToAnHour.lower, kUpToAnHour.upper);
+    m_spinFlatbedSleep.SetRange32(kUpToAnHour.lower, SleepCapFollowsQuery(code) ? sleep.upper : kUpToAnHour.upper);
+    m_spinFlatbedPowerOff.SetRange32(kUpToAnHour.lower, kUpToAnHour.upper);
 
     EnableTimeRows();
     const bool powerOff = m_pScanner != nullptr && m_pScanner->PowerOffSupport != 0;

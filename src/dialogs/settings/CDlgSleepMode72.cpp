@@ -13,8 +13,6 @@ namespace {
 
 constexpr DWORD kSpinStyle = UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS;
 constexpr DWORD kEditStyle = ES_NUMBER | WS_TABSTOP;
-constexpr int kFlatbedLower = 1;
-constexpr int kFlatbedUpper = 60;
 
 }  // namespace
 
@@ -118,10 +116,10 @@ void CDlgSleepMode72::DoDataExchange(CDataExchange* dx) {
         ini.DDV_MinMaxInt(dx, m_nPowerOffMinutes, minutes.lower, minutes.upper);
     }
     ini.DDX_Text(dx, static_cast<int>(IDC_EDIT_WAITINGTIME2), m_nFlatbedSleepMinutes);
-    if (dx->m_bSaveAndValidate) ini.DDV_MinMaxInt(dx, m_nFlatbedSleepMinutes, kFlatbedLower, kFlatbedUpper);
+    if (dx->m_bSaveAndValidate) ini.DDV_MinMaxInt(dx, m_nFlatbedSleepMinutes, kUpToAnHour.lower, kUpToAnHour.upper);
     ini.DDX_Text(dx, static_cast<int>(IDC_EDIT_WAITINGTIME_FLATBED_POFF), m_nFlatbedPowerOffMinutes);
     if (dx->m_bSaveAndValidate && m_bFlatbedPowerOffDisable == 0)
-        ini.DDV_MinMaxInt(dx, m_nFlatbedPowerOffMinutes, kFlatbedLower, kFlatbedUpper);
+        ini.DDV_MinMaxInt(dx, m_nFlatbedPowerOffMinutes, kUpToAnHour.lower, kUpToAnHour.upper);
 }
 
 BOOL CDlgSleepMode72::OnInitDialog() {
@@ -143,8 +141,8 @@ BOOL CDlgSleepMode72::OnInitDialog() {
         m_spinMinutes.SetRange32(0, 59);
     else
         m_spinMinutes.SetRange32(1, 60);
-    m_spinFlatbedSleep.SetRange32(kFlatbedLower, kFlatbedUpper);
-    m_spinFlatbedPowerOff.SetRange32(kFlatbedLower, kFlatbedUpper);
+    m_spinFlatbedSleep.SetRange32(kUpToAnHour.lower, kUpToAnHour.upper);
+    m_spinFlatbedPowerOff.SetRange32(kUpToAnHour.lower, kUpToAnHour.upper);
 
     EnableTimeRows();
     const bool powerOff = m_pScanner != nullptr && m_pScanner->PowerOffSupport != 0;

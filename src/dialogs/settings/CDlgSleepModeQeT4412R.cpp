@@ -13,8 +13,6 @@ namespace {
 
 constexpr DWORD kSpinStyle = UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS;
 constexpr DWORD kEditStyle = ES_NUMBER | WS_TABSTOP;
-constexpr int kLower = 1;
-constexpr int kUpper = 60;
 
 }  // namespace
 
@@ -78,7 +76,7 @@ void CDlgSleepModeQeT4412R::DoDataExchange(CDataExchange* dx) {
     ini.DDX_Check(dx, static_cast<int>(IDC_CHECK_SETSLEEP), m_bSleepDisable);
     ini.DDX_Check(dx, static_cast<int>(IDC_CHECK_POWER_OFF), m_bPowerOffDisable);
     ini.DDX_Text(dx, static_cast<int>(IDC_EDIT_WAITINGTIME_MIN), m_nSleepMinutes);
-    if (dx->m_bSaveAndValidate) ini.DDV_MinMaxInt(dx, m_nSleepMinutes, kLower, kUpper);
+    if (dx->m_bSaveAndValidate) ini.DDV_MinMaxInt(dx, m_nSleepMinutes, kUpToAnHour.lower, kUpToAnHour.upper);
     ini.DDX_Text(dx, static_cast<int>(IDC_EDIT_WAITINGTIME_POFF_HOUR), m_nPowerOffHours);
     if (dx->m_bSaveAndValidate) ini.DDV_MinMaxInt(dx, m_nPowerOffHours, 0, kMaxPowerOffHours);
     ini.DDX_Text(dx, static_cast<int>(IDC_EDIT_WAITINGTIME_POFF_MIN), m_nPowerOffMinutes);
@@ -99,12 +97,12 @@ BOOL CDlgSleepModeQeT4412R::OnInitDialog() {
 
     const int code = m_pScanner != nullptr ? m_pScanner->modelCode : 0;
     OfferSleepDisable(*this, SleepDisableShown(code, m_pSettings, m_bFactorySwitch), m_bSleepDisable);
-    m_spinSleep.SetRange32(kLower, kUpper);
+    m_spinSleep.SetRange32(kUpToAnHour.lower, kUpToAnHour.upper);
     m_spinHours.SetRange32(0, kMaxPowerOffHours);
     if (LongFlag())
         m_spinMinutes.SetRange32(0, 59);
     else
-        m_spinMinutes.SetRange32(kLower, kUpper);
+        m_spinMinutes.SetRange32(kUpToAnHour.lower, kUpToAnHour.upper);
     EnableTimeRows();
     const bool powerOff = m_pScanner != nullptr && m_pScanner->PowerOffSupport != 0;
     const bool standby = m_pScanner != nullptr && m_pScanner->StandbySupport != 0;

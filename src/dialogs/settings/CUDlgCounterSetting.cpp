@@ -1,8 +1,10 @@
 #include "dialogs/settings/CUDlgCounterSetting.h"
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <iterator>
+#include <system_error>
 
 #include "device/commands/DeviceSession.h"
 #include "device/model/ModelCodeSet.h"
@@ -218,8 +220,9 @@ BOOL CUDlgCounterSetting::ValuesDiffer() const {
         if (edit == nullptr || (edit->GetStyle() & WS_VISIBLE) == 0) continue;
         std::string text;
         GetDlgItemText(static_cast<int>(row.edit), text);
+        // A number too long for the counter is as different as a blank.
         long long typed = 0;
-        if (std::sscanf(text.c_str(), "%lld", &typed) != 1) return TRUE;
+        if (std::from_chars(text.data(), text.data() + text.size(), typed).ec != std::errc()) return TRUE;
         if (typed != static_cast<long long>(m_pCounters->*row.counter)) return TRUE;
     }
     return FALSE;

@@ -13,6 +13,9 @@ struct MinuteRange {
     bool Holds(int value) const { return value >= lower && value <= upper; }
 };
 
+// The range of a time field that keeps no longer time: up to an hour.
+constexpr MinuteRange kUpToAnHour{1, 60};
+
 constexpr int kMaxPowerOffHours = 72;
 // The times a Disable box puts back into its field.
 constexpr int kDefaultSleepMinutes = 15;

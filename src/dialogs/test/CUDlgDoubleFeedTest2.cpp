@@ -21,10 +21,6 @@ constexpr int kMaxLevel = 255;
 // The frequency sent by the models whose detector has no frequency choice.
 constexpr BYTE kNoFrequencyCode = 0xFF;
 
-// Models with Left and Right channels besides the families named in
-// HasSideChannels.
-constexpr ModelCodeSet kSideChannelModels{{19, 21}};
-
 constexpr UINT kInnerChannels[] = {IDC_EDIT_SENDLEVEL_LEFTCENTER2,  IDC_SPIN_SENDLEVEL_LEFTCENTER2,
                                    IDC_STATIC_FCISPEAK_LEFTCENTER2, IDC_EDIT_SENDLEVEL_RIGHTCENTER2,
                                    IDC_SPIN_SENDLEVEL_RIGHTCENTER2, IDC_STATIC_FCISPEAK_RIGHTCENTER2};
@@ -37,10 +33,6 @@ constexpr UINT kResponseLevels[] = {IDC_STATIC_FCISPEAK_LEFT, IDC_STATIC_FCISPEA
 
 constexpr DWORD kSpinStyle = UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS;
 constexpr DWORD kEditStyle = ES_NUMBER | WS_TABSTOP;
-
-bool HasSideChannels(const CScannerInfo& s) {
-    return kSideChannelModels.Contains(s.modelCode) || s.IsModelCode57or59or60() || s.IsModelCode58or61();
-}
 
 }  // namespace
 
@@ -138,9 +130,7 @@ bool CUDlgDoubleFeedTest2::FrequencyModel() const {
     return Info() && double_feed::kFrequencyModels.Contains(Info()->modelCode);
 }
 
-bool CUDlgDoubleFeedTest2::FixedFrequency() const {
-    return Info() && Info()->modelCode == 13 && Info()->IsModelCode13WithBoard5();
-}
+bool CUDlgDoubleFeedTest2::FixedFrequency() const { return double_feed::HasFixedFrequency(Info()); }
 
 bool CUDlgDoubleFeedTest2::NineSteps() const { return Info() && Info()->doubleFeedFrequencyFlag == 1; }
 
@@ -240,7 +230,7 @@ BOOL CUDlgDoubleFeedTest2::OnInitDialog() {
         ShowControl(IDC_COMBO_FREQUENCY, FALSE);
         ShowControl(IDC_STATIC_FREQUENCY_TITLE, FALSE);
     }
-    if (!Info() || !HasSideChannels(*Info()))
+    if (!Info() || !double_feed::HasSideChannels(*Info()))
         for (UINT id : kOuterChannels) ShowControl(id, FALSE);
     if (FiveChannels())
         for (UINT id : kInnerChannels) ShowControl(id, TRUE);

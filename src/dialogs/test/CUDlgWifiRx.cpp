@@ -118,8 +118,7 @@ void CUDlgWifiRx::UpdateButtons() {
     const BOOL idle = m_bRunning ? FALSE : TRUE;
     for (UINT id : kParameterControls)
         if (CWnd* control = GetDlgItem(static_cast<int>(id))) control->EnableWindow(idle);
-    for (UINT id : {IDC_BUTTON_START, static_cast<UINT>(IDCANCEL)})
-        if (CWnd* control = GetDlgItem(static_cast<int>(id))) control->EnableWindow(idle);
+    if (CWnd* start = GetDlgItem(static_cast<int>(IDC_BUTTON_START))) start->EnableWindow(idle);
     if (CWnd* stop = GetDlgItem(static_cast<int>(IDC_BUTTON_STOP))) stop->EnableWindow(!idle);
     if (CWnd* close = GetDlgItem(IDCANCEL)) close->EnableWindow(idle || m_bStopFailed);
     if (CMenu* menu = GetSystemMenu(FALSE)) menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | (idle ? MF_ENABLED : MF_GRAYED));

@@ -147,7 +147,7 @@ void CUDlgWifiTx::FillLists() {
 
 void CUDlgWifiTx::UpdateButtons() {
     const BOOL idle = m_bRunning ? FALSE : TRUE;
-    for (UINT id : {IDC_BUTTON_START, static_cast<UINT>(IDCANCEL), IDC_STATIC_LABEL_CHANNEL, IDC_COMBO_CHANNEL})
+    for (UINT id : {IDC_BUTTON_START, IDC_STATIC_LABEL_CHANNEL, IDC_COMBO_CHANNEL})
         if (CWnd* control = GetDlgItem(static_cast<int>(id))) control->EnableWindow(idle);
     for (UINT id : kFullFormControls)
         if (CWnd* control = GetDlgItem(static_cast<int>(id))) control->EnableWindow(idle && FullForm());

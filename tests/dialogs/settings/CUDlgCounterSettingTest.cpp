@@ -149,6 +149,11 @@ TEST_F(CounterSetting, AValueOutOfRangeStopsTheWrite) {
     dlg.SetParam(&counters, "", &info);
     messages->Expect("14999999");
     DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        // Too long for any counter: still a value that differs from the scanner's.
+        EXPECT_TRUE(t.Click(Id(IDC_BUTTON_SAVE_COUNTER)));
+        EXPECT_FALSE(t.Enabled(Id(IDC_BUTTON_WRITE_COUNTER)));
+        EXPECT_TRUE(t.Type(Id(IDC_EDIT_SYSTEM), "123456789012345678901234567890"));
+        EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_WRITE_COUNTER)));
         EXPECT_TRUE(t.Type(Id(IDC_EDIT_SYSTEM), "15000000"));
         EXPECT_TRUE(t.Click(Id(IDC_BUTTON_WRITE_COUNTER)));
         EXPECT_TRUE(t.Click(IDCANCEL));

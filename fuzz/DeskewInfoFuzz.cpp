@@ -11,7 +11,7 @@
 #include <span>
 
 #include "PropertyFailed.h"
-#include "dialogs/test/DeskewInfo.h"
+#include "dialogs/selftest/DeskewInfo.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     DeskewInfo info;

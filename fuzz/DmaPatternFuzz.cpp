@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "PropertyFailed.h"
-#include "dialogs/test/DmaTestPattern.h"
+#include "dialogs/selftest/DmaTestPattern.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

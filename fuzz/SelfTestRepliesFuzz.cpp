@@ -15,9 +15,9 @@
 
 #include "PropertyFailed.h"
 #include "device/model/CScannerInfo.h"
-#include "dialogs/test/CUDlgBuiltInClockTest.h"
-#include "dialogs/test/CUDlgIonizerTest.h"
-#include "dialogs/test/CUDlgMemTest.h"
+#include "dialogs/selftest/CUDlgBuiltInClockTest.h"
+#include "dialogs/selftest/CUDlgIonizerTest.h"
+#include "dialogs/selftest/CUDlgMemTest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;

@@ -12,7 +12,7 @@
 #include "dialogs/adjust/CDlgCisLevel.h"
 #include "dialogs/adjust/CUDlgBlackLevel.h"
 #include "dialogs/adjust/CUDlgCISLevel.h"
-#include "dialogs/test/CUDlgStartStop.h"
+#include "dialogs/selftest/CUDlgStartStop.h"
 
 namespace {
 

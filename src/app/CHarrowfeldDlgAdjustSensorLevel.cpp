@@ -7,7 +7,7 @@
 #include "app/CHarrowfeldDlg.h"
 #include "app/ScopedPollStop.h"
 #include "dialogs/adjust/CUDlgSnsLevel.h"
-#include "dialogs/test/CUDlgStartStop.h"
+#include "dialogs/selftest/CUDlgStartStop.h"
 #include "platform/ui/WaitCursor.h"
 
 namespace {

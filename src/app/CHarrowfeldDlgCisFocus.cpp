@@ -6,7 +6,7 @@
 #include "app/CHarrowfeldDlg.h"
 #include "app/ScopedPollStop.h"
 #include "device/model/ModelCodeSet.h"
-#include "dialogs/test/CUDlgStartStop.h"
+#include "dialogs/selftest/CUDlgStartStop.h"
 #include "imaging/CDlgCisFocus.h"
 
 namespace {

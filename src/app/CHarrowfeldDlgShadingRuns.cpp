@@ -15,7 +15,7 @@
 #include "device/commands/VendorReadCommands.h"
 #include "device/commands/VendorWriteCommands.h"
 #include "device/model/ModelCodeSet.h"
-#include "dialogs/test/CUDlgWifiRSSI.h"
+#include "dialogs/selftest/CUDlgWifiRSSI.h"
 #include "platform/ui/MessageService.h"
 #include "resources/StringIds.h"
 #include "shading/CDlgShadingChecker.h"

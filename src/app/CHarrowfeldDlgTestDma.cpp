@@ -6,10 +6,10 @@
 #include "app/CHarrowfeldDlg.h"
 #include "app/FunctionButtons.h"
 #include "device/model/ModelCodeSet.h"
-#include "dialogs/test/CUDlgDmaTest.h"
-#include "dialogs/test/CUDlgDmaTestT6630R.h"
-#include "dialogs/test/CUDlgWifiRx.h"
-#include "dialogs/test/CUDlgWifiTx.h"
+#include "dialogs/selftest/CUDlgDmaTest.h"
+#include "dialogs/selftest/CUDlgDmaTestT6630R.h"
+#include "dialogs/selftest/CUDlgWifiRx.h"
+#include "dialogs/selftest/CUDlgWifiTx.h"
 
 namespace {
 

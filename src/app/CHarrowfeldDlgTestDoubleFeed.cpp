@@ -5,7 +5,7 @@
 #include "app/CHarrowfeldDlg.h"
 #include "app/ScopedPollStop.h"
 #include "device/model/CDoubleFeedSensor.h"
-#include "dialogs/test/CUDlgDoubleFeedTest2.h"
+#include "dialogs/selftest/CUDlgDoubleFeedTest2.h"
 
 void CHarrowfeldDlg::OnButtonDoubleFeedDetectorTest() {
     // 10 ms after the dialog and after a failed read alike.

@@ -5,7 +5,7 @@
 #include "app/CHarrowfeldDlg.h"
 #include "app/ScopedPollStop.h"
 #include "device/model/CTestModeSettings.h"
-#include "dialogs/test/CUDlgAging.h"
+#include "dialogs/selftest/CUDlgAging.h"
 
 void CHarrowfeldDlg::OnButtonTestMode() {
     // The poll restarts after 10 ms however the dialog ends.

@@ -3,7 +3,7 @@
 #include "app/AppResource.h"
 #include "app/CHarrowfeldDlg.h"
 #include "app/ScopedPollStop.h"
-#include "dialogs/test/CUDlgFbFlatbedTest.h"
+#include "dialogs/selftest/CUDlgFbFlatbedTest.h"
 
 void CHarrowfeldDlg::OnButtonFlatbed() {
     ScopedPollStop poll(*this, IDC_BUTTON_FLATBED);

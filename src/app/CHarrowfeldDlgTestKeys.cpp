@@ -10,9 +10,9 @@
 #include "device/commands/DeviceSession.h"
 #include "device/commands/ReportCommandResult.h"
 #include "device/model/ModelTable.h"
-#include "dialogs/test/CUDlgKeyTest.h"
-#include "dialogs/test/CUDlgKeyTestQE.h"
-#include "dialogs/test/CUDlgKeyTestQET4412R.h"
+#include "dialogs/selftest/CUDlgKeyTest.h"
+#include "dialogs/selftest/CUDlgKeyTestQE.h"
+#include "dialogs/selftest/CUDlgKeyTestQET4412R.h"
 
 namespace {
 

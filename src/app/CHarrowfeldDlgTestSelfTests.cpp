@@ -7,10 +7,10 @@
 #include "app/CHarrowfeldDlg.h"
 #include "app/ScopedPollStop.h"
 #include "device/model/ModelCodeSet.h"
-#include "dialogs/test/CUDlgBuiltInClockTest.h"
-#include "dialogs/test/CUDlgFeedRollerPressureLevel.h"
-#include "dialogs/test/CUDlgIonizerTest.h"
-#include "dialogs/test/CUDlgMemTest.h"
+#include "dialogs/selftest/CUDlgBuiltInClockTest.h"
+#include "dialogs/selftest/CUDlgFeedRollerPressureLevel.h"
+#include "dialogs/selftest/CUDlgIonizerTest.h"
+#include "dialogs/selftest/CUDlgMemTest.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "app/CHarrowfeldDlg.h"
 #include "app/ScopedPollStop.h"
 #include "device/model/ModelCodeSet.h"
-#include "dialogs/test/CUDlgSlipDetectSensor.h"
-#include "dialogs/test/CUDlgStartStop.h"
-#include "dialogs/test/CUDlgStartStopNew.h"
+#include "dialogs/selftest/CUDlgSlipDetectSensor.h"
+#include "dialogs/selftest/CUDlgStartStop.h"
+#include "dialogs/selftest/CUDlgStartStopNew.h"
 
 namespace {
 

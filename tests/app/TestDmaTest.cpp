@@ -10,13 +10,13 @@
 #include "AdjustWindowFixture.h"
 #include "app/FunctionButtons.h"
 #include "device/commands/DeviceSession.h"
-#include "dialogs/test/CUDlgDmaTest.h"
-#include "dialogs/test/CUDlgDmaTestT6630R.h"
-#include "dialogs/test/CUDlgWifiRSSI.h"
-#include "dialogs/test/CUDlgWifiRx.h"
-#include "dialogs/test/CUDlgWifiTx.h"
-#include "dialogs/test/TestResource.h"
-#include "dialogs/test/WirelessTestSteps.h"
+#include "dialogs/selftest/CUDlgDmaTest.h"
+#include "dialogs/selftest/CUDlgDmaTestT6630R.h"
+#include "dialogs/selftest/CUDlgWifiRSSI.h"
+#include "dialogs/selftest/CUDlgWifiRx.h"
+#include "dialogs/selftest/CUDlgWifiTx.h"
+#include "dialogs/selftest/TestResource.h"
+#include "dialogs/selftest/WirelessTestSteps.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "AdjustWindowFixture.h"
 #include "app/FunctionButtons.h"
 #include "device/commands/DeviceSession.h"
-#include "dialogs/test/CUDlgDoubleFeedTest2.h"
-#include "dialogs/test/TestResource.h"
+#include "dialogs/selftest/CUDlgDoubleFeedTest2.h"
+#include "dialogs/selftest/TestResource.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "AdjustWindowFixture.h"
 #include "app/FunctionButtons.h"
-#include "dialogs/test/CUDlgAging.h"
-#include "dialogs/test/TestResource.h"
+#include "dialogs/selftest/CUDlgAging.h"
+#include "dialogs/selftest/TestResource.h"
 #include "emulator/DeviceRuntime.h"
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include "AdjustWindowFixture.h"
 #include "app/FunctionButtons.h"
-#include "dialogs/test/CUDlgFbCarriageTest.h"
-#include "dialogs/test/CUDlgFbFlatbedTest.h"
-#include "dialogs/test/CUDlgFbTestStartStop.h"
-#include "dialogs/test/TestResource.h"
+#include "dialogs/selftest/CUDlgFbCarriageTest.h"
+#include "dialogs/selftest/CUDlgFbFlatbedTest.h"
+#include "dialogs/selftest/CUDlgFbTestStartStop.h"
+#include "dialogs/selftest/TestResource.h"
 #include "emulator/DeviceRuntime.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "AdjustWindowFixture.h"
 #include "app/FunctionButtons.h"
 #include "device/commands/DeviceSession.h"
-#include "dialogs/test/CUDlgKeyTest.h"
-#include "dialogs/test/CUDlgKeyTestQE.h"
-#include "dialogs/test/CUDlgKeyTestQET4412R.h"
-#include "dialogs/test/TestResource.h"
+#include "dialogs/selftest/CUDlgKeyTest.h"
+#include "dialogs/selftest/CUDlgKeyTestQE.h"
+#include "dialogs/selftest/CUDlgKeyTestQET4412R.h"
+#include "dialogs/selftest/TestResource.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "AdjustWindowFixture.h"
 #include "app/FunctionButtons.h"
 #include "device/commands/DeviceSession.h"
-#include "dialogs/test/SelfTestRunDialog.h"
-#include "dialogs/test/TestResource.h"
+#include "dialogs/selftest/SelfTestRunDialog.h"
+#include "dialogs/selftest/TestResource.h"
 #include "emulator/DeviceRuntime.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "AdjustWindowFixture.h"
 #include "app/FunctionButtons.h"
 #include "device/commands/DeviceSession.h"
-#include "dialogs/test/CUDlgStartStop.h"
-#include "dialogs/test/TestResource.h"
+#include "dialogs/selftest/CUDlgStartStop.h"
+#include "dialogs/selftest/TestResource.h"
 #include "emulator/DeviceRuntime.h"
 
 namespace {

@@ -1,0 +1,169 @@
+#include "dialogs/selftest/SelfTestRunDialog.h"
+
+#include <algorithm>
+
+#include "device/commands/DeviceSession.h"
+#include "device/commands/OperationMode.h"
+#include "device/commands/ReportCommandResult.h"
+#include "dialogs/selftest/TestResource.h"
+#include "dialogs/selftest/TestStartCheck.h"
+#include "platform/ui/DataExchange.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MessageService.h"
+#include "resources/StringIds.h"
+
+namespace {
+
+constexpr int kReadyTries = 5;
+constexpr DWORD kReadyPauseMs = 1000;
+constexpr COLORREF kAlertColour = RGB(255, 0, 0);
+
+}  // namespace
+
+SelfTestRunDialog::SelfTestRunDialog(const DialogTemplate& dialogTemplate, CWnd* parent)
+    : CDialog(dialogTemplate, parent) {}
+
+// A dialog torn down with a session open must not leave the scanner held.
+SelfTestRunDialog::~SelfTestRunDialog() {
+    if (m_bSessionOpen) EndDeviceSession();
+}
+
+void SelfTestRunDialog::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, static_cast<int>(IDC_SELFTEST_EDIT_STATUS), m_editStatus);
+    AppIni().DDX_Text(dx, static_cast<int>(IDC_SELFTEST_EDIT_STATUS), m_strResult);
+}
+
+HBRUSH SelfTestRunDialog::OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor) {
+    HBRUSH brush = CDialog::OnCtlColor(dc, control, ctlColor);
+    if (dc && control && control->GetDlgCtrlID() == static_cast<int>(IDC_SELFTEST_EDIT_STATUS))
+        dc->SetTextColor(m_nFailed == 1 ? kAlertColour : GetSysColor(COLOR_WINDOWTEXT));
+    return brush;
+}
+
+void SelfTestRunDialog::SetResultText(UINT stringId, int replace) {
+    const std::string text = AppIni().LoadStringEX(stringId);
+    if (replace == 1)
+        m_strResult = text;
+    else
+        m_strResult += "\r\n" + text;
+}
+
+void SelfTestRunDialog::ShowResult() {
+    UpdateData(FALSE);
+    m_editStatus.Invalidate();
+}
+
+bool SelfTestRunDialog::OpenAndArm() {
+    const BYTE host = m_pScanner->hostAdapterId;
+    const BYTE target = m_pScanner->targetId;
+    const int wait = WaitScannerReady(host, target, kReadyTries, kReadyPauseMs);
+    if (!PromptScannerBusy(host, target, wait, 0)) {
+        EndSession();
+        return false;
+    }
+    m_bSessionOpen = true;
+    if (CheckTestStart(m_pScanner, FALSE, [this] { EndSession(); }) != TestStart::Go) return false;
+    m_nFailed = 0;
+    SetResultText(IDS_Checking, 1);
+    ShowResult();
+    m_nTimerId = SetTimer(kStartTimerId, kStartDelayMs);
+    return true;
+}
+
+void SelfTestRunDialog::EndSession() {
+    if (m_bSessionOpen) {
+        EndDeviceSession();
+        m_bSessionOpen = false;
+    }
+    ReleaseHeld();
+}
+
+void SelfTestRunDialog::EnableButtons(bool enable) {
+    for (UINT id : {IDC_SELFTEST_BUTTON_GO, static_cast<UINT>(IDCANCEL)})
+        if (CWnd* button = GetDlgItem(static_cast<int>(id))) button->EnableWindow(enable ? TRUE : FALSE);
+    if (CMenu* menu = GetSystemMenu(FALSE))
+        menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
+}
+
+void SelfTestRunDialog::OnTimer(UINT_PTR id) {
+    if (id == kStartTimerId) {
+        KillTimer(kStartTimerId);
+        m_nTimerId = 0;
+        StartTest();
+    } else if (id == kPollTimerId) {
+        PollTest();
+    }
+}
+
+void SelfTestRunDialog::StartTest() {
+    BeginWaitCursor();
+    m_bWaiting = true;
+    EnableButtons(false);
+    if (!SetOperationMode(m_pScanner->hostAdapterId, m_pScanner->targetId, TestMode(), 1, 0, 0, 0)) {
+        m_strResult.clear();
+        ShowResult();
+        EndSession();
+        EndRun();
+        return;
+    }
+    m_bRunning = true;
+    m_nPolls = 0;
+    m_nTimerId = SetTimer(kPollTimerId, kPollMs);
+}
+
+void SelfTestRunDialog::PollTest() {
+    if (!m_bRunning) return;
+    CScannerStatus status(m_pScanner);
+    if (!status.Read(FALSE, FALSE)) {
+        // The command layer has said why; the scanner is not told to stop.
+        EndSession();
+        m_nFailed = 1;
+        SetResultText(IDS_NULL, 1);
+        ShowResult();
+        EndRun();
+        return;
+    }
+    if (status.scannerState == 0) {
+        EndSession();
+        Judge(status);
+        ShowResult();
+        EndRun();
+        return;
+    }
+    ++m_nPolls;
+    if (m_nPolls >= PollLimit()) {
+        // The scanner never came back: stop its test and give it back.
+        SetOperationMode(m_pScanner->hostAdapterId, m_pScanner->targetId, TestMode(), 0, 0, 0, 0);
+        EndSession();
+        m_nFailed = 1;
+        SetResultText(IDS_SELFTEST_TIMED_OUT, 1);
+        ShowResult();
+        EndRun();
+        return;
+    }
+    SetResultText(IDS_Checking, 1);
+    const int left = std::max(CountdownSeconds() - m_nPolls, 1);
+    m_strResult += FormatMessageText(AppIni().LoadStringEX(IDS_STR_SECLEFT), {left});
+    ShowResult();
+}
+
+void SelfTestRunDialog::EndRun() {
+    KillTimer(kPollTimerId);
+    m_nTimerId = 0;
+    m_bRunning = false;
+    EnableButtons(true);
+    if (m_bWaiting) {
+        m_bWaiting = false;
+        EndWaitCursor();
+    }
+}
+
+void SelfTestRunDialog::OnCancel() {
+    KillTimer(kStartTimerId);
+    if (m_bRunning)
+        SetOperationMode(m_pScanner->hostAdapterId, m_pScanner->targetId, TestMode(), 0, 0, 0, 0);
+    EndSession();
+    EndRun();
+    CDialog::OnCancel();
+}

@@ -1,0 +1,105 @@
+#include "dialogs/selftest/WirelessTestSteps.h"
+
+#include <cstdio>
+
+#include "device/commands/DeviceSession.h"
+#include "device/commands/OperationMode.h"
+#include "device/commands/VendorWriteCommands.h"
+#include "dialogs/selftest/TestResource.h"
+#include "dialogs/selftest/TestStartCheck.h"
+#include "platform/ui/MessageService.h"
+#include "resources/CResIni.h"
+#include "resources/StringIds.h"
+
+namespace {
+constexpr BYTE kEndCodeCancelled = 0x0A;
+}  // namespace
+
+bool PrepareWirelessTest(CScannerInfo* scanner, int& reserved, const std::function<void()>& stop) {
+    if (scanner == nullptr) return false;
+    if (!reserved) {
+        if (!ReserveScanner(scanner)) return false;
+        reserved = 1;
+    }
+    if (!CheckScannerReady(scanner->hostAdapterId, scanner->targetId)) {
+        stop();
+        return false;
+    }
+    return CheckTestStart(scanner, FALSE, stop, MB_OK) == TestStart::Go;
+}
+
+bool StartWirelessMode(CScannerInfo* scanner, const BYTE* params8, BYTE mode, int& running) {
+    const BYTE host = scanner->hostAdapterId;
+    const BYTE target = scanner->targetId;
+    if (!SetWirelessTestParams(host, target, params8)) return false;
+    running = 1;
+    return SetOperationMode(host, target, mode, 1, 0, 0, 0) != 0;
+}
+
+WifiPoll PollWirelessTest(CScannerInfo* scanner, std::string& text, BYTE& endCode) {
+    CScannerStatus status(scanner);
+    if (scanner == nullptr || !status.Read(FALSE, FALSE)) return WifiPoll::ReadFailed;
+    if (status.scannerState != 0) return WifiPoll::Working;
+    endCode = status.statusBytes[0];
+    if (endCode == kEndCodeCancelled) return WifiPoll::Cancelled;
+    const ErrorTableRow& row = status.FindErrorEntry();
+    if (row.codeText[0] != '\0') {
+        text = AppIni().LoadStringEX(row.messageId) + " " + AppIni().LoadStringEX(row.remedyId);
+        // The tables' catch-all row has no text to show: a blank box would
+        // not say why the test ended.
+        if (text.find_first_not_of(" \t\r\n") != std::string::npos) return WifiPoll::ErrorRow;
+        return WifiPoll::UnknownEnd;
+    }
+    return endCode == 0 ? WifiPoll::Idle : WifiPoll::UnknownEnd;
+}
+
+void ReportWirelessEnd(WifiPoll poll, const std::string& text, BYTE endCode) {
+    switch (poll) {
+        case WifiPoll::Cancelled:
+            AfxMessageBox(AppIni().LoadStringEX(IDS_ERR_SCANSTOP));
+            return;
+        case WifiPoll::ErrorRow:
+            AfxMessageBox(text, MB_OK);
+            return;
+        case WifiPoll::UnknownEnd: {
+            // An end the error tables do not know still ends the test.
+            char message[160];
+            std::snprintf(message, sizeof message, AppIni().LoadStringEX(IDS_WIFI_TEST_END_CODE).c_str(), endCode);
+            AfxMessageBox(message, MB_OK | MB_ICONSTOP);
+            return;
+        }
+        case WifiPoll::ReadFailed:
+        case WifiPoll::Working:
+        case WifiPoll::Idle:
+            return;
+    }
+}
+
+bool EndWirelessTest(CScannerInfo* scanner, BYTE mode, int& reserved) {
+    if (scanner == nullptr) return true;
+    if (!reserved) {
+        if (!ReserveScanner(scanner)) return false;
+        reserved = 1;
+    }
+    SetOperationMode(scanner->hostAdapterId, scanner->targetId, mode, 0, 0, 0, 0);
+    ReleaseScanner(scanner->hostAdapterId, scanner->targetId);
+    reserved = 0;
+    return true;
+}
+
+bool StopWirelessTest(CScannerInfo* scanner, BYTE mode, int& running, int& reserved, int& stopFailed) {
+    const int wasRunning = running;
+    running = 0;
+    if (!EndWirelessTest(scanner, mode, reserved)) {
+        running = wasRunning;
+        stopFailed = 1;
+        return false;
+    }
+    stopFailed = 0;
+    return true;
+}
+
+void FocusStartIfLost(CWnd& dialog) {
+    if (CWnd::GetFocus() != nullptr) return;
+    if (CWnd* start = dialog.GetDlgItem(static_cast<int>(IDC_BUTTON_START))) start->SetFocus();
+}

@@ -1,0 +1,531 @@
+// The feed and aging test against emulated scanners: the layout each model
+// family gets; a feed test started, its fed pages counted on the scanner's
+// clock, stopped by the user or ended by the scanner (finished, no paper,
+// cancelled at the scanner, a jam, a code no table knows); the aging cycle;
+// the flatbed scan-count limit; every early end (status unreadable, the
+// scanner gone, a refused start, a busy or never-ready scanner); and the
+// deskew information file. Each run leaves the scanner idle and released.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestDialogFixture.h"
+#include "device/commands/CommandBuilders.h"
+#include "device/commands/DeviceSession.h"
+#include "device/model/CTestModeSettings.h"
+#include "dialogs/selftest/CUDlgAging.h"
+#include "dialogs/selftest/TestResource.h"
+#include "emulator/DeviceRuntime.h"
+#include "emulator/VendorPages.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ui/DialogTester.h"
+#include "resources/StringIds.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Dlg = CUDlgAging;
+using Bytes = std::vector<BYTE>;
+using test_dlg::Writes;
+
+using test_dlg::kVendorRead;
+using test_dlg::kVendorWrite;
+using test_dlg::kStatusPage;
+using test_dlg::kModePage;
+constexpr BYTE kTestConditionPage = 0x42;
+using test_dlg::kTestUnitReady;
+const Bytes kStartTest{0x84, 0};
+const Bytes kStopTest{0x04, 0};
+using test_dlg::kHardwareFault;
+const emu::SenseData kNotReady{.key = 0x02, .asc = 0x04};
+
+int Id(UINT id) { return static_cast<int>(id); }
+std::string Shot(const std::string& name) { return test_dlg::Shot("aging", name); }
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class AgingDialog : public TestDialog {
+protected:
+    void SetUp() override {
+        TestDialog::SetUp();
+        SetProgramFolderForTesting(program.str());
+    }
+    void TearDown() override {
+        time.reset();
+        SetProgramFolderForTesting("");
+        EXPECT_EQ(ScannerReserved, 0);
+        EXPECT_EQ(DeviceSessionOpen, 0);
+        if (scanner) {
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+            scanner->WithRuntime([](emu::DeviceRuntime& r) { EXPECT_FALSE(r.modes.TestRunning()) << "test left running"; });
+        }
+        TestDialog::TearDown();
+    }
+
+    // A scanner of `model` whose feed tests feed `pages` pages, one every
+    // 1.5 s of its clock, and then end with `endCode`.
+    void Open(int model, std::uint32_t pages = 10, BYTE endCode = emu::kEndCodeTestFinished, std::uint32_t detail = 0) {
+        OpenScanner(*emu::ModelProfile::FindByModelCode(model));
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) {
+            r.modes.testRun.pageMs = 1500;
+            r.modes.testRun.pages = pages;
+            r.modes.testRun.endCode = endCode;
+            r.modes.testRun.endDetail = detail;
+        });
+        WireLog::Get().Clear();
+    }
+
+    INT_PTR Run(int engineering, const std::function<void(Dlg&, DialogTester&)>& script, int scanLimit = -1) {
+        CTestModeSettings settings(&info);
+        Dlg dlg;
+        dlg.m_pTestMode = &settings;
+        dlg.m_bEngineering = engineering;
+        dlg.m_nScanCountLimit = scanLimit;
+        return DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            t.Pump();
+            script(dlg, t);
+        });
+    }
+    // One progress tick half a second later on the scanner's clock.
+    void Tick(DialogTester& t, UINT ms = Dlg::kProgressIntervalMs) {
+        time->Advance(ms);
+        ASSERT_TRUE(t.FireTimer(Dlg::kProgressTimerId));
+    }
+    // Ticks until the dialog stops watching; the number of ticks.
+    int TickUntilIdle(DialogTester& t, int most) {
+        int ticks = 0;
+        while (t.IsTimerSet(Dlg::kProgressTimerId) && ticks < most) {
+            Tick(t);
+            ++ticks;
+        }
+        return ticks;
+    }
+    void WriteDorvik(const std::string& text) {
+        std::ofstream(std::filesystem::path(program.str()) / "Dorvik.ini") << text;
+    }
+    void ExpectIdleAndReleased(Dlg& dlg, DialogTester& t) {
+        EXPECT_FALSE(dlg.IsRunning());
+        EXPECT_FALSE(dlg.IsReserved());
+        EXPECT_FALSE(t.IsTimerSet(Dlg::kProgressTimerId));
+        EXPECT_FALSE(t.IsTimerSet(Dlg::kCycleTimerId));
+        EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_TESTSTART)));
+        EXPECT_FALSE(t.Enabled(Id(IDC_BUTTON_TESTEND)));
+        EXPECT_TRUE(t.Enabled(IDCANCEL));
+        EXPECT_EQ(ScannerReserved, 0);
+        EXPECT_EQ(scanner->Status().scannerState, 0);
+    }
+
+    TempDir program;
+};
+
+// ---- The layout of each model family ----
+
+TEST_F(AgingDialog, EachFamilyGetsItsListsAndControls) {
+    struct Case {
+        const char* name;
+        int model;
+        int engineering;
+        std::vector<std::string> modes;
+        std::size_t sizes, images;
+        std::vector<std::string> speeds;
+        bool deskew, background, set, stapled;
+    };
+    const std::vector<std::string> full{"None", "Feed", "Imitation Feed", "Aging"};
+    const Case cases[] = {
+        {"short_layout_5", 5, 1, full, 9, 4, {"Normal", "Fast"}, false, false, true, false},
+        {"flatbed_13", 13, 1, {"None", "Feed", "Imitation Feed", "Aging", "Flatbed"}, 11, 5, {"Normal", "Slow"},
+         false, false, true, false},
+        {"flatbed_13_no_engineering", 13, 0, {"Feed", "Flatbed"}, 11, 5, {"Normal", "Slow"}, false, false, false,
+         false},
+        {"normal_only_42", 42, 1, full, 9, 2, {"Normal"}, false, false, true, false},
+        {"deskew_57", 57, 1, full, 11, 5, {"Normal", "Slow"}, true, true, true, true},
+        {"no_aging_84", 84, 1, {"None", "Feed", "Imitation Feed"}, 11, 5, {"Normal", "Slow"}, false, true, true, true},
+        {"plain_22_no_engineering", 22, 0, {"Feed"}, 11, 5, {"Normal", "Slow"}, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.model);
+        Run(c.engineering, [&](Dlg&, DialogTester& t) {
+            EXPECT_EQ(t.Title(), "Feed");
+            EXPECT_EQ(t.Items(Id(IDC_COMBO_TESTMODE)), c.modes);
+            EXPECT_EQ(t.Items(Id(IDC_COMBO_SIZE)).size(), c.sizes);
+            EXPECT_EQ(t.Items(Id(IDC_COMBO_DATATYPE)).size(), c.images);
+            EXPECT_EQ(t.Items(Id(IDC_COMBO_FEEDSPEED)), c.speeds);
+            EXPECT_EQ(t.Visible(Id(IDC_BUTTON_DESKEWINFO)), c.deskew);
+            EXPECT_EQ(t.Visible(Id(IDC_RADIO_BACKGROUND_WHITE)), c.background);
+            EXPECT_EQ(t.Visible(Id(IDC_BUTTON_SETTESTMODE)), c.set);
+            EXPECT_EQ(t.Visible(Id(IDC_CHECK_STARTSTOP)), c.set);
+            EXPECT_EQ(t.Visible(Id(IDC_CHECK_DETECT_STAPLED_DOC)), c.stapled);
+            EXPECT_EQ(t.Text(Id(IDC_STATIC_FEEDCOUNT)), "Feed Count: 0");
+            EXPECT_FALSE(t.Enabled(Id(IDC_BUTTON_TESTEND)));
+            EXPECT_TRUE(t.SaveScreenshot(Shot(std::string("layout_") + c.name)));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+    }
+}
+
+// ---- A feed test run ----
+
+// Started, counted at the scanner's pace with the window live, stopped by
+// the user: the stop reaches the scanner and the session is released.
+TEST_F(AgingDialog, FeedTestCountsPagesAndStopEndsIt) {
+    Open(22, 100);
+    Run(1, [&](Dlg& dlg, DialogTester& t) {
+        ASSERT_TRUE(t.Choose(Id(IDC_COMBO_TESTMODE), 1));
+        ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTSTART)));
+        EXPECT_TRUE(dlg.IsRunning());
+        EXPECT_TRUE(dlg.IsReserved());
+        EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kStartTest}));
+        EXPECT_EQ(t.TimerInterval(Dlg::kProgressTimerId), Dlg::kProgressIntervalMs);
+        EXPECT_FALSE(t.Enabled(IDCANCEL));
+        EXPECT_FALSE(t.Enabled(Id(IDC_COMBO_TESTMODE)));
+        EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_TESTEND)));
+        for (int i = 0; i < 6; ++i) Tick(t);  // 3 s: two pages
+        EXPECT_EQ(t.Text(Id(IDC_STATIC_FEEDCOUNT)), "Feed Count: 2");
+        // A message posted mid-run is handled before the run ends.
+        dlg.PostMessage(WM_COMMAND, MAKEWPARAM(Id(IDC_CHECK_LC), BN_CLICKED), 0);
+        t.Pump();
+        EXPECT_TRUE(dlg.IsRunning());
+        for (int i = 0; i < 6; ++i) Tick(t);
+        EXPECT_EQ(t.Text(Id(IDC_STATIC_FEEDCOUNT)), "Feed Count: 4");
+        EXPECT_EQ(scanner->Status().statusWord, 4u);
+        EXPECT_TRUE(t.SaveScreenshot(Shot("feed_running")));
+        ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTEND)));
+        ExpectIdleAndReleased(dlg, t);
+        EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kStartTest, kStopTest}));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+}
+
+TEST_F(AgingDialog, TheScannersEndIsReportedAndTheRunEnds) {
+    struct Case {
+        const char* name;
+        std::uint32_t pages;
+        BYTE code;
+        std::uint32_t detail;
+        std::string message;
+        int ticks;
+    };
+    const Case cases[] = {
+        {"finished", 3, emu::kEndCodeTestFinished, 0, "Feed Test Finished.", 9},
+        {"no_paper", 0, emu::kEndCodeTestFinished, 0, "No Paper! Please set the paper.", 1},
+        {"cancelled_at_scanner", 2, emu::kEndCodeCancelled, 0, "User canceled operation.", 6},
+        {"paper_jam_with_detail", 2, 0x11, 0x000203, "-11000203\n\nA paper jam has occurred.", 6},
+        {"unknown_end_code", 2, 0x77, 0, "Feed Test Finished. (end code 77h)", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(22, c.pages, c.code, c.detail);
+        messages->Expect(c.message);
+        Run(1, [&](Dlg& dlg, DialogTester& t) {
+            ASSERT_TRUE(t.Choose(Id(IDC_COMBO_TESTMODE), 1));
+            ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTSTART)));
+            EXPECT_EQ(TickUntilIdle(t, 100), c.ticks);
+            ExpectIdleAndReleased(dlg, t);
+            if (c.pages > 0) {
+                EXPECT_EQ(t.Text(Id(IDC_STATIC_FEEDCOUNT)), "Feed Count: " + std::to_string(c.pages));
+            }
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        // The scanner ended the run itself: no stop command is needed.
+        EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kStartTest}));
+    }
+}
+
+// A scanner that goes idle without any code has ended the run too; the
+// dialog waits a few ticks (between pages) and then says it finished.
+TEST_F(AgingDialog, AnIdleScannerWithoutACodeEndsTheRunAfterAWhile) {
+    Open(22, 100);
+    messages->Expect("Feed Test Finished.");
+    Run(1, [&](Dlg& dlg, DialogTester& t) {
+        ASSERT_TRUE(t.Choose(Id(IDC_COMBO_TESTMODE), 1));
+        ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTSTART)));
+        Tick(t);
+        // The run stops at the scanner without an end code.
+        emu::StatusPage page = scanner->Status();
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) { r.modes.Apply(0x04, 0, page); });
+        scanner->SetStatus(page);
+        ASSERT_EQ(page.scannerState, 0);
+        ASSERT_EQ(page.errorCode[0], 0);
+        EXPECT_EQ(TickUntilIdle(t, 100), Dlg::kIdleTicksToEnd);
+        ExpectIdleAndReleased(dlg, t);
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+}
+
+// ---- Early ends ----
+
+TEST_F(AgingDialog, AFailureMidRunEndsItAndReleases) {
+    struct Case {
+        const char* name;
+        std::function<void(emu::ScannerEmulator&)> midRun;
+    };
+    const Case cases[] = {
+        {"status_unreadable",
+         [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault, 1); }},
+        {"scanner_vanished", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(22, 100);
+        messages->AllowAny(IDOK);
+        Run(1, [&](Dlg& dlg, DialogTester& t) {
+            ASSERT_TRUE(t.Choose(Id(IDC_COMBO_TESTMODE), 1));
+            ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTSTART)));
+            Tick(t);
+            c.midRun(*scanner);
+            Tick(t);
+            EXPECT_FALSE(dlg.IsRunning());
+            EXPECT_FALSE(dlg.IsReserved());
+            EXPECT_FALSE(t.IsTimerSet(Dlg::kProgressTimerId));
+            EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_TESTSTART)));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        // The scanner comes back (powered again): no run, no reservation.
+        scanner->Faults().Clear();
+        CmdReleaseUnit(info.hostAdapterId, info.targetId);
+        scanner->WithRuntime([](emu::DeviceRuntime& r) {
+            emu::StatusPage ignored;
+            r.modes.Apply(0x04, 0, ignored);
+        });
+    }
+}
+
+TEST_F(AgingDialog, AStartThatCannotRunHoldsNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(emu::ScannerEmulator&)> arrange;
+        const char* message;
+        std::size_t modeWrites;
+    };
+    const Case cases[] = {
+        {"start_refused",
+         [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorWrite, kModePage, kHardwareFault, 1); },
+         "", 1},
+        {"in_use_by_another_program",
+         [](emu::ScannerEmulator& s) { test_dlg::SetScannerState(s, 2); },
+         "being used by another program", 0},
+        {"becoming_ready",
+         [](emu::ScannerEmulator& s) { test_dlg::SetScannerState(s, 3); },
+         "becoming ready", 0},
+        // The session taken for a scanner that never becomes ready is given
+        // back at once, not held until Close.
+        {"never_ready", [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOn(kTestUnitReady, kNotReady, 5); },
+         nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(22);
+        if (c.message) messages->Expect(c.message);
+        Run(1, [&](Dlg& dlg, DialogTester& t) {
+            ASSERT_TRUE(t.Choose(Id(IDC_COMBO_TESTMODE), 1));
+            WireLog::Get().Clear();
+            c.arrange(*scanner);
+            ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTSTART)));
+            EXPECT_FALSE(dlg.IsRunning());
+            EXPECT_FALSE(dlg.IsReserved());
+            EXPECT_EQ(ScannerReserved, 0);
+            EXPECT_EQ(DeviceSessionOpen, 0);
+            EXPECT_FALSE(t.IsTimerSet(Dlg::kProgressTimerId));
+            EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_TESTSTART)));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(Writes(kModePage).size(), c.modeWrites);
+        scanner->Faults().Clear();
+        test_dlg::SetScannerState(*scanner, 0);
+    }
+}
+
+// Escape while running: the run is stopped at the scanner before the
+// dialog closes.
+TEST_F(AgingDialog, EscapeMidRunStopsTheTest) {
+    Open(22, 100);
+    Run(1, [&](Dlg& dlg, DialogTester& t) {
+        ASSERT_TRUE(t.Choose(Id(IDC_COMBO_TESTMODE), 1));
+        ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTSTART)));
+        Tick(t);
+        EXPECT_TRUE(dlg.IsRunning());
+        EXPECT_TRUE(t.PressEscape());
+    });
+    EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kStartTest, kStopTest}));
+}
+
+// ---- The aging cycle and the other modes ----
+
+// Moving 3 s, pausing 2 s: the test mode is stopped and started again on
+// the cycle timer while the progress ticks go on; an aging run never ends
+// by itself.
+TEST_F(AgingDialog, AgingAlternatesMovingAndPausing) {
+    WriteDorvik("[Debug]\nAgingIntervalTimeMove=3\nAgingIntervalTimeSleep=2\n");
+    Open(22, 2);
+    Run(1, [&](Dlg& dlg, DialogTester& t) {
+        ASSERT_TRUE(t.Choose(Id(IDC_COMBO_TESTMODE), 3));
+        ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTSTART)));
+        EXPECT_EQ(t.TimerInterval(Dlg::kCycleTimerId), 3000u);
+        EXPECT_FALSE(t.Visible(Id(IDC_STATIC_FEEDCOUNT)));
+        for (int i = 0; i < 6; ++i) Tick(t);
+        EXPECT_EQ(scanner->Status().statusWord, 2u);
+        EXPECT_TRUE(t.FireTimer(Dlg::kCycleTimerId));  // pause
+        EXPECT_EQ(t.TimerInterval(Dlg::kCycleTimerId), 2000u);
+        for (int i = 0; i < 4; ++i) Tick(t);
+        EXPECT_TRUE(dlg.IsRunning());
+        EXPECT_TRUE(t.FireTimer(Dlg::kCycleTimerId));  // move again
+        EXPECT_EQ(t.TimerInterval(Dlg::kCycleTimerId), 3000u);
+        for (int i = 0; i < 20; ++i) Tick(t);
+        EXPECT_TRUE(dlg.IsRunning());
+        EXPECT_EQ(scanner->Status().statusWord, 6u);  // beyond the feed test's 2 pages
+        EXPECT_TRUE(t.SaveScreenshot(Shot("aging_running")));
+        ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTEND)));
+        ExpectIdleAndReleased(dlg, t);
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kStartTest, kStopTest, kStartTest, kStopTest}));
+}
+
+// The flatbed test counts scans on the flatbed counter and stops at the
+// [Debug] CarriageTest limit.
+TEST_F(AgingDialog, FlatbedTestStopsAtTheScanLimit) {
+    Open(13);
+    Run(
+        1,
+        [&](Dlg& dlg, DialogTester& t) {
+            ASSERT_TRUE(t.Choose(Id(IDC_COMBO_TESTMODE), 4));
+            ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTSTART)));
+            for (int i = 0; i < 3; ++i) Tick(t);
+            EXPECT_EQ(t.Text(Id(IDC_STATIC_FEEDCOUNT)), "Scan Count: 1");
+            EXPECT_TRUE(t.SaveScreenshot(Shot("flatbed_running")));
+            EXPECT_EQ(TickUntilIdle(t, 100), 3);
+            EXPECT_EQ(t.Text(Id(IDC_STATIC_FEEDCOUNT)), "Scan Count: 2");
+            ExpectIdleAndReleased(dlg, t);
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        },
+        2);
+    EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kStartTest, kStopTest}));
+}
+
+// Without the engineering flag STOP also writes the conditions once more
+// with no test mode, so the scanner does not start one on its own later.
+TEST_F(AgingDialog, StopWithoutEngineeringClearsTheTestMode) {
+    Open(22, 100);
+    Run(0, [&](Dlg&, DialogTester& t) {
+        ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTSTART)));
+        Tick(t);
+        ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTEND)));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    const std::vector<Bytes> writes = Writes(kTestConditionPage);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0][1], 1);  // the feed test
+    EXPECT_EQ(writes[1][1], 0);  // none
+}
+
+TEST_F(AgingDialog, SpinsStepByTensAndStayInRange) {
+    struct Case {
+        UINT edit, spin;
+        const char* from;
+        int steps;
+        const char* to;
+    };
+    const Case cases[] = {
+        {IDC_EDIT_RESOL, IDC_SPIN_RESOL, "300", 1, "310"},
+        {IDC_EDIT_RESOL, IDC_SPIN_RESOL, "600", 1, "600"},
+        {IDC_EDIT_RESOL, IDC_SPIN_RESOL, "100", -1, "100"},
+        {IDC_EDIT_WAIT, IDC_SPIN_WAIT, "9990", 1, "10000"},
+        {IDC_EDIT_WAIT, IDC_SPIN_WAIT, "0", -1, "0"},
+    };
+    Open(22);
+    Run(1, [&](Dlg&, DialogTester& t) {
+        ASSERT_TRUE(t.Choose(Id(IDC_COMBO_TESTMODE), 1));
+        if (!t.Checked(Id(IDC_CHECK_STARTSTOP))) {
+            ASSERT_TRUE(t.Click(Id(IDC_CHECK_STARTSTOP)));
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.from) + " " + std::to_string(c.steps));
+            ASSERT_TRUE(t.Type(Id(c.edit), c.from));
+            ASSERT_TRUE(t.Spin(Id(c.spin), c.steps));
+            EXPECT_EQ(t.Text(Id(c.edit)), c.to);
+        }
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+}
+
+// ---- The deskew information file ----
+
+TEST_F(AgingDialog, DeskewInformationOfAFeedTestIsSaved) {
+    struct Case {
+        int model;
+        bool twoPairs;
+    };
+    for (const Case c : {Case{57, true}, Case{58, false}}) {
+        SCOPED_TRACE(c.model);
+        Open(c.model, 3);
+        const std::filesystem::path file = std::filesystem::path(program.str()) / "deskew.csv";
+        messages->Expect("Feed Test Finished.");
+        messages->ExpectFile(file.string());
+        Run(1, [&](Dlg& dlg, DialogTester& t) {
+            ASSERT_TRUE(t.Choose(Id(IDC_COMBO_TESTMODE), 1));
+            ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTSTART)));
+            TickUntilIdle(t, 100);
+            ASSERT_TRUE(t.Click(Id(IDC_BUTTON_DESKEWINFO)));
+            EXPECT_EQ(dlg.Deskew().pageCount, 3);
+            EXPECT_EQ(dlg.DeskewPath(), file.string());
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        const std::string text = ReadFile(file);
+        EXPECT_NE(text.find("<< Date >>"), std::string::npos);
+        EXPECT_NE(text.find("L1-R1 Pitch: 200\n"), std::string::npos);
+        EXPECT_EQ(text.find("L2-R2 Pitch") != std::string::npos, c.twoPairs);
+        EXPECT_NE(text.find("Page Count: 3\n"), std::string::npos);
+        // Page 1: a = 1, b = 2, c = 0, d = 1 over pitches 200 and 180.
+        if (c.twoPairs) {
+            EXPECT_NE(text.find("Page: 01, Before L1-R1 Angle: 0.29, L2-R2 Angle: 0.64\n"), std::string::npos);
+            EXPECT_NE(text.find("Page: 01, Before L1-R1 Angle: 0.00, L2-R2 Angle: 0.32\n"), std::string::npos);
+        } else {
+            EXPECT_NE(text.find("Page: 01, Before L1-R1 Angle: 0.29\nPage: 01, Before L1-R1 Angle: 0.00\n"),
+                      std::string::npos);
+        }
+        EXPECT_NE(text.find("Page: 03,"), std::string::npos);
+        EXPECT_EQ(text.find("Page: 04,"), std::string::npos);
+    }
+}
+
+// A page count beyond the reply is cut to the 50 pages it carries; a file
+// that cannot be created is reported; a cancelled picker writes nothing.
+TEST_F(AgingDialog, DeskewBadInputAndUnwritableFile) {
+    Open(57);
+    scanner->WithRuntime([](emu::DeviceRuntime& r) {
+        r.scan.deskewInfo.assign(408, 0);
+        r.scan.deskewInfo[0] = 0xFF;
+        r.scan.deskewInfo[3] = 100;  // L1-R1 pitch
+    });
+    const std::filesystem::path good = std::filesystem::path(program.str()) / "many.csv";
+    const std::filesystem::path missing = std::filesystem::path(program.str()) / "no_such_folder" / "d.csv";
+    messages->ExpectFile(good.string());
+    messages->ExpectFile(missing.string());
+    messages->Expect("cannot be created");
+    messages->ExpectFile("");
+    Run(1, [&](Dlg& dlg, DialogTester& t) {
+        ASSERT_TRUE(t.Click(Id(IDC_BUTTON_DESKEWINFO)));
+        EXPECT_EQ(dlg.Deskew().pageCount, 50);
+        ASSERT_TRUE(t.Click(Id(IDC_BUTTON_DESKEWINFO)));
+        ASSERT_TRUE(t.Click(Id(IDC_BUTTON_DESKEWINFO)));
+        EXPECT_FALSE(dlg.IsReserved());
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    const std::string text = ReadFile(good);
+    EXPECT_NE(text.find("Page Count: 50\n"), std::string::npos);
+    EXPECT_NE(text.find("Page: 50,"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+}  // namespace

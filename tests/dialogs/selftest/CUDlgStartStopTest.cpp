@@ -1,0 +1,585 @@
+// The start/stop test runner and the newer lamp test against emulated
+// scanners: per kind and model the caption, the radios and the bytes START
+// and STOP send; the motor runs watched on the scanner's clock until the
+// user stops them or the scanner ends them (its panel, an error-table
+// code, a code no table knows); every early end (status unreadable, the
+// scanner gone, a refused start, a busy scanner, Escape mid-run); the LED,
+// display and lamp cycles; the sleep test's phases. Each run leaves the
+// scanner idle and released.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestDialogFixture.h"
+#include "device/commands/DeviceSession.h"
+#include "device/model/ErrorCodeTables.h"
+#include "dialogs/selftest/CUDlgStartStop.h"
+#include "dialogs/selftest/CUDlgStartStopNew.h"
+#include "dialogs/selftest/TestResource.h"
+#include "emulator/DeviceRuntime.h"
+#include "emulator/VendorPages.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ui/DialogTester.h"
+#include "resources/StringIds.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using Dlg = CUDlgStartStop;
+using Bytes = std::vector<BYTE>;
+using test_dlg::Writes;
+
+using test_dlg::kVendorRead;
+using test_dlg::kVendorWrite;
+using test_dlg::kStatusPage;
+using test_dlg::kModePage;
+constexpr BYTE kLampPage = 0x32;
+constexpr BYTE kLedPage = 0x34;
+constexpr BYTE kPatternPage = 0x4D;
+constexpr int kStart = static_cast<int>(IDC_BUTTON_START);
+constexpr int kStop = static_cast<int>(IDC_BUTTON_STOP);
+using test_dlg::kHardwareFault;
+
+int Id(UINT id) { return static_cast<int>(id); }
+std::string Shot(const std::string& name) { return test_dlg::Shot("startstop", name); }
+
+class StartStopDialog : public TestDialog {
+protected:
+    void SetUp() override {
+        TestDialog::SetUp();
+        SetProgramFolderForTesting(program.str());
+    }
+    void TearDown() override {
+        time.reset();
+        SetProgramFolderForTesting("");
+        EXPECT_EQ(ScannerReserved, 0);
+        EXPECT_EQ(DeviceSessionOpen, 0);
+        if (scanner) {
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+            scanner->WithRuntime([](emu::DeviceRuntime& r) {
+                EXPECT_EQ(r.startStop.runningMode, emu::StartStopTestScript::kNone) << "a motor left running";
+                EXPECT_FALSE(r.startStop.asleep) << "the scanner left asleep";
+            });
+        }
+        TestDialog::TearDown();
+    }
+
+    void Open(int model, bool standby = false) {
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
+        if (standby) profile.capabilityPage[24] |= 0x02;
+        OpenScanner(profile);
+        WireLog::Get().Clear();
+    }
+
+    template <class D>
+    INT_PTR RunDialog(BYTE kind, const std::function<void(D&, DialogTester&)>& script) {
+        D dlg;
+        dlg.m_pScanner = &info;
+        dlg.m_nKind = kind;
+        return DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            t.Pump();
+            script(dlg, t);
+        });
+    }
+    INT_PTR Run(BYTE kind, const std::function<void(Dlg&, DialogTester&)>& script) {
+        return RunDialog<Dlg>(kind, script);
+    }
+    INT_PTR RunNew(const std::function<void(CUDlgStartStopNew&, DialogTester&)>& script) {
+        return RunDialog<CUDlgStartStopNew>(Dlg::kKindLamp, script);
+    }
+    // One look of the status watch a second later on the scanner's clock.
+    void Tick(DialogTester& t, UINT ms = Dlg::kWatchMs) {
+        time->Advance(ms);
+        ASSERT_TRUE(t.FireTimer(Dlg::kTimerId));
+    }
+    int Mode() {
+        int mode = 0;
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) { mode = r.startStop.runningMode; });
+        return mode;
+    }
+
+    TempDir program;
+};
+
+// ---- The kinds: caption, radios and the bytes START and STOP send ----
+
+struct KindCase {
+    const char* name;
+    BYTE kind;
+    int model;
+    const char* title;
+    std::vector<UINT> radios;  // the visible option radios
+    std::vector<UINT> clicks;  // radios chosen before START
+    Bytes start, stop;         // the operation-mode writes
+};
+
+const KindCase kKinds[] = {
+    {"conveyor", Dlg::kKindConveyor, 12, "Conveyor motor", {}, {}, {0x80, 0}, {0x00, 0}},
+    {"feed_reverse_57", Dlg::kKindFeed, 57, "Feed motor", {IDC_RADIO_MOTOR_NORMAL, IDC_RADIO_MOTOR_REVERSE},
+     {IDC_RADIO_MOTOR_REVERSE}, {0x81, 1}, {0x01, 1}},
+    {"feed_12", Dlg::kKindFeed, 12, "Feed motor", {}, {}, {0x81, 0}, {0x01, 0}},
+    {"hopper_12", Dlg::kKindHopper, 12, "Hopper drive", {}, {}, {0x8A, 0}, {0x0A, 0}},
+    {"gate_62", Dlg::kKindHopper, 62, "Gate Drive", {}, {}, {0x8A, 0}, {0x0A, 0}},
+    {"dfp_pressure", Dlg::kKindDfpPressure, 45, "DFP pressure drive", {}, {}, {0x8E, 0}, {0x0E, 0}},
+    {"platen_back_12", Dlg::kKindPlaten, 12, "Platen motor", {IDC_RADIO_SLEEP, IDC_RADIO_STANDBY},
+     {IDC_RADIO_STANDBY}, {0x92, 0}, {0x12, 0}},
+    {"platen_both_84", Dlg::kKindPlaten, 84, "Platen motor", {IDC_RADIO_SLEEP, IDC_RADIO_STANDBY, IDC_RADIO_BOTH},
+     {IDC_RADIO_BOTH}, {0x9C, 0}, {0x1C, 0}},
+    {"background_plate_57", Dlg::kKindPlaten, 57, "Background plate motor", {}, {}, {0x91, 0}, {0x11, 0}},
+    {"exit", Dlg::kKindExit, 13, "Exit motor", {}, {}, {0x93, 0}, {0x13, 0}},
+    {"deskew_left_reverse_57", Dlg::kKindDeskew, 57, "Deskew assist motor",
+     {IDC_RADIO_SLEEP, IDC_RADIO_STANDBY, IDC_RADIO_MOTOR_NORMAL, IDC_RADIO_MOTOR_REVERSE},
+     {IDC_RADIO_MOTOR_REVERSE}, {0x94, 0x11}, {0x14, 0x11}},
+    {"deskew_right_58", Dlg::kKindDeskew, 58, "Deskew assist motor", {IDC_RADIO_MOTOR_NORMAL, IDC_RADIO_MOTOR_REVERSE},
+     {IDC_RADIO_MOTOR_NORMAL}, {0x94, 0}, {0x14, 0}},
+    {"separation_57", Dlg::kKindSeparation, 57, "Separation motor", {IDC_RADIO_MOTOR_NORMAL, IDC_RADIO_MOTOR_REVERSE},
+     {IDC_RADIO_MOTOR_REVERSE}, {0x95, 1}, {0x15, 1}},
+    {"stacker_58", Dlg::kKindStacker, 58, "Stacker motor", {}, {}, {0x96, 0}, {0x16, 0}},
+    {"dfp_motor_57", Dlg::kKindDfpMotor, 57, "DFP motor", {IDC_RADIO_MOTOR_NORMAL, IDC_RADIO_MOTOR_REVERSE}, {},
+     {0x97, 0}, {0x17, 0}},
+};
+
+TEST_F(StartStopDialog, EachMotorKindRunsItsModeUntilStop) {
+    const UINT allRadios[] = {IDC_RADIO_SLEEP, IDC_RADIO_STANDBY, IDC_RADIO_BOTH, IDC_RADIO_MOTOR_NORMAL,
+                              IDC_RADIO_MOTOR_REVERSE};
+    for (const KindCase& c : kKinds) {
+        SCOPED_TRACE(c.name);
+        Open(c.model);
+        Run(c.kind, [&](Dlg& dlg, DialogTester& t) {
+            EXPECT_EQ(t.Title(), c.title);
+            for (UINT id : allRadios) {
+                const bool shown = std::find(c.radios.begin(), c.radios.end(), id) != c.radios.end();
+                EXPECT_EQ(t.Visible(Id(id)), shown) << id;
+            }
+            for (UINT id : c.clicks) ASSERT_TRUE(t.Click(Id(id)));
+            ASSERT_TRUE(t.Click(kStart));
+            EXPECT_EQ(Writes(kModePage), std::vector<Bytes>{c.start});
+            EXPECT_EQ(dlg.m_bReserved, 1);
+            EXPECT_EQ(Mode(), c.start[0] & 0x3F) << "the scanner runs the motor";
+            EXPECT_EQ(scanner->Status().scannerState, emu::kStateBusy);
+            EXPECT_EQ(t.TimerInterval(Dlg::kTimerId), Dlg::kWatchMs);
+            // While it runs only STOP ends it: START, Close and the radios rest.
+            EXPECT_FALSE(t.Enabled(kStart));
+            EXPECT_FALSE(t.Enabled(IDCANCEL));
+            EXPECT_FALSE(t.CloseEnabled());
+            EXPECT_TRUE(t.Enabled(kStop));
+            for (int i = 0; i < 3; ++i) Tick(t);
+            EXPECT_TRUE(t.IsTimerSet(Dlg::kTimerId)) << "a busy scanner keeps the watch going";
+            EXPECT_TRUE(t.SaveScreenshot(Shot(std::string(c.name) + "_running")));
+            ASSERT_TRUE(t.Click(kStop));
+            EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{c.start, c.stop}));
+            EXPECT_FALSE(t.IsTimerSet(Dlg::kTimerId));
+            EXPECT_EQ(dlg.m_bReserved, 0);
+            EXPECT_TRUE(t.Enabled(kStart));
+            EXPECT_TRUE(t.Enabled(IDCANCEL));
+            EXPECT_TRUE(t.CloseEnabled());
+            EXPECT_EQ(scanner->Status().scannerState, 0);
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+    }
+}
+
+// ---- The scanner ends a motor run ----
+
+TEST_F(StartStopDialog, TheScannersEndCodeEndsTheRunWithItsMessage) {
+    struct Case {
+        const char* name;
+        BYTE code;
+        std::string message;  // a part of the box's text
+    };
+    CResIni texts;
+    const ErrorTableRow& jam = FindErrorRow(GetErrorTable(ErrorTableKind::Default), 0x11);
+    const Case cases[] = {
+        {"panel_stop", 0x0A, "User canceled operation."},
+        {"jam_row", 0x11, AppIni().LoadStringEX(jam.messageId) + " " + AppIni().LoadStringEX(jam.remedyId)},
+        // A code no table knows still ends the watch.
+        {"unknown_code", 0xE7, "(end code E7h)"},
+        {"end_row_code", 0xFF, "(end code FFh)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(12);
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) {
+            r.startStop.endAfterMs = 2500;
+            r.startStop.end = {c.code, 0, 0, 0};
+        });
+        messages->Expect(c.message);
+        Run(Dlg::kKindConveyor, [&](Dlg& dlg, DialogTester& t) {
+            ASSERT_TRUE(t.Click(kStart));
+            Tick(t);
+            Tick(t);
+            EXPECT_TRUE(t.IsTimerSet(Dlg::kTimerId));
+            Tick(t);
+            EXPECT_FALSE(t.IsTimerSet(Dlg::kTimerId)) << "the run has ended";
+            EXPECT_EQ(dlg.m_bRunning, 0);
+            EXPECT_EQ(dlg.m_bReserved, 0);
+            EXPECT_TRUE(t.Enabled(kStart));
+            EXPECT_TRUE(t.Enabled(IDCANCEL));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        // The motor is told to stop as well: the scanner may only have paused.
+        EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{{0x80, 0}, {0x00, 0}}));
+    }
+}
+
+TEST_F(StartStopDialog, AnIdleScannerWithAHarmlessCodeKeepsTheWatchGoing) {
+    Open(12);
+    Run(Dlg::kKindHopper, [&](Dlg&, DialogTester& t) {
+        ASSERT_TRUE(t.Click(kStart));
+        emu::StatusPage page = scanner->Status();
+        page.scannerState = 0;
+        page.errorCode[0] = 0x10;  // no paper: a row without a code text
+        scanner->SetStatus(page);
+        Tick(t);
+        EXPECT_TRUE(t.IsTimerSet(Dlg::kTimerId));
+        ASSERT_TRUE(t.Click(kStop));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+}
+
+// ---- Early ends ----
+
+TEST_F(StartStopDialog, EveryEarlyEndLeavesTheScannerReleased) {
+    struct Case {
+        const char* name;
+        std::function<void(emu::ScannerEmulator&)> midRun;
+        bool stopReachesScanner;
+    };
+    const Case cases[] = {
+        // A scanner that vanished keeps its reservation in the emulator: the
+        // last case's scanner is the one the fixture looks at.
+        {"scanner_vanished", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }, false},
+        {"status_unreadable",
+         [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault, 1); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(13);
+        messages->AllowAny(IDOK);
+        Run(Dlg::kKindExit, [&](Dlg& dlg, DialogTester& t) {
+            ASSERT_TRUE(t.Click(kStart));
+            Tick(t);
+            c.midRun(*scanner);
+            Tick(t);
+            EXPECT_FALSE(t.IsTimerSet(Dlg::kTimerId));
+            EXPECT_EQ(dlg.m_bRunning, 0);
+            EXPECT_EQ(dlg.m_bReserved, 0);
+            EXPECT_TRUE(t.Enabled(kStart));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        const std::vector<Bytes> modes = Writes(kModePage);
+        if (c.stopReachesScanner) {
+            EXPECT_EQ(modes, (std::vector<Bytes>{{0x93, 0}, {0x13, 0}}));
+            EXPECT_EQ(scanner->Status().scannerState, 0);
+        }
+        scanner->Faults().Clear();
+        scanner->WithRuntime([](emu::DeviceRuntime& r) { r.startStop.runningMode = emu::StartStopTestScript::kNone; });
+    }
+}
+
+TEST_F(StartStopDialog, ARefusedOrBusyStartRunsNothingAndReleases) {
+    struct Case {
+        const char* name;
+        std::function<void(emu::ScannerEmulator&)> arrange;
+        const char* message;
+        std::size_t modeWrites;
+    };
+    const Case cases[] = {
+        {"start_refused",
+         [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorWrite, kModePage, kHardwareFault, 1); },
+         "", 1},
+        {"in_use_by_another_program",
+         [](emu::ScannerEmulator& s) { test_dlg::SetScannerState(s, 1); },
+         "being used by another program", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(12);
+        c.arrange(*scanner);
+        messages->Expect(c.message);
+        Run(Dlg::kKindConveyor, [&](Dlg& dlg, DialogTester& t) {
+            ASSERT_TRUE(t.Click(kStart));
+            EXPECT_EQ(dlg.m_bRunning, 0);
+            EXPECT_EQ(dlg.m_bReserved, 0);
+            EXPECT_FALSE(t.IsTimerSet(Dlg::kTimerId));
+            EXPECT_TRUE(t.Enabled(kStart));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(Writes(kModePage).size(), c.modeWrites);
+        scanner->Faults().Clear();
+    }
+}
+
+TEST_F(StartStopDialog, EscapePostedMidRunIsHandledAndStopsTheMotor) {
+    Open(12);
+    const INT_PTR result = Run(Dlg::kKindConveyor, [&](Dlg&, DialogTester& t) {
+        ASSERT_TRUE(t.Click(kStart));
+        Tick(t);
+        // A message posted while the motor runs is handled before it ends.
+        t.Window().PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        t.Pump();
+        EXPECT_FALSE(t.IsOpen());
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{{0x80, 0}, {0x00, 0}}));
+    EXPECT_EQ(scanner->Status().scannerState, 0);
+}
+
+// ---- The LED, display and lamp cycles ----
+
+TEST_F(StartStopDialog, TheLedTestCyclesTheModelsValuesEvery500Ms) {
+    struct Case {
+        int model;
+        Bytes values;  // START's value, then one per tick
+        BYTE stop;
+    };
+    const Case cases[] = {
+        {17, {127, 64, 32, 16, 8, 4, 2, 1, 0, 127}, 0x80},
+        {13, {1, 0, 2, 3, 1}, 0x80},
+        {57, {2, 32, 0, 2}, 0x80},
+        {67, {2, 1, 3, 0, 2}, 0x80},
+        {84, {1, 3, 0, 2, 1}, 0x80},
+        {74, {2, 64, 1, 67, 0, 2}, 0x80},
+        {75, {2, 0, 2}, 0x80},
+        {85, {1, 32, 35, 0, 2, 1}, 0x80},
+        {12, {1, 2, 3, 1}, 0x00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        Open(c.model);
+        Run(Dlg::kKindLed, [&](Dlg&, DialogTester& t) {
+            EXPECT_EQ(t.Title(), "LED");
+            ASSERT_TRUE(t.Click(kStart));
+            EXPECT_EQ(t.TimerInterval(Dlg::kTimerId), Dlg::kLedMs);
+            for (std::size_t i = 1; i < c.values.size(); ++i) Tick(t, Dlg::kLedMs);
+            if (c.model == 17) {
+                EXPECT_TRUE(t.SaveScreenshot(Shot("led_running")));
+            }
+            ASSERT_TRUE(t.Click(kStop));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        std::vector<Bytes> expected;
+        for (BYTE v : c.values) expected.push_back({v, 0});
+        expected.push_back({c.stop, 0});
+        EXPECT_EQ(Writes(kLedPage), expected);
+    }
+}
+
+TEST_F(StartStopDialog, ALedValueTheScannerRefusesEndsTheRunAndSaysSo) {
+    Open(17);
+    messages->Expect("did not take the test command");
+    Run(Dlg::kKindLed, [&](Dlg& dlg, DialogTester& t) {
+        ASSERT_TRUE(t.Click(kStart));
+        scanner->Faults().CheckConditionOnPage(kVendorWrite, kLedPage, kHardwareFault, 1);
+        Tick(t, Dlg::kLedMs);
+        EXPECT_FALSE(t.IsTimerSet(Dlg::kTimerId));
+        EXPECT_EQ(dlg.m_bRunning, 0);
+        EXPECT_EQ(dlg.m_bReserved, 0);
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(Writes(kLedPage).back(), (Bytes{0x80, 0})) << "the LEDs are switched off";
+}
+
+TEST_F(StartStopDialog, EachStartShowsTheNextDisplayPattern) {
+    struct Case {
+        int model;
+        const char* title;
+        Bytes patterns;
+    };
+    const Case cases[] = {
+        {62, "7-segment LED Test", {1, 2, 3, 1}},
+        {45, "LCD test", {1, 2, 6, 7, 1}},
+        {57, "LCD test", {1, 2, 3, 4, 5, 1}},
+        {22, "LCD test", {1, 2, 3, 4, 5, 6, 7, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        Open(c.model);
+        Run(Dlg::kKindDisplay, [&](Dlg& dlg, DialogTester& t) {
+            EXPECT_EQ(t.Title(), c.title);
+            for (std::size_t i = 0; i < c.patterns.size(); ++i) ASSERT_TRUE(t.Click(kStart));
+            EXPECT_FALSE(t.IsTimerSet(Dlg::kTimerId)) << "the display test has no timer";
+            EXPECT_EQ(dlg.m_bReserved, 1);
+            if (c.model == 62) {
+                EXPECT_TRUE(t.SaveScreenshot(Shot("seven_segment_running")));
+            }
+            ASSERT_TRUE(t.Click(kStop));
+            EXPECT_EQ(dlg.m_bReserved, 0);
+            // After STOP the patterns start again from the first.
+            ASSERT_TRUE(t.Click(kStart));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        std::vector<Bytes> expected;
+        for (BYTE p : c.patterns) expected.push_back({p, 0});
+        expected.push_back({0, 0});
+        expected.push_back({1, 0});
+        expected.push_back({0, 0});  // Close resets the display
+        EXPECT_EQ(Writes(kPatternPage), expected);
+    }
+}
+
+TEST_F(StartStopDialog, TheLampTestStepsThroughItsSelectorsAndSwitchesOff) {
+    Open(57);
+    Run(Dlg::kKindLamp, [&](Dlg& dlg, DialogTester& t) {
+        EXPECT_EQ(t.Title(), "CIS LED lamp test");
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(t.Click(kStart));
+            Tick(t);
+        }
+        EXPECT_TRUE(t.IsTimerSet(Dlg::kTimerId));
+        EXPECT_TRUE(t.SaveScreenshot(Shot("cis_led_lamp_running")));
+        ASSERT_TRUE(t.Click(kStop));
+        EXPECT_EQ(dlg.m_bReserved, 0);
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(Writes(kLampPage),
+              (std::vector<Bytes>{{2, 0}, {1, 0}, {3, 0}, {0, 0}, {2, 0}, {0x83, 0}, {0x83, 0}}));
+}
+
+TEST_F(StartStopDialog, TheNewerLampTestLightsTheChosenColour) {
+    struct Case {
+        int model;
+        Bytes selectors;
+        BYTE off;
+    };
+    const Case cases[] = {
+        {62, {2, 1, 4, 7, 0, 2}, 0x87},
+        {67, {2, 1, 3, 0, 2}, 0x83},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        Open(c.model);
+        RunNew([&](CUDlgStartStopNew& dlg, DialogTester& t) {
+            EXPECT_EQ(t.Title(), "CIS LED Lamp Test");
+            ASSERT_TRUE(t.Click(Id(IDC_RADIO_G)));
+            for (std::size_t i = 0; i < c.selectors.size(); ++i) ASSERT_TRUE(t.Click(kStart));
+            EXPECT_FALSE(t.Enabled(Id(IDC_RADIO_RGB))) << "the colour stays while the lamps are lit";
+            EXPECT_TRUE(t.Enabled(kStart));
+            EXPECT_TRUE(t.Enabled(IDCANCEL));
+            Tick(t, CUDlgStartStopNew::kIdleMs);
+            EXPECT_TRUE(t.IsTimerSet(CUDlgStartStopNew::kTimerId));
+            if (c.model == 62) {
+                EXPECT_TRUE(t.SaveScreenshot(Shot("cis_led_lamp_new_running")));
+            }
+            ASSERT_TRUE(t.Click(kStop));
+            EXPECT_TRUE(t.Enabled(Id(IDC_RADIO_RGB)));
+            EXPECT_EQ(dlg.m_bReserved, 0);
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        std::vector<Bytes> expected;
+        for (BYTE s : c.selectors) expected.push_back({s, 2});
+        expected.push_back({c.off, 0});  // STOP
+        expected.push_back({c.off, 0});  // Close
+        EXPECT_EQ(Writes(kLampPage), expected);
+    }
+}
+
+TEST_F(StartStopDialog, ALampTheScannerRefusesIsSaidAndReleases) {
+    Open(62);
+    scanner->Faults().CheckConditionOnPage(kVendorWrite, kLampPage, kHardwareFault, 1);
+    messages->Expect("did not take the test command");
+    RunNew([&](CUDlgStartStopNew& dlg, DialogTester& t) {
+        ASSERT_TRUE(t.Click(kStart));
+        EXPECT_EQ(dlg.m_bRunning, 0);
+        EXPECT_EQ(dlg.m_bReserved, 0);
+        EXPECT_FALSE(t.IsTimerSet(CUDlgStartStopNew::kTimerId));
+        EXPECT_TRUE(t.Enabled(Id(IDC_RADIO_RGB)));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+}
+
+// ---- The sleep test ----
+
+TEST_F(StartStopDialog, TheSleepTestAlternatesPhasesAndCountsTheCycles) {
+    program.Write("Dorvik.ini", "[Debug]\nsleepOnOffTime=3\n");
+    Open(12);
+    messages->Expect("On/Off Count = 2");
+    Run(Dlg::kKindSleep, [&](Dlg& dlg, DialogTester& t) {
+        EXPECT_EQ(t.Title(), "Sleep mode");
+        EXPECT_FALSE(t.Visible(Id(IDC_RADIO_SLEEP)));
+        ASSERT_TRUE(t.Click(kStart));
+        EXPECT_EQ(dlg.m_bReserved, 0) << "the sleep test keeps no session";
+        // Each phase lasts its length + 1 seconds: 4 s asleep, 4 s awake.
+        for (int i = 0; i < 16; ++i) Tick(t);
+        EXPECT_EQ(dlg.m_nOnOffCount, 2);
+        EXPECT_EQ(dlg.m_bRunning, 1);
+        EXPECT_TRUE(t.SaveScreenshot(Shot("sleep_running")));
+        ASSERT_TRUE(t.Click(kStop));
+        EXPECT_FALSE(t.IsTimerSet(Dlg::kTimerId));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    const Bytes sleep{0x85, 0}, wake{0x05, 0};
+    EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{sleep, wake, sleep, wake, sleep, wake}));
+}
+
+TEST_F(StartStopDialog, StandbyWithoutCyclingHoldsUntilStopAndMarksTheDroppedConnection) {
+    Open(12, true);
+    ASSERT_EQ(info.StandbySupport, 1);
+    Run(Dlg::kKindSleep, [&](Dlg& dlg, DialogTester& t) {
+        EXPECT_TRUE(t.Visible(Id(IDC_RADIO_STANDBY)));
+        ASSERT_TRUE(t.Click(Id(IDC_RADIO_STANDBY)));
+        ASSERT_TRUE(t.Click(kStart));
+        EXPECT_EQ(dlg.m_bStandbyEntered, 1);
+        EXPECT_FALSE(t.Enabled(kStop)) << "standby is not stopped from here";
+        bool asleep = false;
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) { asleep = r.startStop.asleep; });
+        EXPECT_TRUE(asleep);
+        Tick(t);
+        EXPECT_FALSE(t.IsTimerSet(Dlg::kTimerId)) << "no cycling: the timer ends after its first tick";
+        EXPECT_TRUE(t.SaveScreenshot(Shot("standby_running")));
+        // The scanner dropped its connection: Close sends nothing it could
+        // not take (the opener's reconnection wakes it).
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{{0x90, 0}}));
+    // Opening the scanner anew, as the opener does, wakes it.
+    scanner->Disconnect(scanner->Connect());
+}
+
+// The cycling sleep test sends the mode chosen in every phase: Sleep (5)
+// keeps the connection, so its phases alternate while the status is read
+// between them; Standby (16) drops it, so the cycle ends at the first look,
+// silently, with the scanner held in standby and marked for the opener's
+// reconnection, which wakes it.
+TEST_F(StartStopDialog, TheCyclingSleepTestUsesTheChosenModeInEveryPhase) {
+    program.Write("Dorvik.ini", "[Debug]\nsleepOnOffTime=1\n");
+    struct Case {
+        const char* name;
+        UINT radio;
+        std::vector<Bytes> modes;
+        int standbyEntered;
+    } cases[] = {
+        {"sleep", IDC_RADIO_SLEEP, {{0x85, 0}, {0x05, 0}, {0x85, 0}, {0x05, 0}}, 0},
+        {"standby", IDC_RADIO_STANDBY, {{0x90, 0}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(12, true);
+        if (c.standbyEntered == 0) messages->Expect("On/Off Count = 1");
+        Run(Dlg::kKindSleep, [&](Dlg& dlg, DialogTester& t) {
+            ASSERT_TRUE(t.Click(Id(c.radio)));
+            ASSERT_TRUE(t.Click(kStart));
+            for (int i = 0; i < 5 && t.IsTimerSet(Dlg::kTimerId); ++i) Tick(t);
+            EXPECT_EQ(dlg.m_bStandbyEntered, c.standbyEntered);
+            EXPECT_EQ(dlg.m_bRunning, 1);
+            if (c.standbyEntered == 0) {
+                EXPECT_TRUE(t.IsTimerSet(Dlg::kTimerId));
+                ASSERT_TRUE(t.Click(kStop));
+            } else {
+                EXPECT_FALSE(t.IsTimerSet(Dlg::kTimerId));
+                EXPECT_FALSE(t.Enabled(kStop));
+            }
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(Writes(kModePage), c.modes);
+        EXPECT_EQ(messages->pending(), 0u);
+        scanner->Disconnect(scanner->Connect());
+    }
+}
+
+}  // namespace

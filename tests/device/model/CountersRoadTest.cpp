@@ -22,15 +22,21 @@ protected:
         const auto block = scanner.StoredBlock("counters");
         return block && block->size() == 20 ? be::Get32(block->data() + 4 * index) : 0xFFFFFFFF;
     }
+    // The built-in profile whose pages a code without one of its own borrows:
+    // 37's for the other codes with the paper-feed roller.
+    static int BaseOf(int code) {
+        if (code >= 38 && code <= 43) return 37;  // the paper-feed roller
+        return 57;
+    }
     static std::string Load(UINT id) { return AppIni().LoadStringEX(id); }
-    // The profile of a model code (built on the pages of model 57 where the
+    // The profile of a model code (built on the pages of BaseOf where the
     // code has none of its own) whose new scanner holds these counts,
     // cautions and warning-switch bytes (bytes 16 and 17 of the roller page).
     static emu::ModelProfile Holding(int code, DWORD system, DWORD flatbed, DWORD clean, DWORD replace,
                                      DWORD paperFeed, DWORD cleanCaution, DWORD replaceCaution,
                                      DWORD paperFeedCaution, BYTE switches = 0, BYTE replaceSwitch = 0) {
         const emu::ModelProfile* own = emu::ModelProfile::FindByModelCode(code);
-        emu::ModelProfile profile = own ? *own : ProfileAs(code, 57);
+        emu::ModelProfile profile = own ? *own : ProfileAs(code, BaseOf(code));
         std::vector<BYTE> counters(20);
         const DWORD counts[] = {system, flatbed, clean, replace, paperFeed};
         for (size_t i = 0; i < 5; ++i) be::Put32(counters.data() + 4 * i, counts[i]);
@@ -85,10 +91,14 @@ TEST_F(CountersRoad, CounterPageByModel) {
         size_t length;
         DWORD flatbed;
     };
+    // The 20-byte page of 12-14, 16, 25-29, 32, 55, 56 and 62-66: the ends of
+    // the ranges and the codes beside them.
     const Case cases[] = {
-        {12, 20, 0x0A0B0C0D}, {13, 20, 0x0A0B0C0D}, {29, 20, 0x0A0B0C0D}, {32, 20, 0x0A0B0C0D},
-        {56, 20, 0x0A0B0C0D}, {64, 20, 0x0A0B0C0D}, {57, 14, 0},          {17, 14, 0},
-        {67, 14, 0},          {33, 14, 0},
+        {12, 20, 0x0A0B0C0D}, {13, 20, 0x0A0B0C0D}, {14, 20, 0x0A0B0C0D}, {25, 20, 0x0A0B0C0D},
+        {29, 20, 0x0A0B0C0D}, {32, 20, 0x0A0B0C0D}, {55, 20, 0x0A0B0C0D}, {56, 20, 0x0A0B0C0D},
+        {62, 20, 0x0A0B0C0D}, {64, 20, 0x0A0B0C0D}, {66, 20, 0x0A0B0C0D}, {17, 14, 0},
+        {33, 14, 0},          {54, 14, 0},          {57, 14, 0},          {61, 14, 0},
+        {67, 14, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("code " + std::to_string(c.code));
@@ -223,18 +233,29 @@ TEST_F(CountersRoad, RollerResetsClearTheirCounterOnly) {
 
 TEST_F(CountersRoad, WriteCountersSendsTheModelsValues) {
     struct Case {
-        int profile;
+        int code;
+        DWORD paperFeedCaution;  // 0: codes 37 and 38 keep no third counter
         DWORD flatbedStored;
         DWORD paperFeedStored;
     };
-    // The flatbed value only for the models that keep it; the paper-feed
-    // value only for 37 and 38 with the third counter.
-    const Case cases[] = {{13, 22, 0}, {37, 0, 55}, {62, 22, 0}, {57, 0, 0}};
+    // The flatbed value only for the models that keep it (12, 13, 25, 28, 55,
+    // 56, 62-66), each end of each range and the codes beside them; the
+    // paper-feed value only for 37 and 38 with the third counter. A value
+    // not sent is stored as 0 over the scanner's own count.
+    const Case cases[] = {
+        {12, 0, 22, 0},      {13, 0, 22, 0},      {14, 0, 0, 0},       {25, 0, 22, 0},
+        {26, 0, 0, 0},       {27, 0, 0, 0},       {28, 0, 22, 0},      {29, 0, 0, 0},
+        {54, 0, 0, 0},       {55, 0, 22, 0},      {56, 0, 22, 0},      {57, 0, 0, 0},
+        {61, 0, 0, 0},       {62, 0, 22, 0},      {66, 0, 22, 0},      {67, 0, 0, 0},
+        {37, 300000, 0, 55}, {38, 300000, 0, 55}, {38, 0, 0, 0},       {39, 300000, 0, 0},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE("profile " + std::to_string(c.profile));
+        SCOPED_TRACE("code " + std::to_string(c.code) + ", paper-feed caution " + std::to_string(c.paperFeedCaution));
         CScannerInfo info;
-        auto scanner = OpenProfile(c.profile, info);
+        auto scanner =
+            OpenProfile(Holding(c.code, 1000, 7, 1, 2, 3, 100000, 200000, c.paperFeedCaution), info);
         ASSERT_TRUE(scanner);
+        ASSERT_EQ(info.modelCode, c.code);
         CScannerCounters counters;
         ASSERT_EQ(counters.Attach(&info, TRUE), 1);
         ASSERT_EQ(ReserveScanner(&info), 1);

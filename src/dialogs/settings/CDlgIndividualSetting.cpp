@@ -88,7 +88,8 @@ BOOL CDlgIndSpecialSetting::OnInitDialog() {
         HideAndClear(IDC_CHECK_DOUBLE_FEED, m_nDoubleFeed);
         GetDlgItem(static_cast<int>(IDC_CHECK_DOUBLE_FEED))->EnableWindow(FALSE);
     }
-    if (code != 13 || !(supported & kMtfMode)) HideAndClear(IDC_CHECK_MTF_MODE, m_nMtf);
+    // Model 13 always shows the MTF box; greyed where the scanner lacks MTF.
+    if (code != 13) HideAndClear(IDC_CHECK_MTF_MODE, m_nMtf);
     if (!(supported & kMtfMode)) GetDlgItem(static_cast<int>(IDC_CHECK_MTF_MODE))->EnableWindow(FALSE);
     if (!(supported & kImprinterDoubleWidth)) {
         HideAndClear(IDC_CHECK_IMPRINTER_MODE, m_nImprinter);

@@ -27,6 +27,7 @@ const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
 struct Box {
     bool visible;
     bool checked;
+    bool enabled = true;  // looked at only while visible
 };
 
 struct FlagCase {
@@ -52,6 +53,9 @@ TEST_F(IndSpecialSetting, ShowsSupportedFlagsAndWritesOnlyTheChangedBit) {
         {13, {0x50, 0x07, 0x58, 0}, {true, true}, {true, true}, {true, false}, {kMtf}, {{0x40, 0x07}}},
         {13, {0x08, 0, 0x58, 0}, {true, false}, {true, false}, {true, true}, {kImprinter, kDoubleFeed},
          {{0x40, 0}}},
+        // On model 13 a scanner without MTF still shows the box, as it
+        // reads and greyed.
+        {13, {0x50, 0, 0x48, 0}, {true, true}, {true, true, false}, {true, false}, {kImprinter}, {{0x58, 0}}},
         // MTF is offered on model 13 only.
         {54, {0x18, 0, 0x58, 0}, {true, false}, {false, false}, {true, true}, {kImprinter}, {{0x10, 0}}},
         // The 2-byte form supports only the double-feed page; a hidden flag
@@ -75,6 +79,9 @@ TEST_F(IndSpecialSetting, ShowsSupportedFlagsAndWritesOnlyTheChangedBit) {
                 SCOPED_TRACE(id);
                 EXPECT_EQ(t.Visible(id), box.visible);
                 EXPECT_EQ(t.Checked(id), box.checked);
+                if (box.visible) {
+                    EXPECT_EQ(t.Enabled(id), box.enabled);
+                }
             }
             // The boxes shown close up from the top, with no row left empty
             // above, between or below them (a row is about a button high).

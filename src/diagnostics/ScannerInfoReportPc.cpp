@@ -65,7 +65,9 @@ BOOL ScannerInfoReport::WriteOsSection(ReportFile& file) {
     if (os.kernelPatch) text += Format("BuildNumber, %d\n", *os.kernelPatch & 0xFFFF);
     // The release text names the kernel's update level in full.
     if (!os.kernelRelease.empty()) text += "CSDVersion, " + os.kernelRelease + "\n";
-    // No service-pack numbers here: nothing on this system has them.
+    // No service-pack numbers here: nothing on this system has them. Their
+    // place is the empty line of a system that gives none.
+    text += "\n";
     if (!file.Write(text)) return FALSE;
     return file.Printf("Primary Lang ID 0x%02x\nSub Lang ID 0x%02x\n\n", os.systemLangId & 0x3FF,
                        os.systemLangId >> 10);

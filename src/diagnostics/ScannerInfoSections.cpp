@@ -1,5 +1,6 @@
 // The smaller sections of one scanner: the LCD font information, the
 // firmware reboot count and the SPD dump of its memory modules.
+#include <cstdio>
 #include <string>
 
 #include "device/commands/CmdExecute.h"
@@ -54,16 +55,17 @@ BOOL ScannerInfoReport::WriteFirmwareRebootSection(ReportFile& file, CScannerInf
     const int brandKind = m_pScanner ? m_pScanner->brandKind : 0;
     if (brandKind == 3 || brandKind == 6) return TRUE;
     if (!scanner.valid) return TRUE;
-    // The count is shown only when the scanner gave it: a scanner that does
-    // not answer gets no section, as the LCD font information.
+    // A count the scanner did not give is shown as "-", as every value the
+    // report could not read: never as a count of 0.
     CmdTestUnitReady(scanner.hostAdapterId, scanner.targetId);
     BYTE page[kRebootCountLength] = {};
     const DWORD status =
         CmdVendorRead(kRebootCountPage, scanner.hostAdapterId, scanner.targetId, page, kRebootCountLength, 0);
-    if ((status & 0xFFFF) != CMD_STATUS_GOOD || CmdGetTransferredLength() < kRebootCountLength) return TRUE;
-    const unsigned count = SimulationMode == 1 ? 0u : be::Get16(page);
+    const bool read = (status & 0xFFFF) == CMD_STATUS_GOOD && CmdGetTransferredLength() >= kRebootCountLength;
+    char count[8] = "-";
+    if (read) std::snprintf(count, sizeof count, "0x%04x", SimulationMode == 1 ? 0u : be::Get16(page));
     SectionWriter out(file, result);
-    return out.Printf("<< Firmware Reboot Infomation >>\nOccuerrence Number, 0x%04x\n\n", count) ? TRUE : FALSE;
+    return out.Printf("<< Firmware Reboot Infomation >>\nOccuerrence Number, %s\n\n", count) ? TRUE : FALSE;
 }
 
 BOOL ScannerInfoReport::WriteSdramSpdSection(ReportFile& file, const CScannerInfo& scanner, const BYTE* frontSpd,

@@ -82,19 +82,19 @@ TEST(PcSections, BrokenAndOddSourcesGiveDefinedSections) {
         {.name = "os-release with an unclosed quote and escapes", .section = &ScannerInfoReport::WriteOsSection,
          .osRelease = "PRETTY_NAME=\"Odd \\\"Quoted\\\" \\$OS\\x  \n",
          .expected = "<< OS >>\nName, Odd \"Quoted\" $OS\\x x86_64\nMajorVersion, 6\nMinorVersion, 1\n"
-                     "BuildNumber, 0\nCSDVersion, 6.1.0-18-amd64\nPrimary Lang ID 0x07\nSub Lang ID 0x01\n\n"},
+                     "BuildNumber, 0\nCSDVersion, 6.1.0-18-amd64\n\nPrimary Lang ID 0x07\nSub Lang ID 0x01\n\n"},
         {.name = "os-release in single quotes, empty pretty name", .section = &ScannerInfoReport::WriteOsSection,
          .osRelease = "PRETTY_NAME=\nNAME='Single \"quoted\"' trailing\nVERSION=3.1\n",
          .expected = "<< OS >>\nName, Single \"quoted\" 3.1 x86_64\nMajorVersion, 6\nMinorVersion, 1\n"
-                     "BuildNumber, 0\nCSDVersion, 6.1.0-18-amd64\nPrimary Lang ID 0x07\nSub Lang ID 0x01\n\n"},
+                     "BuildNumber, 0\nCSDVersion, 6.1.0-18-amd64\n\nPrimary Lang ID 0x07\nSub Lang ID 0x01\n\n"},
         {.name = "os-release with a line break escaped into a value", .section = &ScannerInfoReport::WriteOsSection,
          .osRelease = "  # comment\nNAME\nPRETTY_NAME = \"Two\rLines\"\n",
          .expected = "<< OS >>\nName, Two Lines x86_64\nMajorVersion, 6\nMinorVersion, 1\n"
-                     "BuildNumber, 0\nCSDVersion, 6.1.0-18-amd64\nPrimary Lang ID 0x07\nSub Lang ID 0x01\n\n"},
+                     "BuildNumber, 0\nCSDVersion, 6.1.0-18-amd64\n\nPrimary Lang ID 0x07\nSub Lang ID 0x01\n\n"},
         {.name = "os-release without names", .section = &ScannerInfoReport::WriteOsSection,
          .osRelease = "ID=x\n=nameless\n",
          .expected = "<< OS >>\nName, Linux x86_64\nMajorVersion, 6\nMinorVersion, 1\n"
-                     "BuildNumber, 0\nCSDVersion, 6.1.0-18-amd64\nPrimary Lang ID 0x07\nSub Lang ID 0x01\n\n"},
+                     "BuildNumber, 0\nCSDVersion, 6.1.0-18-amd64\n\nPrimary Lang ID 0x07\nSub Lang ID 0x01\n\n"},
         {.name = "mount table of pseudo file systems and broken lines", .section = &ScannerInfoReport::WriteDriveSection,
          .mountinfo = "22 28 0:21 / /proc rw - proc proc rw\n28 1 8:1 / /data rw ext4 /dev/sda1\n"
                       "29 1 8:2 / /x rw - \n\n garbage\n",
@@ -133,7 +133,7 @@ TEST(PcSections, MissingSourcesLeaveOutWhatTheyWouldHaveSaid) {
     // No processor and no memory section; a Drive section without drives; the
     // OS section with nothing but its name key and the POSIX locale's language.
     EXPECT_EQ(WriteSections(report, dir, kPcSections),
-              WithCrLf("<< OS >>\nName, \nPrimary Lang ID 0x09\nSub Lang ID 0x01\n\n<< Drive >>\n\n"));
+              WithCrLf("<< OS >>\nName, \n\nPrimary Lang ID 0x09\nSub Lang ID 0x01\n\n<< Drive >>\n\n"));
 }
 
 TEST(PcSections, KernelReleaseNumbersAsFarAsTheyAreThere) {
@@ -155,7 +155,7 @@ TEST(PcSections, KernelReleaseNumbersAsFarAsTheyAreThere) {
         dir.Write("proc/sys/kernel/osrelease", c.release);
         EXPECT_EQ(WriteSections(report, dir, {&ScannerInfoReport::WriteOsSection}),
                   WithCrLf(std::string("<< OS >>\nName, Debian GNU/Linux 12 (bookworm) x86_64\n") + c.lines +
-                           "Primary Lang ID 0x07\nSub Lang ID 0x01\n\n"));
+                           "\nPrimary Lang ID 0x07\nSub Lang ID 0x01\n\n"));
     }
 }
 
@@ -190,8 +190,10 @@ TEST(PcSections, ThisMachineGivesWellFormedSections) {
     std::string lf;
     for (char c : text)
         if (c != '\r') lf += c;
-    // Sections: a title, lines, an empty line.
-    const std::regex section(R"(<< (CPU|OS|Drive|Memory) >>\n([^\n]+\n)*\n)");
+    // Sections: a title, lines, an empty line; the OS section has the empty
+    // line of the service-pack numbers before its language lines.
+    const std::regex section(
+        R"(<< (CPU|Drive|Memory) >>\n([^\n]+\n)*\n|<< OS >>\n([^\n]+\n)+\nPrimary Lang ID [^\n]+\nSub Lang ID [^\n]+\n\n)");
     const std::string rest = std::regex_replace(lf, section, "");
     EXPECT_EQ(rest, "") << lf;
 

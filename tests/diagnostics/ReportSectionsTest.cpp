@@ -297,7 +297,9 @@ TEST_F(ReportRoad, FirmwareRebootSection) {
         {"brand kind 3", 3, false, ""},
         {"brand kind 6", 6, false, ""},
         {"brand kind 2", 2, false, "<< Firmware Reboot Infomation >>\nOccuerrence Number, 0x12ab\n\n"},
-        {"the count is not given", 0, true, ""},
+        // A count that could not be read is shown as "-", as every value
+        // the report could not read.
+        {"the count is not given", 0, true, "<< Firmware Reboot Infomation >>\nOccuerrence Number, -\n\n"},
     };
     auto scanner = Attach(62);
     ASSERT_TRUE(OpenMain());

@@ -141,12 +141,13 @@ void CDlgCcdLevel::Load() {
     if (!m_bGainsRead) return;
     BYTE gains[6] = {};
     m_pLevels->GetGains(&gains[0], &gains[1], &gains[2], &gains[3], &gains[4], &gains[5]);
-    // A single-sided scanner's back gains are not its own: they stay.
+    // A single-sided scanner's back gains are not shown: their edits keep
+    // what they held. The opening gains are all six as the scanner gave
+    // them, so that giving them back at Close leaves the unshown ones too.
     const BOOL twoSided = TwoSided();
     for (int i = 0; i < 6; ++i) {
-        m_scannerGains[i] = gains[i];
+        m_openingGains[i] = gains[i];
         if (!kGainControls[i].back || twoSided) m_nGain[i] = gains[i];
-        m_openingGains[i] = static_cast<BYTE>(m_nGain[i]);
     }
     UpdateData(FALSE);
 }
@@ -158,7 +159,7 @@ BOOL CDlgCcdLevel::WriteGains(const int (&gains)[6]) {
     const BOOL twoSided = TwoSided();
     BYTE g[6];
     for (int i = 0; i < 6; ++i)
-        g[i] = (kGainControls[i].back && !twoSided) ? m_scannerGains[i]
+        g[i] = (kGainControls[i].back && !twoSided) ? m_openingGains[i]
                                                     : static_cast<BYTE>(std::clamp(gains[i], 0, 255));
     m_pLevels->SetGains(g[0], g[1], g[2], g[3], g[4], g[5]);
     return m_pLevels->WriteGains();

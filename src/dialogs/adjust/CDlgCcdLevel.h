@@ -26,10 +26,10 @@ public:
     // In the order of CGainLevels: red back, red front, blue back, blue
     // front, green back, green front.
     int m_nGain[6] = {};
+    // The six gains as the scanner gave them when the dialog opened; a
+    // single-sided scanner's back gains, which the dialog does not show,
+    // are always written back as these.
     BYTE m_openingGains[6] = {};
-    // The gains as the scanner holds them (a single-sided scanner keeps
-    // its back gains).
-    BYTE m_scannerGains[6] = {};
     CFont m_font;
     CSpinButtonCtrl m_spin[6];
 

@@ -9,19 +9,32 @@
 #include "device/model/CGainLevels.h"
 #include "dialogs/adjust/AdjustResource.h"
 #include "dialogs/adjust/CDlgCcdLevel.h"
+#include "emulator/ModelProfile.h"
 
 class CcdLevel : public LevelDialog {};
 
 TEST_F(CcdLevel, SpunGainIsWrittenAtOnceAndKeptOrGivenBackByModel) {
     struct Case {
         int model;
+        bool twoSided;
+        bool measure;  // START, a spin and STOP before Close; else Close at once
         bool opensGainsBack;
     };
     // Red front and back, green front and back, blue front and back.
     const Bytes opening = {0x40, 0x41, 0x50, 0x51, 0x60, 0x61, 0, 0, 0, 0, 0, 0};
-    for (const Case& c : {Case{22, true}, Case{37, false}}) {
-        SCOPED_TRACE("model " + std::to_string(c.model));
-        ASSERT_TRUE(Open(c.model));
+    const Case cases[] = {
+        {22, true, true, true},   {37, true, true, false},  {22, false, true, true},
+        {37, false, true, false}, {22, false, false, true}, {37, false, false, true},
+    };
+    for (const Case& c : cases) {
+        const std::string name = "CDlgCcdLevel_" + std::to_string(c.model) + (c.twoSided ? "" : "_one_sided");
+        SCOPED_TRACE(name + (c.measure ? " measured" : " closed at once"));
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(c.model);
+        // The capability page tells a scanner that reads one side only.
+        if (!c.twoSided) profile.capabilityPage[0] |= 1u << 3;
+        scanner = OpenProfile(profile, info);
+        ASSERT_TRUE(scanner);
+        ASSERT_EQ(info.SideID, c.twoSided ? 2 : 1);
         ASSERT_EQ(WriteGainLevels(info.hostAdapterId, info.targetId, opening.data()), 1);
         CGainLevels levels(&info);
         ASSERT_EQ(levels.ReadGains(), 1);
@@ -31,13 +44,19 @@ TEST_F(CcdLevel, SpunGainIsWrittenAtOnceAndKeptOrGivenBackByModel) {
         DialogTester::RunModal(dlg, [&](DialogTester& t) {
             EXPECT_EQ(t.Title(), "CCD Level");
             EXPECT_EQ(t.Text(IDC_EDIT_FORWARD), "64");
-            EXPECT_EQ(t.Text(IDC_EDIT_BACK), "65");
             EXPECT_EQ(t.Text(IDC_EDIT_FORWARD3), "80");  // green
-            EXPECT_EQ(t.Text(IDC_EDIT_BACK3), "81");
             EXPECT_EQ(t.Text(IDC_EDIT_FORWARD2), "96");  // blue
-            EXPECT_EQ(t.Text(IDC_EDIT_BACK2), "97");
+            // A one-sided scanner's back gains are not shown.
+            EXPECT_EQ(t.Text(IDC_EDIT_BACK), c.twoSided ? "65" : "0");
+            EXPECT_EQ(t.Text(IDC_EDIT_BACK3), c.twoSided ? "81" : "0");
+            EXPECT_EQ(t.Text(IDC_EDIT_BACK2), c.twoSided ? "97" : "0");
+            EXPECT_EQ(t.Enabled(IDC_EDIT_BACK), c.twoSided);
             EXPECT_TRUE(t.Enabled(IDC_BUTTON_START));
             EXPECT_FALSE(t.Enabled(IDC_BUTTON_STOP));
+            if (!c.measure) {
+                EXPECT_TRUE(t.Click(IDCANCEL));
+                return;
+            }
 
             ASSERT_TRUE(t.Click(IDC_BUTTON_START));
             EXPECT_TRUE(Measuring());
@@ -47,15 +66,17 @@ TEST_F(CcdLevel, SpunGainIsWrittenAtOnceAndKeptOrGivenBackByModel) {
             EXPECT_FALSE(t.Enabled(IDCANCEL));
             EXPECT_FALSE(t.CloseEnabled());
             EXPECT_EQ(t.TimerInterval(kPeakTimer), 500u);
+            // START writes the gains the scanner had, the unshown ones as well.
+            EXPECT_EQ(GainPageStart(12), opening);
 
             ASSERT_TRUE(t.FireTimer(kPeakTimer));
             // Each colour's peak in its own row, front and back.
             EXPECT_EQ(t.Text(IDC_STATIC_FRCISPEAK), "268");
-            EXPECT_EQ(t.Text(IDC_STATIC_BRCISPEAK), "272");
             EXPECT_EQ(t.Text(IDC_STATIC_FBCISPEAK), "340");
-            EXPECT_EQ(t.Text(IDC_STATIC_BBCISPEAK), "344");
             EXPECT_EQ(t.Text(IDC_STATIC_FGCISPEAK), "390");
-            EXPECT_EQ(t.Text(IDC_STATIC_BGCISPEAK), "394");
+            EXPECT_EQ(t.Text(IDC_STATIC_BRCISPEAK), c.twoSided ? "272" : "");
+            EXPECT_EQ(t.Text(IDC_STATIC_BBCISPEAK), c.twoSided ? "344" : "");
+            EXPECT_EQ(t.Text(IDC_STATIC_BGCISPEAK), c.twoSided ? "394" : "");
             EXPECT_TRUE(t.IsTimerSet(kPeakTimer));
 
             ASSERT_TRUE(t.Spin(IDC_SPIN_FORWARD2, 1));
@@ -71,13 +92,20 @@ TEST_F(CcdLevel, SpunGainIsWrittenAtOnceAndKeptOrGivenBackByModel) {
             EXPECT_FALSE(t.IsTimerSet(kPeakTimer));
             EXPECT_TRUE(t.Enabled(IDCANCEL));
             EXPECT_TRUE(t.Enabled(IDC_BUTTON_START));
-            t.SaveScreenshot(Shot("CDlgCcdLevel_" + std::to_string(c.model)));
+            t.SaveScreenshot(Shot(name));
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
         Bytes spun = opening;
         spun[4] = 0x61;
-        EXPECT_EQ(whileSpun, spun);
-        EXPECT_EQ(GainPageStart(12), c.opensGainsBack ? opening : spun);
+        if (c.measure) {
+            EXPECT_EQ(whileSpun, spun);
+        }
+        const Bytes kept = c.opensGainsBack ? opening : spun;
+        EXPECT_EQ(GainPage(), kept);
+        // The opener writes the object's gains once more after the dialog:
+        // they are what the scanner keeps.
+        ASSERT_EQ(levels.WriteGains(), 1);
+        EXPECT_EQ(GainPage(), kept);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "dialogs/settings/CUDlgSetShipment.h"
 #include "dialogs/settings/SettingsResource.h"
 #include "emulator/ProfileEmulator.h"
+#include "platform/BigEndian.h"
 #include "platform/sti/EmulatedDevices.h"
 #include "platform/ui/DialogTester.h"
 
@@ -66,15 +68,21 @@ protected:
         restarted.reset();
         RemoveScanners();
         time.reset();
-        scanner = emu::MakeProfileEmulator(*emu::ModelProfile::FindByModelCode(model), file);
+        scanner = emu::MakeProfileEmulator(ProfileOf(model), file);
         restarted = std::make_unique<sti::ScopedEmulatedDevice>(scanner);
         info.Open(1, 0, 1, 0, 0, 1);
         ASSERT_EQ(info.valid, 1);
         time = std::make_unique<EmulatedTime>(*scanner);
     }
     std::unique_ptr<sti::ScopedEmulatedDevice> restarted;
+    // The built-in profile of a model, or for the models of code 57's family
+    // that have none, one on code 57's pages.
+    static emu::ModelProfile ProfileOf(int model) {
+        if (const emu::ModelProfile* profile = emu::ModelProfile::FindByModelCode(model)) return *profile;
+        return ProfileAs(model, 57);
+    }
     void Open(int model) {
-        ASSERT_NO_FATAL_FAILURE(OpenScanner(*emu::ModelProfile::FindByModelCode(model)));
+        ASSERT_NO_FATAL_FAILURE(OpenScanner(ProfileOf(model)));
         stateFile = (Dir().path() / ("scanner" + std::to_string(++opened) + ".state")).string();
     }
     // Runs the dialog as the main window opens it; the restart wait answers
@@ -158,6 +166,14 @@ TEST_F(ShipmentDialog, WritesEveryStepInOrderAndShowsWhatTheScannerThenHolds) {
 // after the run.
 TEST_F(ShipmentDialog, EachLayoutShipsAndANewProcessReadsBackWhatItShowed) {
     const std::vector<std::string> kFive = {"-CN", "-N", "-M / -B", "-U [Europe]", "Others"};
+    // The roller cautions the scanner stores after the run (codes 57-61):
+    // the clean cycle as the initialisation left it, the replace cycle and
+    // its notice switch as the destination sets them.
+    struct Cautions {
+        std::uint32_t clean = 0;  // 0: not looked at
+        std::uint32_t replace = 0;
+        BYTE replaceNoticeOff = 0;
+    };
     struct Case {
         int model;
         const char* layout;
@@ -166,13 +182,16 @@ TEST_F(ShipmentDialog, EachLayoutShipsAndANewProcessReadsBackWhatItShowed) {
         int preset;                        // the choice the dialog starts with (-2: the scanner's)
         bool mac;
         int choice;                        // the button clicked (-1: none)
+        Cautions stored = {};
     };
     const std::vector<Case> cases = {
         {12, "paper", "Paper Setting:", {"A4", "Letter"}, -2, false, 1},
         {1, "no_destination", "", {}, -1, false, -1},
         {5, "standby", "Destination:", {"-U [Europe]", "Others"}, -1, false, 0},
         {54, "fixed", "", {}, 0, false, -1},
-        {57, "cn_n", "Destination:", {"-CN", "-N", "Others"}, -2, false, 1},
+        {57, "cn_n", "Destination:", {"-CN", "-N", "Others"}, -2, false, 1, {30000, 1000000, 0}},
+        {58, "cn_n", "Destination:", {"-CN", "-N", "Others"}, -2, false, 0, {30000, 600000, 1}},
+        {61, "cn_n", "Destination:", {"-CN", "-N", "Others"}, -2, false, 1, {30000, 1000000, 0}},
         {68, "lan", "Destination:", kFive, -2, true, 2},
         {74, "wireless", "Destination:", kFive, -2, true, 3},
         {85, "base_85", "Destination:", kFive, 4, false, 4},
@@ -186,7 +205,7 @@ TEST_F(ShipmentDialog, EachLayoutShipsAndANewProcessReadsBackWhatItShowed) {
     const UINT buttons[] = {IDC_SHIP_RADIO_DEST0, IDC_SHIP_RADIO_DEST1, IDC_SHIP_RADIO_DEST2,
                             IDC_SHIP_RADIO_DEST3, IDC_SHIP_RADIO_DEST4, IDC_SHIP_RADIO_DEST5};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.layout);
+        SCOPED_TRACE(c.layout + std::string(" model ") + std::to_string(c.model));
         Open(c.model);
         const std::string usbId = "SHIP-" + std::to_string(c.model);
         std::map<UINT, std::string> shown;
@@ -223,6 +242,15 @@ TEST_F(ShipmentDialog, EachLayoutShipsAndANewProcessReadsBackWhatItShowed) {
         });
         EXPECT_EQ(shipped, 1);
         EXPECT_EQ(shown[IDC_SHIP_USBID].substr(0, usbId.size()), usbId);
+        if (c.stored.clean != 0) {
+            // Where the scanner keeps them: clean cycle, replace cycle,
+            // paper-feed cycle, notice switches, replace notice switch.
+            const Bytes rollers = scanner->StoredBlock("rollers").value_or(Bytes(14));
+            ASSERT_EQ(rollers.size(), 14u);
+            EXPECT_EQ(be::Get32(rollers.data()), c.stored.clean);
+            EXPECT_EQ(be::Get32(rollers.data() + 4), c.stored.replace);
+            EXPECT_EQ(rollers[13], c.stored.replaceNoticeOff);
+        }
         ASSERT_NO_FATAL_FAILURE(Restart(c.model));
         std::map<UINT, std::string> again;
         RunDialog([&](CUDlgSetShipment& dlg, DialogTester& t) {
@@ -407,5 +435,35 @@ TEST_F(ShipmentDialog, AnUnsetUsbIdIsAskedForOnClosingUnlessItWasCleared) {
         });
         EXPECT_EQ(usbIdDialog, !clear);
         EXPECT_EQ(DialogTester::PendingScripts(), 0);
+    }
+}
+
+// Under InspectionMode the user's replace-roller caution and its notice
+// switch outlast the initialisation, stored where the scanner keeps them;
+// the clean cycle is the initialisation's. Both ends of the caution models.
+TEST_F(ShipmentDialog, InspectionModePutsTheUsersReplaceCautionBack) {
+    WriteDorvik("InspectionMode=1\n");
+    for (int model : {57, 61}) {
+        SCOPED_TRACE(model);
+        emu::ModelProfile profile = ProfileOf(model);
+        // Clean cycle, replace cycle, paper-feed cycle, notice switches,
+        // replace notice switch.
+        Bytes rollers(14, 0);
+        be::Put32(rollers.data(), 12345);
+        be::Put32(rollers.data() + 4, 777777);
+        rollers[13] = 1;
+        profile.presetBlocks.push_back({"rollers", rollers});
+        ASSERT_NO_FATAL_FAILURE(OpenScanner(profile));
+        RunDialog([&](CUDlgSetShipment&, DialogTester& t) {
+            EXPECT_TRUE(t.Click(Id(IDC_SHIP_BUTTON_GO)));
+            EXPECT_EQ(t.Text(Id(IDC_SHIP_COMPLETE)), kComplete);
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(shipped, 1);
+        const Bytes stored = scanner->StoredBlock("rollers").value_or(Bytes(14));
+        ASSERT_EQ(stored.size(), 14u);
+        EXPECT_EQ(be::Get32(stored.data()), 30000u);
+        EXPECT_EQ(be::Get32(stored.data() + 4), 777777u);
+        EXPECT_EQ(stored[13], 1);
     }
 }

@@ -97,7 +97,7 @@ std::optional<Layout> FindLayout(std::string_view designation) {
             return ModelForm(model, designation.substr(stem.size()));
         };
         if (auto layout = stemFits(model.base)) return layout;
-        for (std::string_view variant : model.variants)
+        for (std::string_view variant : SensorLineVariants(model))
             if (auto layout = stemFits(variant)) return layout;
     }
     return std::nullopt;

@@ -3,36 +3,24 @@
 #include <algorithm>
 #include <array>
 
+#include "device/model/ModelTable.h"
+
 namespace {
 
-// Variant designations: product names of the model table's rows of the code.
-constexpr std::string_view kVariants13[] = {"KT-5900", "MX-5900"};
-constexpr std::string_view kVariants18[] = {"KT-5650"};
-constexpr std::string_view kVariants20[] = {"KT-5950", "MX-5950"};
-constexpr std::string_view kVariants22[] = {"KT-6800", "MX-6800"};
-constexpr std::string_view kVariants40[] = {"BV-6440"};
-constexpr std::string_view kVariants41[] = {"BV-6540"};
-constexpr std::string_view kVariants45[] = {"KT-6750", "LQ-6750"};
-constexpr std::string_view kVariants46[] = {"QV-6780", "QV-6790", "KT-6770", "RN-6770",
-                                            "RN-6780", "SG-6770", "SG-6780"};
-constexpr std::string_view kVariants55[] = {"KT-5800"};
-constexpr std::string_view kVariants56[] = {"KT-5810"};
-constexpr std::string_view kVariants57[] = {"LQ-7700"};
-constexpr std::string_view kVariants58[] = {"LQ-7800", "RN-7800", "SG-7800", "QV-7810"};
-constexpr std::string_view kVariants85[] = {"QV-9510", "QV-9520", "QV-9530", "QV-9540", "QV-9550"};
-
-constexpr std::span<const std::string_view> kNone;
+// Whether the code's later model-table rows are written with designations
+// of their own.
+constexpr bool kRowVariants = true;
 
 // Fixed-pixel models: the plain stem over the focus count, " IMG_OUT" over
 // the image-output count.
 constexpr SensorLineModel Fixed(int code, std::string_view base, int stemPixels, int columns,
-                                int imageOutPixels = 0, std::span<const std::string_view> variants = kNone) {
-    return {code, base, variants, stemPixels, imageOutPixels, 0, columns, false, false};
+                                int imageOutPixels = 0, bool rowVariants = false) {
+    return {code, base, rowVariants, stemPixels, imageOutPixels, 0, columns, false, false};
 }
 // Models with a resolution choice, in three columns.
 constexpr SensorLineModel Resolution(int code, std::string_view base, int pixels600, bool shading,
-                                     std::span<const std::string_view> variants = kNone, bool grey = false) {
-    return {code, base, variants, 0, 0, pixels600, 3, grey, shading};
+                                     bool rowVariants = false, bool grey = false) {
+    return {code, base, rowVariants, 0, 0, pixels600, 3, grey, shading};
 }
 
 constexpr int kNarrow = 5184;
@@ -40,15 +28,15 @@ constexpr int kWide = 7344;
 
 constexpr SensorLineModel kModels[] = {
     Fixed(12, "QV-4530", 7120, 1),
-    Fixed(13, "QV-5900", 7134, 0, 7488, kVariants13),
+    Fixed(13, "QV-5900", 7134, 0, 7488, kRowVariants),
     Fixed(14, "QV-4630", 5360, 1),
     Fixed(16, "QV-4750", 7120, 1),
     Fixed(17, "QV-5530", 5262, 0, 5616),
-    Fixed(18, "QV-5650", 7134, 0, 7488, kVariants18),
+    Fixed(18, "QV-5650", 7134, 0, 7488, kRowVariants),
     Fixed(19, "QV-5750", 5262, 0, 5616),
-    Fixed(20, "QV-5950", 7134, 0, 7488, kVariants20),
+    Fixed(20, "QV-5950", 7134, 0, 7488, kRowVariants),
     Fixed(21, "QV-6100", 7134, 0, 7488),
-    Fixed(22, "QV-6800", 7301, 0, 7488, kVariants22),
+    Fixed(22, "QV-6800", 7301, 0, 7488, kRowVariants),
     Fixed(23, "QV-6670", 7301, 0, 7488),
     Fixed(25, "QV-4860", 7120, 1),
     Fixed(26, "QV-4990", 7120, 1),
@@ -61,12 +49,12 @@ constexpr SensorLineModel kModels[] = {
     Fixed(37, "QV-6140", 5400, 3),
     Fixed(38, "QV-6240", 5400, 3),
     Fixed(39, "QV-6340", 5400, 3),
-    Resolution(40, "QV-6440", kNarrow, false, kVariants40),
-    Resolution(41, "QV-6540", kNarrow, false, kVariants41),
-    Resolution(42, "QV-6110", kNarrow, true, kNone, true),
-    Resolution(43, "QV-6120", kNarrow, true, kNone, true),
-    Resolution(45, "QV-6750", kWide, false, kVariants45),
-    Resolution(46, "QV-6770", kWide, false, kVariants46),
+    Resolution(40, "QV-6440", kNarrow, false, kRowVariants),
+    Resolution(41, "QV-6540", kNarrow, false, kRowVariants),
+    Resolution(42, "QV-6110", kNarrow, true, false, true),
+    Resolution(43, "QV-6120", kNarrow, true, false, true),
+    Resolution(45, "QV-6750", kWide, false, kRowVariants),
+    Resolution(46, "QV-6770", kWide, false, kRowVariants),
     Resolution(47, "QV-7130", kNarrow, true),
     Resolution(48, "QV-7140", kNarrow, true),
     Resolution(49, "QV-7160", kNarrow, true),
@@ -78,10 +66,10 @@ constexpr SensorLineModel kModels[] = {
     // Written with the resolution forms in the layout of the data mode, over
     // whatever pixel count the dialog had; older files carry the plain stem
     // and " IMG_OUT" forms.
-    {55, "QV-5800", kVariants55, 7488, 7488, kRowsFromFile, 0, false, true},
-    {56, "QV-5810", kVariants56, 7488, 7488, kRowsFromFile, 0, false, true},
-    Resolution(57, "QV-7700", kWide, true, kVariants57),
-    Resolution(58, "QV-7800", kWide, true, kVariants58),
+    {55, "QV-5800", kRowVariants, 7488, 7488, kRowsFromFile, 0, false, true},
+    {56, "QV-5810", kRowVariants, 7488, 7488, kRowsFromFile, 0, false, true},
+    Resolution(57, "QV-7700", kWide, true, kRowVariants),
+    Resolution(58, "QV-7800", kWide, true, kRowVariants),
     Resolution(59, "QV-7900", kWide, true),
     Resolution(60, "QV-7950", kWide, true),
     Resolution(61, "QV-7990", kWide, true),
@@ -108,7 +96,7 @@ constexpr SensorLineModel kModels[] = {
     Resolution(82, "QV-8660", kNarrow, true),
     Resolution(83, "QV-8670", kNarrow, true),
     Resolution(84, "QV-9400", kWide, true),
-    Resolution(85, "QV-9500", kWide, true, kVariants85),
+    Resolution(85, "QV-9500", kWide, true, kRowVariants),
 };
 
 // Measurement modes 0 white, 1 MTF, 2 VMDK, 3 Ostra, then any other mode.
@@ -132,8 +120,20 @@ const SensorLineModel* FindSensorLineModel(int modelCode) {
     return it != std::end(kModels) && it->modelCode == modelCode ? &*it : nullptr;
 }
 
+std::vector<std::string_view> SensorLineVariants(const SensorLineModel& model) {
+    std::vector<std::string_view> variants;
+    if (!model.rowVariants) return variants;
+    bool first = true;
+    for (const ModelTableRow& row : GetModelTable()) {
+        if (row.modelCode != model.modelCode) continue;
+        if (!first) variants.push_back(row.name);
+        first = false;
+    }
+    return variants;
+}
+
 std::string_view SensorLineStem(const SensorLineModel& model, std::string_view productId) {
-    for (std::string_view variant : model.variants)
+    for (std::string_view variant : SensorLineVariants(model))
         if (productId.starts_with(variant)) return variant;
     return model.base;
 }

@@ -9,16 +9,17 @@
 // the two cannot drift apart.
 #include <span>
 #include <string_view>
+#include <vector>
 
 // A row count the designation leaves open: the file's rows tell it.
 constexpr int kRowsFromFile = -1;
 
 struct SensorLineModel {
     int modelCode;
-    std::string_view base;
-    // Tested in this order against the start of the product identification;
-    // the first match replaces the base.
-    std::span<const std::string_view> variants;
+    std::string_view base;  // the name of the code's first model-table row
+    // The code's later model-table rows are variants: each is written with
+    // its own name when the product identification begins with it.
+    bool rowVariants;
     int stemPixels;        // rows per side of the plain stem; 0: no plain form
     int imageOutPixels;    // rows per side of the " IMG_OUT" form; 0: none
     // Rows per side at 600 dpi of the " 600DPI"/" 300DPI" forms (half at
@@ -37,6 +38,10 @@ std::span<const SensorLineModel> SensorLineModels();
 // The entry of a model code; null when the code is written with the test
 // designation.
 const SensorLineModel* FindSensorLineModel(int modelCode);
+
+// The variant designations of a code: the names of its model-table rows
+// after the first, in table order; none unless `rowVariants`.
+std::vector<std::string_view> SensorLineVariants(const SensorLineModel& model);
 
 // The stem for a product identification: the first variant that begins it,
 // else the base.

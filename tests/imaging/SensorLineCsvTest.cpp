@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -179,7 +180,14 @@ TEST(SensorLineDesignations, TheListIsTheModelTablesNamesAndCoversEveryCodeOnce)
         codes.insert(m.modelCode);
         EXPECT_EQ(GetModelName(static_cast<BYTE>(m.modelCode)), m.base);
         stems.insert(m.base);
-        for (std::string_view v : m.variants) {
+        const std::vector<std::string_view> variants = SensorLineVariants(m);
+        // The codes with variant designations, and how many.
+        static const std::map<int, std::size_t> kVariantCounts = {
+            {13, 2}, {18, 1}, {20, 2}, {22, 2}, {40, 1}, {41, 1}, {45, 2},
+            {46, 7}, {55, 1}, {56, 1}, {57, 1}, {58, 4}, {85, 5},
+        };
+        EXPECT_EQ(variants.size(), kVariantCounts.count(m.modelCode) ? kVariantCounts.at(m.modelCode) : 0u);
+        for (std::string_view v : variants) {
             const ModelTableRow* row = FindModelRow(v);
             ASSERT_NE(row, nullptr) << v;
             EXPECT_EQ(row->modelCode, m.modelCode) << v;

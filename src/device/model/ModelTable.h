@@ -11,13 +11,19 @@
 // Inquiry product identifications are 16 characters.
 constexpr size_t PRODUCT_ID_LEN = 16;
 
-// One row: a product name (at most 13 characters) and its model code. Several
-// rows may carry one code; the first row whose name begins a product
-// identification wins, so a row whose name begins with the name of an earlier
-// row is reached only through the device-class correction.
+// Whose brand a row's product is sold under: the maker's own, or an OEM
+// partner's. Some maintenance decisions tell the rows of one code apart by
+// it (and by a row's place among the rows of its code and brand).
+enum class RowBrand : BYTE { Maker, Oem };
+
+// One row: a product name (at most 13 characters), its model code and its
+// brand. Several rows may carry one code; the first row whose name begins a
+// product identification wins, so a row whose name begins with the name of an
+// earlier row is reached only through the device-class correction.
 struct ModelTableRow {
     std::string_view name;
     BYTE modelCode;
+    RowBrand brand = RowBrand::Maker;
 };
 
 // An older identification of the maker's scanners (beginning "TQ ", padded to
@@ -57,6 +63,10 @@ std::string_view InquiryProductId(const BYTE* inquiry);
 
 // The first row whose name is a prefix of `productName`, or null.
 const ModelTableRow* FindModelRow(std::string_view productName);
+
+// The place of a row among the rows of its code and brand, in table order
+// (1 for the first); 0 for a row that is not the table's.
+int BrandRank(const ModelTableRow& row);
 
 // Identification's lookup: the 16 product-identification bytes, normalised,
 // give the first matching row; 0 when no row matches.

@@ -33,14 +33,15 @@ constexpr ScsiRow kMakerRtz[] = {
 };
 constexpr ScsiRow kMakerRtzAll[] = {{"R.T.Z.", "QV-4350"}, {"R.T.Z.", "QV-4220"}};
 // The maker's models under its vendor identification; the legacy "TQ "
-// identifications are one prefix row.
+// identifications are one prefix row, and so are the maker's code-58 rows
+// "QV-7800", "QV-7805" and "QV-7808".
 constexpr const char* kMakerProducts[] = {
     "QV-3091", "TQ ",     "QV-4120", "QV-4530", "QV-5900", "QV-4630", "QV-4750", "QV-5530",
     "QV-5650", "QV-5750", "QV-5950", "QV-6100", "QV-6800", "QV-6670", "QV-4860", "QV-4990",
     "QV-5110", "QV-4560", "QV-5120", "QV-5220", "QV-3970", "QV-3980", "QV-6140", "QV-6240",
     "QV-6340", "QV-6440", "QV-6540", "QV-6110", "QV-6120", "QV-FB640", "QV-FB650", "QV-6750",
     "QV-6770", "QV-6780", "QV-6790", "QV-7130", "QV-7140", "QV-7160", "QV-7180", "QV-7230",
-    "QV-7240", "QV-7260", "QV-7000", "QV-5800", "QV-5810", "QV-7700", "QV-7800", "QV-7810",
+    "QV-7240", "QV-7260", "QV-7000", "QV-5800", "QV-5810", "QV-7700", "QV-780",  "QV-7810",
     "QV-7900", "QV-7950", "QV-7990", "QV-8150", "QV-8160", "QV-8170", "QV-8180", "QV-8190",
     "QV-8230", "QV-8240", "QV-8250", "QV-8260", "QV-8330", "QV-8340", "QV-8350", "QV-8400",
     "QV-8530", "QV-8540", "QV-8550", "QV-8560", "QV-8630", "QV-8635", "QV-8640", "QV-8650",
@@ -63,8 +64,7 @@ constexpr StiRow kBrand3Sti[] = {{"Rondell", "RN"}, {"Rondell", "Rondell Documen
 // here must be one identification knows, or it would be offered and then
 // fail to open.
 constexpr ScsiRow kBrand3Scsi[] = {
-    {"RONDELL", "RN-6770"}, {"RONDELL", "RN-6780"}, {"RONDELL", "RN-7800"},
-    {"RONDELL", "RN-8150"}, {"RONDELL", "RN-8160"},
+    {"RONDELL", "RN-6770"}, {"RONDELL", "RN-6780"}, {"RONDELL", "RN-8150"}, {"RONDELL", "RN-8160"},
 };
 constexpr StiRow kBrand4Sti[] = {{"Luquent", "LQ"}};
 // The third row only with includeSpecial.
@@ -77,8 +77,7 @@ constexpr StiRow kBrand6Sti[] = {
     {"Sigmora", "SG-8160"}, {"Sigmora", "SG-8170"},
 };
 constexpr ScsiRow kBrand6Scsi[] = {
-    {"SIGMORA", "SG-4630"}, {"SIGMORA", "SG-6770"}, {"SIGMORA", "SG-6780"},
-    {"SIGMORA", "SG-7800"}, {"SIGMORA", "SG-8170"},
+    {"SIGMORA", "SG-4630"}, {"SIGMORA", "SG-6770"}, {"SIGMORA", "SG-6780"}, {"SIGMORA", "SG-8170"},
 };
 
 template <size_t N>

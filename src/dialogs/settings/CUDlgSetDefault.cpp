@@ -1,16 +1,13 @@
 #include "dialogs/settings/CUDlgSetDefault.h"
 
-#include <algorithm>
-#include <array>
 #include <iterator>
-#include <string_view>
 
 #include "device/commands/DeviceSession.h"
 #include "device/commands/ReportCommandResult.h"
 #include "device/commands/VendorReadCommands.h"
 #include "device/commands/VendorWriteCommands.h"
 #include "device/model/ModelCodeSet.h"
-#include "device/model/ModelTable.h"
+#include "dialogs/settings/ProductNameGroups.h"
 #include "dialogs/settings/SettingsResource.h"
 #include "dialogs/settings/ValueRows.h"
 #include "resources/StringIds.h"
@@ -39,10 +36,6 @@ constexpr ValueRow kDefaultRows[] = {
     {IDC_DEFAULT_FEED_SPEED_TITLE, IDC_DEFAULT_FEED_SPEED},
 };
 
-// Product names (model-table rows) singled out by the defaults.
-constexpr std::array<std::string_view, 3> kSingleDestinationCode58Products = {"RN-7800", "SG-7800", "QV-7810"};
-constexpr std::string_view kCode45OemProduct = "LQ-6750";
-
 // The selector of InitializeSettings that restores the user settings.
 constexpr BYTE kRestoreUserSettings = 1;
 // Bit of the destination flags: the replace-roller notice is off by default.
@@ -53,10 +46,6 @@ struct RollerDefaults {
     DWORD clean;
     DWORD replace;
 };
-
-bool StartsWith(const char* productName, std::string_view name) {
-    return std::string_view(productName).substr(0, name.size()) == name;
-}
 
 }  // namespace
 
@@ -131,16 +120,6 @@ void CUDlgSetDefault::SetParam(CScannerInfo* scanner, CScannerCounters* counters
     m_pCounters = counters;
     m_pSleepTimers = sleepTimers;
     m_pTestMode = testMode;
-}
-
-bool CUDlgSetDefault::IsSingleDestinationCode58Product(const CScannerInfo& scanner) {
-    if (scanner.modelCode != 58) return false;
-    return std::any_of(kSingleDestinationCode58Products.begin(), kSingleDestinationCode58Products.end(),
-                       [&](std::string_view name) { return StartsWith(scanner.productName, name); });
-}
-
-bool CUDlgSetDefault::IsCode45OemProduct(const CScannerInfo& scanner) {
-    return scanner.modelCode == 45 && StartsWith(scanner.productName, kCode45OemProduct);
 }
 
 std::string CUDlgSetDefault::Text(UINT id) const { return AppIni().LoadStringEX(id); }

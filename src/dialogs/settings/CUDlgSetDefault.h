@@ -34,12 +34,6 @@ public:
     COperatingSoundSetting m_sound;
     int m_bShowFeedSpeed = 0;
 
-    // The rows of one product group: the second, third and fourth of the
-    // maker's own rows of model code 58, which keep a single destination.
-    static bool IsSingleDestinationCode58Product(const CScannerInfo& scanner);
-    // The OEM partner's row of model code 45.
-    static bool IsCode45OemProduct(const CScannerInfo& scanner);
-
     static const DialogTemplate kTemplate;
     static const _res_def kTexts[];
     static const int kTextCount;

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
-#include <string_view>
 
 #include "device/commands/CmdExecute.h"
 #include "device/commands/CommandBuilders.h"
@@ -15,8 +14,8 @@
 #include "device/model/CHopperPositionSetting.h"
 #include "device/model/COperatingSoundSetting.h"
 #include "device/model/ModelCodeSet.h"
-#include "device/model/ModelTable.h"
 #include "dialogs/settings/CUDlgSetSeialNO.h"
+#include "dialogs/settings/ProductNameGroups.h"
 #include "dialogs/settings/SettingsResource.h"
 #include "dialogs/settings/ValueRows.h"
 #include "foundation/ModuleDir.h"
@@ -51,30 +50,6 @@ constexpr ModelCodeSet kBuzzerOnOff{13, {17, 23}, 28, 29, 45, 46, 55, 56};
 constexpr ModelCodeSet kBuzzerLevels{{57, 61}, {75, 78}, 84, 85};
 constexpr ModelCodeSet kFixedDestinationCodes{54, 55, 56, {62, 66}, {71, 73}, {79, 83}};
 constexpr ModelCodeSet kDayLongPowerOff{54, 55, 56, {57, 85}};
-
-bool IsMakerRow(std::string_view name) { return name.starts_with("QV-"); }
-
-// The product name begins with an OEM-branded row of one of the codes.
-bool IsOemRowOf(const char* productName, std::initializer_list<int> codes) {
-    const std::string_view product(productName);
-    for (const ModelTableRow& row : GetModelTable())
-        if (!IsMakerRow(row.name) && std::find(codes.begin(), codes.end(), row.modelCode) != codes.end() &&
-            product.starts_with(row.name))
-            return true;
-    return false;
-}
-
-// The second to fourth maker-branded rows of code 58 sell to one destination only.
-bool IsSingleDestinationCode58(const char* productName) {
-    const std::string_view product(productName);
-    int makerRows = 0;
-    for (const ModelTableRow& row : GetModelTable()) {
-        if (row.modelCode != 58 || !IsMakerRow(row.name)) continue;
-        ++makerRows;
-        if (makerRows >= 2 && makerRows <= 4 && product.starts_with(row.name)) return true;
-    }
-    return false;
-}
 
 std::string Load(UINT id) { return AppIni().LoadStringEX(id); }
 
@@ -283,7 +258,7 @@ void CUDlgSetShipment::Release() {
 }
 
 bool CUDlgSetShipment::SerialNumberMode() const {
-    return m_bSerialNoMode || IsOemRowOf(m_pScanner->productName, {21, 23, 40, 41});
+    return m_bSerialNoMode || IsSerialIdProduct(*m_pScanner);
 }
 
 std::string CUDlgSetShipment::GeneratedUsbId() const {
@@ -441,12 +416,12 @@ void CUDlgSetShipment::LayOut() {
         } else {
             ShowDestinationGroup(IDS_SHIPMENT_DISTINATION, {IDS_SHIPMENT_EUROPE, IDS_SHIPMENT_OTHERS});
         }
-    } else if (IsOemRowOf(s.productName, {40, 41, 45, 57, 58}) || kFixedDestinationCodes.Contains(code)) {
+    } else if (IsFixedDestinationProduct(s) || kFixedDestinationCodes.Contains(code)) {
         HideDestinationGroup();
         m_nDestination = 0;
         showMac = code == 74;
     } else if (s.IsModelCode57or59or60() || s.IsModelCode58or61()) {
-        if (IsSingleDestinationCode58(s.productName)) {
+        if (IsSingleDestinationCode58Product(s)) {
             HideDestinationGroup();
             m_nDestination = 0;
         } else {
@@ -689,7 +664,7 @@ int CUDlgSetShipment::RunSequence() {
             language = 11;
         }
         if (cautionModels || s.HasWiredLanOnly()) {
-            const bool others = destination == 0 && IsOemRowOf(s.productName, {57, 58});
+            const bool others = destination == 0 && IsOthersDestinationProduct(s);
             if (others) {
                 selector = 3;
                 language = 0;

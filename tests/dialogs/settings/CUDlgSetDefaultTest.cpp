@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SettingsDialogFixture.h"
@@ -19,6 +20,7 @@
 #include "device/model/CScannerCounters.h"
 #include "device/model/CSleepTimers.h"
 #include "device/model/CTestModeSettings.h"
+#include "device/model/ModelTable.h"
 #include "dialogs/settings/CUDlgSetDefault.h"
 #include "dialogs/settings/SettingsResource.h"
 #include "emulator/ProfileEmulator.h"
@@ -67,6 +69,14 @@ struct DefaultsCase {
     const char* replaceTitle;
     const char* feedSpeed;       // "" hidden
 };
+
+// The names of a code's model-table rows, in table order.
+std::vector<std::string_view> RowsOfCode(int code) {
+    std::vector<std::string_view> rows;
+    for (const ModelTableRow& row : GetModelTable())
+        if (row.modelCode == code) rows.push_back(row.name);
+    return rows;
+}
 
 std::string Row(DialogTester& t, UINT value) { return t.Visible(Id(value)) ? t.Text(Id(value)) : ""; }
 
@@ -309,6 +319,44 @@ TEST_F(SetDefaultDialog, RestoreChangesNothingButTheModelsRowsOnAModelOfEachRow)
                                                                               : std::vector<BYTE>{2, 0}));
         EXPECT_EQ(scanner->StoredBlock("sound"), (info.SupReduceOperatingSound ? std::vector<BYTE>{0, 0}
                                                                                 : std::vector<BYTE>{1, 0}));
+    }
+}
+
+// Code 58's model-table rows in table order: the first maker-branded row,
+// three maker-branded rows sold to one destination only, and the
+// OEM-branded row. The three keep the replace-roller notice off after the
+// restore; the others are restored as the scanner's own defaults say.
+TEST_F(SetDefaultDialog, EveryCode58RowRestoresAsItsGroup) {
+    const bool singleDestination[] = {false, true, true, true, false};
+    const std::vector<std::string_view> rows = RowsOfCode(58);
+    ASSERT_EQ(rows.size(), std::size(singleDestination));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const bool single = singleDestination[i];
+        const bool oem = i + 1 == rows.size();
+        SCOPED_TRACE(std::string(rows[i]));
+        EXPECT_EQ(IsOnNameList(rows[i], OemNameListA), oem);
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(58);
+        profile.product = std::string(rows[i]);
+        if (oem) profile.vendor = "LUQUENT";
+        ASSERT_NO_FATAL_FAILURE(OpenScanner(profile));
+        ASSERT_EQ(info.modelCode, 58);
+        RunDialog([&](CUDlgSetDefault&, DialogTester& t) {
+            EXPECT_EQ(Row(t, IDC_DEFAULT_REPLACE_WARNING), single ? "OFF" : "ON");
+            EXPECT_TRUE(t.Click(IDC_DEFAULT_BUTTON_GO));
+            EXPECT_EQ(t.Text(Id(IDC_DEFAULT_STATIC_MESSAGE)), "Finished setting default.");
+            EXPECT_EQ(Row(t, IDC_DEFAULT_REPLACE_WARNING), single ? "OFF" : "ON");
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(Writes(kInitializePage), (std::vector<std::vector<BYTE>>{{0, 1}}));
+        const auto cautions = Writes(0x9D);
+        ASSERT_EQ(cautions.size(), single ? 1u : 0u);
+        const auto rollers = scanner->StoredBlock("rollers").value_or(std::vector<BYTE>(14));
+        ASSERT_EQ(rollers.size(), 14u);
+        // The restored cautions stay; only the replace notice switch moves.
+        EXPECT_EQ(be::Get32(rollers.data()), 30000u);
+        EXPECT_EQ(be::Get32(rollers.data() + 4), 600000u);
+        EXPECT_EQ(rollers[13], single ? 1 : 0);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "device/commands/DeviceSession.h"
 #include "device/model/CScannerCounters.h"
 #include "device/model/CSleepTimers.h"
+#include "device/model/ModelTable.h"
 #include "dialogs/settings/CUDlgSetShipment.h"
 #include "dialogs/settings/SettingsResource.h"
 #include "emulator/ProfileEmulator.h"
@@ -435,6 +436,55 @@ TEST_F(ShipmentDialog, AnUnsetUsbIdIsAskedForOnClosingUnlessItWasCleared) {
         });
         EXPECT_EQ(usbIdDialog, !clear);
         EXPECT_EQ(DialogTester::PendingScripts(), 0);
+    }
+}
+
+// Code 58's model-table rows in table order: the first maker-branded row,
+// three maker-branded rows sold to one destination only, and the
+// OEM-branded row. Each row ships with the commands of its group, and the
+// caution block lands where the scanner keeps it.
+TEST_F(ShipmentDialog, EveryCode58RowShipsAsItsGroup) {
+    enum Group { kFirstMaker, kSingleDestination, kOem };
+    const Group groups[] = {kFirstMaker, kSingleDestination, kSingleDestination, kSingleDestination, kOem};
+    std::vector<std::string_view> rows;
+    for (const ModelTableRow& row : GetModelTable())
+        if (row.modelCode == 58) rows.push_back(row.name);
+    ASSERT_EQ(rows.size(), std::size(groups));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Group group = groups[i];
+        const bool oem = group == kOem;
+        SCOPED_TRACE(std::string(rows[i]));
+        // Code 58's OEM-branded row is the one on list A.
+        EXPECT_EQ(IsOnNameList(rows[i], OemNameListA), oem);
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(58);
+        profile.product = std::string(rows[i]);
+        if (oem) profile.vendor = "LUQUENT";
+        ASSERT_NO_FATAL_FAILURE(OpenScanner(profile));
+        ASSERT_EQ(info.modelCode, 58);
+        RunDialog([&](CUDlgSetShipment& dlg, DialogTester& t) {
+            // Only the first maker row chooses its destination.
+            EXPECT_EQ(t.Visible(Id(IDC_SHIP_RADIO_DEST0)), group == kFirstMaker);
+            if (group == kFirstMaker) {
+                EXPECT_TRUE(t.Click(Id(IDC_SHIP_RADIO_DEST0)));  // -CN
+            } else {
+                EXPECT_EQ(dlg.m_nDestination, 0);
+            }
+            EXPECT_TRUE(t.Click(Id(IDC_SHIP_BUTTON_GO)));
+            EXPECT_EQ(t.Text(Id(IDC_SHIP_COMPLETE)), kComplete);
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(shipped, 1);
+        // The OEM row asks for its destination at the next start; the maker
+        // rows take the first destination with its panel language and the
+        // replace-roller notice off.
+        EXPECT_EQ(Writes(0x8A), (std::vector<Bytes>{{0, 0}, {0, static_cast<BYTE>(oem ? 3 : 4)}}));
+        EXPECT_EQ(Writes(0xB7), (std::vector<Bytes>{{0, static_cast<BYTE>(oem ? 0 : 9), 0, 0}}));
+        EXPECT_EQ(Writes(0x9D).size(), oem ? 0u : 1u);
+        const Bytes rollers = scanner->StoredBlock("rollers").value_or(Bytes(14));
+        ASSERT_EQ(rollers.size(), 14u);
+        EXPECT_EQ(be::Get32(rollers.data()), 30000u);
+        EXPECT_EQ(be::Get32(rollers.data() + 4), 600000u);
+        EXPECT_EQ(rollers[13], oem ? 0 : 1);
     }
 }
 

@@ -286,8 +286,10 @@ void CUDlgSetDefault::OnButtonGo() {
         if (CWnd* go = GetDlgItem(static_cast<int>(IDC_DEFAULT_BUTTON_GO))) go->EnableWindow(FALSE);
         GotoDlgCtrl(GetDlgItem(IDCANCEL));
     } else {
-        // The failed command has ended the session already.
-        m_bReserved = 0;
+        // A failed command has ended the session already, but a counter
+        // page that came short fails no command: the reservation is given
+        // back here on every failure (a second release sends nothing).
+        ReleaseSession();
     }
     ShowCurrentSettings();
     SetDlgItemText(static_cast<int>(IDC_DEFAULT_STATIC_MESSAGE), Text(message));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -360,28 +361,57 @@ TEST_F(SetDefaultDialog, EveryCode58RowRestoresAsItsGroup) {
     }
 }
 
+// A restore that fails part-way, at the initialisation or at the counter
+// page that the single-destination rows of code 58 read again, says so and
+// leaves the scanner free; a refused reservation changes nothing.
 TEST_F(SetDefaultDialog, ARefusedRestoreSaysSoAndARefusedReservationChangesNothing) {
-    ASSERT_NO_FATAL_FAILURE(OpenScanner(*emu::ModelProfile::FindByModelCode(62)));
-    const auto rollers = scanner->StoredBlock("rollers");
-    messages->AllowAny(IDOK);
-    RunDialog([&](CUDlgSetDefault&, DialogTester& t) {
-        scanner->Faults().CheckConditionOnPage(kVendorWrite, kInitializePage, kHardwareFault, 1);
-        EXPECT_TRUE(t.Click(IDC_DEFAULT_BUTTON_GO));
-        EXPECT_EQ(t.Text(Id(IDC_DEFAULT_STATIC_MESSAGE)), "Failed to set default!");
-        EXPECT_TRUE(t.Enabled(Id(IDC_DEFAULT_BUTTON_GO))) << "the user may try again";
-        scanner->Faults().Clear();
-        // Held by another program: no restore, no message of the dialog's.
-        scanner->Faults().CheckConditionOn(kReserveUnit, {.key = 2, .asc = 0x04, .ascq = 0x00});
-        messages->AllowAny(IDCANCEL);
-        const int writes = Count(kVendorWrite, kInitializePage);
-        EXPECT_TRUE(t.Click(IDC_DEFAULT_BUTTON_GO));
-        EXPECT_EQ(Count(kVendorWrite, kInitializePage), writes);
-        scanner->Faults().Clear();
-        EXPECT_TRUE(t.Click(IDCANCEL));
-    });
-    EXPECT_EQ(done, 0);
-    EXPECT_EQ(scanner->StoredBlock("rollers"), rollers);
-    EXPECT_FALSE(scanner->ReservedBy().has_value());
+    struct Case {
+        const char* name;
+        int model;
+        std::string product;  // "": the model's own profile
+        std::function<void()> fault;
+        bool initialised;  // the scanner took the initialisation before the failure
+    };
+    const Case cases[] = {
+        {"initialisation refused", 62, "",
+         [&] { scanner->Faults().CheckConditionOnPage(kVendorWrite, kInitializePage, kHardwareFault, 1); }, false},
+        // The second maker-branded row of code 58; the first reply after the
+        // initialisation is its counter page.
+        {"short counter page", 58, std::string(RowsOfCode(58).at(1)), [&] { scanner->Faults().ShortTransfer(4); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(c.model);
+        if (!c.product.empty()) profile.product = c.product;
+        ASSERT_NO_FATAL_FAILURE(OpenScanner(profile));
+        const auto rollers = scanner->StoredBlock("rollers");
+        messages->AllowAny(IDOK);
+        RunDialog([&](CUDlgSetDefault&, DialogTester& t) {
+            c.fault();
+            EXPECT_TRUE(t.Click(IDC_DEFAULT_BUTTON_GO));
+            EXPECT_EQ(t.Text(Id(IDC_DEFAULT_STATIC_MESSAGE)), "Failed to set default!");
+            EXPECT_TRUE(t.Enabled(Id(IDC_DEFAULT_BUTTON_GO))) << "the user may try again";
+            // Nothing stays reserved behind the failure.
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+            EXPECT_EQ(ScannerReserved, 0);
+            EXPECT_EQ(Count(kReserveUnit), Count(kReleaseUnit));
+            scanner->Faults().Clear();
+            // Held by another program: no restore, no message of the dialog's.
+            scanner->Faults().CheckConditionOn(kReserveUnit, {.key = 2, .asc = 0x04, .ascq = 0x00});
+            messages->AllowAny(IDCANCEL);
+            const int writes = Count(kVendorWrite, kInitializePage);
+            EXPECT_TRUE(t.Click(IDC_DEFAULT_BUTTON_GO));
+            EXPECT_EQ(Count(kVendorWrite, kInitializePage), writes);
+            scanner->Faults().Clear();
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(done, 0);
+        if (!c.initialised) {
+            EXPECT_EQ(scanner->StoredBlock("rollers"), rollers);
+        }
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+    }
 }
 
 }  // namespace

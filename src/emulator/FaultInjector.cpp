@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace emu {
@@ -40,6 +41,12 @@ void FaultInjector::CheckConditionOnPage(std::uint8_t opcode, std::uint8_t dataT
                                          int count) {
     const auto lock = Arm();
     m_pageFaults.push_back({opcode, dataType, sense, count});
+}
+
+void FaultInjector::ReplaceReplyOnPage(std::uint8_t opcode, std::uint8_t dataType, std::vector<std::uint8_t> reply,
+                                       int count) {
+    const auto lock = Arm();
+    m_replacedReplies.push_back({opcode, dataType, std::move(reply), count});
 }
 
 void FaultInjector::Busy(int count) {
@@ -84,6 +91,7 @@ void FaultInjector::Clear() {
         m_nextCount = 0;
         m_opcodeCount = 0;
         m_pageFaults.clear();
+        m_replacedReplies.clear();
         m_shortCount = 0;
         ++m_generation;
         m_armed = false;
@@ -141,6 +149,14 @@ FaultInjector::Decision FaultInjector::Next(std::span<const std::uint8_t> cdb) {
             if (fault.opcode == opcode && fault.dataType == cdb[2] && Use(fault.count)) {
                 decision.checkCondition = fault.sense;
                 break;
+            }
+        }
+        if (!decision.checkCondition) {
+            for (ReplacedReply& replaced : m_replacedReplies) {
+                if (replaced.opcode == opcode && replaced.dataType == cdb[2] && Use(replaced.count)) {
+                    decision.reply = replaced.reply;
+                    break;
+                }
             }
         }
     }

@@ -3,8 +3,8 @@
 // stays armed until it is used up or Clear() is called. Checked in this
 // order for every command: vanished, offline, stall, busy, CHECK CONDITION
 // on the next commands, CHECK CONDITION on one operation code, then on the
-// pages armed; a short transfer applies to the next data-in commands that
-// complete GOOD.
+// pages armed, then the replies put in place of the scanner's own; a short
+// transfer applies to the next data-in commands that complete GOOD.
 // REQUEST SENSE is never failed by the CHECK CONDITION faults (it returns the
 // sense they left), and it counts toward none of their counts.
 #include <atomic>
@@ -37,6 +37,12 @@ public:
     // scanner can fail some of its pages and answer the others.
     void CheckConditionOnPage(std::uint8_t opcode, std::uint8_t dataType, const SenseData& sense,
                               int count = kAlways);
+    // Data-in commands of this operation code and data-type code (CDB byte
+    // 2) complete GOOD with `reply` in place of what the scanner would send
+    // (as much of it as the command asks for), `count` times: a scanner
+    // whose reply is garbled on the way.
+    void ReplaceReplyOnPage(std::uint8_t opcode, std::uint8_t dataType, std::vector<std::uint8_t> reply,
+                            int count = kAlways);
     // The next `count` commands end with target status BUSY: the driver
     // reports the scanner in use by another program.
     void Busy(int count = kAlways);
@@ -83,6 +89,7 @@ public:
         std::optional<Transport> transport;  // the command fails in the transport
         bool busy = false;
         std::optional<SenseData> checkCondition;
+        std::optional<std::vector<std::uint8_t>> reply;  // sent in place of the scanner's reply
     };
     Decision Next(std::span<const std::uint8_t> cdb);
     // Used by the emulator for a data-in command that completes GOOD: the
@@ -125,6 +132,13 @@ private:
         int count;
     };
     std::vector<PageFault> m_pageFaults;
+    struct ReplacedReply {
+        std::uint8_t opcode;
+        std::uint8_t dataType;
+        std::vector<std::uint8_t> reply;
+        int count;
+    };
+    std::vector<ReplacedReply> m_replacedReplies;
     int m_shortCount = 0;
     std::size_t m_shortMax = 0;
 };

@@ -133,6 +133,10 @@ CommandOutcome ScannerEmulator::Execute(Initiator initiator, std::span<const std
                 outcome.status = kStatusBusy;
             } else if (decision.checkCondition) {
                 outcome = Fail(initiator, *decision.checkCondition);
+            } else if (decision.reply && direction == DataDirection::In) {
+                const std::size_t n = std::min({decision.reply->size(), data.size(), transferLimit});
+                if (n != 0) std::memcpy(data.data(), decision.reply->data(), n);
+                outcome.transferred = n;
             } else {
                 outcome = Dispatch(initiator, cdb, direction, data, transferLimit);
             }

@@ -284,6 +284,33 @@ TEST_F(EmulatorTest, ShortTransferDeliversFewerBytes) {
     EXPECT_EQ(out.transferred, 96u);
 }
 
+TEST_F(EmulatorTest, AReplacedReplyTakesThePlaceOfItsPagesOwnUntilUsedUp) {
+    // Vendor read 0xE0 page 0x81 answers these 3 bytes once; a read of
+    // 2 bytes gets 2 of them; other pages answer as the scanner does.
+    scanner->Faults().ReplaceReplyOnPage(0xE0, 0x81, {0xA1, 0xA2, 0xA3}, 2);
+    Bytes page(64, 0xEE);
+    CommandOutcome out = Run(a, VendorCdb(0xE0, 0x81, 64), DataDirection::In, &page);
+    EXPECT_EQ(out.status, emu::kStatusGood);
+    EXPECT_EQ(out.transferred, 3u);
+    EXPECT_EQ(page[0], 0xA1);
+    EXPECT_EQ(page[2], 0xA3);
+    EXPECT_EQ(page[3], 0xEE);
+    Bytes two(2, 0xEE);
+    out = Run(a, VendorCdb(0xE0, 0x81, 2), DataDirection::In, &two);
+    EXPECT_EQ(out.transferred, 2u);
+    EXPECT_EQ(two, (Bytes{0xA1, 0xA2}));
+    // Used up: the scanner's own page again.
+    Bytes own(64, 0xEE);
+    out = Run(a, VendorCdb(0xE0, 0x81, 64), DataDirection::In, &own);
+    EXPECT_EQ(out.status, emu::kStatusGood);
+    EXPECT_NE(Bytes(own.begin(), own.begin() + 3), (Bytes{0xA1, 0xA2, 0xA3}));
+    // A CHECK CONDITION fault comes first.
+    scanner->Faults().ReplaceReplyOnPage(0xE0, 0x81, {0xA1});
+    scanner->Faults().CheckConditionOnPage(0xE0, 0x81, {.key = 4, .asc = 0x44}, 1);
+    EXPECT_EQ(Run(a, VendorCdb(0xE0, 0x81, 64), DataDirection::In, &page).status, emu::kStatusCheckCondition);
+    scanner->Faults().Clear();
+}
+
 TEST_F(EmulatorTest, StalledCommandEndsAtClear) {
     scanner->Faults().Stall(std::chrono::minutes(5));
     auto stalled = std::async(std::launch::async, [&] { return Run(a, kTur); });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -11,12 +12,14 @@
 #include <utility>
 
 #include "device/commands/CmdExecute.h"
+#include "device/commands/CommandConventions.h"
 #include "device/commands/DeviceSession.h"
 #include "device/commands/ImageCommands.h"
 #include "device/commands/ReportCommandResult.h"
 #include "device/commands/SensorReadCommands.h"
 #include "device/model/CScannerInfo.h"
 #include "device/model/CScannerStatus.h"
+#include "device/model/ModelCodeSet.h"
 #include "foundation/WorkFolder.h"
 #include "imaging/BmpFile.h"
 #include "imaging/ImageReadResult.h"
@@ -45,6 +48,25 @@ constexpr UINT kLastReadMessage = 0x380;
 // Reads that bring no line at all before a page is given up: a scanner that
 // answers every read with nothing must not keep the loop going.
 constexpr std::size_t kEmptyReadAllowance = 64;
+// The number the allocation failure message carries.
+constexpr int kAllocationErrorNumber = 1874;
+
+// The largest page a model scans, 1/1200 inch: the models whose paper goes
+// up to A3 take 420 mm and the wide sheet window (wider than A3); all others
+// legal paper, 14 inches, and the standard sheet window (wider than legal).
+const ModelCodeSet kA3Models{12, 13, 16, 18, {20, 23}, {25, 29}, 32, 45, 46, {55, 61}, 84, 85};
+constexpr DWORD kA3PageWidth = 14688;
+constexpr DWORD kA3PageLength = 19843;
+constexpr DWORD kLegalPageWidth = 10752;
+constexpr DWORD kLegalPageLength = 16800;
+
+// Pixels or lines of `units` (1/1200 inch) at `dpi`, and what a scanner may
+// add around its window: an eighth more, and 80 (the rows a page keeps for
+// lines past its count).
+std::uint64_t WithScannerMargin(DWORD units, int dpi) {
+    const std::uint64_t n = std::uint64_t{units} * static_cast<std::uint64_t>(dpi > 0 ? dpi : 0) / 1200;
+    return n + n / 8 + 80;
+}
 
 // The binary models that send each side in reads of its own; the others
 // (1, 2, 6, 7, 8) send a front line and a back line in turn.
@@ -54,10 +76,20 @@ bool IsAlternatingFamily(BYTE code) {
 
 BYTE ImageComposition(int bits) { return bits == 8 ? 2 : bits == 24 ? 5 : 0; }
 
-void ShowAllocationError(int line) {
+void ShowAllocationError() {
     char text[96];
-    std::snprintf(text, sizeof text, "Memory allocation error (%s, %d)\n", "CUScanRead.cpp", line);
+    std::snprintf(text, sizeof text, "Memory allocation error (%s, %d)\n", "CUScanRead.cpp",
+                  kAllocationErrorNumber);
     AfxMessageBox(text);
+}
+
+// A page size the window cannot have came garbled on the way: refused as a
+// failed read is, with the scanner released and the session ended (also
+// while the main window polls, when the report lets every status pass).
+int RefuseGarbledPageSize(BYTE host, BYTE target) {
+    RefuseShortReply(FailureStyle::Reported);
+    ReleaseScanner(host, target);
+    return 0;
 }
 
 void ShowReadOverflow() { GetMessageService().ShowMessage("Read Data is Overflow \n", "debug", MB_OK); }
@@ -217,6 +249,8 @@ int CUScanRead::SetScanWindow(int xResolution, int yResolution, DWORD width, DWO
     w.VendorW2 = length;
     if (m_flatbed && m_pInfo->IsModelCode62to66()) w.Length = w.VendorW2 = kFlatbedLength62to66;
 
+    m_window = WindowSet{xResolution, yResolution, width, w.Length, bothSides != 0};
+
     const BYTE host = m_pInfo->hostAdapterId;
     const BYTE target = m_pInfo->targetId;
     if (::SetScanWindow(host, target, &w) == 0) return 0;
@@ -239,6 +273,7 @@ int CUScanRead::SetFlatbedWindow(int xResolution, int yResolution, DWORD width, 
     w.Vendor1to5[4] = 0x02;  // bytes 52-53: mode word 2
     w.VendorW1 = width;
     w.VendorW2 = length;
+    m_window = WindowSet{xResolution, yResolution, width, length, false};
     return ::SetScanWindow(m_pInfo->hostAdapterId, m_pInfo->targetId, &w);
 }
 
@@ -246,21 +281,35 @@ int CUScanRead::ResetScanWindow() { return ::SetScanWindow(m_pInfo->hostAdapterI
 
 // ---------------------------------------------------------------- start
 
+bool CUScanRead::PageFitsWindow(DWORD pixels, DWORD lines) const {
+    const bool a3 = kA3Models.Contains(m_pInfo->modelCode);
+    const DWORD width = std::min(m_window.width, a3 ? kA3PageWidth : kLegalPageWidth);
+    const DWORD length = std::min(m_window.length, a3 ? kA3PageLength : kLegalPageLength);
+    return pixels <= WithScannerMargin(width, m_window.xResolution) &&
+           lines <= WithScannerMargin(length, m_window.yResolution);
+}
+
 int CUScanRead::StartScan(int* retry, int* reserved, int bits) {
     if (retry) *retry = 0;
+    const BYTE host = m_pInfo->hostAdapterId;
+    const BYTE target = m_pInfo->targetId;
     PIXEL_SIZE size{};
     if (SimulationMode) {
         size.PixelsPerLine = kSimulatedPixels;
         size.Lines = kSimulatedLines;
-    } else if (ReadPixelSize(m_pInfo->hostAdapterId, m_pInfo->targetId, &size, 0) == 0) {
+    } else if (ReadPixelSize(host, target, &size, 0) == 0) {
         return 0;
+    }
+    FreePages();
+    if (!SimulationMode && !PageFitsWindow(size.PixelsPerLine, size.Lines)) {
+        if (reserved) *reserved = 0;
+        return RefuseGarbledPageSize(host, target);
     }
     m_pixels = size.PixelsPerLine;
     m_lines = size.Lines;
     m_bytesPerLine = static_cast<DWORD>(DibLineBytes(m_pixels, bits));
-    FreePages();
     if (AllocPages(m_pixels, m_lines, bits, HasTwoPages()) == 0) {
-        ShowAllocationError(__LINE__);
+        ShowAllocationError();
         return 0;
     }
     // Without a scanner there is no data to wait for.
@@ -279,6 +328,7 @@ int CUScanRead::StartScanBinary() {
     if (ScanAndWaitForDataNoPump(host, target) == 0) return 0;
     PIXEL_SIZE size{};
     if (ReadPixelSize(host, target, &size, 0) == 0) return 0;
+    if (!PageFitsWindow(size.PixelsPerLine, size.Lines)) return RefuseGarbledPageSize(host, target);
     m_pixels = size.PixelsPerLine;
     m_bytesPerLine = static_cast<DWORD>(DibLineBytes(m_pixels, 1));
     m_lines = size.Lines;
@@ -509,7 +559,7 @@ int CUScanRead::ScanPageBinary(int frontOnly) {
     const DWORD nominalLines = static_cast<DWORD>(m_resolution) * kBinaryPageLength / 1200;
     const DWORD nominalPixels = static_cast<DWORD>(m_resolution) * kBinaryPageWidth / 1200;
     if (AllocBinaryPage(std::max(nominalPixels, m_pixels), std::max(nominalLines, m_lines)) == 0) {
-        ShowAllocationError(__LINE__);
+        ShowAllocationError();
         return 0;
     }
     m_bothSides = 0;

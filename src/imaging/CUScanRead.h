@@ -106,8 +106,12 @@ public:
     int SetFlatbedWindow(int xResolution, int yResolution, DWORD width, DWORD length, int bits);
     int ResetScanWindow();
     // Reads the page size, allocates the pages and starts the scan; `retry`
-    // is set when the caller is to start again from the window.
+    // is set when the caller is to start again from the window. A page size
+    // the window cannot have is refused as a failed read (the scanner
+    // released, the session ended).
     int StartScan(int* retry, int* reserved, int bits);
+    // SCAN, then the page size (refused as StartScan refuses it) and the
+    // back sensor's offset.
     int StartScanBinary();
     // Reads every line of the page(s) into the pages; the headers end with the
     // page size the scanner reports after the scan.
@@ -160,6 +164,18 @@ public:
     std::optional<LONG> FindLineRowFromBottom(LONG x1, LONG y1, LONG x2, LONG y2) const;
 
 private:
+    // The window last set: its resolutions, its size in 1/1200 inch and
+    // whether both sides are read into pages of their own.
+    struct WindowSet {
+        int xResolution = 0;
+        int yResolution = 0;
+        DWORD width = 0;
+        DWORD length = 0;
+        bool bothSides = false;
+    };
+    // The page size a scanner answers fits the window set and the model's
+    // largest page, with what a scanner may add around them.
+    bool PageFitsWindow(DWORD pixels, DWORD lines) const;
     void SavePages(const Dib& front, const Dib& back, int both, int timeStamp,
                    const char* frontName, const char* backName);
     const Dib* SearchPage(LONG x1, LONG y1, LONG x2, LONG y2) const;
@@ -167,4 +183,5 @@ private:
 
     CScannerInfo* m_pInfo;
     CWnd* m_pOwner;
+    WindowSet m_window;
 };

@@ -212,17 +212,102 @@ TEST_F(ScanReadRoad, AScannerThatDeliversWithoutEndIsGivenUp) {
 }
 
 TEST_F(ScanReadRoad, APageTooLargeToHoldIsToldAndNotScanned) {
+    // An A3 model's window of 13.75 x 18.3 inches of colour at 1200 dpi,
+    // within its largest page: a page of 1.09 GB, more than a page can hold.
+    info.modelCode = 45;
     CUScanRead scan(&info, nullptr);
-    // 14 x 25 inches of colour at 1200 dpi: 1.5 GB.
-    ASSERT_EQ(scan.SetScanWindow(1200, 1200, 16800, 30000, 24, 0, 0), 1);
-    messages.Expect("Memory allocation error (CUScanRead.cpp, ");
+    ASSERT_EQ(scan.SetScanWindow(1200, 1200, 16500, 22000, 24, 0, 0), 1);
+    messages.Expect("Memory allocation error (CUScanRead.cpp, 1874)\n");
     ClearWire();
     int retry = 1, reserved = 0;
     EXPECT_EQ(scan.StartScan(&retry, &reserved, 24), 0);
+    EXPECT_EQ(messages.pending(), 0u);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Memory allocation error (CUScanRead.cpp, 1874)\n");
     EXPECT_EQ(retry, 0);
     EXPECT_TRUE(scan.m_frontPage.Empty());
     const std::vector<BYTE> ops = Opcodes();
     EXPECT_EQ(std::count(ops.begin(), ops.end(), BYTE{0x1B}), 0);  // no SCAN
+}
+
+// The pixel size the scanner answers for the window (READ(10) 0x80):
+// pixels per line, lines and the page's pixels, 32 bits each, big-endian.
+std::vector<BYTE> PixelSizeReply(std::uint32_t pixels, std::uint32_t lines) {
+    std::vector<BYTE> reply(16, 0);
+    for (int i = 0; i < 4; ++i) {
+        reply[i] = static_cast<BYTE>(pixels >> (24 - 8 * i));
+        reply[4 + i] = static_cast<BYTE>(lines >> (24 - 8 * i));
+    }
+    return reply;
+}
+
+// A page size the window cannot have: a garbled reply, or a window beyond
+// anything the model scans. The page is refused before any memory is
+// taken for it, as a failed read: the communication error, the scanner
+// released and the session ended. What a scanner may add around the
+// window (an eighth and 80 lines or pixels) is taken.
+struct OversizeCase {
+    const char* name;
+    BYTE model;
+    bool binary;  // the binary page of the early models, else a page scan's start
+    int dpi, bits;
+    DWORD width, length;       // the window, 1/1200 inch
+    std::vector<BYTE> reply;   // empty: the scanner's own
+    bool taken;
+};
+const OversizeCase kOversizes[] = {
+    // 8 x 2 pixels asked, 236 x 3,801,088 answered: two pages of 897 MB.
+    {"garbled reply to a page scan", 2, false, 100, 8, 96, 32, PixelSizeReply(236, 3801088), false},
+    {"garbled reply to a binary page", 2, true, 100, 1, 96, 32, PixelSizeReply(236, 3801088), false},
+    // 100 x 100 pixels asked.
+    {"lines beyond the margin", 62, false, 100, 8, 1200, 1200, PixelSizeReply(100, 193), false},
+    {"pixels beyond the margin", 62, false, 100, 8, 1200, 1200, PixelSizeReply(193, 100), false},
+    {"pixels and lines within the margin", 62, false, 100, 8, 1200, 1200, PixelSizeReply(192, 192), true},
+    // 14 x 25 inches: more than a scanner of letter and legal sheets takes.
+    {"a window beyond the model's largest page", 62, false, 300, 8, 16800, 30000, {}, false},
+};
+
+TEST_F(ScanReadRoad, APageSizeTheWindowCannotHaveIsRefusedAsAFailedRead) {
+    for (const OversizeCase& c : kOversizes) {
+        SCOPED_TRACE(c.name);
+        info.modelCode = c.model;
+        if (!c.reply.empty()) scanner->Faults().ReplaceReplyOnPage(kRead10, 0x80, c.reply, 1);
+        ClearWire();
+        ScriptedMessages boxes;
+        if (!c.taken) boxes.Expect("unexpected communication error");
+        CUScanRead scan(&info, nullptr);
+        int result = 0;
+        if (c.binary) {
+            scan.m_resolution = c.dpi;
+            scan.m_windowWidth = c.width;
+            result = scan.ScanPageBinary(1);
+        } else {
+            ASSERT_EQ(ReserveScannerWith(0, 0, 0), 1);
+            ASSERT_EQ(scan.SetScanWindow(c.dpi, c.dpi, c.width, c.length, c.bits, 0, 0), 1);
+            int retry = 1, reserved = 1;
+            result = scan.StartScan(&retry, &reserved, c.bits);
+            EXPECT_EQ(retry, 0);
+            EXPECT_EQ(reserved, c.taken ? 1 : 0);
+            const std::vector<BYTE> ops = Opcodes();
+            EXPECT_EQ(std::count(ops.begin(), ops.end(), BYTE{0x1B}), c.taken ? 1 : 0);  // SCAN
+        }
+        EXPECT_EQ(boxes.pending(), 0u);
+        EXPECT_EQ(boxes.shown().size(), c.taken ? 0u : 1u);
+        if (c.taken) {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(scan.m_frontPage.Width(), 192);
+            EXPECT_EQ(scan.m_frontPage.RowCapacity(), 192 + 80);
+            ReleaseScanner(0, 0);
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(scan.m_frontPage.Empty());
+            EXPECT_TRUE(scan.m_backPage.Empty());
+        }
+        EXPECT_EQ(ScannerReserved, 0);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+        EXPECT_EQ(DeviceSessionOpen, 0);
+        scanner->Faults().Clear();
+    }
 }
 
 // A page whose paper ends after `lines` lines, whatever the window frames.

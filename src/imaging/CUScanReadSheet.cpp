@@ -51,10 +51,14 @@ bool UsesCorrectionMode(const CScannerInfo& info) {
            info.IsModelCode75to78() || info.IsModelCode79to83();
 }
 
+// The narrow window is for codes 40-43 and the later families; codes 37-39
+// scan the standard width although their correction mode is on.
 DWORD ColorSheetWidth(const CScannerInfo& info) {
     const BYTE c = info.modelCode;
     if (c == 45 || c == 46 || c == 84 || c == 85) return kSheetWidthWide;
-    if ((c >= 40 && c <= 43) || UsesCorrectionMode(info)) return kSheetWidthNarrow;
+    if ((c >= 40 && c <= 43) || info.IsModelCode62to66() || info.IsModelCode67to70() ||
+        info.IsModelCode71to73() || info.IsModelCode74() || info.IsModelCode75to78() || info.IsModelCode79to83())
+        return kSheetWidthNarrow;
     return kSheetWidth;
 }
 
@@ -311,7 +315,11 @@ int CUScanRead::ScanShadingSheetColor(BYTE* buffer, DWORD size, int resolution, 
         if (CheckScannerReady(host, target) == 0) return 0;
         const int bothSides = m_pInfo->SideID != 1 ? 1 : 0;
         const bool correction = UsesCorrectionMode(*m_pInfo);
-        if (correction && SetShadingCorrectionMode(host, target, 1) == 0) return 0;
+        // A refused command has released the scanner: the caller holds nothing.
+        if (correction && SetShadingCorrectionMode(host, target, 1) == 0) {
+            setHeld(0);
+            return 0;
+        }
         const DWORD width = ColorSheetWidth(*m_pInfo);
 
         // A failed command has released the scanner: it is reserved again for

@@ -221,16 +221,73 @@ TEST_F(ShadingSheetRoad, EachModelsWindowRowsAndCorrectionMode) {
     }
 }
 
-// A window or read the scanner refuses ends the scan with nothing averaged;
-// the caller holds the scanner again and the correction mode is back off.
+// The colour sheet's window width (1/1200 inch) and whether the scanner's
+// shading correction is on for the scan, over every model code: the narrow
+// window for codes 40-43 and the families 62-83, the wide one for the A3
+// models, the standard one for all others, 37-39 among them, although those
+// scan with the correction on.
+struct SheetWindowRange {
+    int first, last;
+    DWORD width;
+    bool correction;
+};
+const SheetWindowRange kSheetWindows[] = {
+    {1, 36, 10752, false},  {37, 39, 10752, true},  {40, 41, 10368, true}, {42, 43, 10368, false},
+    {44, 44, 10752, false}, {45, 46, 14688, true},  {47, 61, 10752, false}, {62, 83, 10368, true},
+    {84, 85, 14688, true},
+};
+
+TEST_F(ShadingSheetRoad, EveryModelsSheetWindowWidthAndCorrectionMode) {
+    messages.AllowAny(IDOK);
+    for (const SheetWindowRange& range : kSheetWindows) {
+        for (int code = range.first; code <= range.last; ++code) {
+            SCOPED_TRACE("model " + std::to_string(code));
+            info.modelCode = static_cast<BYTE>(code);
+            // The scan goes no further than its window: the pixel size is refused.
+            scanner->Faults().CheckConditionOnPage(0x28, 0x80, {.key = 5, .asc = 0x24}, 1);
+            ClearWire();
+            CUScanRead scan(&info, nullptr);
+            int reserved = 0;
+            EXPECT_EQ(scan.ScanShadingSheetColor(buffer.data(), kBufferSize, kDpi, &reserved), 0);
+            std::vector<DWORD> widths;
+            std::vector<BYTE> modes;
+            for (const WireCommand& w : Wire()) {
+                // Parameter bytes 56-59: the width as asked, before any cut.
+                if (w.cdb[0] == 0x24 && w.dataOut.size() >= 72)
+                    widths.push_back(DWORD{w.dataOut[56]} << 24 | DWORD{w.dataOut[57]} << 16 |
+                                     DWORD{w.dataOut[58]} << 8 | w.dataOut[59]);
+                if (w.cdb.size() > 5 && w.cdb[0] == kVendorWrite && w.cdb[2] == 0xB1) modes.push_back(w.cdb[5]);
+            }
+            // Both sides' windows.
+            EXPECT_EQ(widths, (std::vector<DWORD>{range.width, range.width}));
+            EXPECT_EQ(modes, (range.correction ? std::vector<BYTE>{1, 0} : std::vector<BYTE>{}));
+            scanner->Faults().Clear();
+            ReleaseScanner(info.hostAdapterId, info.targetId);
+        }
+    }
+}
+
+// A window, start or read the scanner refuses ends the scan with nothing
+// averaged; the caller holds the scanner again and the correction mode is
+// back off. A refused correction mode ends it before anything is scanned:
+// the scanner was released, and the caller is told so.
 struct FaultCase {
     const char* name;
     BYTE opcode;
-    int dataType;  // -1: every command of the operation code
+    int dataType;              // -1: every command of the operation code
+    std::vector<BYTE> reply;   // in place of the scanner's own; empty: CHECK CONDITION
+    int callerHeld;            // the caller's flag on the way in
+    int reservedAfter;
+    bool pagesMade;
+    std::vector<BYTE> correctionModes;  // sent, in order
 };
 const FaultCase kFaults[] = {
-    {"window refused", 0x24, -1},
-    {"image read refused", 0x28, 0x00},
+    {"window refused", 0x24, -1, {}, 0, 1, false, {1, 0}},
+    {"image read refused", 0x28, 0x00, {}, 0, 1, true, {1, 0}},
+    // 864 x 1169 pixels asked, 236 x 400,000 answered: two pages of 283 MB.
+    {"pixel size beyond the window", 0x28, 0x80,
+     {0, 0, 0, 236, 0, 0x06, 0x1A, 0x80, 0, 0, 0, 0, 0, 0, 0, 0}, 0, 1, false, {1, 0}},
+    {"correction mode refused, the caller holding the scanner", kVendorWrite, 0xB1, {}, 1, 0, false, {1}},
 };
 
 TEST_F(ShadingSheetRoad, ARefusedWindowOrReadLeavesTheScannerReservedAndCorrectionOff) {
@@ -239,24 +296,31 @@ TEST_F(ShadingSheetRoad, ARefusedWindowOrReadLeavesTheScannerReservedAndCorrecti
     for (const FaultCase& c : kFaults) {
         SCOPED_TRACE(c.name);
         UseSheet({});
-        if (c.dataType < 0) {
+        if (!c.reply.empty()) {
+            scanner->Faults().ReplaceReplyOnPage(c.opcode, static_cast<BYTE>(c.dataType), c.reply, 1);
+        } else if (c.dataType < 0) {
             scanner->Faults().CheckConditionOn(c.opcode, refused, 1);
         } else {
             scanner->Faults().CheckConditionOnPage(c.opcode, static_cast<BYTE>(c.dataType), refused, 1);
         }
+        if (c.callerHeld) {
+            ASSERT_EQ(ReserveScanner(&info), 1);
+        }
         ClearWire();
         CUScanRead scan(&info, nullptr);
-        int reserved = 0;
+        int reserved = c.callerHeld;
         EXPECT_EQ(scan.ScanShadingSheetColor(buffer.data(), kBufferSize, kDpi, &reserved), 0);
-        EXPECT_EQ(reserved, 1);
-        EXPECT_EQ(ScannerReserved, 1);
+        EXPECT_EQ(reserved, c.reservedAfter);
+        EXPECT_EQ(ScannerReserved, c.reservedAfter);
+        EXPECT_EQ(scanner->ReservedBy().has_value(), c.reservedAfter == 1);
+        EXPECT_EQ(scan.m_frontPage.Empty(), !c.pagesMade);
         DWORD* red = nullptr;
         scan.GetColorAverages(&red, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
         EXPECT_EQ(red, nullptr);
         std::vector<BYTE> modes;
         for (const WireCommand& w : Wire())
             if (w.cdb.size() > 5 && w.cdb[0] == kVendorWrite && w.cdb[2] == 0xB1) modes.push_back(w.cdb[5]);
-        EXPECT_EQ(modes, (std::vector<BYTE>{1, 0}));
+        EXPECT_EQ(modes, c.correctionModes);
         scanner->Faults().Clear();
         ReleaseScanner(info.hostAdapterId, info.targetId);
     }

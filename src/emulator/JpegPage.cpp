@@ -39,7 +39,9 @@ struct Encoder {
     jpeg_compress_struct info{};
     ErrorJump error{};
     MemoryDestination destination;
-    std::vector<std::uint8_t> row;
+    std::vector<std::uint8_t> row;   // a line of the stream
+    std::vector<std::uint8_t> line;  // the window's part of it as the page paints it
+    std::size_t lineAt = 0;          // where that part starts in the row
     bool created = false;
     ~Encoder() {
         if (created) jpeg_destroy_compress(&info);
@@ -55,7 +57,7 @@ bool Encode(Encoder& e, PageRender& page, const ScanWindow& window, const JpegOp
     jpeg_create_compress(&e.info);
     e.created = true;
     jpeg_mem_dest(&e.info, &e.destination.data, &e.destination.size);
-    e.info.image_width = window.PixelsPerLine();
+    e.info.image_width = JpegLinePixels(window, options);
     e.info.image_height = lines;
     const bool colour = window.bitsPerPixel == 24;
     e.info.input_components = colour ? 3 : 1;
@@ -64,7 +66,8 @@ bool Encode(Encoder& e, PageRender& page, const ScanWindow& window, const JpegOp
     jpeg_set_quality(&e.info, std::clamp(options.quality, 1, 100), TRUE);
     jpeg_start_compress(&e.info, TRUE);
     for (std::uint32_t line = 0; line < lines; ++line) {
-        page.RenderLine(line, e.row);
+        page.RenderLine(line, e.line);
+        std::copy(e.line.begin(), e.line.end(), e.row.begin() + static_cast<std::ptrdiff_t>(e.lineAt));
         JSAMPROW row = e.row.data();
         jpeg_write_scanlines(&e.info, &row, 1);
     }
@@ -74,15 +77,24 @@ bool Encode(Encoder& e, PageRender& page, const ScanWindow& window, const JpegOp
 
 }  // namespace
 
+std::uint32_t JpegLinePixels(const ScanWindow& window, const JpegOptions& options) {
+    const std::uint64_t pixels = window.PixelsPerLine() + 2 * std::uint64_t{options.overscanPixels};
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(pixels, 0xFFFFFFFF));
+}
+
 std::optional<std::vector<std::uint8_t>> EncodeJpegPage(PageRender& page, const ScanWindow& window,
                                                         const JpegOptions& options) {
     if (window.bitsPerPixel != 8 && window.bitsPerPixel != 24) return std::nullopt;
-    if (window.PixelsPerLine() == 0 || window.PixelsPerLine() > kMaxJpegSide) return std::nullopt;
+    const std::uint32_t pixels = JpegLinePixels(window, options);
+    if (window.PixelsPerLine() == 0 || pixels > kMaxJpegSide) return std::nullopt;
     const std::uint32_t lines = page.Lines();
     if (lines == 0 || lines > kMaxJpegSide) return std::nullopt;
-    if (std::uint64_t{lines} * window.PixelsPerLine() > kMaxJpegPixels) return std::nullopt;
+    if (std::uint64_t{lines} * pixels > kMaxJpegPixels) return std::nullopt;
     Encoder encoder;
-    encoder.row.resize(window.BytesPerLine());
+    const std::size_t components = window.bitsPerPixel / 8;
+    encoder.line.resize(window.BytesPerLine());
+    encoder.row.assign(std::size_t{pixels} * components, 0xFF);
+    encoder.lineAt = std::size_t{options.overscanPixels} * components;
     if (!Encode(encoder, page, window, options, lines)) return std::nullopt;
     std::vector<std::uint8_t> stream(encoder.destination.data,
                                      encoder.destination.data + encoder.destination.size);

@@ -23,11 +23,19 @@ constexpr std::uint64_t kMaxJpegPixels = 128ull << 20;
 struct JpegOptions {
     int quality = 90;
     bool headerHasLines = false;  // false: the frame header says 0 lines
+    // The stream holds this many white pixels beyond each side of the
+    // window, so that its lines are wider than the window's (the scanner
+    // reports the stream's width as the page's pixel count).
+    std::uint32_t overscanPixels = 0;
 };
 
+// Pixels per line of the stream a window is sent as.
+std::uint32_t JpegLinePixels(const ScanWindow& window, const JpegOptions& options);
+
 // The page's lines (grey for an 8-bit window, colour for a 24-bit one) as a
-// baseline JPEG stream. None when the window cannot be encoded (1 bit, too
-// many pixels or lines) or the encoder fails.
+// baseline JPEG stream, JpegLinePixels wide with the window's pixels in the
+// middle. None when the window cannot be encoded (1 bit, too many pixels
+// or lines) or the encoder fails.
 std::optional<std::vector<std::uint8_t>> EncodeJpegPage(PageRender& page, const ScanWindow& window,
                                                         const JpegOptions& options);
 

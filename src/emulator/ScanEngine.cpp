@@ -204,7 +204,7 @@ ScanEngine::PixelSize ScanEngine::PixelSizeOf(std::uint8_t windowId) const {
     const auto lines = m_pageLines.find(windowId);
     size.lines = lines != m_pageLines.end() ? lines->second : window->Lines();
     size.pagePixels = window->compressionType == kCompressionJpeg
-                          ? size.pixels
+                          ? JpegLinePixels(*window, jpeg)
                           : static_cast<std::uint32_t>(
                                 std::min<std::uint64_t>(std::uint64_t{size.pixels} * size.lines, 0xFFFFFFFF));
     return size;

@@ -184,12 +184,19 @@ PageResult ReadReadOffsetsPage(VendorContext& context, const VendorRequest& requ
     const ScanEngine& scan = context.runtime.scan;
     const ScanWindow* front = scan.Window(0x00);
     if (PresetPage(context, "page.af") || !front) return ReadSensorPage(context, request);
-    // Where each side's page has its centre column, and how many lines the
-    // back page starts late.
+    // Where each side's page has its centre column (a JPEG page holds more
+    // than the window on both sides), and how many lines the back page
+    // starts late.
     const ScanWindow* back = scan.Window(0x80);
+    const auto centre = [&scan](const ScanWindow& window) {
+        const std::uint32_t pixels = window.compressionType == kCompressionJpeg
+                                         ? JpegLinePixels(window, scan.jpeg)
+                                         : window.PixelsPerLine();
+        return static_cast<std::uint16_t>(pixels / 2);
+    };
     std::uint8_t page[12] = {};
-    be::Put16(page, static_cast<std::uint16_t>(front->PixelsPerLine() / 2));
-    be::Put16(page + 2, static_cast<std::uint16_t>((back ? back : front)->PixelsPerLine() / 2));
+    be::Put16(page, centre(*front));
+    be::Put16(page + 2, centre(back ? *back : *front));
     be::Put16(page + 4, static_cast<std::uint16_t>(ScanEngine::BackLags(context.profile.modelCode)
                                                        ? std::min<std::uint32_t>(scan.BackLagLines(), 0x7FFF)
                                                        : 0));

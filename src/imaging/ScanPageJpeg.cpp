@@ -112,13 +112,17 @@ int DecodeJpegPage(BYTE* stream, std::size_t length, DWORD pixels, DWORD lines, 
         if (error) *error = reason;
         return 0;
     };
-    if (page.Empty() || page.Width() != static_cast<LONG>(pixels)) return fail("a page of another width");
+    if (page.Empty()) return fail("no page buffer");
+    if (pixels == 0) return fail("a page without pixels");
     if (lines == 0) return fail("a page without lines");
-    if (lines > 0xFFFF || lines > static_cast<DWORD>(page.RowCapacity()))
-        return fail("more lines than the page was made for");
     const std::optional<std::size_t> frame = FindBaselineFrame(stream, length);
     if (!frame) return fail("no baseline JPEG frame");
     if (be::Get16(stream + *frame + 7) != pixels) return fail("a JPEG frame of another width");
+    // The buffer was made before the scan, for the window's width; the page
+    // the scanner reports after it must still fit (a frame is at most 65535
+    // pixels and lines, so the product cannot overflow).
+    if (lines > 0xFFFF || DibStride(pixels, 24) * lines > page.Store().size())
+        return fail("more lines than the page was made for");
     if (!EndsWithEndOfImage(stream, length)) return fail("the JPEG stream ended early");
     PatchJpegHeight(stream, length, static_cast<WORD>(lines));
 
@@ -181,14 +185,13 @@ int ReadJpegPages(CUScanRead& scan, CScannerInfo& info, CWnd* owner, int bits, i
         if (read.pageEvent && alternate && !ended[1 - side]) side = 1 - side;
     }
 
+    // A JPEG page is as wide as the page's pixel count (the third word) says,
+    // which need not be the window's pixels per line the buffers were made
+    // for; its lines are the second word.
     PIXEL_SIZE after{};
     if (ReadPixelSize(host, target, &after, 0) == 0) return 0;
+    scan.m_pixels = after.PagePixels;
     scan.m_lines = after.Lines;
-    // The pages were made for the width read before the scan.
-    if (after.PixelsPerLine != scan.m_pixels) {
-        ShowRefusal("the scanner changed the page width");
-        return 0;
-    }
     scan.m_bytesPerLine = static_cast<DWORD>(DibLineBytes(scan.m_pixels, bits));
     scan.m_rowStride = static_cast<DWORD>(DibStride(scan.m_pixels, bits));
 

@@ -26,10 +26,12 @@ class CWnd;
 int ScanPageJpeg(CUScanRead& scan, CScannerInfo& info, CWnd* owner, int frontOnly, int flatbed);
 
 // Reads both sides' streams into the page buffers StartScan made (`bits` must
-// be 24) and decodes them into the pages. Back bytes of a scanner without a
-// back page are dropped. 0, with the reason shown when no command failed,
-// when a read fails, a stream outgrows its page buffer, or a page cannot be
-// decoded whole (DecodeJpegPage).
+// be 24) and decodes them into the pages, of the size the scanner reports
+// after the scan: the page's pixel count (the third word of the pixel size,
+// not the window's pixels per line) by its lines. Back bytes of a scanner
+// without a back page are dropped. 0, with the reason shown when no command
+// failed, when a read fails, a stream outgrows its page buffer, or a page
+// cannot be decoded whole (DecodeJpegPage).
 int ReadJpegPages(CUScanRead& scan, CScannerInfo& info, CWnd* owner, int bits, int both);
 
 // Writes `height` into the baseline frame header (SOF0) of the stream, which
@@ -39,11 +41,12 @@ int ReadJpegPages(CUScanRead& scan, CScannerInfo& info, CWnd* owner, int bits, i
 bool PatchJpegHeight(BYTE* stream, std::size_t length, WORD height);
 
 // Decodes one side: `stream` (which may lie in the page's own store) is given
-// the line count `lines`, decoded and replaces `page`, a 24-bit page of
-// `pixels` × `lines` with rows in scan order. 0, with the reason in `error`
-// when given and the page unchanged, when the lines exceed the rows the page
-// was made for, the stream has no baseline frame of `pixels` pixels, does not
-// end with its end-of-image marker (it was cut short), does not decode to
-// colour or fails to decode.
+// the line count `lines`, decoded and replaces `page` (the buffer the scan
+// made, of whatever width) by a 24-bit page of `pixels` × `lines` with rows
+// in scan order. 0, with the reason in `error` when given and the page
+// unchanged, when that page would need more bytes than the buffer holds,
+// the stream has no baseline frame of `pixels` pixels, does not end with its
+// end-of-image marker (it was cut short), does not decode to colour or
+// fails to decode.
 int DecodeJpegPage(BYTE* stream, std::size_t length, DWORD pixels, DWORD lines, Dib& page,
                    std::string* error = nullptr);

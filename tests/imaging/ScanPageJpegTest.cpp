@@ -86,21 +86,27 @@ TEST(PatchJpegHeight, RefusesAStreamWithoutAReachableBaselineFrame) {
 
 // ---- decoding one side
 
+// The page is as wide as the scanner reports after the scan, which need not
+// be the width its buffer was made for before it.
 TEST(DecodeJpegPage, AStreamThatSaysNoLinesDecodesToTheLinesTheScannerReports) {
-    const Picture picture = Drawn(40, 24, [](int x, int) { return x < 16; });
-    std::vector<BYTE> stream = EncodeJpeg(picture);
-    ASSERT_TRUE(PatchJpegHeight(stream.data(), stream.size(), 0));
-    Dib page = PageBuffer(40, 30, stream);
-    std::string error;
-    ASSERT_EQ(DecodeJpegPage(page.Store().data(), stream.size(), 40, 24, page, &error), 1) << error;
-    EXPECT_EQ(page.BitCount(), 24);
-    EXPECT_EQ(page.Width(), 40);
-    EXPECT_EQ(page.Height(), 24);
-    EXPECT_EQ(page.Header().biXPelsPerMeter, 300 * 10000 / 254);
-    // Blue, green, red: black on the left, white on the right, row 0 first.
-    for (LONG y : {0, 23}) {
-        EXPECT_LT(page.Row(y)[3 * 4], 32);
-        EXPECT_GT(page.Row(y)[3 * 30 + 2], 223);
+    for (const int width : {40, 48, 32}) {
+        SCOPED_TRACE(testing::Message() << width << " pixels in a buffer made for 40");
+        const Picture picture = Drawn(width, 24, [](int x, int) { return x < 16; });
+        std::vector<BYTE> stream = EncodeJpeg(picture);
+        ASSERT_TRUE(PatchJpegHeight(stream.data(), stream.size(), 0));
+        Dib page = PageBuffer(40, 30, stream);
+        std::string error;
+        ASSERT_EQ(DecodeJpegPage(page.Store().data(), stream.size(), static_cast<DWORD>(width), 24, page, &error), 1)
+            << error;
+        EXPECT_EQ(page.BitCount(), 24);
+        EXPECT_EQ(page.Width(), width);
+        EXPECT_EQ(page.Height(), 24);
+        EXPECT_EQ(page.Header().biXPelsPerMeter, 300 * 10000 / 254);
+        // Blue, green, red: black on the left, white on the right, row 0 first.
+        for (LONG y : {0, 23}) {
+            EXPECT_LT(page.Row(y)[3 * 4], 32);
+            EXPECT_GT(page.Row(y)[3 * (width - 6) + 2], 223);
+        }
     }
 }
 
@@ -109,6 +115,7 @@ struct Refusal {
     std::vector<BYTE> stream;
     DWORD pixels, lines;
     LONG pageLines;  // the page buffer holds these and 80 more
+    LONG pageWidth;  // ... of this many pixels
     const char* reason;
 };
 
@@ -117,16 +124,18 @@ TEST(DecodeJpegPage, RefusesWhatItCannotDecodeWholeAndLeavesThePage) {
     const std::vector<BYTE> wider = EncodeJpeg(Drawn(48, 24, [](int x, int y) { return x == y; }));
     const std::vector<BYTE> cutShort(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(stream.size() / 2));
     const Refusal cases[] = {
-        {"a grey stream", RecodeJpeg(stream, {.luminanceOnly = true}), 40, 24, 24, "without colour"},
-        {"a stream cut short", cutShort, 40, 24, 24, "ended early"},
-        {"a frame of another width", wider, 40, 24, 24, "another width"},
-        {"more lines than the page holds", stream, 40, 105, 24, "more lines than the page"},
-        {"no lines", stream, 40, 0, 24, "without lines"},
-        {"not a JPEG stream", std::vector<BYTE>(64, 0x55), 40, 24, 24, "no baseline JPEG frame"},
+        {"a grey stream", RecodeJpeg(stream, {.luminanceOnly = true}), 40, 24, 24, 40, "without colour"},
+        {"a stream cut short", cutShort, 40, 24, 24, 40, "ended early"},
+        {"a frame of another width", wider, 40, 24, 24, 40, "another width"},
+        {"more lines than the page holds", stream, 40, 105, 24, 40, "more lines than the page"},
+        // 87 lines of 48 pixels take more than the 104 rows of 40 pixels.
+        {"wider lines than the page holds", wider, 48, 87, 24, 40, "more lines than the page"},
+        {"no lines", stream, 40, 0, 24, 40, "without lines"},
+        {"not a JPEG stream", std::vector<BYTE>(64, 0x55), 40, 24, 24, 40, "no baseline JPEG frame"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
-        Dib page = PageBuffer(static_cast<LONG>(c.pixels), c.pageLines, c.stream);
+        Dib page = PageBuffer(c.pageWidth, c.pageLines, c.stream);
         const Dib before = page;
         std::string error;
         EXPECT_EQ(DecodeJpegPage(page.Store().data(), c.stream.size(), c.pixels, c.lines, page, &error), 0);
@@ -504,6 +513,54 @@ TEST_F(JpegPageRoad, AStreamLargerThanItsPageBufferIsRefused) {
     EXPECT_EQ(messages.pending(), 0u);
     EXPECT_EQ(scan.m_frontPage.Height(), 2);
     if (reserved) ReleaseScanner(0, 0);
+}
+
+// The scanner reports a JPEG page's own width after the scan (its third
+// pixel-size word): here 2 pixels beyond each side of the window (as much
+// as the buffers made for the window's page hold). The pages are decoded and
+// described at that width, and the cut takes the window's width back around
+// the page's centre.
+TEST_F(JpegPageRoad, APageWiderThanItsWindowIsReadAtItsOwnWidth) {
+    Use(47);
+    Runtime([](emu::DeviceRuntime& r) { r.scan.jpeg.overscanPixels = 2; });
+    CUScanRead scan(&info, nullptr);
+    scan.m_resolution = 400;
+    ASSERT_EQ(scan.SetScanWindow(400, 400, 1200, 15435, 24, 1, 0x81), 1);
+    int retry = 0, reserved = 0;
+    ASSERT_EQ(scan.StartScan(&retry, &reserved, 24), 1);
+    ASSERT_EQ(scan.GetPixels(), 400);
+    ASSERT_EQ(ReadJpegPages(scan, info, nullptr, 24, 1), 1);
+    if (reserved) ReleaseScanner(0, 0);
+    EXPECT_EQ(scan.GetPixels(), 404);
+    EXPECT_EQ(scan.m_bytesPerLine, 404u * 3);
+    EXPECT_EQ(scan.m_rowStride, DibStride(404, 24));
+    const LONG lines = 15435 * 400 / 1200;
+    EXPECT_EQ(scan.GetLines(), lines);
+    for (const Dib* page : {&scan.m_frontPage, &scan.m_backPage}) {
+        SCOPED_TRACE(page == &scan.m_frontPage ? "front" : "back");
+        ASSERT_EQ(page->BitCount(), 24);
+        ASSERT_EQ(page->Width(), 404);
+        ASSERT_EQ(page->Height(), lines);
+        // The band of window pixels 40-47 lies 2 pixels further right.
+        for (const LONG y : {LONG{10}, lines - 1}) {
+            EXPECT_LT(page->Row(y)[3 * 46], 64) << y;
+            EXPECT_GT(page->Row(y)[3 * 0], 191) << y;
+            EXPECT_GT(page->Row(y)[3 * 30], 191) << y;
+            EXPECT_GT(page->Row(y)[3 * 403], 191) << y;
+        }
+    }
+
+    // The whole scan: the side looked at is cut around its centre.
+    ClearWire();
+    scan.m_windowWidth = 1200;
+    ASSERT_EQ(ScanPageJpeg(scan, info, nullptr, 1, 0), 1);
+    EXPECT_EQ(scan.GetPixels(), 400);
+    ASSERT_EQ(scan.m_frontPage.Width(), 400);
+    EXPECT_TRUE(Black(scan.m_frontPage, 41, 300));
+    EXPECT_TRUE(Black(scan.m_frontPage, 46, 300));
+    EXPECT_FALSE(Black(scan.m_frontPage, 36, 300));
+    EXPECT_FALSE(Black(scan.m_frontPage, 51, 300));
+    EXPECT_FALSE(scanner->ReservedBy().has_value());
 }
 
 TEST_F(JpegPageRoad, AOneSidedScannerGivesTheFrontAlone) {

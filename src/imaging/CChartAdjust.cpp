@@ -372,6 +372,12 @@ bool CChartAdjust::IsJpegModel() const {
     return code == 42 || code == 43 || m_pInfo->IsModelCode47to53();
 }
 
+bool CChartAdjust::BothSidesFromOneScan(BYTE mode) const {
+    // A line-art scan (codes 1-10) reads one side into one page, so each
+    // side needs a scan of its own.
+    return mode == ModeAll && m_settings.doDupAdjust && m_pInfo->modelCode >= 12;
+}
+
 bool CChartAdjust::HasFlatbed() const {
     const int code = m_pInfo->modelCode;
     return code == 12 || code == 13 || code == 25 || code == 28 || code == 55 || code == 56 ||
@@ -407,7 +413,8 @@ int CChartAdjust::RetryAfterFailedRead() {
 
 int CChartAdjust::ScanChart(int frontOnly, int flatbed) {
     const int code = m_pInfo->modelCode;
-    if (!flatbed && IsJpegModel()) return ScanPageJpeg(*m_pScanRead, *m_pInfo, nullptr, frontOnly, 0);
+    if (!flatbed && IsJpegModel())
+        return ScanPageJpeg(*m_pScanRead, *m_pInfo, m_pScanRead->Owner(), frontOnly, 0);
     if (code < 12) return m_pScanRead->ScanPageBinary(frontOnly);
     const bool large = flatbed ? (code == 45 || code == 46 || Between(code, 54, 56) || Between(code, 62, 85))
                                : (code == 45 || code == 46 || Between(code, 54, 85));
@@ -425,7 +432,7 @@ int CChartAdjust::MeasureFrontSide(BYTE mode, int reads) {
     m_sideFlag = 1;
     const Settings& s = m_settings;
     const bool all = mode == ModeAll;
-    const bool dup = all && s.doDupAdjust;
+    const bool dup = BothSidesFromOneScan(mode);
     const auto wanted = [&](BYTE own, int doSwitch) { return mode == own || (all && doSwitch); };
     // The vertical position and paper end are measured on a page scanned
     // without length correction; they are predicted under the new length
@@ -435,7 +442,7 @@ int CChartAdjust::MeasureFrontSide(BYTE mode, int reads) {
 
     for (int i = 0; i < reads; ++i) {
         if (reads >= 2) {
-            SetChartPrompt(reads, i, 1, s.doDupAdjust);
+            SetChartPrompt(reads, i, 1, dup);
             if (i == 0) {
                 char line[96];
                 const char* format =
@@ -508,18 +515,18 @@ int CChartAdjust::MeasureBackSide(BYTE mode, int reads) {
     if (m_pInfo->SideID == 1) return 1;
     const Settings& s = m_settings;
     const bool all = mode == ModeAll;
-    const bool usesFrontScan = all && s.doDupAdjust;
+    const bool usesFrontScan = BothSidesFromOneScan(mode);
     const auto wanted = [&](BYTE own, int doSwitch) { return mode == own || (all && doSwitch); };
     Mean backH, backV, width;
 
     for (int i = 0; i < reads; ++i) {
-        if (reads >= 2) SetChartPrompt(reads, i, 0, s.doDupAdjust);
+        if (reads >= 2) SetChartPrompt(reads, i, 0, usesFrontScan);
         const int scanned = usesFrontScan ? 1 : ScanChart(0, 0);
         ResetChartPrompt();
         if (!scanned) return 0;
-        // The searches look at the back page.
+        // The searches look at the back side: the back page of a scan of both
+        // sides, the only page of a line-art scan of the back.
         m_pScanRead->m_frontOnly = 0;
-        m_pScanRead->m_bothSides = 1;
 
         bool ok = true;
         std::optional<double> vRead, wRead, hRead;

@@ -140,6 +140,8 @@ private:
     bool MeasuresPaperEnd() const;
     bool UsesImageCentre() const;
     bool IsJpegModel() const;
+    // Mode 0 with doDupAdjust, where one scan gives the pages of both sides.
+    bool BothSidesFromOneScan(BYTE mode) const;
     bool HasFlatbed() const;
 
     int m_reserved = 0;

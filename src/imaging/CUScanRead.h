@@ -132,6 +132,8 @@ public:
     static bool FillDibHeader(Dib& page, DWORD pixels, DWORD lines, int resolution, int bits);
     // A back page is kept: two scanning sides, no flatbed window, not model 44.
     bool HasTwoPages() const;
+    // The window whose messages are handled while reading, or null.
+    CWnd* Owner() const { return m_pOwner; }
     int GetPixels() const { return static_cast<int>(m_pixels); }
     int GetLines() const { return static_cast<int>(m_lines); }
 

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ModelRoadFixture.h"
 #include "device/commands/AdjustPaperProgress.h"
@@ -20,6 +24,7 @@
 #include "foundation/WorkFolder.h"
 #include "imaging/CChartAdjust.h"
 #include "imaging/CUScanRead.h"
+#include "platform/ui/Dialog.h"
 
 namespace {
 
@@ -28,6 +33,8 @@ using V = ADJUST_VALUE_SET;
 constexpr BYTE kVendorWrite = 0xE1;
 constexpr BYTE kAdjustPage = 0x31;
 constexpr BYTE kScan = 0x1B;
+constexpr BYTE kRead10 = 0x28;
+constexpr int kImageData = 0x00;
 const emu::SenseData kHardware{.key = 4, .asc = 0x80, .ascq = 0x04};
 
 std::string OutputFolder(const std::string& name) {
@@ -58,8 +65,8 @@ protected:
     }
     // Runs `mode` as the runner does: the reader set up for the chart, the
     // scanner reserved by the caller. Leaves the pages in the output folder.
-    int Run(BYTE mode, const std::string& pages, int* reserved = nullptr) {
-        CUScanRead scan(&info, nullptr);
+    int Run(BYTE mode, const std::string& pages, int* reserved = nullptr, CWnd* owner = nullptr) {
+        CUScanRead scan(&info, owner);
         CChartAdjust adjust(&info, &scan);
         scan.m_resolution = adjust.m_settings.AdjustResolution;
         scan.m_windowWidth = static_cast<DWORD>(adjust.m_settings.AdjustPaperWidth / 10 * 12000 / 254);
@@ -118,6 +125,9 @@ struct FamilyCase {
     // whole rows: a row at either probe moves the side lines' correction
     // by up to 0.15 mm.
     double tolerance;
+    // JPEG models: pixels the page holds beyond each side of the window,
+    // so that its width is not the window's.
+    std::uint32_t overscan;
 };
 
 // Offsets, a skew of 0.4 degrees, a stretch along and across the feed and
@@ -126,19 +136,31 @@ const FamilyCase kFamilies[] = {
     {"1-bit 400 dpi, image centre, widths and paper end", 22,
      {.offsetXmm = 1.2, .offsetYmm = -0.8, .scaleX = 1.01, .skewDegrees = 0.4, .overrunMm = 1.5},
      {.offsetXmm = -0.7, .offsetYmm = 0.6, .skewDegrees = -0.4},
-     -1.2, 0.8, 0.7, -0.6, 0.0, -1.0, 0.7, 0.25},
+     -1.2, 0.8, 0.7, -0.6, 0.0, -1.0, 0.7, 0.25, 0},
     {"1-bit 400 dpi, chart centre", 17,
      {.offsetXmm = 2.0, .offsetYmm = 1.0, .scaleY = 1.01, .skewDegrees = 0.4},
      {.offsetXmm = 0.5, .offsetYmm = -1.1, .scaleY = 1.01},
-     -2.0, NAN, -0.5, 1.1, -1.0, NAN, NAN, 0.15},
+     -2.0, NAN, -0.5, 1.1, -1.0, NAN, NAN, 0.15, 0},
+    {"1-bit line art, chart centre", 5,
+     {.offsetXmm = 1.0, .offsetYmm = -0.5},
+     {.offsetXmm = -1.0, .offsetYmm = 0.5},
+     -1.0, 0.5, 1.0, -0.5, 0.0, NAN, NAN, 0.15, 0},
     {"JPEG 300 dpi, top line", 42,
      {.offsetXmm = -1.5, .offsetYmm = 0.9, .skewDegrees = -0.3},
      {.offsetXmm = 0.8, .offsetYmm = -0.5},
-     1.5, -0.9, -0.8, 0.5, 0.0, NAN, NAN, 0.2},
+     1.5, -0.9, -0.8, 0.5, 0.0, NAN, NAN, 0.2, 0},
     {"JPEG 400 dpi", 47,
      {.offsetXmm = 0.9, .offsetYmm = -1.3, .skewDegrees = 0.4},
      {.offsetXmm = -1.1, .offsetYmm = 0.4},
-     -0.9, 1.3, 1.1, -0.4, 0.0, NAN, NAN, 0.2},
+     -0.9, 1.3, 1.1, -0.4, 0.0, NAN, NAN, 0.2, 0},
+    {"JPEG 300 dpi, a page wider than the window", 42,
+     {.offsetXmm = -1.5, .offsetYmm = 0.9, .skewDegrees = -0.3},
+     {.offsetXmm = 0.8, .offsetYmm = -0.5},
+     1.5, -0.9, -0.8, 0.5, 0.0, NAN, NAN, 0.2, 12},
+    {"JPEG 400 dpi, a page wider than the window", 47,
+     {.offsetXmm = 0.9, .offsetYmm = -1.3, .skewDegrees = 0.4},
+     {.offsetXmm = -1.1, .offsetYmm = 0.4},
+     -0.9, 1.3, 1.1, -0.4, 0.0, NAN, NAN, 0.2, 20},
 };
 
 void ExpectValue(double actual, double expected, double tolerance, const char* what) {
@@ -154,6 +176,7 @@ TEST_F(ChartAdjustRoad, FullRunUndoesThePlacementAndASecondRunKeepsIt) {
         chart->back = c.back;
         auto scanner = Open(c.model, chart);
         ASSERT_TRUE(scanner);
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) { r.scan.jpeg.overscanPixels = c.overscan; });
         Store(Preset());
 
         ASSERT_EQ(Run(CChartAdjust::ModeAll, std::string(c.name) + "/first"), 1);
@@ -185,7 +208,7 @@ TEST_F(ChartAdjustRoad, FullRunUndoesThePlacementAndASecondRunKeepsIt) {
 // turn about the chart's centre, and the vertical position takes both
 // lines' middles.
 TEST_F(ChartAdjustRoad, ATurnedChartWithThickLinesMeasuresNoOffset) {
-    for (const int model : {22, 17, 47}) {
+    for (const int model : {22, 17, 47, 62}) {
         for (const double degrees : {0.4, -0.4}) {
             SCOPED_TRACE(testing::Message() << "model " << model << ", " << degrees << " degrees");
             auto chart = std::make_shared<emu::TestChartSource>();
@@ -206,6 +229,10 @@ TEST_F(ChartAdjustRoad, ATurnedChartWithThickLinesMeasuresNoOffset) {
             // lines would show as 0.3 mm.
             EXPECT_NEAR(v.values[V::FrontV], 0, 0.1 + 1e-9);
             EXPECT_NEAR(v.values[V::BackV], 0, 0.1 + 1e-9);
+            // The same chart laid on the flatbed (model 62 has one).
+            if (model == 62) {
+                EXPECT_NEAR(v.values[V::FlatbedV], 0, 0.1 + 1e-9);
+            }
         }
     }
 }
@@ -226,6 +253,19 @@ TEST_F(ChartAdjustRoad, TheFlatbedValuesUndoTheChartsPlacementThere) {
     ASSERT_EQ(Run(CChartAdjust::ModeAll, "flatbed/second"), 1);
     const ADJUST_VALUE_SET second = Stored();
     for (int i = 0; i < V::ValueCount; ++i) EXPECT_NEAR(second.values[i], first.values[i], 0.1 + 1e-9) << i;
+
+    // Alone, the vertical position is measured on a page the scanner has
+    // already stretched by the length it holds, 2 %: the chart's middle,
+    // 0.6 mm above 139 mm, shows at 138.4 x 1.02 = 141.168 mm, and the
+    // value brings it back to 139 mm. Predicting the stretch on top of it
+    // would move the value by a further 0.32 mm.
+    ADJUST_VALUE_SET stretched = second;
+    stretched.values[V::FlatbedLength] = 2.0;
+    Store(stretched);
+    ASSERT_EQ(Run(CChartAdjust::ModeFlatbedV, "flatbed/stretched"), 1);
+    const ADJUST_VALUE_SET alone = Stored();
+    EXPECT_NEAR(alone.values[V::FlatbedV], -2.168, 0.15);
+    EXPECT_NEAR(alone.values[V::FlatbedLength], 2.0, 1e-9);
 }
 
 // One value at a time: only that value is cleared, measured and written.
@@ -304,6 +344,79 @@ TEST_F(ChartAdjustRoad, BothSidesFromOneScanAndTheDebugSummary) {
     for (const char* name : {"testFront.bmp", "testBak.bmp", "testFrontWork.bmp", "testBakWork.bmp"})
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / name)) << name;
     EXPECT_FALSE(scanner->ReservedBy().has_value());
+}
+
+// The line-art models (codes 1-10; 8 sends both sides in one read, 5 in
+// turns) read one side per scan: asked for both sides from one pass, each
+// side is still measured on its own page, the front on the front and the
+// back on the back.
+TEST_F(ChartAdjustRoad, BothSidesAskedOfALineArtModelAreEachMeasuredOnTheirOwnSide) {
+    WriteDorvik("doDupAdjust=1\n");
+    for (const int model : {8, 5}) {
+        SCOPED_TRACE(testing::Message() << "model " << model);
+        auto chart = std::make_shared<emu::TestChartSource>();
+        chart->front = {.offsetXmm = 0.5, .offsetYmm = -0.3};
+        chart->back = {.offsetXmm = -1.0, .offsetYmm = 0.8};
+        auto scanner = Open(model, chart);
+        ASSERT_TRUE(scanner);
+        ASSERT_EQ(info.SideID, 2);
+        Store(Preset());
+        ASSERT_EQ(Run(CChartAdjust::ModeAll, "line art both sides/" + std::to_string(model)), 1);
+        const ADJUST_VALUE_SET stored = Stored();
+        EXPECT_NEAR(stored.values[V::FrontH], -0.5, 0.15);
+        EXPECT_NEAR(stored.values[V::FrontV], 0.3, 0.15);
+        EXPECT_NEAR(stored.values[V::BackH], 1.0, 0.15);
+        EXPECT_NEAR(stored.values[V::BackV], -0.8, 0.15);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+    }
+}
+
+// The runner's window, which notes what the scanner had been sent whenever
+// its own message is handled.
+class CRunnerWindow : public CDialog {
+public:
+    CRunnerWindow() : CDialog(kTemplate) {}
+    static const DialogTemplate kTemplate;
+    static constexpr UINT kNote = 0x0370;  // among the messages a read lets through
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kNote) {
+            if (onNote) onNote();
+            return 0;
+        }
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+    std::function<void()> onNote;
+};
+const DialogTemplate CRunnerWindow::kTemplate = {
+    "IDD_DLG_CHART_RUNNER", 903, 120, 40, "Adjusting", {"MS Shell Dlg", 8},
+    {{IDCANCEL, DlgCtl::PushButton, "Cancel", 35, 20, 50, 14}}};
+
+// A JPEG model's chart is read with the runner's window alive: a message
+// waiting for it is handled while the page is read, after the scan started
+// and before its data are all in (the scan wait's own pump does nothing in
+// these tests).
+TEST_F(ChartAdjustRoad, AJpegModelsChartReadKeepsTheRunnersWindowGoing) {
+    auto chart = std::make_shared<emu::TestChartSource>();
+    chart->front = {.offsetXmm = 0.9};
+    auto scanner = Open(47, chart);
+    ASSERT_TRUE(scanner);
+    Store(Preset());
+    CRunnerWindow owner;
+    ASSERT_TRUE(owner.Create());
+    struct Seen {
+        int scans, reads;
+    };
+    std::vector<Seen> seen;
+    owner.onNote = [&] { seen.push_back({Count(kScan), Count(kRead10, kImageData)}); };
+    owner.PostMessage(CRunnerWindow::kNote);
+    WireLog::Get().Clear();
+    ASSERT_EQ(Run(CChartAdjust::ModeFrontH, "", nullptr, &owner), 1);
+    const int reads = Count(kRead10, kImageData);
+    ASSERT_EQ(seen.size(), 1u) << "handled during the run";
+    EXPECT_EQ(seen[0].scans, 1);
+    EXPECT_LT(seen[0].reads, reads);
+    EXPECT_NEAR(Stored().values[V::FrontH], -0.9, 0.2);
+    EXPECT_TRUE(owner.DestroyWindow());
 }
 
 // Three reads are averaged: the chart is asked for before the first, and
@@ -449,6 +562,50 @@ TEST_F(ChartAdjustRoad, UnusableGeometryIsRefusedWithoutACommand) {
         WireLog::Get().Clear();
         EXPECT_EQ(Run(CChartAdjust::ModeAll, ""), 0);
         EXPECT_TRUE(WireLog::Get().Commands().empty());
+    }
+}
+
+// The paper end is the page's lines past the chart's length, in tenths
+// rounded up from nine hundredths (a pixel that reaches into a tenth counts
+// it; one that only touches it does not), toward zero below the chart's end,
+// and valid from -10 to 10 mm: at 400 dpi (P(2970) = 4677) and at the 300
+// dpi of model codes 42 and 43 (P(2970) = 3508).
+TEST(ChartAdjust, PixelsPastTheChartBecomeTenthsRoundedUp) {
+    const struct {
+        int model, dpi;
+        LONG chartLines, pixels;
+        std::optional<int> tenths;  // none: out of range
+    } cases[] = {
+        {22, 400, 4677, 0, 0},
+        {22, 400, 4677, 1, 1},     // 0.635
+        {22, 400, 4677, 2, 2},     // 1.27: half a tenth up would give 1
+        {22, 400, 4677, 8, 5},     // 5.08: a whole tenth up would give 6
+        {22, 400, 4677, -4, -2},   // -2.54
+        {22, 400, 4677, 157, 100}, // 99.695
+        {22, 400, 4677, 158, std::nullopt},
+        {22, 400, 4677, -159, -100},  // -100.965
+        {22, 400, 4677, -160, std::nullopt},
+        {42, 300, 3508, 4, 4},     // 3.387: half a tenth up would give 3
+        {42, 300, 3508, 13, 11},   // 11.007
+        {42, 300, 3508, -4, -3},
+        {42, 300, 3508, 118, 100}, // 99.907
+        {42, 300, 3508, 119, std::nullopt},
+        {42, 300, 3508, -119, -100},
+        {42, 300, 3508, -120, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dpi << " dpi, " << c.pixels << " pixels");
+        CScannerInfo info;
+        info.modelCode = static_cast<BYTE>(c.model);
+        CUScanRead scan(&info, nullptr);
+        CChartAdjust adjust(&info, &scan);
+        ASSERT_EQ(adjust.m_settings.AdjustResolution, c.dpi);
+        scan.m_lines = static_cast<DWORD>(c.chartLines + c.pixels);
+        const std::optional<double> end = adjust.MeasurePaperEnd(false);
+        EXPECT_EQ(end.has_value(), c.tenths.has_value());
+        if (end && c.tenths) {
+            EXPECT_NEAR(*end, *c.tenths * 0.1, 1e-9);
+        }
     }
 }
 

@@ -37,6 +37,7 @@ BOOL CheckShadingFile(const std::string& path) {
     if (!std::filesystem::is_regular_file(status)) return Refuse(IDS_AFX_IDP_FILE_BAD_PATH, path);
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (error) return Refuse(IDS_AFX_IDP_FILE_NOT_FOUND, path);
-    if (size < kMinShadingFileBytes) return Refuse(IDS_AFX_IDP_FILE_EOF, path);
+    // Too short to hold shading data: refused as a path that cannot be used.
+    if (size < kMinShadingFileBytes) return Refuse(IDS_AFX_IDP_FILE_BAD_PATH, path);
     return 1;
 }

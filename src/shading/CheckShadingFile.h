@@ -11,8 +11,7 @@
 constexpr std::uintmax_t kMinShadingFileBytes = 512000;
 
 // 1 when the file may be read. Otherwise a message box names the file and
-// the result is 0: "%s contains an incorrect path." for an empty or
-// malformed path, "%s was not found." when there is no such file, and the
-// end-of-file message for a file too short to hold shading data (it is not
-// a path fault, so it is not reported as one).
+// the result is 0: "%s was not found." when there is no such file, else
+// "%s contains an incorrect path." (an empty or malformed path, a folder,
+// or a file too short to hold shading data).
 BOOL CheckShadingFile(const std::string& path);

@@ -528,7 +528,7 @@ TEST_F(ShadingDataDialog, CheckShadingFileRefusesByPathPresenceAndSize) {
     };
     const Case cases[] = {
         {exact, 1, nullptr},
-        {shortFile, 0, "short.csv past its end."},
+        {shortFile, 0, "short.csv contains an incorrect path."},
         {File("absent.csv"), 0, "absent.csv was not found."},
         {"", 0, " contains an incorrect path."},
         {"relative/file.csv", 0, "relative/file.csv contains an incorrect path."},

@@ -233,10 +233,10 @@ int CSHRevise::CheckDeviation(BYTE value, BYTE median, int& level, int& overLeve
     const std::int64_t threshold = AdjustThreshold;
     if ((100 - threshold) * 10 < perMille && perMille < (100 + threshold) * 10) return 0;
     level = static_cast<int>(perMille / 10);
-    // Whole per cent, truncated; above 100 the departure is the part over
-    // 100, so that 102 % and 98 % depart by the same 2.
+    // Whole per cent, truncated; above 100 the departure is counted from 99
+    // (102 % departs by 3, 98 % by 2), as stored streak results count it.
     const int whole = level;
-    const int departure = whole > 100 ? whole - 100 : 100 - whole;
+    const int departure = whole > 100 ? whole - 99 : 100 - whole;
     overLevel = (MaxLevel > 0 && departure > MaxLevel) ? 1 : 0;
     return 1;
 }

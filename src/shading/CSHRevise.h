@@ -104,7 +104,8 @@ public:
     static BYTE MedianOfWindow(BYTE* window, int width);
 
     // 1 when the pixel is a streak: its level (whole per cent of the median)
-    // in `level`, and `overLevel` 1 when its departure exceeds MaxLevel.
+    // in `level`, and `overLevel` 1 when its departure exceeds MaxLevel
+    // (100 - level below 100, level - 99 above).
     int CheckDeviation(BYTE value, BYTE median, int& level, int& overLevel) const;
 
     // Detection and revision rows: variant A (row offset 24, searches the

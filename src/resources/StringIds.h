@@ -755,20 +755,16 @@ constexpr UINT IDS_GAINS_NOT_RESTORED = 5342;
 constexpr UINT IDS_VLINE_NO_COMMON_AREA = 5350;
 constexpr UINT IDS_VLINE_READ_WIDER = 5351;
 constexpr UINT IDS_USER_SHADING_SOURCE_KEPT = 5352;
-// The feed test ended with an end code the model's table does not know,
-// and the deskew information file could not be created.
-constexpr UINT IDS_FEED_END_CODE = 5400;
+// A test run the scanner ended with an end code no error table holds (every
+// test dialog), and the deskew information file could not be created.
+constexpr UINT IDS_TEST_END_CODE = 5400;
 constexpr UINT IDS_DESKEW_FILE_NOT_CREATED = 5401;
-// The start/stop tests: the scanner ended a run with an end code its error
-// table does not know, and a test command the scanner refused.
-constexpr UINT IDS_STARTSTOP_END_CODE = 5410;
+// The start/stop tests: a test command the scanner refused.
 constexpr UINT IDS_STARTSTOP_COMMAND_FAILED = 5411;
 // The DMA test's pattern file or test range cannot be used.
 constexpr UINT IDS_DMA_PATTERN_UNUSABLE = 5420;
 constexpr UINT IDS_DMA_RANGE_INVALID = 5421;
-// A wireless test the scanner ended with a code of no known meaning, or did
-// not end in time.
-constexpr UINT IDS_WIFI_TEST_END_CODE = 5422;
+// A wireless test the scanner did not end in time.
 constexpr UINT IDS_WIFI_TEST_TIMED_OUT = 5423;
 // The flatbed option unit tests: a save folder that cannot be used, a
 // sleep test the unit refused, the scanner not selected again afterwards.

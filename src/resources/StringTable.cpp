@@ -740,17 +740,15 @@ constexpr STRING_RESOURCE kStrings[] = {
     STRING_RESOURCE{IDS_VLINE_NO_COMMON_AREA, nullptr, "The white sheets were not found at the same place in every read: no column range is common to all of them.\r\nSet the sheets straight in the feed tray and try again."},
     STRING_RESOURCE{IDS_VLINE_READ_WIDER, nullptr, "A read of the white sheets was wider than the first read of the same resolution.\r\nNothing was written to the scanner."},
     STRING_RESOURCE{IDS_USER_SHADING_SOURCE_KEPT, nullptr, "The scanner could not be switched back to the shading data it used before.\r\nUse Restore Default, or run the shading again."},
-    // The feed test's own texts.
-    STRING_RESOURCE{IDS_FEED_END_CODE, nullptr, "Feed Test Finished. (end code %02Xh)"},
+    // The test runs' own texts.
+    STRING_RESOURCE{IDS_TEST_END_CODE, nullptr, "The scanner ended the test. (end code %02Xh)"},
     STRING_RESOURCE{IDS_DESKEW_FILE_NOT_CREATED, nullptr, "The deskew information file cannot be created:"},
     // The start/stop tests' own texts.
-    STRING_RESOURCE{IDS_STARTSTOP_END_CODE, nullptr, "The scanner ended the test. (end code %02Xh)"},
     STRING_RESOURCE{IDS_STARTSTOP_COMMAND_FAILED, nullptr, "The scanner did not take the test command.\r\nThe test has been stopped."},
     // The DMA test's own texts, kept out of the message table of the language files.
     STRING_RESOURCE{IDS_DMA_PATTERN_UNUSABLE, nullptr, "The pattern file cannot be used: it is missing, empty, or a line is not up to 16 hexadecimal bytes.\r\nNothing was sent to the scanner.\r\nFile: %s"},
     STRING_RESOURCE{IDS_DMA_RANGE_INVALID, nullptr, "The test range cannot be used: the start address must not be negative and must be a multiple of 64, the check size must not be 0, and the range must lie within the memory.\r\nNothing was sent to the scanner."},
     // The wireless tests' own texts, kept out of the message table of the language files.
-    STRING_RESOURCE{IDS_WIFI_TEST_END_CODE, nullptr, "The scanner ended the wireless test with end code 0x%02X."},
     STRING_RESOURCE{IDS_WIFI_TEST_TIMED_OUT, nullptr, "The scanner did not finish the wireless test in time."},
     // The scanner's own self-tests' texts.
     STRING_RESOURCE{IDS_SELFTEST_TIMED_OUT, nullptr, "The scanner did not finish the test in time.\r\nThe test was stopped."},

@@ -13,6 +13,7 @@
 #include "device/model/CScannerStatus.h"
 #include "device/model/ModelCodeSet.h"
 #include "dialogs/selftest/TestResource.h"
+#include "dialogs/selftest/TestRunEnd.h"
 #include "foundation/DialogHelpers.h"
 #include "foundation/ModuleDir.h"
 #include "foundation/WorkFolder.h"
@@ -26,8 +27,7 @@
 
 namespace {
 
-// End codes of the status page's byte 4.
-constexpr BYTE kEndCancelled = 0x0A;
+// The end code of a feed test the scanner finished (status page byte 4).
 constexpr BYTE kEndFeedTest = 0x10;
 
 // Record test modes.
@@ -760,7 +760,8 @@ void CUDlgAging::ShowRunEnd(BYTE endCode, DWORD fedPages, DWORD statusValue) {
     CScannerStatus lookup(Scanner());
     lookup.statusBytes[0] = endCode;
     const ErrorTableRow& row = lookup.FindErrorEntry();
-    if (endCode == kEndCancelled) {
+    const TestRunEnd ending = ClassifyTestRunEnd(endCode, row);
+    if (ending == TestRunEnd::Cancelled) {
         EndRun();
         AfxMessageBox(Text(IDS_ERR_SCANSTOP), MB_OK);
         return;
@@ -773,9 +774,7 @@ void CUDlgAging::ShowRunEnd(BYTE endCode, DWORD fedPages, DWORD statusValue) {
             AfxMessageBox(Text(IDS_ERR_NoPaper) + " " + Text(IDS_DEAL_NOPAPER), MB_OK | MB_ICONINFORMATION);
         return;
     }
-    // The table's last row answers every code it does not list.
-    const bool known = row.code == endCode;
-    if (known && row.codeText[0] != '\0') {
+    if (ending == TestRunEnd::ErrorRow) {
         EndRun();
         std::string text(row.codeText, strnlen(row.codeText, sizeof(row.codeText)));
         if (statusValue != 0) {
@@ -787,19 +786,22 @@ void CUDlgAging::ShowRunEnd(BYTE endCode, DWORD fedPages, DWORD statusValue) {
         AfxMessageBox(text, MB_OK);
         return;
     }
+    if (ending == TestRunEnd::Unknown) {
+        EndRun();
+        AfxMessageBox(UnknownTestEndText(endCode), MB_OK | MB_ICONSTOP);
+        return;
+    }
     if (kFinishedWithoutCode.Contains(Model())) {
         EndRun();
         AfxMessageBox(Text(IDS_FEED_END), MB_OK | MB_ICONINFORMATION);
         return;
     }
-    // Idle without a code: the pause of an aging cycle, or a scanner
-    // between pages; only a scanner that stays so has ended the run.
-    if (endCode == 0 && (!m_bMoving && m_nMoveSeconds != 0)) return;
-    if (endCode == 0 && ++m_nIdleTicks < kIdleTicksToEnd) return;
-    // An idle scanner with an end code no table knows has ended the run all
-    // the same: watching on would poll it for ever.
+    // Idle with a code that reports no error: the pause of an aging cycle,
+    // or a scanner between pages; only a scanner that stays so has finished.
+    if (!m_bMoving && m_nMoveSeconds != 0) return;
+    if (++m_nIdleTicks < kIdleTicksToEnd) return;
     EndRun();
-    AfxMessageBox(FormatMessageText(Text(IDS_FEED_END_CODE), {endCode}), MB_OK | MB_ICONINFORMATION);
+    AfxMessageBox(Text(IDS_FEED_END), MB_OK | MB_ICONINFORMATION);
 }
 
 void CUDlgAging::OnTimer(UINT_PTR id) {

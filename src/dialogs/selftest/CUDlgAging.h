@@ -28,8 +28,8 @@ public:
     static constexpr UINT_PTR kProgressTimerId = 1;
     static constexpr UINT_PTR kCycleTimerId = 2;
     static constexpr UINT kProgressIntervalMs = 500;
-    // Progress ticks a scanner may stay idle without an end code before
-    // the run counts as ended (five seconds).
+    // Progress ticks a scanner may stay idle with a code that reports no
+    // error before the run counts as finished (five seconds).
     static constexpr int kIdleTicksToEnd = 10;
 
     // Set by the opener before DoModal.
@@ -74,7 +74,7 @@ private:
     void UpdateProgress(BOOL starting);
     void EndRun();
     // The scanner is idle: ends the run with the message its end code
-    // calls for (an idle scanner without a code only after a while).
+    // calls for (a code that reports no error only after a while).
     void ShowRunEnd(BYTE endCode, DWORD fedPages, DWORD statusValue);
     void Release();
     std::string ChooseDeskewInfoFile();

@@ -12,6 +12,7 @@
 #include "device/model/ModelCodeSet.h"
 #include "device/model/ModelTable.h"
 #include "dialogs/selftest/TestResource.h"
+#include "dialogs/selftest/TestRunEnd.h"
 #include "dialogs/selftest/TestStartCheck.h"
 #include "foundation/ModuleDir.h"
 #include "platform/PrivateProfile.h"
@@ -25,10 +26,6 @@ namespace {
 constexpr BYTE kStandbyMode = 16;
 constexpr BYTE kPlatenBackMode = 18;
 constexpr BYTE kPlatenBothMode = 28;
-// The scanner's end code when its own panel stopped the run.
-constexpr BYTE kEndCancelled = 0x0A;
-// The code of the error tables' closing row, which answers unknown codes.
-constexpr BYTE kEndRowCode = 0xFF;
 // The lamp selectors START steps through, and the off command's selector.
 constexpr BYTE kLampSteps[] = {2, 1, 3, 0};
 constexpr BYTE kLampOff = 3;
@@ -444,23 +441,8 @@ void CUDlgStartStop::OnTimer(UINT_PTR id) {
 
 namespace {
 
-// What an idle scanner's end code says about the run: nothing (0), the
-// user's cancel, an error-table row, or a code no row knows.
-enum class Ending { None, Cancelled, Row, Unknown };
-
-Ending EndingOf(const CScannerStatus& status, const ErrorTableRow& row) {
-    const BYTE code = status.statusBytes[0];
-    if (code == kEndCancelled) return Ending::Cancelled;
-    // A code the table does not know is answered by its closing row, whose
-    // texts are blank: the code itself is shown instead of an empty box.
-    if (row.code != code || code == kEndRowCode) return Ending::Unknown;
-    return row.codeText[0] != '\0' ? Ending::Row : Ending::None;
-}
-
 // A run ended by a code no error-table row knows: the code is all there is to say.
-void ShowUnknownEnd(BYTE code) {
-    AfxMessageBox(Format(AppIni().LoadStringEX(IDS_STARTSTOP_END_CODE), code), MB_OK | MB_ICONSTOP);
-}
+void ShowUnknownEnd(BYTE code) { AfxMessageBox(UnknownTestEndText(code), MB_OK | MB_ICONSTOP); }
 
 }  // namespace
 
@@ -473,21 +455,21 @@ void CUDlgStartStop::WatchTick() {
     if (status.scannerState == 0) {
         const ErrorTableRow& row = status.FindErrorEntry();
         CResIni& ini = AppIni();
-        switch (EndingOf(status, row)) {
-            case Ending::Cancelled:
+        switch (ClassifyTestRunEnd(status.statusBytes[0], row)) {
+            case TestRunEnd::Cancelled:
                 AbortRun();
                 AfxMessageBox(ini.LoadStringEX(IDS_ERR_SCANSTOP), MB_OK | MB_ICONINFORMATION);
                 return;
-            case Ending::Row:
+            case TestRunEnd::ErrorRow:
                 AbortRun();
                 AfxMessageBox(ini.LoadStringEX(row.messageId) + " " + ini.LoadStringEX(row.remedyId),
                               MB_OK | MB_ICONSTOP);
                 return;
-            case Ending::Unknown:
+            case TestRunEnd::Unknown:
                 AbortRun();
                 ShowUnknownEnd(status.statusBytes[0]);
                 return;
-            case Ending::None:
+            case TestRunEnd::None:
                 break;
         }
     }
@@ -509,13 +491,13 @@ void CUDlgStartStop::SleepTick() {
     if (status.scannerState == 0) {
         const ErrorTableRow& row = status.FindErrorEntry();
         CResIni& ini = AppIni();
-        const Ending ending = EndingOf(status, row);
-        if (ending == Ending::Cancelled) {
+        const TestRunEnd ending = ClassifyTestRunEnd(status.statusBytes[0], row);
+        if (ending == TestRunEnd::Cancelled) {
             AfxMessageBox(ini.LoadStringEX(IDS_ERR_SCANSTOP), MB_OK | MB_ICONINFORMATION);
             OnButtonStop();
             return;
         }
-        if (ending == Ending::Row) {
+        if (ending == TestRunEnd::ErrorRow) {
             char bytes[32];
             std::snprintf(bytes, sizeof bytes, "%2x %2x %2x %2x", status.statusBytes[0], status.statusBytes[1],
                           status.statusBytes[2], status.statusBytes[3]);
@@ -525,7 +507,7 @@ void CUDlgStartStop::SleepTick() {
             OnButtonStop();
             return;
         }
-        if (ending == Ending::Unknown) {
+        if (ending == TestRunEnd::Unknown) {
             ShowUnknownEnd(status.statusBytes[0]);
             OnButtonStop();
             return;

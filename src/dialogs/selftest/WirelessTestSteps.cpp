@@ -1,19 +1,14 @@
 #include "dialogs/selftest/WirelessTestSteps.h"
 
-#include <cstdio>
-
 #include "device/commands/DeviceSession.h"
 #include "device/commands/OperationMode.h"
 #include "device/commands/VendorWriteCommands.h"
 #include "dialogs/selftest/TestResource.h"
+#include "dialogs/selftest/TestRunEnd.h"
 #include "dialogs/selftest/TestStartCheck.h"
 #include "platform/ui/MessageService.h"
 #include "resources/CResIni.h"
 #include "resources/StringIds.h"
-
-namespace {
-constexpr BYTE kEndCodeCancelled = 0x0A;
-}  // namespace
 
 bool PrepareWirelessTest(CScannerInfo* scanner, int& reserved, const std::function<void()>& stop) {
     if (scanner == nullptr) return false;
@@ -41,16 +36,16 @@ WifiPoll PollWirelessTest(CScannerInfo* scanner, std::string& text, BYTE& endCod
     if (scanner == nullptr || !status.Read(FALSE, FALSE)) return WifiPoll::ReadFailed;
     if (status.scannerState != 0) return WifiPoll::Working;
     endCode = status.statusBytes[0];
-    if (endCode == kEndCodeCancelled) return WifiPoll::Cancelled;
     const ErrorTableRow& row = status.FindErrorEntry();
-    if (row.codeText[0] != '\0') {
-        text = AppIni().LoadStringEX(row.messageId) + " " + AppIni().LoadStringEX(row.remedyId);
-        // The tables' catch-all row has no text to show: a blank box would
-        // not say why the test ended.
-        if (text.find_first_not_of(" \t\r\n") != std::string::npos) return WifiPoll::ErrorRow;
-        return WifiPoll::UnknownEnd;
+    switch (ClassifyTestRunEnd(endCode, row)) {
+        case TestRunEnd::Cancelled: return WifiPoll::Cancelled;
+        case TestRunEnd::ErrorRow:
+            text = AppIni().LoadStringEX(row.messageId) + " " + AppIni().LoadStringEX(row.remedyId);
+            return WifiPoll::ErrorRow;
+        case TestRunEnd::Unknown: return WifiPoll::UnknownEnd;
+        case TestRunEnd::None: break;
     }
-    return endCode == 0 ? WifiPoll::Idle : WifiPoll::UnknownEnd;
+    return WifiPoll::Idle;
 }
 
 void ReportWirelessEnd(WifiPoll poll, const std::string& text, BYTE endCode) {
@@ -61,13 +56,9 @@ void ReportWirelessEnd(WifiPoll poll, const std::string& text, BYTE endCode) {
         case WifiPoll::ErrorRow:
             AfxMessageBox(text, MB_OK);
             return;
-        case WifiPoll::UnknownEnd: {
-            // An end the error tables do not know still ends the test.
-            char message[160];
-            std::snprintf(message, sizeof message, AppIni().LoadStringEX(IDS_WIFI_TEST_END_CODE).c_str(), endCode);
-            AfxMessageBox(message, MB_OK | MB_ICONSTOP);
+        case WifiPoll::UnknownEnd:
+            AfxMessageBox(UnknownTestEndText(endCode), MB_OK | MB_ICONSTOP);
             return;
-        }
         case WifiPoll::ReadFailed:
         case WifiPoll::Working:
         case WifiPoll::Idle:

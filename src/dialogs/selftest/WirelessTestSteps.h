@@ -35,8 +35,8 @@ enum class WifiPoll {
     Working,     // state byte not 0: the scanner still works
     Cancelled,   // idle with end code 0x0A
     ErrorRow,    // idle with an error-table row: its message and remedy in `text`
-    UnknownEnd,  // idle with a non-zero end code of no error-table row (or one without texts)
-    Idle,        // idle with end code 0
+    UnknownEnd,  // idle with an end code no error table holds
+    Idle,        // idle with a code whose row reports no error
 };
 
 // Reads the status page and tells how the test stands; for ErrorRow the

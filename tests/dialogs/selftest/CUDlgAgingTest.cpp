@@ -221,7 +221,11 @@ TEST_F(AgingDialog, TheScannersEndIsReportedAndTheRunEnds) {
         {"no_paper", 0, emu::kEndCodeTestFinished, 0, "No Paper! Please set the paper.", 1},
         {"cancelled_at_scanner", 2, emu::kEndCodeCancelled, 0, "User canceled operation.", 6},
         {"paper_jam_with_detail", 2, 0x11, 0x000203, "-11000203\n\nA paper jam has occurred.", 6},
-        {"unknown_end_code", 2, 0x77, 0, "Feed Test Finished. (end code 77h)", 6},
+        // A code no error table holds ends the run as every test's does.
+        {"unknown_end_code", 2, 0x77, 0, "The scanner ended the test. (end code 77h)", 6},
+        // A code whose row reports no error is no end by itself: the scanner
+        // has finished only once it stays idle.
+        {"no_error_code", 2, 0x0B, 0, "Feed Test Finished.", 6 + Dlg::kIdleTicksToEnd - 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -197,8 +197,8 @@ TEST_F(StartStopDialog, TheScannersEndCodeEndsTheRunWithItsMessage) {
         {"panel_stop", 0x0A, "User canceled operation."},
         {"jam_row", 0x11, AppIni().LoadStringEX(jam.messageId) + " " + AppIni().LoadStringEX(jam.remedyId)},
         // A code no table knows still ends the watch.
-        {"unknown_code", 0xE7, "(end code E7h)"},
-        {"end_row_code", 0xFF, "(end code FFh)"},
+        {"unknown_code", 0xE7, "The scanner ended the test. (end code E7h)"},
+        {"end_row_code", 0xFF, "The scanner ended the test. (end code FFh)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

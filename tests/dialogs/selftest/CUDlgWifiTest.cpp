@@ -244,30 +244,39 @@ TEST_F(WifiDialog, AStatusReadRefusedMidRunEndsEachTest) {
 }
 
 // However the scanner ends a test, the test mode goes off, the scanner is
-// released and the dialog says why; an end code no table knows ends it too.
+// released and the dialog says why; an end code no table knows ends it too,
+// in the words of every test; a code whose row reports no error ends nothing.
 TEST_F(WifiDialog, EndCodesEndTheReceiveTestWithTheirMessage) {
     struct Case {
         BYTE code;
-        std::string message;
+        std::string message;  // empty: the test goes on
     } cases[] = {
         {0x0A, "User canceled operation."},
-        {0xEE, "end code 0xEE"},
+        {0xEE, "The scanner ended the test. (end code EEh)"},
+        {0x0B, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(static_cast<int>(c.code));
         Open(74);
         CUDlgWifiRx dlg;
         dlg.m_pScanner = &info;
-        messages->Expect(c.message);
+        if (!c.message.empty()) messages->Expect(c.message);
         DialogTester::RunModal(dlg, [&](DialogTester& t) {
             EXPECT_TRUE(t.Click(kStart));
             EXPECT_EQ(Tick(t, 2), 2);
             Script([&](emu::WirelessTestScript& w) { w.nextEndCode = c.code; });
-            EXPECT_EQ(Tick(t, 5), 1);
+            if (c.message.empty()) {
+                EXPECT_EQ(Tick(t, 5), 5);
+                EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kRxOn}));
+                EXPECT_TRUE(t.Click(kStop));
+            } else {
+                EXPECT_EQ(Tick(t, 5), 1);
+            }
             EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kRxOn, kRxOff}));
             EXPECT_TRUE(t.Enabled(kStart));
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
+        EXPECT_EQ(messages->pending(), 0u);
     }
 }
 

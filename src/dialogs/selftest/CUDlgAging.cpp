@@ -931,8 +931,9 @@ void CUDlgAging::OnButtonDeskewInfo() {
         m_bReserved = TRUE;
     }
     const int read = ReadDeskewInfo(scanner->hostAdapterId, scanner->targetId, DeskewInfo::kReplyLength, reply, 1);
-    // The read ends the session, a running test's too.
-    Release();
+    // A running test keeps its session: released, the scanner would run its
+    // test with nothing holding it, open to another program until STOP.
+    if (!m_bRunning) Release();
     if (!read) return;
     m_deskew.Parse(reply);
     SaveDeskewInfo();

@@ -503,6 +503,34 @@ TEST_F(AgingDialog, DeskewInformationOfAFeedTestIsSaved) {
     }
 }
 
+// Read while a feed test runs: the test keeps the session it holds and goes
+// on; STOP then ends it and gives the scanner back.
+TEST_F(AgingDialog, DeskewReadMidRunLeavesTheTestItsSession) {
+    Open(57, 100);
+    const std::filesystem::path file = std::filesystem::path(program.str()) / "midrun.csv";
+    messages->ExpectFile(file.string());
+    Run(1, [&](Dlg& dlg, DialogTester& t) {
+        ASSERT_TRUE(t.Choose(Id(IDC_COMBO_TESTMODE), 1));
+        ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTSTART)));
+        Tick(t);
+        ASSERT_TRUE(dlg.IsRunning());
+        ASSERT_TRUE(dlg.IsReserved());
+        ASSERT_TRUE(t.Click(Id(IDC_BUTTON_DESKEWINFO)));
+        EXPECT_TRUE(dlg.IsRunning());
+        EXPECT_TRUE(dlg.IsReserved());
+        EXPECT_TRUE(scanner->ReservedBy().has_value());
+        Tick(t);
+        EXPECT_TRUE(dlg.IsRunning());
+        EXPECT_TRUE(scanner->ReservedBy().has_value());
+        ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTEND)));
+        ExpectIdleAndReleased(dlg, t);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kStartTest, kStopTest}));
+}
+
 // A page count beyond the reply is cut to the 50 pages it carries; a file
 // that cannot be created is reported; a cancelled picker writes nothing.
 TEST_F(AgingDialog, DeskewBadInputAndUnwritableFile) {

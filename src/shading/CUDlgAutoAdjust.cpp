@@ -190,6 +190,7 @@ BOOL CUDlgAutoAdjust::OnInitDialog() {
 
 void CUDlgAutoAdjust::OnTimer(UINT_PTR id) {
     KillTimer(m_nTimerId);
+    m_bProcedureRunning = TRUE;
     CWaitCursor wait;
     int finished = 0;
     const BYTE code = ModelCode();
@@ -209,7 +210,13 @@ void CUDlgAutoAdjust::OnTimer(UINT_PTR id) {
     ReleaseReservation();
     SetStatusText(finished ? IDS_ADJUST_END : IDS_ADJUST_FAILED);
     EnableClose(TRUE);
+    m_bProcedureRunning = FALSE;
     CDialog::OnTimer(id);
+}
+
+void CUDlgAutoAdjust::OnCancel() {
+    if (m_bProcedureRunning) return;
+    CDialog::OnCancel();
 }
 
 void CUDlgAutoAdjust::OnDestroy() {

@@ -127,6 +127,9 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnTimer(UINT_PTR id) override;
+    // Escape and the close box: refused while the procedure runs, whose
+    // loop would otherwise go on behind a box that is gone.
+    void OnCancel() override;
     void OnDestroy() override;
     const MessageMapBase* GetMessageMap() const override;
 
@@ -163,6 +166,7 @@ private:
                         BOOL variantB, const std::function<BOOL()>& firstRead, int& stop);
 
     int m_ownReservation = 0;
+    BOOL m_bProcedureRunning = FALSE;
 
     static const MessageMap<CUDlgAutoAdjust> kMessages;
 };

@@ -303,7 +303,17 @@ void CUDlgShadingChecker_3318R::DrawGraph(int side) {
 // ---------------------------------------------------------------- handlers
 
 void CUDlgShadingChecker_3318R::OnButtonGet() {
-    if (ReadShadingPlanes()) DrawGraph(m_nSide);
+    // A click taken by the wait's own message loop starts no second read.
+    if (m_bReading) return;
+    m_bReading = 1;
+    const BOOL read = ReadShadingPlanes();
+    m_bReading = 0;
+    if (read) DrawGraph(m_nSide);
+}
+
+void CUDlgShadingChecker_3318R::OnCancel() {
+    if (m_bReading) return;
+    CShadingGraphDialog::OnCancel();
 }
 
 void CUDlgShadingChecker_3318R::OnCheckShadingCorrection() {

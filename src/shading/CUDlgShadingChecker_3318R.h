@@ -61,6 +61,9 @@ protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     void OnDestroy() override;
+    // Escape and the close box: refused while a read waits for the
+    // scanner's shading run, whose loop would go on behind a closed dialog.
+    void OnCancel() override;
     const MessageMapBase* GetMessageMap() const override;
 
 private:
@@ -75,5 +78,6 @@ private:
 
     CScannerInfo* m_pScanner = nullptr;
     CFont m_font;
+    BOOL m_bReading = 0;  // Get Data is waiting for the scanner
     static const MessageMap<CUDlgShadingChecker_3318R> kMessages;
 };

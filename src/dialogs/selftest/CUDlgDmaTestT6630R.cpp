@@ -474,7 +474,7 @@ bool CUDlgDmaTestT6630R::RunPass(const std::vector<BYTE>& pattern, DWORD start, 
 }
 
 void CUDlgDmaTestT6630R::OnButtonDmaTestStart() {
-    if (m_bRunning || m_pScanner == nullptr) return;
+    if (m_bRunning || m_bInRun || m_pScanner == nullptr) return;
     if (!UpdateData(TRUE)) return;
     if (!RangeUsable()) {
         AfxMessageBox(AppIni().LoadStringEX(IDS_DMA_RANGE_INVALID), MB_OK | MB_ICONSTOP);
@@ -490,12 +490,14 @@ void CUDlgDmaTestT6630R::OnButtonDmaTestStart() {
     if (!m_strDumpPath.empty()) m_dumpFile.reset(OpenFileToWrite(m_strDumpPath));
 
     m_bRunning = 1;
+    m_bInRun = 1;
     UpdateControls();
 
     std::vector<BYTE> pattern;
     if (!LoadPattern(pattern)) {
         m_logFile.reset();
         m_dumpFile.reset();
+        m_bInRun = 0;
         OnButtonDmaTestEnd();
         return;
     }
@@ -546,6 +548,7 @@ void CUDlgDmaTestT6630R::OnButtonDmaTestStart() {
     m_logFile.reset();
     m_dumpFile.reset();
     ReleaseSession();
+    m_bInRun = 0;
     OnButtonDmaTestEnd();
 }
 
@@ -558,12 +561,10 @@ void CUDlgDmaTestT6630R::OnButtonDmaTestEnd() {
 void CUDlgDmaTestT6630R::OnOK() { OnButtonDmaTestStart(); }
 
 void CUDlgDmaTestT6630R::OnCancel() {
-    // Close is disabled while the passes run; Escape then stops them
-    // instead of ending the dialog under the running loop.
-    if (m_bRunning) {
-        OnButtonDmaTestEnd();
-        return;
-    }
+    // Close is disabled while the passes run, and Escape is ignored then
+    // too: the dialog would end under the running loop. STOP ends a run,
+    // which unwinds at its next pump.
+    if (m_bRunning || m_bInRun) return;
     ReleaseSession();
     CDialog::OnCancel();
 }

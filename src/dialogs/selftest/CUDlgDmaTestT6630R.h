@@ -51,6 +51,7 @@ public:
     std::string m_strLogPath;
     std::string m_strDumpPath;
     int m_bRunning = 0;
+    int m_bInRun = 0;  // START's loop is on the stack (it outlasts a STOP until its next pump)
     int m_bReserved = 0;
 
     static const DialogTemplate kTemplate;

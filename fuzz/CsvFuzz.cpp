@@ -49,7 +49,12 @@ void CheckRoundTrip(const std::vector<std::string>& fields) {
     }
     CFile in(path.c_str(), CFile::modeRead);
     CCsvFile reader;
-    reader.ReadLine(in);
+    try {
+        reader.ReadLine(in);
+    } catch (const CUserException&) {
+        // Not the end of the file being read: the line written is lost.
+        PropertyFailed("a line written from the fields read does not read back");
+    }
     if (FieldsOfCurrentLine(reader) != fields) PropertyFailed("a line written from the fields read reads back as other fields");
 }
 

@@ -855,8 +855,11 @@ BOOL CCsvFile::BeginLine(CFile& file) {
 
 void CCsvFile::AddField(std::string_view text) {
     // Commas, quotes and line breaks are kept inside quotes, so that the
-    // field reads back whole.
-    const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos;
+    // field reads back whole; so is a text that starts with a zero byte,
+    // which would otherwise start its line with one: the readers take such
+    // a line for the end of the file.
+    const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
+                       (!text.empty() && text.front() == '\0');
     size_t fieldLength = text.size();
     if (quote) fieldLength += 2 + static_cast<size_t>(std::count(text.begin(), text.end(), '"'));
     Reserve(m_outLength, m_outLength + fieldLength + 2);

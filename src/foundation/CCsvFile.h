@@ -4,9 +4,9 @@
 // then GetField/GetFieldString, or a row reader that goes on line by line by
 // itself. Writing: BeginLine, AddField..., WriteLine, BeginLine ..., or a row
 // writer. Lines are written with CR LF; CR LF, LF and CR are read. Fields
-// holding a comma, a double quote or a line break are written in double
-// quotes with inner quotes doubled, and such a quoted line break is read back
-// as part of its field.
+// holding a comma, a double quote or a line break, or starting with a zero
+// byte, are written in double quotes with inner quotes doubled, and such a
+// quoted line break is read back as part of its field.
 //
 // The readers read ahead in large pieces and the row writers hand the file
 // many lines at once, but every call leaves the file where reading or writing

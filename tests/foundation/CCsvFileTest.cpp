@@ -189,7 +189,10 @@ TEST_F(CCsvFileTest, LinesOfAMegabyteAndGarbage) {
 }
 
 TEST_F(CCsvFileTest, RoundTripOfAwkwardTexts) {
-    const Strings texts = {"plain", "with,comma", "say \"hi\"", "two\r\nlines", "lf\nonly", "cr\ronly",
+    // First a text that starts with a zero byte: unquoted, it would start
+    // its line with one, which reads as the end of the file.
+    const Strings texts = {std::string("\0lead", 5), "plain", std::string("mid\0zero", 8),
+                           "with,comma", "say \"hi\"", "two\r\nlines", "lf\nonly", "cr\ronly",
                            "", "\"", ",", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e,\xe2\x82\xac",
                            " blanks ", "end\""};
     const std::string path = (dir.path() / "out.csv").string();

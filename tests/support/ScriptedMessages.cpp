@@ -27,35 +27,34 @@ ScriptedMessages& ScriptedMessages::ExpectFolder(const std::string& path) {
     return *this;
 }
 
+void ScriptedMessages::Unanswered(const std::string& what) {
+    [&] { FAIL() << what; }();
+    throw UnansweredMessageBox(what);
+}
+
 int ScriptedMessages::ShowMessage(const std::string& text, const std::string& caption, UINT type) {
     m_shown.push_back({text, caption, type});
     if (m_expected.empty()) {
         if (m_allowAny) return m_anyAnswer;
-        ADD_FAILURE() << "unexpected message box: \"" << text << "\"";
-        return IDCANCEL;
+        Unanswered("unexpected message box: \"" + text + "\"");
     }
     Expected e = m_expected.front();
     m_expected.pop_front();
-    EXPECT_NE(text.find(e.part), std::string::npos) << "message box \"" << text << "\" does not contain \"" << e.part << "\"";
+    if (text.find(e.part) == std::string::npos)
+        Unanswered("message box \"" + text + "\" does not contain \"" + e.part + "\"");
     return e.answer;
 }
 
 bool ScriptedMessages::ChooseFile(const FileDialogRequest& request, std::string& path) {
     m_fileRequests.push_back(request);
-    if (m_files.empty()) {
-        ADD_FAILURE() << "unexpected file picker";
-        return false;
-    }
+    if (m_files.empty()) Unanswered("unexpected file picker: \"" + request.title + "\"");
     path = m_files.front();
     m_files.pop_front();
     return !path.empty();
 }
 
-bool ScriptedMessages::ChooseFolder(const std::string&, const std::string&, std::string& path) {
-    if (m_folders.empty()) {
-        ADD_FAILURE() << "unexpected folder picker";
-        return false;
-    }
+bool ScriptedMessages::ChooseFolder(const std::string& title, const std::string&, std::string& path) {
+    if (m_folders.empty()) Unanswered("unexpected folder picker: \"" + title + "\"");
     path = m_folders.front();
     m_folders.pop_front();
     return !path.empty();

@@ -1,13 +1,26 @@
 #pragma once
 // A message service for tests: each message box shown must have been
 // expected (its text containing the given part), and gets the scripted
-// answer. Unexpected boxes fail the test and are answered IDCANCEL.
-// Installed while the object lives.
+// answer. Installed while the object lives; the test main installs one
+// that expects nothing for the whole run, under whatever a test installs.
+//
+// A box that no test answers (none expected, or another text expected),
+// and a picker that none expects, fails the test at once: a fatal failure
+// naming its text, then UnansweredMessageBox is thrown, which ends the
+// test's body. Answering it instead would let the code under test go on
+// with an answer nobody chose, and a procedure that asks again until it
+// hears another answer would never end.
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/ui/MessageService.h"
+
+class UnansweredMessageBox : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class ScriptedMessages final : public IMessageService {
 public:
@@ -27,7 +40,8 @@ public:
     // The next file picker returns `path` (empty: the user cancels).
     ScriptedMessages& ExpectFile(const std::string& path);
     ScriptedMessages& ExpectFolder(const std::string& path);
-    // Let any number of boxes through with `answer` (no expectation checks).
+    // Let any number of boxes through with `answer` (no expectation checks);
+    // a box scripted with Expect is still taken by its expectation first.
     void AllowAny(int answer) { m_allowAny = true; m_anyAnswer = answer; }
 
     const std::vector<Shown>& shown() const { return m_shown; }
@@ -39,6 +53,9 @@ public:
     bool ChooseFolder(const std::string& title, const std::string& initialFolder, std::string& path) override;
 
 private:
+    // Fails the test at once: see above.
+    [[noreturn]] static void Unanswered(const std::string& what);
+
     struct Expected {
         std::string part;
         int answer;

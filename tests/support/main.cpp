@@ -1,12 +1,14 @@
 // Test main: every test process gets its own configuration, data and runtime
 // folders, so registry values, locks and saved choices never leak between
-// tests or into the user's own.
+// tests or into the user's own, and a message box no test answers fails the
+// test that shows it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
 // Under the sanitizers (the test build): the leak suppressions of
@@ -28,5 +30,8 @@ int main(int argc, char** argv) {
     unsetenv("HARROWFELD_EMULATOR");
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     testing::InitGoogleTest(&argc, argv);
+    // Under whatever a test installs: a message box that no test answers
+    // fails its test at once instead of waiting for a person.
+    ScriptedMessages noBoxExpected;
     return RUN_ALL_TESTS();
 }

@@ -341,6 +341,11 @@ TEST_F(DialogTest, ScreenshotOfTheSampleDialog) {
 namespace {
 
 TEST(DialogHarnessTest, UnscriptedMessageBoxAnswersAtOnceAndIsReported) {
+    // The layer's own service, without the one the test main installs.
+    struct LayerService {
+        IMessageService* previous = SetMessageService(nullptr);
+        ~LayerService() { SetMessageService(previous); }
+    } layerService;
     CSampleDialog dlg;
     ASSERT_TRUE(dlg.Create());
     EXPECT_EQ(dlg.MessageBox("Overwrite?", "Harrowfeld", MB_YESNO), IDNO);

@@ -1,24 +1,34 @@
-// Records the seeds of the scanner-replies target: for each model code
-// given, an emulated scanner of that model (new, as the emulator
-// configuration makes one) goes the road of the target (ScannerRoad), and
-// every reply it gives is written in the target's layout (ReplyScript.h)
-// to <folder>/model<code>.replies; the state file the new scanner was given
-// goes beside it as model<code>.state, a seed of the emulator-state target.
+// Records the seeds of the targets whose input is a scanner (ReplyScript.h):
+// for each model code given, an emulated scanner of that model (new, as the
+// emulator configuration makes one) goes a target's road, and every reply it
+// gives is written in the target's layout to <folder>/model<code>.replies
+// (model<code>-<byte>.replies for a road with a first byte), after the
+// byte the target reads first, if it has one. The roads:
+//   scanner        scanner_replies (ScannerRoad); the state file the new
+//                  scanner was given goes beside the replies as
+//                  model<code>.state, a seed of the emulator-state target
+//   scan:<byte>    scan_read, the scan the byte chooses (ScanChoice.h)
+//   pages:<byte>   dialog_pages, with those flags
 //
-//   fuzz_record_replies <folder> <model code>...
+//   fuzz_record_replies [--road <road>] <folder> <model code>...
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "DialogPages.h"
 #include "ReplyScript.h"
+#include "ScanChoice.h"
 #include "ScannerRoad.h"
 #include "ScannerService.h"
 #include "ScratchFolder.h"
+#include "device/model/CScannerInfo.h"
 #include "emulator/ModelProfile.h"
 #include "emulator/ProfileEmulator.h"
 #include "platform/sti/EmulatedDevices.h"
@@ -32,6 +42,10 @@ public:
     void Put(BYTE status, sti::Direction direction, std::span<const BYTE> dataIn) {
         std::lock_guard lock(m_mutex);
         ReplyScript::PutReply(m_bytes, status, direction, dataIn);
+    }
+    void PutByte(BYTE byte) {
+        std::lock_guard lock(m_mutex);
+        m_bytes += static_cast<char>(byte);
     }
     void PutLook(const DeviceLook& look) {
         std::lock_guard lock(m_mutex);
@@ -79,7 +93,52 @@ private:
     std::shared_ptr<Recording> m_recording;
 };
 
-bool Record(ScannerRoad& road, const ScratchFolder& scratch, int modelCode, const std::filesystem::path& out) {
+// A road to record: the byte its target reads before the replies (none:
+// -1), what runs with the scanner, and whether the state file is a seed too.
+struct Road {
+    int firstByte = -1;
+    std::function<void(ScannerRoad&)> run;
+    bool keepState = false;
+};
+
+bool ParseRoad(const std::string& name, Road& road) {
+    const auto byteAfter = [&name](const char* prefix, int& byte) {
+        const std::size_t n = std::strlen(prefix);
+        if (name.compare(0, n, prefix) != 0 || name.size() == n) return false;
+        char* end = nullptr;
+        const long value = std::strtol(name.c_str() + n, &end, 0);
+        if (*end != '\0' || value < 0 || value > 255) return false;
+        byte = static_cast<int>(value);
+        return true;
+    };
+    if (name == "scanner") {
+        road.run = [](ScannerRoad& r) { r.Run(); };
+        road.keepState = true;
+        return true;
+    }
+    if (byteAfter("scan:", road.firstByte)) {
+        const ScanChoice choice = ScanChoice::FromByte(static_cast<BYTE>(road.firstByte));
+        road.run = [choice](ScannerRoad& r) {
+            r.RunOpened([&choice](CScannerInfo& info) {
+                if (info.valid == 1) choice.Scan(info);
+            });
+        };
+        return true;
+    }
+    if (byteAfter("pages:", road.firstByte)) {
+        const BYTE flags = static_cast<BYTE>(road.firstByte);
+        road.run = [flags](ScannerRoad& r) {
+            r.RunOpened([flags](CScannerInfo& info) {
+                if (info.valid == 1) ReadDialogPages(info, flags);
+            });
+        };
+        return true;
+    }
+    return false;
+}
+
+bool Record(ScannerRoad& road, const Road& what, const ScratchFolder& scratch, int modelCode,
+            const std::filesystem::path& out) {
     const emu::ModelProfile* profile = emu::ModelProfile::FindByModelCode(modelCode);
     if (!profile) return false;
     sti::ClearEmulatedDevices();
@@ -96,6 +155,7 @@ bool Record(ScannerRoad& road, const ScratchFolder& scratch, int modelCode, cons
     look.answers = probe->Answers();
 
     const auto recording = std::make_shared<Recording>();
+    if (what.firstByte >= 0) recording->PutByte(static_cast<BYTE>(what.firstByte));
     recording->PutLook(look);
     scanner_service::Install(look.hardwareConfiguration, [name, recording]() -> std::unique_ptr<sti::ScsiTarget> {
         HRESULT result = S_OK;
@@ -103,14 +163,17 @@ bool Record(ScannerRoad& road, const ScratchFolder& scratch, int modelCode, cons
         if (!inner) return nullptr;
         return std::make_unique<RecordingTarget>(std::move(inner), recording);
     });
-    road.Run();
+    what.run(road);
     scanner_service::Remove();
     sti::ClearEmulatedDevices();
 
-    std::ofstream file(out / ("model" + std::to_string(modelCode) + ".replies"), std::ios::binary | std::ios::trunc);
+    std::string seed = "model" + std::to_string(modelCode);
+    if (what.firstByte >= 0) seed += "-" + std::to_string(what.firstByte);
+    std::ofstream file(out / (seed + ".replies"), std::ios::binary | std::ios::trunc);
     const std::string bytes = recording->Bytes();
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     std::printf("model %d: %zu bytes\n", modelCode, bytes.size());
+    if (!what.keepState) return static_cast<bool>(file);
     std::error_code ec;
     std::filesystem::copy_file(state, out / ("model" + std::to_string(modelCode) + ".state"),
                                std::filesystem::copy_options::overwrite_existing, ec);
@@ -120,17 +183,25 @@ bool Record(ScannerRoad& road, const ScratchFolder& scratch, int modelCode, cons
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <folder> <model code>...\n", argv[0]);
+    int first = 1;
+    std::string roadName = "scanner";
+    if (argc > 2 && std::strcmp(argv[1], "--road") == 0) {
+        roadName = argv[2];
+        first = 3;
+    }
+    Road what;
+    if (argc < first + 2 || !ParseRoad(roadName, what)) {
+        std::fprintf(stderr, "usage: %s [--road scanner|scan:<byte>|pages:<byte>] <folder> <model code>...\n",
+                     argv[0]);
         return 2;
     }
-    const std::filesystem::path out(argv[1]);
+    const std::filesystem::path out(argv[first]);
     std::filesystem::create_directories(out);
     ScannerRoad road;
     const ScratchFolder scratch;
     int status = 0;
-    for (int i = 2; i < argc; ++i) {
-        if (!Record(road, scratch, std::atoi(argv[i]), out)) {
+    for (int i = first + 1; i < argc; ++i) {
+        if (!Record(road, what, scratch, std::atoi(argv[i]), out)) {
             std::fprintf(stderr, "model %s: not recorded\n", argv[i]);
             status = 1;
         }

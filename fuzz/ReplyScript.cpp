@@ -32,10 +32,21 @@ bool ReplyScript::TakeByte(BYTE& value) {
     return true;
 }
 
+bool ReplyScript::TakeLength(std::size_t bytes, std::size_t& length) {
+    length = 0;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        BYTE b = 0;
+        if (!TakeByte(b)) return false;
+        length |= std::size_t{b} << (8 * i);
+    }
+    return true;
+}
+
 std::size_t ReplyScript::TakeData(std::span<BYTE> data) {
-    BYTE low = 0, high = 0;
-    if (!TakeByte(low) || !TakeByte(high)) return 0;
-    const std::size_t length = std::min<std::size_t>(low | high << 8, m_rest.size());
+    std::size_t length = 0;
+    if (!TakeLength(2, length)) return 0;
+    if (length == kLongLength && !TakeLength(4, length)) return 0;
+    length = std::min(length, m_rest.size());
     const std::size_t n = std::min(length, data.size());
     if (n != 0) std::memcpy(data.data(), m_rest.data(), n);
     m_rest = m_rest.subspan(length);
@@ -81,8 +92,15 @@ void ReplyScript::PutReply(std::string& out, BYTE status, sti::Direction directi
                            std::span<const BYTE> dataIn) {
     out += static_cast<char>(status);
     if (status == kNoAnswer || direction != sti::Direction::In) return;
-    const std::size_t n = std::min<std::size_t>(dataIn.size(), 0xFFFF);
-    out += static_cast<char>(n & 0xFF);
-    out += static_cast<char>(n >> 8);
+    const std::size_t n = std::min<std::size_t>(dataIn.size(), 0xFFFFFFFF);
+    const auto put = [&out](std::size_t value, std::size_t bytes) {
+        for (std::size_t i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    if (n < kLongLength) {
+        put(n, 2);
+    } else {
+        put(kLongLength, 2);
+        put(n, 4);
+    }
     out.append(reinterpret_cast<const char*>(dataIn.data()), n);
 }

@@ -11,7 +11,10 @@
 //            USB speed; byte 1 the flatbed option unit's kind.
 //   replies  one per command: its target status (0xFF: the device did not
 //            answer); a command that reads data follows with a 2-byte
-//            little-endian length and that many bytes. A CHECK CONDITION
+//            little-endian length and that many bytes. The length 0xFFFF
+//            is followed by the true length in 4 bytes (little-endian): a
+//            read of 64 KiB or more, as a flash image or a page of image
+//            data comes. A CHECK CONDITION
 //            (status 2) is followed by the reply to the REQUEST SENSE the
 //            host adapter sends at once, read the same way: a good status
 //            and the sense bytes.
@@ -48,7 +51,12 @@ public:
                          std::span<const BYTE> dataIn);
 
 private:
+    // The 2-byte length that stands for a 4-byte one after it.
+    static constexpr std::size_t kLongLength = 0xFFFF;
+
     bool TakeByte(BYTE& value);
+    // A little-endian number of `bytes` bytes; false when they ran out.
+    bool TakeLength(std::size_t bytes, std::size_t& length);
     // A read's length and bytes into `data`; the bytes that came.
     std::size_t TakeData(std::span<BYTE> data);
 

@@ -47,6 +47,27 @@ ScannerRoad::~ScannerRoad() {
 }
 
 void ScannerRoad::Run() {
+    RunOpened([this](CScannerInfo& main) {
+        if (main.valid == 1) {
+            CScannerStatus status(&main);
+            status.Read(FALSE, FALSE);
+            (void)status.FindErrorEntry();
+            (void)status.FindLanErrorEntry();
+            CScannerCounters counters;
+            counters.Attach(&main, FALSE);
+        }
+        ScannerInfoReport report;
+        report.m_pScanner = &main;
+        ReportFile file;
+        if (file.Open((m_scratch->Path() / "report.txt").string())) {
+            int result = REPORT_WRITTEN;
+            report.WriteScannerSections(file, &result);
+            file.Close();
+        }
+    });
+}
+
+void ScannerRoad::RunOpened(const std::function<void(CScannerInfo&)>& work) {
     // A new program: no scanner chosen before.
     std::error_code ec;
     std::filesystem::remove(RegKey::StoreFilePath(), ec);
@@ -56,22 +77,7 @@ void ScannerRoad::Run() {
 
     CScannerInfo main;
     main.Open(1, 0, 1, 0, 0, 1);
-    if (main.valid == 1) {
-        CScannerStatus status(&main);
-        status.Read(FALSE, FALSE);
-        (void)status.FindErrorEntry();
-        (void)status.FindLanErrorEntry();
-        CScannerCounters counters;
-        counters.Attach(&main, FALSE);
-    }
-    ScannerInfoReport report;
-    report.m_pScanner = &main;
-    ReportFile file;
-    if (file.Open((m_scratch->Path() / "report.txt").string())) {
-        int result = REPORT_WRITTEN;
-        report.WriteScannerSections(file, &result);
-        file.Close();
-    }
+    work(main);
     DevShutdown();
     ResetCommandLayer();
 }

@@ -9,8 +9,10 @@
 // program folders in a scratch folder, the pauses between tries skipped (a
 // run must take no real time) and every message box answered without a
 // person (QuietMessages).
+#include <functional>
 #include <memory>
 
+class CScannerInfo;
 class ScratchFolder;
 
 class ScannerRoad {
@@ -23,6 +25,10 @@ public:
     // One run over whatever service the connection library is given
     // (DevSetStiFactory), from DevInit to DevShutdown.
     void Run();
+    // The same start, the main window's opening, then `work` with the
+    // scanner it opened (valid 1) or did not, in place of the status,
+    // counters and report; then the same end.
+    void RunOpened(const std::function<void(CScannerInfo&)>& work);
 
 private:
     std::unique_ptr<ScratchFolder> m_scratch;

@@ -2,31 +2,16 @@
 // decoders and the packers walk the same list of fields, so each value goes
 // back exactly where it was read from.
 #include <algorithm>
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "shading/CShadingDataCode40.h"
+#include "shading/ShadingRuns.h"
 
 namespace {
 
 using C = CShadingDataCode40;
 
-constexpr std::uint32_t kTenBits = 0x3FF;
 constexpr WORD kErasedValue = 0x3FF;
-
-std::uint32_t GetLe32(const BYTE* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-           (std::uint32_t{p[3]} << 24);
-}
-// One store per word, through memcpy: byte stores may alias the values
-// being read and keep the loop from vectorising.
-void StoreLe32(BYTE* p, std::uint32_t v) {
-    if constexpr (std::endian::native == std::endian::big)
-        v = (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
-    std::memcpy(p, &v, sizeof v);
-}
 
 // One run of packed values: `values` entries of an array from `firstEntry`,
 // at `offset` of the image, in values × 4 / 3 bytes.
@@ -114,12 +99,10 @@ BOOL CShadingDataCode40::UnpackBitFields(size_t valueCount, std::span<const BYTE
     const size_t stretch = valueCount / 3;
     if (bits < 1 || bits > 10) return 0;
     if (words > 0 && 2 * stretch + words > destination.size()) return 0;
-    const std::uint32_t mask = (std::uint32_t{1} << bits) - 1;
-    for (size_t j = 0; j < words; ++j) {
-        const std::uint32_t word = GetLe32(source.data() + 4 * j);
-        for (size_t slot = 0; slot < 3; ++slot)
-            destination[slot * stretch + j] = static_cast<WORD>((word >> (10 * slot)) & mask);
-    }
+    if (words == 0) return 1;
+    const WORD mask = static_cast<WORD>((1u << bits) - 1);
+    WORD* first = destination.data();
+    shading_runs::SplitFieldWords(source.data(), words, first, first + stretch, first + 2 * stretch, mask);
     return 1;
 }
 
@@ -135,12 +118,7 @@ BOOL CShadingDataCode40::PackBitFields(size_t valueCount, std::span<const WORD> 
         return 1;
     }
     const WORD* first = values.data();
-    const WORD* second = first + stretch;
-    const WORD* third = second + stretch;
-    BYTE* out = destination.data();
-    for (size_t j = 0; j < stretch; ++j)
-        StoreLe32(out + 4 * j, (first[j] & kTenBits) | ((second[j] & kTenBits) << 10) |
-                                   (std::uint32_t{third[j] & kTenBits} << 20));
+    shading_runs::JoinFieldWords(first, first + stretch, first + 2 * stretch, stretch, destination.data());
     return 1;
 }
 
@@ -163,7 +141,7 @@ BOOL CShadingDataCode40::Unpack(bool layout45, bool userHalfOnly) {
         UnpackBitFields(run.values, source, ArrayOf(run.array).subspan(run.firstEntry), 10);
     }
     for (const Table& table : fields.tables)
-        std::copy_n(m_image.begin() + table.offset, kTableBytes, m_arrays[static_cast<size_t>(table.array)].begin());
+        shading_runs::SplitBytes({m_image.data() + table.offset, kTableBytes}, ArrayOf(table.array));
     if (userHalfOnly && !layout45) {
         for (size_t b = 0; b < kParamBlockCount; ++b)
             UnpackParamBlock(ParamBlockOf(static_cast<int>(b)), ArrayOf(SideArray(kParamBlockSides[b], TABLE)));
@@ -183,10 +161,8 @@ BOOL CShadingDataCode40::Pack(bool layout45) {
     for (const Run& run : fields.runs)
         PackBitFields(run.values, ArrayOf(run.array).subspan(run.firstEntry),
                       std::span<BYTE>(m_image.data() + run.offset, RunBytes(run.values)));
-    for (const Table& table : fields.tables) {
-        const auto entries = ArrayOf(table.array);
-        for (DWORD t = 0; t < kTableBytes; ++t) m_image[table.offset + t] = static_cast<BYTE>(entries[t]);
-    }
+    for (const Table& table : fields.tables)
+        shading_runs::JoinBytes(ArrayOf(table.array).first(kTableBytes), {m_image.data() + table.offset, kTableBytes});
     return 1;
 }
 

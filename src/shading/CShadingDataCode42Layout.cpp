@@ -1,10 +1,10 @@
 // The planes of both layouts, both ways. The decoders and the packers walk
 // the same table of planes, so each entry goes back exactly where it was
 // read from.
-#include <algorithm>
 #include <span>
 
 #include "shading/CShadingDataCode42.h"
+#include "shading/ShadingRuns.h"
 
 namespace {
 
@@ -63,26 +63,15 @@ bool Holds(const A& data, std::span<const PlaneOf> planes) {
     return true;
 }
 
-// Entry i = byte 2i + 256 x byte 2i + 1.
-void CopyWordsFromImage(size_t count, const BYTE* source, WORD* out) {
-    for (size_t i = 0; i < count; ++i)
-        out[i] = static_cast<WORD>(source[2 * i] | (source[2 * i + 1] << 8));
-}
-void CopyWordsToImage(size_t count, const WORD* values, BYTE* out) {
-    for (size_t i = 0; i < count; ++i) {
-        out[2 * i] = static_cast<BYTE>(values[i]);
-        out[2 * i + 1] = static_cast<BYTE>(values[i] >> 8);
-    }
-}
-
 BOOL Decode(A& data, std::span<const PlaneOf> planes) {
     if (!Holds(data, planes)) return 0;
     for (const PlaneOf& p : planes) {
         const BYTE* base = data.Image().data() + p.plane * A::kPlaneSize;
         for (int slot = 0; slot < 4; ++slot)
             if (p.kind->runs[slot] != kNoRun)
-                CopyWordsFromImage(p.kind->pixels, base + p.kind->runs[slot], data.ArrayOf(p.set, p.side, slot).data());
-        std::copy_n(base + p.kind->table, A::kTableEntries, data.ArrayOf(p.set, p.side, A::TABLE).begin());
+                shading_runs::SplitLittleEndianWords({base + p.kind->runs[slot], 2 * p.kind->pixels},
+                                                     data.ArrayOf(p.set, p.side, slot));
+        shading_runs::SplitBytes({base + p.kind->table, A::kTableEntries}, data.ArrayOf(p.set, p.side, A::TABLE));
     }
     return 1;
 }
@@ -93,9 +82,10 @@ BOOL Encode(A& data, std::span<const PlaneOf> planes) {
         BYTE* base = data.Image().data() + p.plane * A::kPlaneSize;
         for (int slot = 0; slot < 4; ++slot)
             if (p.kind->runs[slot] != kNoRun)
-                CopyWordsToImage(p.kind->pixels, data.ArrayOf(p.set, p.side, slot).data(), base + p.kind->runs[slot]);
-        const auto table = data.ArrayOf(p.set, p.side, A::TABLE);
-        for (size_t t = 0; t < A::kTableEntries; ++t) base[p.kind->table + t] = static_cast<BYTE>(table[t]);
+                shading_runs::JoinLittleEndianWords(data.ArrayOf(p.set, p.side, slot).first(p.kind->pixels),
+                                                    {base + p.kind->runs[slot], 2 * p.kind->pixels});
+        shading_runs::JoinBytes(data.ArrayOf(p.set, p.side, A::TABLE).first(A::kTableEntries),
+                                {base + p.kind->table, A::kTableEntries});
     }
     return 1;
 }

@@ -1,17 +1,14 @@
 // The code-54 shading area, both ways. The decoder and the packer walk the
 // same table of items, so each value goes back exactly where it was read.
 #include <algorithm>
-#include <bit>
-#include <cstdint>
-#include <cstring>
 
 #include "shading/CShadingDataCode54.h"
+#include "shading/ShadingRuns.h"
 
 namespace {
 
 using A = CShadingDataCode54;
 
-constexpr std::uint32_t kTenBits = 0x3FF;
 constexpr WORD kErasedValue = 1023;
 
 enum class Kind { ShortSlot, LongSlot, Table };
@@ -59,27 +56,10 @@ constexpr DWORD kTableCopyDistance = 0x200;
 constexpr DWORD RunValues(Kind kind) { return kind == Kind::ShortSlot ? 1296 : 2592; }
 constexpr DWORD RunBytes(Kind kind) { return RunValues(kind) / 3 * 4; }
 
-std::uint32_t GetLe32(const BYTE* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-           (std::uint32_t{p[3]} << 24);
-}
-// One store per word, through memcpy: byte stores may alias the values
-// being read and keep the loop from vectorising.
-void StoreLe32(BYTE* p, std::uint32_t v) {
-    if constexpr (std::endian::native == std::endian::big)
-        v = (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
-    std::memcpy(p, &v, sizeof v);
-}
-
 // One packed run of n values (n divisible by 3) from `src` into out[0, n).
 void UnpackRun(const BYTE* src, DWORD n, WORD* out) {
     const DWORD third = n / 3;
-    for (DWORD j = 0; j < third; ++j) {
-        const std::uint32_t word = GetLe32(src + 4 * j);
-        out[j] = static_cast<WORD>(word & kTenBits);
-        out[third + j] = static_cast<WORD>((word >> 10) & kTenBits);
-        out[2 * third + j] = static_cast<WORD>((word >> 20) & kTenBits);
-    }
+    shading_runs::SplitFieldWords(src, third, out, out + third, out + 2 * third);
 }
 
 // The inverse of UnpackRun. The erased test looks at as many values as the
@@ -92,13 +72,8 @@ void PackRun(const WORD* values, DWORD n, BYTE* dst) {
         std::fill_n(dst, bytes, BYTE{0xFF});
         return;
     }
-    const size_t stretch = n / 3;
-    const WORD* first = values;
-    const WORD* second = first + stretch;
-    const WORD* third = second + stretch;
-    for (size_t j = 0; j < stretch; ++j)
-        StoreLe32(dst + 4 * j, (first[j] & kTenBits) | ((second[j] & kTenBits) << 10) |
-                                   (std::uint32_t{third[j] & kTenBits} << 20));
+    const size_t third = n / 3;
+    shading_runs::JoinFieldWords(values, values + third, values + 2 * third, third, dst);
 }
 
 }  // namespace
@@ -116,7 +91,7 @@ BOOL CShadingDataCode54::UnpackImage() {
         const BYTE* at = m_image.data() + item.offset;
         WORD* out = m_arrays[static_cast<size_t>(ArrayIndex(item.set, item.member))].data();
         if (item.kind == Kind::Table) {
-            std::copy_n(at, kTableEntries, out);
+            shading_runs::SplitBytes({at, kTableEntries}, {out, kTableEntries});
             continue;
         }
         const DWORD n = RunValues(item.kind);
@@ -136,7 +111,7 @@ BOOL CShadingDataCode54::PackImage() {
         BYTE* at = m_image.data() + item.offset;
         const WORD* in = m_arrays[static_cast<size_t>(ArrayIndex(item.set, item.member))].data();
         if (item.kind == Kind::Table) {
-            for (size_t t = 0; t < kTableEntries; ++t) at[t] = static_cast<BYTE>(in[t]);
+            shading_runs::JoinBytes({in, kTableEntries}, {at, kTableEntries});
             if (item.set <= 2 && item.member == 11)
                 std::copy_n(at, kTableEntries, at + kTableCopyDistance);
             continue;

@@ -3,8 +3,8 @@
 // read from.
 #include <algorithm>
 
-#include "platform/BigEndian.h"
 #include "shading/CShadingDataCode57.h"
+#include "shading/ShadingRuns.h"
 
 namespace {
 
@@ -63,13 +63,13 @@ BOOL CShadingDataCode57::UnpackImage() {
     if (!HoldsBuffers()) return 0;
     for (int index = 0; index < static_cast<int>(kArrayCount); ++index) {
         const Item item = ItemOf(index);
-        const BYTE* from = m_image.data() + item.offset;
+        const size_t bytes = item.table ? kTableEntries : 2 * kRunValues;
+        const std::span<const BYTE> from(m_image.data() + item.offset, bytes);
         std::vector<WORD>& to = m_arrays[static_cast<size_t>(index)];
-        if (item.table) {
-            std::copy_n(from, kTableEntries, to.begin());
-        } else {
-            for (DWORD i = 0; i < kRunValues; ++i) to[i] = be::Get16(from + 2 * i);
-        }
+        if (item.table)
+            shading_runs::SplitBytes(from, to);
+        else
+            shading_runs::SplitBigEndianWords(from, to);
     }
     return 1;
 }
@@ -80,15 +80,12 @@ BOOL CShadingDataCode57::PackImage() {
     // stand over the end of the last run of a region A.
     for (int index = 0; index < static_cast<int>(kArrayCount); ++index) {
         const Item item = ItemOf(index);
-        BYTE* to = m_image.data() + item.offset;
-        const std::vector<WORD>& from = m_arrays[static_cast<size_t>(index)];
-        for (DWORD i = 0; i < item.packedValues; ++i) {
-            if (item.table) {
-                to[i] = static_cast<BYTE>(from[i]);
-            } else {
-                be::Put16(to + 2 * i, from[i]);
-            }
-        }
+        const std::span<const WORD> from(m_arrays[static_cast<size_t>(index)].data(), item.packedValues);
+        const std::span<BYTE> to(m_image.data() + item.offset, item.table ? item.packedValues : 2 * item.packedValues);
+        if (item.table)
+            shading_runs::JoinBytes(from, to);
+        else
+            shading_runs::JoinBigEndianWords(from, to);
     }
     return 1;
 }

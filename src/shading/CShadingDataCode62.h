@@ -177,10 +177,6 @@ public:
     void StoreRgbMeans(int set, int start1, int end1, int start2, int end2, std::span<const BYTE> line1,
                        std::span<const BYTE> line2);
 
-    // Big-endian 16-bit words to values and back, as many as both sides hold.
-    static void SplitBigEndianWords(std::span<const BYTE> source, std::span<WORD> destination);
-    static void JoinBigEndianWords(std::span<const WORD> source, std::span<BYTE> destination);
-
     // Loaders: the whole file is checked before anything changes. A file
     // that cannot be opened (its system text shown when `showErrors`) or is
     // refused (wrong row or column count, a field that is not a number of

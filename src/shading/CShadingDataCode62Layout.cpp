@@ -6,6 +6,7 @@
 
 #include "shading/CShadingDataCode62.h"
 #include "shading/ShadingOverlap.h"
+#include "shading/ShadingRuns.h"
 
 namespace {
 
@@ -77,20 +78,6 @@ const Items& ItemsOf(Layout layout, bool lowTables) {
 
 }  // namespace
 
-void CShadingDataCode62::SplitBigEndianWords(std::span<const BYTE> source, std::span<WORD> destination) {
-    const size_t count = std::min(source.size() / 2, destination.size());
-    for (size_t i = 0; i < count; ++i)
-        destination[i] = static_cast<WORD>((source[2 * i] << 8) | source[2 * i + 1]);
-}
-
-void CShadingDataCode62::JoinBigEndianWords(std::span<const WORD> source, std::span<BYTE> destination) {
-    const size_t count = std::min(source.size(), destination.size() / 2);
-    for (size_t i = 0; i < count; ++i) {
-        destination[2 * i] = static_cast<BYTE>(source[i] >> 8);
-        destination[2 * i + 1] = static_cast<BYTE>(source[i]);
-    }
-}
-
 BOOL CShadingDataCode62::Unpack(Layout layout) {
     const Items& items = ItemsOf(layout, LowTables());
     if (!HoldsImage(layout) || !HoldsArrays(LongestRun(items))) return 0;
@@ -100,9 +87,9 @@ BOOL CShadingDataCode62::Unpack(Layout layout) {
             const BYTE* at = m_image.data() + PlaneOffset(layout, 2 * part + item.plane) + item.offset;
             std::vector<WORD>& array = m_arrays[static_cast<size_t>(part * kItems + n)];
             if (item.values)
-                SplitBigEndianWords({at, 2 * size_t{item.values}}, {array.data(), item.values});
+                shading_runs::SplitBigEndianWords({at, 2 * size_t{item.values}}, {array.data(), item.values});
             else
-                std::copy_n(at, kTableBytes, array.begin());
+                shading_runs::SplitBytes({at, kTableBytes}, array);
         }
     }
     return 1;
@@ -121,11 +108,10 @@ BOOL CShadingDataCode62::Pack(Layout layout, bool userPartOnly) {
             const Item& item = items[static_cast<size_t>(n)];
             BYTE* at = m_image.data() + PlaneOffset(layout, 2 * part + item.plane) + item.offset;
             const std::vector<WORD>& array = m_arrays[static_cast<size_t>(part * kItems + n)];
-            if (item.values) {
-                JoinBigEndianWords({array.data(), item.values}, {at, 2 * size_t{item.values}});
-            } else {
-                for (DWORD t = 0; t < kTableBytes; ++t) at[t] = static_cast<BYTE>(array[t]);
-            }
+            if (item.values)
+                shading_runs::JoinBigEndianWords({array.data(), item.values}, {at, 2 * size_t{item.values}});
+            else
+                shading_runs::JoinBytes({array.data(), kTableBytes}, {at, kTableBytes});
         }
     }
     return 1;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "shading/CShadingData.h"
+#include "shading/ShadingRuns.h"
 
 namespace {
 
@@ -15,21 +16,9 @@ using A = CShadingData;
 
 constexpr DWORD kTenBits = 0x3FF;
 
-// Each word is loaded or stored once, through memcpy: byte-by-byte access
-// reads the image twice and, as its stores may alias the arrays, keeps the
-// loops below from vectorising.
-std::uint32_t LoadLe32(const BYTE* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::big)
-        v = (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
-    return v;
-}
-void StoreLe32(BYTE* p, std::uint32_t v) {
-    if constexpr (std::endian::native == std::endian::big)
-        v = (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24);
-    std::memcpy(p, &v, sizeof v);
-}
+// The word encoding's halves of a word are loaded and stored through
+// memcpy: byte-by-byte access, as its stores may alias the arrays, keeps
+// the loops below from vectorising.
 WORD LoadBe16(const BYTE* p) {
     WORD v;
     std::memcpy(&v, p, sizeof v);
@@ -39,10 +28,6 @@ WORD LoadBe16(const BYTE* p) {
 void StoreBe16(BYTE* p, WORD v) {
     if constexpr (std::endian::native == std::endian::little) v = static_cast<WORD>((v >> 8) | (v << 8));
     std::memcpy(p, &v, sizeof v);
-}
-constexpr WORD Field(std::uint32_t word, int slot) { return static_cast<WORD>((word >> (10 * slot)) & kTenBits); }
-constexpr std::uint32_t Fields(WORD first, WORD second, WORD third) {
-    return (first & kTenBits) | ((second & kTenBits) << 10) | (std::uint32_t{third & kTenBits} << 20);
 }
 
 // ---- Packed encoding (codes 37-39): per half, runs of little-endian words ----
@@ -82,23 +67,6 @@ constexpr HalfArrays kFactoryHalf = {A::FACTORY_FRONT_GAIN, A::FACTORY_FRONT_SEC
 constexpr HalfArrays kUserHalf = {A::USER_FRONT_GAIN,   A::USER_FRONT_SECOND, A::USER_BACK_GAIN,
                                   A::USER_BACK_SECOND, A::USER_FRONT_TABLE,  A::USER_BACK_TABLE};
 constexpr const HalfArrays& ArraysOfHalf(int half) { return half == 0 ? kFactoryHalf : kUserHalf; }
-
-// One run of `words` packed words into its three arrays, and back.
-void UnpackPackedRun(const BYTE* src, size_t words, WORD* first, WORD* second, WORD* third) {
-    for (size_t n = 0; n < words; ++n) {
-        const std::uint32_t word = LoadLe32(src + 4 * n);
-        first[n] = Field(word, 0);
-        second[n] = Field(word, 1);
-        third[n] = Field(word, 2);
-    }
-}
-void PackPackedRun(const WORD* first, const WORD* second, const WORD* third, size_t words, BYTE* dst) {
-    for (size_t n = 0; n < words; ++n) StoreLe32(dst + 4 * n, Fields(first[n], second[n], third[n]));
-}
-// A table of the packed encoding keeps the low byte of each entry.
-void NarrowTable(const WORD* entries, BYTE* dst) {
-    for (size_t t = 0; t < CShadingData::kPackedTableEntries; ++t) dst[t] = static_cast<BYTE>(entries[t]);
-}
 
 // ---- Word encoding (the other codes): per plane, runs of interleaved words ----
 
@@ -199,12 +167,13 @@ void CShadingData::DecodePackedHalf(int half, bool withTables) {
     const HalfArrays& arrays = ArraysOfHalf(half);
     for (const PackedRun& run : kPackedRuns) {
         const size_t triple = static_cast<size_t>(arrays.TripleOf(run.kind));
-        UnpackPackedRun(base + run.halfOffset, run.words, m_arrays[triple].data() + run.firstPixel,
-                        m_arrays[triple + 1].data() + run.firstPixel, m_arrays[triple + 2].data() + run.firstPixel);
+        shading_runs::SplitFieldWords(base + run.halfOffset, run.words, m_arrays[triple].data() + run.firstPixel,
+                                      m_arrays[triple + 1].data() + run.firstPixel,
+                                      m_arrays[triple + 2].data() + run.firstPixel);
     }
     if (!withTables) return;
-    std::copy_n(base + kPackedFrontTable, kPackedTableEntries, m_arrays[static_cast<size_t>(arrays.frontTable)].begin());
-    std::copy_n(base + kPackedBackTable, kPackedTableEntries, m_arrays[static_cast<size_t>(arrays.backTable)].begin());
+    shading_runs::SplitBytes({base + kPackedFrontTable, kPackedTableEntries}, ArrayOf(arrays.frontTable));
+    shading_runs::SplitBytes({base + kPackedBackTable, kPackedTableEntries}, ArrayOf(arrays.backTable));
 }
 
 BOOL CShadingData::UnpackImagePacked10() {
@@ -224,7 +193,7 @@ BOOL CShadingData::UnpackImageBE32() {
         for (int run = 0; run < 6; ++run)
             UnpackWordRun(base + kRunStride * static_cast<DWORD>(run),
                           m_arrays[static_cast<size_t>(firsts[run / 3] + run % 3)].data());
-        std::copy_n(base + kWordTable, kWordTableEntries, m_arrays[static_cast<size_t>(arrays.table)].begin());
+        shading_runs::SplitBytes({base + kWordTable, kWordTableEntries}, ArrayOf(arrays.table));
     }
     return 1;
 }
@@ -244,11 +213,15 @@ BOOL CShadingData::PackImagePacked10() {
         const HalfArrays& arrays = ArraysOfHalf(half);
         for (const PackedRun& run : kPackedRuns) {
             const size_t triple = static_cast<size_t>(arrays.TripleOf(run.kind));
-            PackPackedRun(m_arrays[triple].data() + run.firstPixel, m_arrays[triple + 1].data() + run.firstPixel,
-                          m_arrays[triple + 2].data() + run.firstPixel, run.words, base + run.halfOffset);
+            shading_runs::JoinFieldWords(m_arrays[triple].data() + run.firstPixel,
+                                         m_arrays[triple + 1].data() + run.firstPixel,
+                                         m_arrays[triple + 2].data() + run.firstPixel, run.words, base + run.halfOffset);
         }
-        NarrowTable(m_arrays[static_cast<size_t>(arrays.frontTable)].data(), base + kPackedFrontTable);
-        NarrowTable(m_arrays[static_cast<size_t>(arrays.backTable)].data(), base + kPackedBackTable);
+        // A table of the packed encoding keeps the low byte of each entry.
+        shading_runs::JoinBytes(ArrayOf(arrays.frontTable).first(kPackedTableEntries),
+                                {base + kPackedFrontTable, kPackedTableEntries});
+        shading_runs::JoinBytes(ArrayOf(arrays.backTable).first(kPackedTableEntries),
+                                {base + kPackedBackTable, kPackedTableEntries});
     }
     return 1;
 }
@@ -266,9 +239,7 @@ BOOL CShadingData::PackImageBE32() {
             // The bytes between one run and the next stay erased.
             std::fill(words + 4 * kRunWords, words + kRunStride, BYTE{0xFF});
         }
-        const WORD* table = m_arrays[static_cast<size_t>(arrays.table)].data();
-        BYTE* tableBytes = base + kWordTable;
-        for (size_t t = 0; t < kWordTableEntries; ++t) tableBytes[t] = static_cast<BYTE>(table[t]);
+        shading_runs::JoinBytes(ArrayOf(arrays.table).first(kWordTableEntries), {base + kWordTable, kWordTableEntries});
     }
     return 1;
 }

@@ -4,9 +4,13 @@
 // 1 + value % 1024), the front centre (two bytes), the cut width (two
 // bytes, 1 + value % 1024), the back's line offset (one byte), a flags byte
 // (bit 0 the front-only flag, bit 1: a back page too, holding the same
-// stream), then the stream, in a page buffer made for the reported size.
+// stream; bits 2-3: the page buffer was made for the reported width (0),
+// 8 pixels fewer (1), 8 more (2) or half of it (3), as a JPEG page need not
+// be as wide as the window it was scanned in), then the stream, in a page
+// buffer made for the reported lines.
 //
-// Whatever the bytes, a page that is taken is 24-bit of the reported size;
+// Whatever the bytes, a page that is taken is 24-bit of the reported size
+// and needs no more bytes than the buffer the scan made for it;
 // a cut that is refused leaves the pages as they were, one that is taken
 // has the cut's size; the binarisation of a cut page always succeeds and
 // gives 1-bit pages of that size. The frame's size is the reported one
@@ -43,6 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const WORD lineOffset = data[8];
     const int frontOnly = data[9] & 1;
     const bool withBack = (data[9] & 2) != 0;
+    const int bufferWidth = (data[9] >> 2) & 3;
+    const DWORD bufferPixels = bufferWidth == 1   ? (pixels > 8 ? pixels - 8 : 1)
+                               : bufferWidth == 2 ? pixels + 8
+                               : bufferWidth == 3 ? (pixels + 1) / 2
+                                                  : pixels;
     const uint8_t* stream = data + kHeaderBytes;
     const size_t length = size - kHeaderBytes;
 
@@ -51,8 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CUScanRead scan(&info, nullptr);
     // The page buffer as the scan makes it; a stream larger than that never
     // reaches the decoding.
-    const Dib buffer(static_cast<LONG>(pixels), static_cast<LONG>(lines), 24, 300, kSpareRows);
-    if (length > static_cast<size_t>(buffer.RowCapacity()) * buffer.Stride()) return 0;
+    const Dib buffer(static_cast<LONG>(bufferPixels), static_cast<LONG>(lines), 24, 300, kSpareRows);
+    const size_t bufferBytes = static_cast<size_t>(buffer.RowCapacity()) * buffer.Stride();
+    if (length > bufferBytes) return 0;
 
     Dib pages[2] = {buffer, Dib()};
     std::memcpy(pages[0].Store().data(), stream, length);
@@ -69,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (pages[side].BitCount() != 24 || pages[side].Width() != static_cast<LONG>(pixels) ||
             pages[side].Height() != static_cast<LONG>(lines))
             PropertyFailed("a decoded page of another size or depth");
+        if (pages[side].ImageBytes() > bufferBytes) PropertyFailed("a decoded page larger than its buffer");
     }
     scan.m_frontPage = pages[0];
     scan.m_backPage = pages[1];

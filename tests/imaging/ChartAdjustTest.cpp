@@ -609,6 +609,43 @@ TEST(ChartAdjust, PixelsPastTheChartBecomeTenthsRoundedUp) {
     }
 }
 
+// The horizontal position is the side lines' middle off the chart's centre,
+// in tenths rounded half away from zero: one-pixel side lines on a page of
+// the front, without the skew probe.
+TEST(ChartAdjust, PixelsOffTheCentreBecomeTenthsRoundedHalfAway) {
+    const struct {
+        int model, dpi;
+        LONG shift;  // pixels the lines' middle lies left of the centre
+        int tenths;
+    } cases[] = {
+        {17, 400, 0, 0},  {17, 400, 1, 1},   // 0.635
+        {17, 400, 2, 1},                     // 1.27: a nudge of nine tenths would give 2
+        {17, 400, -2, -1}, {17, 400, 3, 2},  // 1.905
+        {17, 400, -3, -2}, {42, 300, 1, 1},  // 0.847
+        {42, 300, 4, 3},                     // 3.387
+        {42, 300, -4, -3}, {42, 300, 3, 3},  // 2.54
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dpi << " dpi, " << c.shift << " pixels");
+        CScannerInfo info;
+        info.modelCode = static_cast<BYTE>(c.model);
+        CUScanRead scan(&info, nullptr);
+        CChartAdjust adjust(&info, &scan);
+        ASSERT_EQ(adjust.m_settings.AdjustResolution, c.dpi);
+        adjust.m_settings.bEffectiveSkew = 0;
+        const auto P = [&](int tenths) { return static_cast<LONG>(tenths * c.dpi / 254.0 + 0.5); };
+        const LONG centre = P(1050);
+        const LONG left = P(250) - c.shift;
+        const LONG right = 2 * (centre - c.shift) - left;
+        scan.m_frontPage = Dib(P(2100), P(400), 1, c.dpi);
+        for (LONG y = 0; y < scan.m_frontPage.Height(); ++y)
+            for (const LONG x : {left, right}) scan.m_frontPage.Row(y)[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
+        const std::optional<double> h = adjust.MeasureHorizontal(true);
+        ASSERT_TRUE(h.has_value());
+        EXPECT_NEAR(*h, c.tenths * 0.1, 1e-9);
+    }
+}
+
 TEST(ChartAdjust, RoundsToTheStepsOfTheModel) {
     const struct {
         int model;

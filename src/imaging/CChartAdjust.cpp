@@ -217,7 +217,8 @@ std::optional<double> CChartAdjust::MeasureVerticalPosition(bool compensate) con
         m_pScanRead->FindLineRowFromTop(x1, P(s.AdjustTopLine_Y - 80), x2, P(s.AdjustBottomLine_Y + 80));
     if (!top || *top > P(s.AdjustTopLine_Y + 80)) return std::nullopt;
     // The bottom line's middle, as the top line's: its lower edge would put
-    // the mean a quarter of a line width too low.
+    // the mean a quarter of a line width too low. The search starts at the
+    // lowest row the line may lie on, so only the upper bound needs a look.
     const auto bottom =
         m_pScanRead->FindLineRowFromTop(x1, P(s.AdjustBottomLine_Y - 80), x2, P(s.AdjustBottomLine_Y + 80));
     if (!bottom || *bottom > P(s.AdjustBottomLine_Y + 70)) return std::nullopt;
@@ -337,13 +338,16 @@ std::optional<double> CChartAdjust::MeasureFlatbedVerticalPosition(bool compensa
     const auto Q = [R](double mm) { return static_cast<LONG>(std::trunc(R * mm * 10 / 254 + 0.5)); };
     const auto top = m_pScanRead->FindLineRowFromTop(Q(103), Q(22), Q(107), Q(256));
     if (!top || *top > Q(38)) return std::nullopt;
-    // The middle of the bottom line, as on the feeder's chart.
+    // The middle of the bottom line, as on the feeder's chart; the search
+    // starts at its lowest row (240 mm), so that bound always holds.
     const auto bottom = m_pScanRead->FindLineRowFromTop(Q(103), Q(240), Q(107), Q(256));
     if (!bottom || *bottom > Q(255)) return std::nullopt;
     const double length = values[V::FlatbedLength];
     LONG e = (*top + *bottom) / 2;
     if (compensate) e = Compensate(e, length);
     const LONG g = static_cast<LONG>(std::trunc(R * 16.68 * 10 / 254 + 0.5));
+    // Uncompensated, the page was scanned under the stored length already:
+    // taking its stretch of g off as well would count it twice.
     const int t = PixelsToTenthsUp(Q(139) - e - (compensate ? Compensate(g, length) - g : 0));
     if (t < -100 || t > 100) return std::nullopt;
     return t * 0.1;

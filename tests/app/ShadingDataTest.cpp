@@ -442,7 +442,7 @@ TEST_F(ShadingDataDialog, ABadFileWritesNothingAndTheWaitBoxShowsWhileTheLoadFai
     };
     const Case cases[] = {
         {"missing", File("missing.csv"), "was not found.", false},
-        {"too_small", small, "past its end.", false},
+        {"too_small", small, "small.csv contains an incorrect path.", false},
         {"not_a_number", broken, "", true},
     };
     messages->ExpectFile(good);

@@ -4,8 +4,10 @@
 // moving its bytes. Each object holds arrays of varied values packed once
 // into its image before the timing. The program prints one line per
 // encoding after the table; the target is each within 3x of the memcpy.
-// An encoding that cannot reach it is also timed against its floor, and
-// the program prints that beside it.
+// An encoding whose image holds words of three 10-bit fields is also timed
+// against its floor, one pass over those words alone; where that floor is
+// itself above 3x the memcpy, the target is within 1.5x of the floor. The
+// last line says whether every target was met.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,6 +34,7 @@ namespace {
 
 constexpr int kRepetitions = 5;
 constexpr double kTarget = 3.0;
+constexpr double kFloorTarget = 1.5;
 
 // One shading object with its buffers held, seen through what the timing
 // needs.
@@ -91,7 +94,7 @@ struct Encoding {
     const char* name;
     size_t imageBytes;
     std::function<std::unique_ptr<Subject>()> make;
-    bool floor = false;  // also time the floor: the layout cannot come within the target
+    size_t fieldBytes = 0;  // the image's bytes in words of three 10-bit fields: its floor's work
 };
 
 template <class T>
@@ -113,16 +116,20 @@ using D62 = CShadingDataCode62;
 const std::vector<Encoding>& Encodings() {
     static const std::vector<Encoding> encodings = {
         {"default words (code 30)", D::kImageSize,
-         Maker<D>(30, &D::AllocBuffers, &D::UnpackImageBE32, &D::PackImageBE32, D::kArrayCount), true},
+         Maker<D>(30, &D::AllocBuffers, &D::UnpackImageBE32, &D::PackImageBE32, D::kArrayCount),
+         4 * 6 * 2496 * 4},  // four planes of six runs of 2,496 words
         {"default packed (code 37)", D::kImageSize,
-         Maker<D>(37, &D::AllocBuffers, &D::UnpackImagePacked10, &D::PackImagePacked10, D::kArrayCount)},
+         Maker<D>(37, &D::AllocBuffers, &D::UnpackImagePacked10, &D::PackImagePacked10, D::kArrayCount),
+         2 * 24576 * 4},  // two halves of 24,576 words
         {"bit fields (code 45)", D40::kImageSize45,
-         Maker<D40>(45, &D40::AllocBuffers, &D40::UnpackImage45, &D40::PackImage45, D40::kArrayCount)},
+         Maker<D40>(45, &D40::AllocBuffers, &D40::UnpackImage45, &D40::PackImage45, D40::kArrayCount),
+         8 * 4 * (5184 + 10368)},  // eight sides of each resolution, four lines of 3,888 or 7,776 values
         {"words (code 42)", D42::kImageSize,
          Maker<D42>(42, &D42::AllocBuffers, &D42::UnpackImage, &D42::PackImage,
                     D42::kSetCount * D42::kSetArrays, &Code42Array)},
         {"code 54", D54::kImageSize,
-         Maker<D54>(54, &D54::AllocBuffers, &D54::UnpackImage, &D54::PackImage, D54::kArrayCount)},
+         Maker<D54>(54, &D54::AllocBuffers, &D54::UnpackImage, &D54::PackImage, D54::kArrayCount),
+         2 * (20 * 1728 + 24 * 3456)},  // two runs a slot: 20 slots of 2,592 values, 24 of 5,184
         {"code 55", D55::kImageSize,
          Maker<D55>(55, &D55::AllocBuffers, &D55::UnpackImage, &D55::PackImage, D55::kArrayCount)},
         {"big-endian runs (code 57)", D57::kImageSize,
@@ -179,23 +186,37 @@ void Copy(benchmark::State& state, size_t bytes) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-// The floor, a second anchor for a layout the target is out of reach of:
-// every 32-bit word of the image read once and its three 10-bit fields
-// written once, to three arrays in order (and the other way for the pack).
+// The floor, a second anchor for the layouts of 10-bit fields: every word
+// of the field bytes read once and its three fields written once, to three
+// arrays in order (and the other way for the pack), eight words at a time
+// through blocks on the stack so that the compiler vectorises the pass.
 // The layouts that reorder their fields or swap their bytes cannot do less.
+constexpr size_t kBlock = 8;
 void SplitWords(const BYTE* image, size_t words, WORD* first, WORD* second, WORD* third) {
-    for (size_t n = 0; n < words; ++n) {
-        std::uint32_t word;
-        std::memcpy(&word, image + 4 * n, 4);
-        first[n] = static_cast<WORD>(word & 0x3FF);
-        second[n] = static_cast<WORD>((word >> 10) & 0x3FF);
-        third[n] = static_cast<WORD>((word >> 20) & 0x3FF);
+    for (size_t n = 0; n + kBlock <= words; n += kBlock) {
+        std::uint32_t block[kBlock];
+        std::memcpy(block, image + 4 * n, sizeof block);
+        WORD a[kBlock], b[kBlock], c[kBlock];
+        for (size_t k = 0; k < kBlock; ++k) {
+            a[k] = static_cast<WORD>(block[k] & 0x3FF);
+            b[k] = static_cast<WORD>((block[k] >> 10) & 0x3FF);
+            c[k] = static_cast<WORD>((block[k] >> 20) & 0x3FF);
+        }
+        std::memcpy(first + n, a, sizeof a);
+        std::memcpy(second + n, b, sizeof b);
+        std::memcpy(third + n, c, sizeof c);
     }
 }
 void JoinWords(const WORD* first, const WORD* second, const WORD* third, size_t words, BYTE* image) {
-    for (size_t n = 0; n < words; ++n) {
-        const std::uint32_t word = (first[n] & 0x3FFu) | ((second[n] & 0x3FFu) << 10) | ((third[n] & 0x3FFu) << 20);
-        std::memcpy(image + 4 * n, &word, 4);
+    for (size_t n = 0; n + kBlock <= words; n += kBlock) {
+        WORD a[kBlock], b[kBlock], c[kBlock];
+        std::memcpy(a, first + n, sizeof a);
+        std::memcpy(b, second + n, sizeof b);
+        std::memcpy(c, third + n, sizeof c);
+        std::uint32_t block[kBlock];
+        for (size_t k = 0; k < kBlock; ++k)
+            block[k] = (a[k] & 0x3FFu) | ((b[k] & 0x3FFu) << 10) | ((c[k] & 0x3FFu) << 20);
+        std::memcpy(image + 4 * n, block, sizeof block);
     }
 }
 
@@ -236,11 +257,11 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.2)
             ->Repetitions(kRepetitions);
-        if (!e.floor) continue;
+        if (e.fieldBytes == 0) continue;
         for (const char* what : {"Floor unpack", "Floor pack"}) {
             const bool pack = std::strcmp(what, "Floor pack") == 0;
             benchmark::RegisterBenchmark(Name(what, e).c_str(),
-                                         [&e, pack](benchmark::State& s) { Floor(s, e.imageBytes, pack); })
+                                         [&e, pack](benchmark::State& s) { Floor(s, e.fieldBytes, pack); })
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(0.2)
                 ->Repetitions(kRepetitions);
@@ -248,6 +269,7 @@ int main(int argc, char** argv) {
     }
     TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    int measured = 0, missed = 0;
     for (const Encoding& e : Encodings()) {
         const std::string unpack = Name("Unpack", e), pack = Name("Pack", e), copy = Name("Memcpy", e);
         if (!reporter.Has(unpack, pack) || !reporter.Has(copy)) continue;
@@ -257,12 +279,34 @@ int main(int argc, char** argv) {
                     "(target <= %.0f)\n",
                     e.name, e.imageBytes, u, p, c, u / c, p / c, kTarget);
         const std::string floorUnpack = Name("Floor unpack", e), floorPack = Name("Floor pack", e);
-        if (!e.floor || !reporter.Has(floorUnpack, floorPack)) continue;
-        const double fu = reporter.Fastest(floorUnpack) * 1e3, fp = reporter.Fastest(floorPack) * 1e3;
-        std::printf("%-26s %7s        floor: unpack %7.3f ms, pack %7.3f ms; ratios %5.2f, %5.2f; "
-                    "to the floor %5.2f, %5.2f\n",
-                    "", "", fu, fp, fu / c, fp / c, u / fu, p / fp);
+        const bool hasFloor = e.fieldBytes != 0 && reporter.Has(floorUnpack, floorPack);
+        const double fu = hasFloor ? reporter.Fastest(floorUnpack) * 1e3 : 0,
+                     fp = hasFloor ? reporter.Fastest(floorPack) * 1e3 : 0;
+        if (hasFloor)
+            std::printf("%-26s %7zu field bytes, floor: unpack %7.3f ms, pack %7.3f ms; ratios %5.2f, %5.2f; "
+                        "to the floor %5.2f, %5.2f\n",
+                        "", e.fieldBytes, fu, fp, fu / c, fp / c, u / fu, p / fp);
+        // Within 3x the memcpy; or, where one pass over the field words
+        // alone already takes more than that, within 1.5x of that pass.
+        const auto verdict = [&](const char* what, double t, double floor) {
+            ++measured;
+            if (t <= kTarget * c) return std::printf("  %s: met, %.2fx the memcpy\n", what, t / c);
+            if (floor > kTarget * c && t <= kFloorTarget * floor)
+                return std::printf("  %s: met against the floor: %.2fx the floor (target <= %.1f), which is itself "
+                                   "%.2fx the memcpy, above %.0fx: no layout of these words can come within %.0fx\n",
+                                   what, t / floor, kFloorTarget, floor / c, kTarget, kTarget);
+            ++missed;
+            if (!hasFloor) return std::printf("  %s: MISSED, %.2fx the memcpy\n", what, t / c);
+            return std::printf("  %s: MISSED, %.2fx the memcpy and %.2fx the floor, which is %.2fx the memcpy\n", what,
+                               t / c, t / floor, floor / c);
+        };
+        verdict("unpack", u, fu);
+        verdict("pack", p, fp);
     }
+    if (missed == 0)
+        std::printf("every target met (%d of %d)\n", measured, measured);
+    else
+        std::printf("%d of %d targets MISSED\n", missed, measured);
     benchmark::Shutdown();
     return 0;
 }

@@ -82,13 +82,32 @@ constexpr DWORD kWordTable = 0xF000;
 // pixels, whose rows are spread over the line in steps of 312 and 1872.
 constexpr DWORD RowOf(DWORD field) { return kGroupCount * (field / 4) + 1872 * (field % 4); }
 
-// The stored words of one run, sorted by their position in the group: a
-// position's words then lie side by side, as do the pixels of its rows, so
-// the field passes below read and write sequentially and vectorise. They
-// take each word as its big-endian top and bottom halves because swapping
-// the bytes of a 16-bit value vectorises with plain shifts; swapping those
-// of a 32-bit one does not.
-using WordsByPosition = std::array<std::array<BYTE, 4 * kGroupCount>, kGroupWords>;
+// A run is worked a block of eight groups at a time, 256 bytes: the
+// block's fields in word order, then each slot's 64 fields transposed into
+// the eight rows of eight pixels they fill (and the other way for the
+// pack). The blocks live on the stack, so the compiler vectorises every
+// step. The words are taken as their big-endian top and bottom halves
+// because swapping the bytes of a 16-bit value vectorises with plain
+// shifts; swapping those of a 32-bit one does not.
+constexpr DWORD kBlockGroups = 8;
+constexpr DWORD kBlockWords = kBlockGroups * kGroupWords;
+static_assert(kGroupCount % kBlockGroups == 0 && kBlockGroups == kGroupWords);
+using Block = std::array<WORD, kBlockWords>;
+
+// The first half's values into the even places, the second half's into
+// the odd ones: place i goes to place i rotated left by one of its six
+// bits. Three rotations swap its high and low three bits, so value 8a + b
+// goes to place 8b + a: the block is transposed, and transposed back by
+// the same three.
+Block Shuffled(const Block& in) {
+    Block out;
+    for (DWORD k = 0; k < kBlockWords / 2; ++k) {
+        out[2 * k] = in[k];
+        out[2 * k + 1] = in[kBlockWords / 2 + k];
+    }
+    return out;
+}
+Block Transposed(const Block& in) { return Shuffled(Shuffled(Shuffled(in))); }
 
 // Planes 0-3 and the arrays each holds: second values, gain codes, table.
 struct PlaneArrays {
@@ -103,50 +122,53 @@ constexpr PlaneArrays kPlaneArrays[4] = {
 
 // One run of the word encoding into the 7488 pixels at `out`.
 void UnpackWordRun(const BYTE* words, WORD* out) {
-    WordsByPosition byPosition;
-    for (DWORD g = 0; g < kGroupCount; ++g)
-        for (DWORD j = 0; j < kGroupWords; ++j)
-            std::memcpy(&byPosition[j][4 * g], words + 4 * (kGroupWords * g + j), 4);
-    for (DWORD j = 0; j < kGroupWords; ++j) {
-        const BYTE* stored = byPosition[j].data();
-        WORD* first = out + RowOf(3 * j);
-        WORD* second = out + RowOf(3 * j + 1);
-        WORD* third = out + RowOf(3 * j + 2);
-        for (DWORD g = 0; g < kGroupCount; ++g) {
-            const WORD top = LoadBe16(stored + 4 * g);
-            const WORD bottom = LoadBe16(stored + 4 * g + 2);
+    for (DWORD g0 = 0; g0 < kGroupCount; g0 += kBlockGroups) {
+        BYTE block[4 * kBlockWords];
+        std::memcpy(block, words + 4 * kGroupWords * g0, sizeof block);
+        // Slot s of the word at position j of group g0 + g at fields[s][8g + j].
+        Block fields[3];
+        for (DWORD k = 0; k < kBlockWords; ++k) {
+            const WORD top = LoadBe16(block + 4 * k);
+            const WORD bottom = LoadBe16(block + 4 * k + 2);
             // 0x3FFFFFFF read little-endian (bytes FF FF FF 3F) stands for
             // all ones; of its fields as a big-endian word only the first
             // differs, 0x33F instead of 0x3FF.
             const bool allOnes = top == 0xFFFF && bottom == 0xFF3F;
-            first[g] = allOnes ? WORD{0x3FF} : static_cast<WORD>(bottom & kTenBits);
-            second[g] = static_cast<WORD>((bottom >> 10) | ((top & 0xF) << 6));
-            third[g] = static_cast<WORD>((top >> 4) & kTenBits);
+            fields[0][k] = allOnes ? WORD{0x3FF} : static_cast<WORD>(bottom & kTenBits);
+            fields[1][k] = static_cast<WORD>((bottom >> 10) | ((top & 0xF) << 6));
+            fields[2][k] = static_cast<WORD>((top >> 4) & kTenBits);
+        }
+        // Transposed, the eight pixels of field 3j + s at rows[8j].
+        for (DWORD s = 0; s < 3; ++s) {
+            const Block rows = Transposed(fields[s]);
+            for (DWORD j = 0; j < kGroupWords; ++j)
+                std::memcpy(out + RowOf(3 * j + s) + g0, &rows[kBlockGroups * j], kBlockGroups * sizeof(WORD));
         }
     }
 }
 
 // The inverse of UnpackWordRun.
 void PackWordRun(const WORD* in, BYTE* words) {
-    WordsByPosition byPosition;
-    for (DWORD j = 0; j < kGroupWords; ++j) {
-        const WORD* first = in + RowOf(3 * j);
-        const WORD* second = in + RowOf(3 * j + 1);
-        const WORD* third = in + RowOf(3 * j + 2);
-        BYTE* stored = byPosition[j].data();
-        for (DWORD g = 0; g < kGroupCount; ++g) {
-            const WORD a = first[g] & kTenBits;
-            const WORD b = second[g] & kTenBits;
-            const WORD c = third[g] & kTenBits;
+    for (DWORD g0 = 0; g0 < kGroupCount; g0 += kBlockGroups) {
+        Block fields[3];
+        for (DWORD s = 0; s < 3; ++s) {
+            Block rows;
+            for (DWORD j = 0; j < kGroupWords; ++j)
+                std::memcpy(&rows[kBlockGroups * j], in + RowOf(3 * j + s) + g0, kBlockGroups * sizeof(WORD));
+            fields[s] = Transposed(rows);
+        }
+        BYTE block[4 * kBlockWords];
+        for (DWORD k = 0; k < kBlockWords; ++k) {
+            const WORD a = fields[0][k] & kTenBits;
+            const WORD b = fields[1][k] & kTenBits;
+            const WORD c = fields[2][k] & kTenBits;
             // Three fields of all ones are stored as all ones, not 0x3FFFFFFF.
             const bool allOnes = (a & b & c) == kTenBits;
-            StoreBe16(stored + 4 * g, allOnes ? WORD{0xFFFF} : static_cast<WORD>((b >> 6) | (c << 4)));
-            StoreBe16(stored + 4 * g + 2, static_cast<WORD>(a | (b << 10)));
+            StoreBe16(block + 4 * k, allOnes ? WORD{0xFFFF} : static_cast<WORD>((b >> 6) | (c << 4)));
+            StoreBe16(block + 4 * k + 2, static_cast<WORD>(a | (b << 10)));
         }
+        std::memcpy(words + 4 * kGroupWords * g0, block, sizeof block);
     }
-    for (DWORD g = 0; g < kGroupCount; ++g)
-        for (DWORD j = 0; j < kGroupWords; ++j)
-            std::memcpy(words + 4 * (kGroupWords * g + j), &byPosition[j][4 * g], 4);
 }
 
 // Arrays 0-21 and 28-33 with the entries an encoding uses.

@@ -83,12 +83,13 @@ constexpr DWORD kWordTable = 0xF000;
 constexpr DWORD RowOf(DWORD field) { return kGroupCount * (field / 4) + 1872 * (field % 4); }
 
 // A run is worked a block of eight groups at a time, 256 bytes: the
-// block's fields in word order, then each slot's 64 fields transposed into
-// the eight rows of eight pixels they fill (and the other way for the
-// pack). The blocks live on the stack, so the compiler vectorises every
-// step. The words are taken as their big-endian top and bottom halves
-// because swapping the bytes of a 16-bit value vectorises with plain
-// shifts; swapping those of a 32-bit one does not.
+// block's words, taken as their big-endian top and bottom halves, are
+// transposed so that the halves of one position in the group lie side by
+// side, eight groups long; their fields then fill eight pixels of three
+// rows at once (and the other way for the pack). The blocks live on the
+// stack, so the compiler vectorises every step. Halves, because swapping
+// the bytes of a 16-bit value vectorises with plain shifts; swapping those
+// of a 32-bit one does not.
 constexpr DWORD kBlockGroups = 8;
 constexpr DWORD kBlockWords = kBlockGroups * kGroupWords;
 static_assert(kGroupCount % kBlockGroups == 0 && kBlockGroups == kGroupWords);
@@ -125,24 +126,29 @@ void UnpackWordRun(const BYTE* words, WORD* out) {
     for (DWORD g0 = 0; g0 < kGroupCount; g0 += kBlockGroups) {
         BYTE block[4 * kBlockWords];
         std::memcpy(block, words + 4 * kGroupWords * g0, sizeof block);
-        // Slot s of the word at position j of group g0 + g at fields[s][8g + j].
-        Block fields[3];
+        // The halves of the word at position j of group g0 + g at [8g + j],
+        // then, transposed, at [8j + g].
+        Block tops, bottoms;
         for (DWORD k = 0; k < kBlockWords; ++k) {
-            const WORD top = LoadBe16(block + 4 * k);
-            const WORD bottom = LoadBe16(block + 4 * k + 2);
-            // 0x3FFFFFFF read little-endian (bytes FF FF FF 3F) stands for
-            // all ones; of its fields as a big-endian word only the first
-            // differs, 0x33F instead of 0x3FF.
-            const bool allOnes = top == 0xFFFF && bottom == 0xFF3F;
-            fields[0][k] = allOnes ? WORD{0x3FF} : static_cast<WORD>(bottom & kTenBits);
-            fields[1][k] = static_cast<WORD>((bottom >> 10) | ((top & 0xF) << 6));
-            fields[2][k] = static_cast<WORD>((top >> 4) & kTenBits);
+            tops[k] = LoadBe16(block + 4 * k);
+            bottoms[k] = LoadBe16(block + 4 * k + 2);
         }
-        // Transposed, the eight pixels of field 3j + s at rows[8j].
-        for (DWORD s = 0; s < 3; ++s) {
-            const Block rows = Transposed(fields[s]);
-            for (DWORD j = 0; j < kGroupWords; ++j)
-                std::memcpy(out + RowOf(3 * j + s) + g0, &rows[kBlockGroups * j], kBlockGroups * sizeof(WORD));
+        const Block top = Transposed(tops), bottom = Transposed(bottoms);
+        for (DWORD j = 0; j < kGroupWords; ++j) {
+            WORD first[kBlockGroups], second[kBlockGroups], third[kBlockGroups];
+            for (DWORD g = 0; g < kBlockGroups; ++g) {
+                const WORD t = top[kBlockGroups * j + g], b = bottom[kBlockGroups * j + g];
+                // 0x3FFFFFFF read little-endian (bytes FF FF FF 3F) stands
+                // for all ones; of its fields as a big-endian word only the
+                // first differs, 0x33F instead of 0x3FF.
+                const bool allOnes = t == 0xFFFF && b == 0xFF3F;
+                first[g] = allOnes ? WORD{0x3FF} : static_cast<WORD>(b & kTenBits);
+                second[g] = static_cast<WORD>((b >> 10) | ((t & 0xF) << 6));
+                third[g] = static_cast<WORD>((t >> 4) & kTenBits);
+            }
+            std::memcpy(out + RowOf(3 * j) + g0, first, sizeof first);
+            std::memcpy(out + RowOf(3 * j + 1) + g0, second, sizeof second);
+            std::memcpy(out + RowOf(3 * j + 2) + g0, third, sizeof third);
         }
     }
 }
@@ -150,22 +156,27 @@ void UnpackWordRun(const BYTE* words, WORD* out) {
 // The inverse of UnpackWordRun.
 void PackWordRun(const WORD* in, BYTE* words) {
     for (DWORD g0 = 0; g0 < kGroupCount; g0 += kBlockGroups) {
-        Block fields[3];
-        for (DWORD s = 0; s < 3; ++s) {
-            Block rows;
-            for (DWORD j = 0; j < kGroupWords; ++j)
-                std::memcpy(&rows[kBlockGroups * j], in + RowOf(3 * j + s) + g0, kBlockGroups * sizeof(WORD));
-            fields[s] = Transposed(rows);
+        Block top, bottom;
+        for (DWORD j = 0; j < kGroupWords; ++j) {
+            WORD first[kBlockGroups], second[kBlockGroups], third[kBlockGroups];
+            std::memcpy(first, in + RowOf(3 * j) + g0, sizeof first);
+            std::memcpy(second, in + RowOf(3 * j + 1) + g0, sizeof second);
+            std::memcpy(third, in + RowOf(3 * j + 2) + g0, sizeof third);
+            for (DWORD g = 0; g < kBlockGroups; ++g) {
+                const WORD a = first[g] & kTenBits;
+                const WORD b = second[g] & kTenBits;
+                const WORD c = third[g] & kTenBits;
+                // Three fields of all ones are stored as all ones, not 0x3FFFFFFF.
+                const bool allOnes = (a & b & c) == kTenBits;
+                top[kBlockGroups * j + g] = allOnes ? WORD{0xFFFF} : static_cast<WORD>((b >> 6) | (c << 4));
+                bottom[kBlockGroups * j + g] = static_cast<WORD>(a | (b << 10));
+            }
         }
+        const Block tops = Transposed(top), bottoms = Transposed(bottom);
         BYTE block[4 * kBlockWords];
         for (DWORD k = 0; k < kBlockWords; ++k) {
-            const WORD a = fields[0][k] & kTenBits;
-            const WORD b = fields[1][k] & kTenBits;
-            const WORD c = fields[2][k] & kTenBits;
-            // Three fields of all ones are stored as all ones, not 0x3FFFFFFF.
-            const bool allOnes = (a & b & c) == kTenBits;
-            StoreBe16(block + 4 * k, allOnes ? WORD{0xFFFF} : static_cast<WORD>((b >> 6) | (c << 4)));
-            StoreBe16(block + 4 * k + 2, static_cast<WORD>(a | (b << 10)));
+            StoreBe16(block + 4 * k, tops[k]);
+            StoreBe16(block + 4 * k + 2, bottoms[k]);
         }
         std::memcpy(words + 4 * kGroupWords * g0, block, sizeof block);
     }

@@ -1,10 +1,16 @@
-// The cost of a colour page scan's own work: the line reads of a 51 MB
-// 24-bit page (400 dpi, 3307 x 5145 pixels) from an emulated scanner
-// through the whole road into the page bitmap, and the page saved as a BMP
-// file, against the anchor: the same bytes copied once in memory and
-// written to a file. The window and the scan start (which allocate the
-// page) are not timed. The program prints both and their ratio after the
-// table; the target is the scan within 1.5x of the anchor.
+// The cost of a colour page scan: the window, the scan start (which makes
+// the page), the line reads of a 51 MB 24-bit page (400 dpi, 3307 x 5145
+// pixels) from an emulated scanner through the whole road into the page
+// bitmap, and the page saved as a BMP file, against the anchor: the same
+// bytes copied once in memory and written to a file. The program prints
+// both and their ratio after the table; the target is the scan within 1.5x
+// of the anchor.
+//
+// Beside them, the floor any scan of this road reaches: the emulated
+// scanner's delivery of the same lines through the command road into the
+// transfer buffer (its work, not the scan's), and the page taken zeroed
+// from the system, the lines copied in once and the page written. The
+// anchor does neither: its page is made once and stays in memory.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -19,6 +25,8 @@
 #include "device/commands/ImageCommands.h"
 #include "device/model/CScannerInfo.h"
 #include "imaging/CUScanRead.h"
+#include "imaging/ImageReadResult.h"
+#include "imaging/ZeroedStore.h"
 #include "platform/FileIo.h"
 #include "support/MakerScannerRoad.h"
 #include "support/TimingReporter.h"
@@ -66,11 +74,9 @@ void BM_ScanReadAndSave(benchmark::State& state) {
     scan.m_imageFolder = folder.str();
     std::vector<BYTE> buffer(kTransferBuffer);
     for (auto _ : state) {
-        state.PauseTiming();
         int retry = 0, reserved = 0;
         const bool started = scan.SetScanWindow(kDpi, kDpi, kWidth, kLength, 24, 0, 0) == 1 &&
                              scan.StartScan(&retry, &reserved, 24) == 1;
-        state.ResumeTiming();
         if (!started || scan.ReadImageData(buffer.data(), kTransferBuffer, kDpi, 24, 0) != 1) {
             state.SkipWithError("scan failed");
             break;
@@ -78,6 +84,65 @@ void BM_ScanReadAndSave(benchmark::State& state) {
         scan.SavePagesAsBmp(0, 0);
     }
     SetPollPauseForTest(nullptr);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kPageBytes));
+}
+
+// The floor's first part: the window and the scan start as the scan sends
+// them, and every line read into the transfer buffer and left there.
+void BM_RoadDelivery(benchmark::State& state) {
+    MakerScannerRoad road(kModel);
+    if (!road.open()) return state.SkipWithError("no scanner");
+    SetPollPauseForTest(&NoPause);
+    CScannerInfo info;
+    info.modelCode = kModel;
+    CUScanRead scan(&info, nullptr);
+    std::vector<BYTE> buffer(kTransferBuffer);
+    constexpr DWORD kLineBytes = 3307u * 3;
+    constexpr DWORD kAsked = kTransferBuffer / kLineBytes * kLineBytes;
+    for (auto _ : state) {
+        PIXEL_SIZE size{};
+        int retry = 0, reserved = 0;
+        if (scan.SetScanWindow(kDpi, kDpi, kWidth, kLength, 24, 0, 0) != 1 || ReadPixelSize(0, 0, &size, 0) != 1 ||
+            ScanAndWaitForData(&info, &retry, reserved) != 1) {
+            state.SkipWithError("scan start failed");
+            break;
+        }
+        DWORD delivered = 0;
+        for (;;) {
+            if (ReadImageBlock(0, 0, kAsked, buffer.data(), 0, 0) != 1) break;
+            const ImageReadResult read = TakeImageRead(kAsked);
+            if (!read.ok) break;
+            delivered += read.bytes;
+            if (read.endOfMedium) break;
+        }
+        benchmark::DoNotOptimize(buffer.data());
+        if (delivered != kPageBytes) {
+            state.SkipWithError("the page did not come whole");
+            break;
+        }
+    }
+    SetPollPauseForTest(nullptr);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kPageBytes));
+}
+
+// The floor's second part: a page taken zeroed from the system, the bytes
+// copied into it once and written to a file, the page given back.
+void BM_FreshPageCopyAndWrite(benchmark::State& state) {
+    OutputFolder folder;
+    const std::string path = folder.str() + "/fresh.bin";
+    std::vector<BYTE> source(kPageBytes, 0xFF);
+    for (auto _ : state) {
+        ZeroedStore page(kPageBytes);
+        std::memcpy(page.data(), source.data(), kPageBytes);
+        benchmark::ClobberMemory();
+        std::FILE* file = OpenFileToWrite(path);
+        if (file == nullptr || std::fwrite(page.data(), 1, kPageBytes, file) != kPageBytes) {
+            if (file) std::fclose(file);
+            state.SkipWithError("write failed");
+            break;
+        }
+        std::fclose(file);
+    }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kPageBytes));
 }
 
@@ -103,6 +168,8 @@ void BM_CopyAndWrite(benchmark::State& state) {
 
 BENCHMARK(BM_ScanReadAndSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CopyAndWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RoadDelivery)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FreshPageCopyAndWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
@@ -116,6 +183,14 @@ int main(int argc, char** argv) {
         std::printf("51 MB colour page: read and saved %9.3f ms, copied and written %9.3f ms, "
                     "ratio %.2f (target <= 1.5)\n",
                     scan, anchor, scan / anchor);
+        if (reporter.Has("BM_RoadDelivery", "BM_FreshPageCopyAndWrite")) {
+            const double delivery = reporter.Fastest("BM_RoadDelivery") * 1e3;
+            const double fresh = reporter.Fastest("BM_FreshPageCopyAndWrite") * 1e3;
+            const double floor = delivery + fresh;
+            std::printf("floor: the scanner's delivery %9.3f ms + a fresh zeroed page copied and written %9.3f ms "
+                        "= %9.3f ms, ratio %.2f to the anchor; the scan is %.2f of the floor\n",
+                        delivery, fresh, floor, floor / anchor, scan / floor);
+        }
     }
     benchmark::Shutdown();
     return 0;

@@ -308,7 +308,8 @@ int CUScanRead::StartScan(int* retry, int* reserved, int bits) {
     m_pixels = size.PixelsPerLine;
     m_lines = size.Lines;
     m_bytesPerLine = static_cast<DWORD>(DibLineBytes(m_pixels, bits));
-    if (AllocPages(m_pixels, m_lines, bits, HasTwoPages()) == 0) {
+    // Pages come zeroed from the allocator, and only for the sides read.
+    if (AllocPages(m_pixels, m_lines, bits, HasTwoPages() && m_window.bothSides) == 0) {
         ShowAllocationError();
         return 0;
     }

@@ -108,7 +108,8 @@ public:
     // Reads the page size, allocates the pages and starts the scan; `retry`
     // is set when the caller is to start again from the window. A page size
     // the window cannot have is refused as a failed read (the scanner
-    // released, the session ended).
+    // released, the session ended); a back page is made only when the
+    // window asked for both sides of a scanner that has two.
     int StartScan(int* retry, int* reserved, int bits);
     // SCAN, then the page size (refused as StartScan refuses it) and the
     // back sensor's offset.

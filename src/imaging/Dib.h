@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "imaging/ZeroedStore.h"
 #include "platform/WinTypes.h"
 
 struct BITMAPINFOHEADER {
@@ -87,8 +88,9 @@ public:
         header_ = BITMAPINFOHEADER{40, width, height, 1, static_cast<WORD>(bits), 0, 0,
                                    DibPelsPerMeter(dpi), DibPelsPerMeter(dpi), 0, 0};
         palette_ = StandardPalette(bits);
+        // Zeroed as the allocator hands it over: no pass of zeros over a page.
+        pixels_ = ZeroedStore(stride * static_cast<std::size_t>(rows));
         rowCapacity_ = static_cast<LONG>(rows);
-        pixels_.assign(stride * static_cast<std::size_t>(rows), 0);
     }
 
     bool Empty() const { return header_.biSize == 0; }
@@ -116,7 +118,7 @@ public:
     std::span<const BYTE> Bits() const { return {pixels_.data(), ImageBytes()}; }
     std::size_t ImageBytes() const { return Stride() * static_cast<std::size_t>(Height()); }
     // The whole store, spare rows included.
-    std::span<BYTE> Store() { return pixels_; }
+    std::span<BYTE> Store() { return pixels_.bytes(); }
 
     // Describes the store anew as width × height at the same depth; false
     // (nothing changed) when those rows would not fit the store. Rows keep
@@ -181,6 +183,6 @@ public:
 private:
     BITMAPINFOHEADER header_{};
     std::vector<RGBQUAD> palette_;
-    std::vector<BYTE> pixels_;
+    ZeroedStore pixels_;
     LONG rowCapacity_ = 0;
 };

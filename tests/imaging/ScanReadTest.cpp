@@ -345,9 +345,13 @@ TEST_F(ScanReadRoad, APageThatEndsEarlyHasTheLinesTheScannerReportsAfterIt) {
     // 100 lines announced, 37 delivered on each side.
     ASSERT_EQ(WindowStartRead(scan, 100, 1200, 1200, 24, 1, 3000), 1);
     EXPECT_EQ(scan.GetLines(), 37);
-    for (const Dib* page : {&scan.m_frontPage, &scan.m_backPage}) {
+    for (Dib* page : {&scan.m_frontPage, &scan.m_backPage}) {
         EXPECT_EQ(page->Height(), 37);
         EXPECT_EQ(page->RowCapacity(), 180);
+        // Rows no line reached are zero, up to the end of the store.
+        const std::span<BYTE> store = page->Store();
+        const auto unwritten = store.subspan(37 * page->Stride());
+        EXPECT_EQ(std::count(unwritten.begin(), unwritten.end(), 0), static_cast<std::ptrdiff_t>(unwritten.size()));
     }
     ExpectRows(scan.m_frontPage, 300, SideLines(0x00));
     ExpectRows(scan.m_backPage, 300, SideLines(0x80));

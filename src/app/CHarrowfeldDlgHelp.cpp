@@ -5,9 +5,9 @@
 
 #include "app/FileErrorMessage.h"
 #include "app/HelpDocument.h"
+#include "device/connection/SelectedScanner.h"
 #include "device/model/ModelTable.h"
 #include "foundation/ModuleDir.h"
-#include "foundation/Persistence.h"
 #include "platform/FileSystem.h"
 #include "platform/Locale.h"
 #include "platform/ui/MessageService.h"

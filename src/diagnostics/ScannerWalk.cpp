@@ -8,13 +8,13 @@
 
 #include "device/commands/ReportCommandResult.h"
 #include "device/connection/ConnectionLibrary.h"
+#include "device/connection/SelectedScanner.h"
 #include "device/model/CScannerInfo.h"
 #include "device/model/ModelTable.h"
 #include "device/model/ScannerFilters.h"
 #include "device/model/ScannerOpening.h"
 #include "diagnostics/ScannerInfoReport.h"
 #include "diagnostics/ScannerSectionPlan.h"
-#include "foundation/Persistence.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 #pragma once
-// Values kept between runs in the current user's registry (the counters, the
-// chosen scanner), the error-log folder published by the status-indicator
-// tool or by ErrLogFolder.ini, the flatbed option unit's saved error code,
+// Values kept between runs in the current user's registry (the counters),
+// the error-log folder published by the status-indicator tool or by
+// ErrLogFolder.ini, the flatbed option unit's saved error code,
 // and the notice to the status-indicator tool. Every operation opens its
 // key, reads or writes and closes it again; none shows a message.
-#include "device/connection/DeviceRecord.h"
 #include "platform/WinTypes.h"
 
 // The five counters from "Software\Morvessan\Scanner". Every value read is
@@ -23,12 +22,6 @@ BOOL SaveCounterSettings(const Counters& counters) {
                                counters.afterCleanCount, counters.afterReplaceCount,
                                counters.paperFeedCount);
 }
-
-// The saved scanner choice: the record is zeroed, then filled value by value
-// up to the first one missing; TRUE only when all six were read.
-BOOL LoadSelectedScanner(DeviceRecord& record);
-// Saves the record as the choice; TRUE only when all six values were written.
-BOOL SaveSelectedScanner(const DeviceRecord& record);
 
 struct IndicatorSettings {
     char errLogFolder[MAX_PATH];  // the error-log folder, terminated

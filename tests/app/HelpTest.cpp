@@ -16,7 +16,7 @@
 
 #include "MainWindowFixture.h"
 #include "app/HelpDocument.h"
-#include "foundation/Persistence.h"
+#include "device/connection/SelectedScanner.h"
 #include "platform/Locale.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/UrlService.h"

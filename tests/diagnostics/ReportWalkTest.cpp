@@ -8,8 +8,8 @@
 
 #include "ReportRoadFixture.h"
 #include "device/commands/VendorReadCommands.h"
+#include "device/connection/SelectedScanner.h"
 #include "device/model/ScannerOpening.h"
-#include "foundation/Persistence.h"
 
 namespace {
 

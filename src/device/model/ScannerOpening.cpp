@@ -7,6 +7,7 @@
 #include "device/commands/CmdExecute.h"
 #include "device/commands/CommandBuilders.h"
 #include "device/connection/ConnectionLibrary.h"
+#include "device/connection/SelectedScanner.h"
 #include "device/model/CScannerInfo.h"
 #include "device/model/CUDlgSelectScanner.h"
 #include "device/model/DebugSimulation.h"

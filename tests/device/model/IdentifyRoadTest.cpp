@@ -7,10 +7,10 @@
 
 #include "ModelRoadFixture.h"
 #include "device/commands/ReportCommandResult.h"
+#include "device/connection/SelectedScanner.h"
 #include "device/model/CSleepTimers.h"
 #include "device/model/ErrorCodeTables.h"
 #include "device/model/ScannerOpening.h"
-#include "foundation/Persistence.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 
 #include "ModelRoadFixture.h"
 #include "device/commands/CmdExecute.h"
+#include "device/connection/SelectedScanner.h"
 #include "device/model/CUDlgSelectScanner.h"
 #include "device/model/ModelResource.h"
 #include "device/model/ModelTable.h"
 #include "device/model/ScannerFilters.h"
 #include "device/model/ScannerOpening.h"
-#include "foundation/Persistence.h"
 #include "platform/StatusIndicator.h"
 #include "platform/ui/DialogTester.h"
 

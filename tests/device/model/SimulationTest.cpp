@@ -9,13 +9,13 @@
 
 #include "ModelRoadFixture.h"
 #include "device/commands/CmdExecute.h"
+#include "device/connection/SelectedScanner.h"
 #include "device/model/CScannerCounters.h"
 #include "device/model/CScannerStatus.h"
 #include "device/model/CSleepTimers.h"
 #include "device/model/CTestModeSettings.h"
 #include "device/model/DebugSimulation.h"
 #include "device/model/ScannerOpening.h"
-#include "foundation/Persistence.h"
 
 namespace {
 

@@ -21,7 +21,10 @@ bool IsRegistered(const std::string& internalName);
 // environment variable HARROWFELD_EMULATOR names, else "Emulator.ini" in the
 // program's folder when it exists. Returns how many (-1: unreadable file).
 int LoadConfiguration(std::vector<std::string>* problems = nullptr);
-// LoadConfiguration, once per process.
+// LoadConfiguration, each problem printed on standard error as a line of its
+// own: a person starting the program learns why a scanner is missing.
+void LoadConfigurationReported();
+// LoadConfigurationReported, once per process.
 void LoadConfigurationOnce();
 
 }  // namespace sti::emulated

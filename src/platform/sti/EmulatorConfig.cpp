@@ -1,10 +1,12 @@
 // The configuration file of emulated devices (format: EmulatedDevices.h).
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include "emulator/ImageSettings.h"
@@ -53,10 +55,16 @@ bool ParseSmallNumber(const std::string& text, int& value) {
     return true;
 }
 
+// A key's value and the line it was given on (0: not given).
+struct Entry {
+    std::string value;
+    int line = 0;
+};
+
 struct Section {
     std::string name;
     int line = 0;
-    std::string model, stateFile, interface, requestMode, sessionMode, internalName, failOpcode;
+    Entry model, stateFile, interface, requestMode, sessionMode, internalName, failOpcode;
     emu::ImageSettings image;  // what the scanner scans
 };
 
@@ -64,33 +72,40 @@ void Problem(std::vector<std::string>* problems, const std::string& text) {
     if (problems) problems->push_back(text);
 }
 
-bool RegisterSection(const Section& s, const std::filesystem::path& folder,
+// Where a problem lies: "<file>, line <n>: ".
+std::string At(const std::string& file, int line) { return file + ", line " + std::to_string(line) + ": "; }
+
+bool RegisterSection(const Section& s, const std::string& file, const std::filesystem::path& folder,
                      std::vector<std::string>* problems) {
-    const std::string where = "[" + s.name + "] (line " + std::to_string(s.line) + ")";
+    // A section that cannot be used leaves its scanner out of the device
+    // list: the problem says so, or the program would only find no scanner.
+    const auto leftOut = [&](const Entry& key, const std::string& text) {
+        Problem(problems, At(file, key.line ? key.line : s.line) + "[" + s.name + "] " + text +
+                              "; the scanner is left out");
+        return false;
+    };
+    if (s.model.value.empty()) return leftOut(s.model, "Model is missing");
     const emu::ModelProfile* profile = nullptr;
     int code = 0;
-    if (ParseSmallNumber(s.model, code))
+    if (ParseSmallNumber(s.model.value, code))
         profile = emu::ModelProfile::FindByModelCode(code);
     else
-        profile = emu::ModelProfile::FindByProduct(s.model);
-    if (!profile) {
-        Problem(problems, where + ": no emulated model \"" + s.model + "\"");
-        return false;
-    }
+        profile = emu::ModelProfile::FindByProduct(s.model.value);
+    if (!profile) return leftOut(s.model, "Model \"" + s.model.value + "\" is no emulated model");
     // The device list carries the name as UTF-16 in a field of 128 units
     // and an opening names the scanner by what the list gave: a name that
     // does not come back the same from the list could be listed but never
     // opened.
-    const std::u16string listed = Utf8ToUtf16(s.internalName);
-    if (s.internalName.find('\0') != std::string::npos || listed.size() >= STI_MAX_INTERNAL_NAME_LENGTH ||
-        Utf16ToUtf8(listed) != s.internalName) {
-        Problem(problems, where + ": Name must be UTF-8 text of at most " +
-                              std::to_string(STI_MAX_INTERNAL_NAME_LENGTH - 1) + " characters");
-        return false;
+    const std::string& name = s.internalName.value;
+    const std::u16string listed = Utf8ToUtf16(name);
+    if (name.find('\0') != std::string::npos || listed.size() >= STI_MAX_INTERNAL_NAME_LENGTH ||
+        Utf16ToUtf8(listed) != name) {
+        return leftOut(s.internalName, "Name must be UTF-8 text of at most " +
+                                           std::to_string(STI_MAX_INTERNAL_NAME_LENGTH - 1) + " characters");
     }
     EmulatedDeviceOptions options;
-    options.internalName = s.internalName;
-    const std::string interface = Lower(s.interface);
+    options.internalName = name;
+    const std::string interface = Lower(s.interface.value);
     if (interface == "usb") {
         options.hardwareConfiguration = STI_HW_CONFIG_USB;
     } else if (interface == "scsi") {
@@ -99,27 +114,36 @@ bool RegisterSection(const Section& s, const std::filesystem::path& folder,
         options.hardwareConfiguration = STI_HW_CONFIG_NETWORK;
         options.network = true;
     } else if (!interface.empty()) {
-        Problem(problems, where + ": Interface must be USB, SCSI or LAN");
-        return false;
+        return leftOut(s.interface, "Interface must be USB, SCSI or LAN");
     }
     int mode = 0;
-    if (!s.requestMode.empty()) {
-        if (!ParseSmallNumber(s.requestMode, mode) || (mode != 1 && mode != 2)) {
-            Problem(problems, where + ": RequestMode must be 1 or 2");
-            return false;
-        }
+    if (!s.requestMode.value.empty()) {
+        if (!ParseSmallNumber(s.requestMode.value, mode) || (mode != 1 && mode != 2))
+            return leftOut(s.requestMode, "RequestMode must be 1 or 2");
         options.requestMode = static_cast<BYTE>(mode);
     }
-    if (!s.sessionMode.empty()) {
-        if (!ParseSmallNumber(s.sessionMode, mode) || (mode != 1 && mode != 2)) {
-            Problem(problems, where + ": SessionMode must be 1 or 2");
-            return false;
-        }
+    if (!s.sessionMode.value.empty()) {
+        if (!ParseSmallNumber(s.sessionMode.value, mode) || (mode != 1 && mode != 2))
+            return leftOut(s.sessionMode, "SessionMode must be 1 or 2");
         options.sessionMode = static_cast<BYTE>(mode);
     }
+    // A scanner that fails: every command of this operation code ends with
+    // CHECK CONDITION, HARDWARE ERROR.
+    std::optional<std::uint8_t> failOpcode;
+    if (!s.failOpcode.value.empty()) {
+        std::size_t used = 0;
+        unsigned long opcode = 256;
+        try {
+            opcode = std::stoul(s.failOpcode.value, &used, 16);
+        } catch (const std::exception&) {
+        }
+        if (used != s.failOpcode.value.size() || opcode > 0xFF)
+            return leftOut(s.failOpcode, "FailOpcode must be an operation code in hexadecimal (00-FF)");
+        failOpcode = static_cast<std::uint8_t>(opcode);
+    }
     std::string stateFile;
-    if (!s.stateFile.empty()) {
-        std::filesystem::path path(s.stateFile);
+    if (!s.stateFile.value.empty()) {
+        std::filesystem::path path(s.stateFile.value);
         if (path.is_relative()) path = folder / path;
         stateFile = path.lexically_normal().string();
     }
@@ -127,23 +151,13 @@ bool RegisterSection(const Section& s, const std::filesystem::path& folder,
     // capability page and, in a new state file, its identifier, counters and
     // network pages.
     auto scanner = emu::MakeProfileEmulator(*profile, stateFile);
-    if (!scanner->StateLoadError().empty()) Problem(problems, where + ": " + scanner->StateLoadError());
-    if (!s.failOpcode.empty()) {
-        // A scanner that fails: every command of this operation code ends
-        // with CHECK CONDITION, HARDWARE ERROR.
-        std::size_t used = 0;
-        unsigned long opcode = 256;
-        try {
-            opcode = std::stoul(s.failOpcode, &used, 16);
-        } catch (const std::exception&) {
-        }
-        if (used != s.failOpcode.size() || opcode > 0xFF) {
-            Problem(problems, where + ": FailOpcode must be an operation code in hexadecimal (00-FF)");
-            return false;
-        }
-        scanner->Faults().CheckConditionOn(static_cast<std::uint8_t>(opcode),
-                                           emu::SenseData{.key = 0x4, .asc = 0x44});
+    if (!scanner->StateLoadError().empty()) {
+        // The file is left as it is (it may hold a state someone wants back).
+        Problem(problems, At(file, s.stateFile.line) + "[" + s.name + "] StateFile: " + scanner->StateLoadError() +
+                              "; the scanner starts fresh; changes of this run are not kept");
     }
+    if (failOpcode)
+        scanner->Faults().CheckConditionOn(*failOpcode, emu::SenseData{.key = 0x4, .asc = 0x44});
     s.image.ApplyTo(*scanner);
     RegisterEmulatedDevice(std::move(scanner), options);
     return true;
@@ -175,7 +189,7 @@ int LoadEmulatedDevicesFromFile(const std::string& path, std::vector<std::string
         if (line.front() == '[') {
             const auto close = line.find(']');
             if (close == std::string::npos) {
-                Problem(problems, "line " + std::to_string(lineNumber) + ": section without ']'");
+                Problem(problems, At(path, lineNumber) + "section without ']'");
                 continue;
             }
             Section section;
@@ -186,31 +200,38 @@ int LoadEmulatedDevicesFromFile(const std::string& path, std::vector<std::string
         }
         const auto eq = line.find('=');
         if (eq == std::string::npos || sections.empty()) {
-            Problem(problems, "line " + std::to_string(lineNumber) + ": not a key=value line of a section");
+            Problem(problems, At(path, lineNumber) + "not a key=value line of a section");
             continue;
         }
-        const std::string key = Lower(Trim(line.substr(0, eq)));
+        const std::string spelled = Trim(line.substr(0, eq));
+        const std::string key = Lower(spelled);
         std::string value = Trim(line.substr(eq + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             value = value.substr(1, value.size() - 2);
         Section& s = sections.back();
-        if (key == "model") s.model = value;
-        else if (key == "statefile") s.stateFile = value;
-        else if (key == "interface") s.interface = value;
-        else if (key == "requestmode") s.requestMode = value;
-        else if (key == "sessionmode") s.sessionMode = value;
-        else if (key == "name") s.internalName = value;
-        else if (key == "failopcode") s.failOpcode = value;
-        else if (emu::ImageSettings::Knows(key)) {
+        const auto notUsed = [&](const std::string& text) {
+            Problem(problems, At(path, lineNumber) + "[" + s.name + "] " + text + "; the key is not used");
+        };
+        Entry* entry = key == "model"         ? &s.model
+                       : key == "statefile"   ? &s.stateFile
+                       : key == "interface"   ? &s.interface
+                       : key == "requestmode" ? &s.requestMode
+                       : key == "sessionmode" ? &s.sessionMode
+                       : key == "name"        ? &s.internalName
+                       : key == "failopcode"  ? &s.failOpcode
+                                              : nullptr;
+        if (entry) {
+            *entry = Entry{value, lineNumber};
+        } else if (emu::ImageSettings::Knows(key)) {
             std::string problem;
-            if (!s.image.Set(key, value, problem))
-                Problem(problems, "line " + std::to_string(lineNumber) + ": " + problem);
+            if (!s.image.Set(key, value, problem)) notUsed(problem);
+        } else {
+            notUsed("unknown key \"" + spelled + "\"");
         }
-        else Problem(problems, "line " + std::to_string(lineNumber) + ": unknown key \"" + key + "\"");
     }
     int registered = 0;
     for (const Section& s : sections)
-        if (RegisterSection(s, folder, problems)) ++registered;
+        if (RegisterSection(s, path, folder, problems)) ++registered;
     return registered;
 }
 
@@ -228,9 +249,15 @@ int LoadConfiguration(std::vector<std::string>* problems) {
     return LoadEmulatedDevicesFromFile(file.string(), problems);
 }
 
+void LoadConfigurationReported() {
+    std::vector<std::string> problems;
+    LoadConfiguration(&problems);
+    for (const std::string& problem : problems) std::fprintf(stderr, "harrowfeld: %s\n", problem.c_str());
+}
+
 void LoadConfigurationOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { LoadConfiguration(); });
+    std::call_once(once, [] { LoadConfigurationReported(); });
 }
 
 }  // namespace emulated

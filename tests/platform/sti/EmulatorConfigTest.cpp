@@ -83,29 +83,60 @@ TEST_F(EmulatorConfigTest, StateWrittenInOneRunIsReadInTheNext) {
 
 TEST_F(EmulatorConfigTest, UnusableEntriesAreSkippedAndDescribed) {
     using namespace std::string_literals;
+    // Each problem is printed on standard error as the program starts, one
+    // line naming the file, the line, the section and the key.
     const struct {
         const char* name;
         std::string content;
+        int registered;
+        std::string printed;  // after "<file>"
     } cases[] = {
-        {"unknown model", "[S]\nModel=11\n"},
-        {"unknown product", "[S]\nModel=QV-0000\n"},
-        {"missing model", "[S]\nStateFile=x\n"},
-        {"bad interface", "[S]\nModel=62\nInterface=Serial\n"},
-        {"bad request mode", "[S]\nModel=62\nRequestMode=3\n"},
-        {"bad session mode", "[S]\nModel=62\nSessionMode=x\n"},
+        {"unknown model", "[S]\nModel=11\n", 0,
+         ", line 2: [S] Model \"11\" is no emulated model; the scanner is left out"},
+        {"unknown product", "[S]\nModel=QV-0000\n", 0,
+         ", line 2: [S] Model \"QV-0000\" is no emulated model; the scanner is left out"},
+        {"missing model", "[S]\nStateFile=x\n", 0, ", line 1: [S] Model is missing; the scanner is left out"},
+        {"bad interface", "[S]\nModel=62\nInterface=Serial\n", 0,
+         ", line 3: [S] Interface must be USB, SCSI or LAN; the scanner is left out"},
+        {"bad request mode", "[S]\nModel=62\nRequestMode=3\n", 0,
+         ", line 3: [S] RequestMode must be 1 or 2; the scanner is left out"},
+        {"bad session mode", "[S]\nModel=62\nSessionMode=x\n", 0,
+         ", line 3: [S] SessionMode must be 1 or 2; the scanner is left out"},
+        {"bad fail opcode", "[Lab]\nModel=62\nFailOpcode=E0E0\n", 0,
+         ", line 3: [Lab] FailOpcode must be an operation code in hexadecimal (00-FF); the scanner is left out"},
         // A name the device list would carry cut or changed: listed, but never opened.
-        {"name with a zero byte", "[S]\nModel=62\nName=scan\0ner\n"s},
-        {"name not UTF-8", "[S]\nModel=62\nName=scan\xff\xfe\n"},
-        {"name too long", "[S]\nModel=62\nName=" + std::string(128, 'n') + "\n"},
+        {"name with a zero byte", "[S]\nModel=62\nName=scan\0ner\n"s, 0,
+         ", line 3: [S] Name must be UTF-8 text of at most 127 characters; the scanner is left out"},
+        {"name not UTF-8", "[S]\nModel=62\nName=scan\xff\xfe\n", 0,
+         ", line 3: [S] Name must be UTF-8 text of at most 127 characters; the scanner is left out"},
+        {"name too long", "[S]\nModel=62\nName=" + std::string(128, 'n') + "\n", 0,
+         ", line 3: [S] Name must be UTF-8 text of at most 127 characters; the scanner is left out"},
+        // Problems that leave the scanner in: the value is not used.
+        {"bad page source", "[S]\nModel=62\npagesource=Photo\n", 1,
+         ", line 3: [S] PageSource must be Blank, Chart or ShadingSheet; the key is not used"},
+        {"unknown key", "[S]\nModel=62\nColour=red\n", 1, ", line 3: [S] unknown key \"Colour\"; the key is not used"},
+        {"state file not readable", "[S]\nModel=62\nStateFile=state.txt\n", 1,
+         ", line 3: [S] StateFile: " + (dir.path() / "state.txt").string() +
+             ": not an emulator state file; the scanner starts fresh; changes of this run are not kept"},
     };
+    dir.Write("state.txt", "some notes\n");
+    const std::string path = (dir.path() / "bad.ini").string();
+    ASSERT_EQ(setenv("HARROWFELD_EMULATOR", path.c_str(), 1), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dir.Write("bad.ini", c.content);
         std::vector<std::string> problems;
-        EXPECT_EQ(sti::LoadEmulatedDevicesFromFile((dir.path() / "bad.ini").string(), &problems), 0);
+        EXPECT_EQ(sti::LoadEmulatedDevicesFromFile(path, &problems), c.registered);
         EXPECT_EQ(problems.size(), 1u);
-        EXPECT_TRUE(List(*sti).empty());
+        EXPECT_EQ(List(*sti).size(), static_cast<size_t>(c.registered));
+        sti::ClearEmulatedDevices();
+
+        testing::internal::CaptureStderr();
+        sti::emulated::LoadConfigurationReported();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "harrowfeld: " + path + c.printed + "\n");
+        sti::ClearEmulatedDevices();
     }
+    ASSERT_EQ(unsetenv("HARROWFELD_EMULATOR"), 0);
 
     // Stray lines are described; the usable section still counts.
     dir.Write("mixed.ini", "Model=1\n[Broken\n[Good]\nModel=1\nColour=red\n");
@@ -131,6 +162,9 @@ TEST_F(EmulatorConfigTest, EnvironmentVariableNamesTheFile) {
     std::vector<std::string> problems;
     EXPECT_EQ(sti::emulated::LoadConfiguration(&problems), -1);
     EXPECT_EQ(problems.size(), 1u);
+    testing::internal::CaptureStderr();
+    sti::emulated::LoadConfigurationReported();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "harrowfeld: " + path + ".missing: cannot be read\n");
 
     ASSERT_EQ(unsetenv("HARROWFELD_EMULATOR"), 0);
     EXPECT_EQ(sti::emulated::LoadConfiguration(), 0);

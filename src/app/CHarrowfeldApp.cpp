@@ -1,5 +1,7 @@
 #include "app/CHarrowfeldApp.h"
 
+#include <cstdio>
+
 #include "app/CHarrowfeldDlg.h"
 #include "device/connection/ConnectionLibrary.h"
 #include "platform/ui/MessageService.h"
@@ -22,8 +24,10 @@ BOOL CHarrowfeldApp::InitInstance(int argc, const char* const* argv, int* exitCo
 
     m_cmdInfo.ParseCommandLine(argc, argv);
     // Parameters without a keyword, or a report without a valid path: no
-    // window, no message.
+    // window, no message box; one line on standard error says why, for the
+    // person or the script that typed the command.
     if (const int code = m_cmdInfo.StartUpExitCode(); code != 0) {
+        std::fprintf(stderr, "harrowfeld: %s\n", m_cmdInfo.StartUpProblem().c_str());
         if (exitCode) *exitCode = code;
         return FALSE;
     }

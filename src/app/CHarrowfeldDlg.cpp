@@ -48,6 +48,18 @@ constexpr DWORD kFlatbedCheckWaitMs = 100;
 constexpr int kRestartTries = 60;
 constexpr DWORD kRestartPauseMs = 1000;
 
+// Why the unattended report ended with `result`, in one line; "" when it
+// was written.
+std::string ShortReportProblem(int result, const std::string& path) {
+    switch (result) {
+    case REPORT_WRITTEN: return {};
+    case REPORT_NO_SCANNER:
+        return "no scanner was found (a flatbed option unit alone has no report); nothing written";
+    case REPORT_FILE_FAILED: return path + " cannot be written";
+    default: return "the scanner could not be found, opened or read to the end";
+    }
+}
+
 // The text of a control, "" for a missing one.
 std::string ItemText(const CWnd& dialog, UINT id) {
     std::string text;
@@ -517,6 +529,9 @@ void CHarrowfeldDlg::OnButtonSave() {
     if (m_bInf && !m_strInf.empty()) {
         int result = REPORT_SCANNER_FAILED;
         report.WriteShortScannerReport(m_strInf, &result);
+        // The exit code is all a script is given; a person reads why.
+        if (const std::string problem = ShortReportProblem(result, m_strInf); !problem.empty())
+            std::fprintf(stderr, "harrowfeld: INF: %s\n", problem.c_str());
         m_exitProcess(result);
         // Only a replaced process end comes back: the window closes unseen.
         poll.Abandon();

@@ -24,6 +24,14 @@ int CUCommandLineInfo::StartUpExitCode() const {
     return 0;
 }
 
+std::string CUCommandLineInfo::StartUpProblem() const {
+    if (m_nParams != 0 && !m_bKeyword) return "no keyword among the parameters; nothing is done";
+    if (m_bInf && m_strInf.empty()) return "INF needs the full path of the report file after it";
+    if (m_bInf && !IsValidFullPath(m_strInf))
+        return "INF: \"" + m_strInf + "\" is not a valid full path" + (m_strInf[0] != '/' ? " (it must start with /)" : "");
+    return {};
+}
+
 void CUCommandLineInfo::ScanKeywords() {
     // Each keyword is looked for from the first parameter and acts at its
     // first occurrence only, so a keyword given twice counts once.

@@ -50,6 +50,9 @@ public:
     // code 1 (parameters without any keyword; "INF" without a path, or with
     // one that is not a valid full path), else 0.
     int StartUpExitCode() const;
+    // Why StartUpExitCode is not 0, in one line for the person who typed
+    // the command; "" when it is 0.
+    std::string StartUpProblem() const;
 
 private:
     void ScanKeywords();

@@ -2,12 +2,15 @@
 // Runs a program (the built harrowfeld) as a child process with a few
 // environment variables of its own, and waits for it to end by itself
 // within a bound.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,12 +22,15 @@ extern char** environ;
 struct ProgramRun {
     std::optional<int> exitCode;  // -1: ended by a signal; empty: it did not end in time (it was killed) or did not start
     bool started = false;
+    std::string errors;  // what it wrote on standard error, when that was asked for
 };
 
 // Starts the program; `set` replaces or adds environment variables, `unset`
-// removes them. Its process id, or -1 when it could not be started.
+// removes them; with `errorFile`, its standard error goes to that file. Its
+// process id, or -1 when it could not be started.
 inline pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
-                          const std::map<std::string, std::string>& set, const std::vector<std::string>& unset = {}) {
+                          const std::map<std::string, std::string>& set, const std::vector<std::string>& unset = {},
+                          const std::string& errorFile = {}) {
     std::vector<std::string> argStrings{program};
     argStrings.insert(argStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -44,9 +50,14 @@ inline pid_t SpawnProgram(const std::string& program, const std::vector<std::str
     for (std::string& e : envStrings) envp.push_back(e.data());
     envp.push_back(nullptr);
 
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-    return pid;
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
 }
 
 // Waits up to the bound for a started program to end by itself: its exit
@@ -64,18 +75,24 @@ inline std::optional<int> WaitProgramExit(pid_t pid, std::chrono::milliseconds b
     }
 }
 
-// Runs the program to its end; one that does not end within the bound is killed.
+// Runs the program to its end; one that does not end within the bound is
+// killed. With `errorFile`, its standard error is kept there and read back
+// into `errors`.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                              const std::map<std::string, std::string>& set, const std::vector<std::string>& unset = {},
-                             std::chrono::seconds bound = std::chrono::seconds(60)) {
+                             std::chrono::seconds bound = std::chrono::seconds(60), const std::string& errorFile = {}) {
     ProgramRun run;
-    const pid_t pid = SpawnProgram(program, args, set, unset);
+    const pid_t pid = SpawnProgram(program, args, set, unset, errorFile);
     if (pid < 0) return run;
     run.started = true;
     run.exitCode = WaitProgramExit(pid, bound);
     if (!run.exitCode) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
+    }
+    if (!errorFile.empty()) {
+        std::ifstream in(errorFile, std::ios::binary);
+        run.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return run;
 }

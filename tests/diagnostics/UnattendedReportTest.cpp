@@ -34,7 +34,8 @@ protected:
             set.emplace("QT_QPA_PLATFORM", "offscreen");
         else
             unset.push_back("QT_QPA_PLATFORM");
-        return RunProgram((BuiltProgramDir() / "harrowfeld").string(), args, set, unset);
+        return RunProgram((BuiltProgramDir() / "harrowfeld").string(), args, set, unset, std::chrono::seconds(60),
+                          (dir.path() / "stderr.txt").string());
     }
     std::string Report() const { return (dir.path() / "report.txt").string(); }
 
@@ -56,23 +57,37 @@ TEST_F(UnattendedReport, ExitCodesAndWhatStaysOnDisk) {
         bool fileStays;
         std::string expected;  // the file's text (CR LF as "\n"), when it stays
         bool platformNamed = true;  // else the program chooses, as under cron or ssh
-    };
-    const std::string identity = "<< Scanner >>\nInterface, USB (3.0)\nVendor, QORVANTE\nProduct, QV-8150         \n";
-    const std::vector<Case> cases = {
-        {"an emulated scanner", kScanner62, {"INF", "@"}, 0, true, Golden("62_short.txt")},
-        {"a fleet script without any display", kScanner62, {"INF", "@"}, 0, true, Golden("62_short.txt"), false},
-        {"no path", kScanner62, {"INF"}, 1, false, ""},
-        {"a relative path", kScanner62, {"INF", "report.txt"}, 1, false, ""},
-        {"no scanner", "", {"INF", "@"}, 2, false, ""},
-        {"only the flatbed option unit", "[Option]\nModel=44\n", {"INF", "@"}, 2, false, ""},
-        {"a scanner whose reads fail", std::string(kScanner62) + "FailOpcode=E0\n", {"INF", "@"}, 3, true, identity},
-        {"a file that cannot be written", kScanner62, {"INF", "@missing"}, 4, false, ""},
-        {"a folder in the file's place", kScanner62, {"INF", "@folder"}, 4, false, ""},
+        // The lines of its own on standard error: why no report was
+        // written, or why it is incomplete.
+        std::vector<std::string> said = {};
     };
     const std::filesystem::path folder = dir.path() / "folder";
     std::filesystem::create_directories(folder);
     const std::map<std::string, std::string> paths = {
         {"@", Report()}, {"@missing", (dir.path() / "missing/report.txt").string()}, {"@folder", folder.string()}};
+    const std::string identity = "<< Scanner >>\nInterface, USB (3.0)\nVendor, QORVANTE\nProduct, QV-8150         \n";
+    const std::vector<Case> cases = {
+        {"an emulated scanner", kScanner62, {"INF", "@"}, 0, true, Golden("62_short.txt")},
+        {"a fleet script without any display", kScanner62, {"INF", "@"}, 0, true, Golden("62_short.txt"), false},
+        {"parameters without a keyword", kScanner62, {"report.txt"}, 1, false, "", true,
+         {"harrowfeld: no keyword among the parameters; nothing is done"}},
+        {"no path", kScanner62, {"INF"}, 1, false, "", true,
+         {"harrowfeld: INF needs the full path of the report file after it"}},
+        {"a relative path", kScanner62, {"INF", "report.txt"}, 1, false, "", true,
+         {"harrowfeld: INF: \"report.txt\" is not a valid full path (it must start with /)"}},
+        // The emulator's file named but missing is said first.
+        {"no scanner", "", {"INF", "@"}, 2, false, "", true,
+         {"harrowfeld: " + (dir.path() / "Emulator.ini").string() + ": cannot be read",
+          "harrowfeld: INF: no scanner was found (a flatbed option unit alone has no report); nothing written"}},
+        {"only the flatbed option unit", "[Option]\nModel=44\n", {"INF", "@"}, 2, false, "", true,
+         {"harrowfeld: INF: no scanner was found (a flatbed option unit alone has no report); nothing written"}},
+        {"a scanner whose reads fail", std::string(kScanner62) + "FailOpcode=E0\n", {"INF", "@"}, 3, true, identity,
+         true, {"harrowfeld: INF: the scanner could not be found, opened or read to the end"}},
+        {"a file that cannot be written", kScanner62, {"INF", "@missing"}, 4, false, "", true,
+         {"harrowfeld: INF: " + paths.at("@missing") + " cannot be written"}},
+        {"a folder in the file's place", kScanner62, {"INF", "@folder"}, 4, false, "", true,
+         {"harrowfeld: INF: " + paths.at("@folder") + " cannot be written"}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(Report());
@@ -82,6 +97,14 @@ TEST_F(UnattendedReport, ExitCodesAndWhatStaysOnDisk) {
         ASSERT_TRUE(run.started);
         ASSERT_TRUE(run.exitCode.has_value()) << "the program did not end by itself";
         EXPECT_EQ(*run.exitCode, c.exitCode);
+        // Other lines may come from the libraries the program runs on.
+        std::vector<std::string> own;
+        for (std::size_t begin = 0, end; begin < run.errors.size(); begin = end + 1) {
+            end = run.errors.find('\n', begin);
+            if (end == std::string::npos) end = run.errors.size();
+            if (run.errors.compare(begin, 12, "harrowfeld: ") == 0) own.push_back(run.errors.substr(begin, end - begin));
+        }
+        EXPECT_EQ(own, c.said) << run.errors;
         ASSERT_EQ(std::filesystem::exists(Report()), c.fileStays);
         if (c.fileStays) {
             const std::string bytes = ReadBytes(Report());

@@ -1,6 +1,6 @@
 // The main window's buttons that hand a document or a web address to the
 // desktop: the help, the download page and the cleaning video. None of them
-// touches the scanner or the status poll.
+// touches the scanner or the status poll; a refusal is shown in a message.
 #include "app/CHarrowfeldDlg.h"
 
 #include "app/FileErrorMessage.h"
@@ -39,15 +39,30 @@ void CHarrowfeldDlg::OnButtonHelp() {
     AfxMessageBox(FormatWithTexts(Text(id), {document.path}), MB_OK | MB_ICONEXCLAMATION);
 }
 
+namespace {
+
+// A web page the desktop cannot open (no browser on the machine) is not
+// passed over in silence: the address is shown, to be opened elsewhere.
+// `format` is the help's "Can not open '%s'." text.
+void ShowUnopenedAddress(const std::string& format, const std::string& address) {
+    AfxMessageBox(FormatWithTexts(format, {address}), MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
 void CHarrowfeldDlg::OnButtonDownload() {
     const std::string address = Text(IDS_DOWNLOAD_URL);
     if (address.empty()) return;
-    GetUrlService().Open(address);  // a failure is not reported
+    if (!GetUrlService().Open(address)) ShowUnopenedAddress(Text(IDS_ERR_OPENHELP2), address);
 }
 
 void CHarrowfeldDlg::OnButtonCleaningVideo() {
     const std::string address = m_scanner.GetCleaningVideoUrl();
     if (address.empty()) return;
-    CWaitCursor wait;
-    GetUrlService().Open(address);  // a failure is not reported
+    bool opened = false;
+    {
+        CWaitCursor wait;
+        opened = GetUrlService().Open(address);
+    }
+    if (!opened) ShowUnopenedAddress(Text(IDS_ERR_OPENHELP2), address);
 }

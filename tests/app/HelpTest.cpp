@@ -399,16 +399,19 @@ TEST_F(HelpButtons, DownloadOpensThePageOfTheStringTable) {
         std::string language;  // the language file, "" for none
         bool accept;
         std::string expected;
+        std::string message;  // shown, "" for none
     };
     const std::string builtIn = "https://www.morvessan.example/scanner/download/";
     const std::vector<Case> cases = {
-        {"built-in address", "", true, builtIn},
+        {"built-in address", "", true, builtIn, ""},
         {"the language file's address", "[Message]\nIDS_DOWNLOAD_URL=https://www.example.org/de/download\n", true,
-         "https://www.example.org/de/download"},
+         "https://www.example.org/de/download", ""},
         // An empty language text keeps the built-in one, as for every string.
-        {"an empty language text", "[Message]\nIDS_DOWNLOAD_URL=\n", true, builtIn},
-        {"refused: nothing shown", "", false, builtIn},
+        {"an empty language text", "[Message]\nIDS_DOWNLOAD_URL=\n", true, builtIn, ""},
+        // Without a browser the person is told the address to open elsewhere.
+        {"refused: the address is shown", "", false, builtIn, "Can not open '" + builtIn + "'."},
     };
+    std::size_t shown = 0;
     AddProfile(62);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -420,9 +423,15 @@ TEST_F(HelpButtons, DownloadOpensThePageOfTheStringTable) {
             }
             MarkPoll(dlg, t);
             const std::size_t commands = CommandsOnTheWire();
+            if (!c.message.empty()) messages->Expect(c.message);
             Click(dlg, IDC_BUTTON_DOWNLOAD);
             EXPECT_EQ(urls.opened, std::vector<std::string>{c.expected});
             EXPECT_EQ(urls.waitCursor, std::vector<bool>{false});
+            if (!c.message.empty()) {
+                ASSERT_EQ(messages->shown().size(), ++shown);
+                EXPECT_EQ(messages->shown().back().text, c.message);
+                EXPECT_EQ(messages->shown().back().type, UINT{MB_OK | MB_ICONEXCLAMATION});
+            }
             ExpectPollUntouched(dlg, t);
             EXPECT_EQ(CommandsOnTheWire(), commands);
             Close(t);
@@ -430,34 +439,39 @@ TEST_F(HelpButtons, DownloadOpensThePageOfTheStringTable) {
         AppIni() = CResIni();
         AppIni().InitStringTable(MessageTable.data(), MESSAGE_TABLE_COUNT);
     }
-    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_EQ(messages->shown().size(), shown);
 }
 
 TEST_F(HelpButtons, CleaningVideoOpensTheModelsVideo) {
     // The model's address goes to the desktop under the wait cursor; a
-    // model without a video, or no scanner, hands nothing over.
+    // model without a video, or no scanner, hands nothing over. An address
+    // the desktop refuses (no browser) is shown to the person instead.
     struct Case {
         const char* name;
         int model;  // 0: no scanner
         std::string address;
+        bool accept = true;
     };
     const std::vector<Case> cases = {
         {"QV-8150", 62, "https://www.morvessan.example/scanner/cleaning/qv-8000/"},
         {"QV-5900", 13, "https://www.morvessan.example/scanner/cleaning/qv-5000/"},
         {"QV-9400", 84, "https://www.morvessan.example/scanner/cleaning/qv-9000/"},
+        {"refused: the address is shown", 84, "https://www.morvessan.example/scanner/cleaning/qv-9000/", false},
         {"flatbed unit", 44, ""},
         {"no scanner", 0, ""},
     };
-    RecordingUrls urls;
+    std::size_t shown = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RemoveScanners();
         if (c.model) AddProfile(c.model);
-        urls.Clear();
+        RecordingUrls urls(c.accept);
         Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
             ASSERT_EQ(dlg.m_scanner.valid, c.model ? 1 : 0);
             MarkPoll(dlg, t);
             const std::size_t commands = CommandsOnTheWire();
+            const std::string message = "Can not open '" + c.address + "'.";
+            if (!c.accept) messages->Expect(message);
             Click(dlg, IDC_BUTTON_CLEANING_VIDEO);
             if (c.address.empty()) {
                 EXPECT_TRUE(urls.opened.empty());
@@ -465,6 +479,12 @@ TEST_F(HelpButtons, CleaningVideoOpensTheModelsVideo) {
                 EXPECT_EQ(urls.opened, std::vector<std::string>{c.address});
                 EXPECT_EQ(urls.waitCursor, std::vector<bool>{true});
             }
+            if (!c.accept) {
+                ASSERT_EQ(messages->shown().size(), ++shown);
+                EXPECT_EQ(messages->shown().back().text, message);
+                EXPECT_EQ(messages->shown().back().type, UINT{MB_OK | MB_ICONEXCLAMATION});
+            }
+            EXPECT_EQ(messages->shown().size(), shown);
             EXPECT_FALSE(IsWaitCursorShown());
             EXPECT_EQ(CommandsOnTheWire(), commands);
             ExpectPollUntouched(dlg, t);

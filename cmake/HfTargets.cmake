@@ -1,3 +1,10 @@
+# The standard headers nearly every file of src/ reads: each library parses
+# them once, into its precompiled header, instead of once per file.
+set(HF_LIBRARY_PCH
+  <algorithm> <array> <chrono> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+  <filesystem> <functional> <iterator> <map> <memory> <mutex> <optional> <span>
+  <string> <string_view> <utility> <vector>)
+
 # hf_library(<name> SOURCES ... LIBS ...): a static library of one src/ folder.
 # Its headers are reached from src/, e.g. #include "foundation/CCsvFile.h".
 function(hf_library name)
@@ -5,16 +12,26 @@ function(hf_library name)
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
+  target_precompile_headers(${name} PRIVATE ${HF_LIBRARY_PCH})
 endfunction()
 
 # hf_test(<name> SOURCES ... LIBS ...): one GoogleTest program of a tests/
 # folder, its cases registered with CTest one by one. Every test runs
 # headless (offscreen Qt) with its own configuration and runtime folders.
+#
+# GoogleTest's headers are parsed once for all test programs (the
+# precompiled header of hf_test_pch, tests/support). A test file's own code
+# is compiled without optimisation (HF_TEST_CODE_FLAGS): the code
+# GoogleTest's macros generate makes up most of a test's compile time, and
+# optimising it buys nothing; the code under test, in the libraries, keeps
+# the build's level.
 function(hf_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} hf_testsupport GTest::gtest GTest::gmock)
+  target_compile_options(${name} PRIVATE ${HF_TEST_CODE_FLAGS})
+  target_precompile_headers(${name} REUSE_FROM hf_test_pch)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

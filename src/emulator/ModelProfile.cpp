@@ -254,7 +254,9 @@ constexpr Attachment kLan = Attachment::Network;
 // that rules tell apart (41 under a name of list B: its own error table and
 // no after-roller counters; 57 under a name of list A). A partner's product
 // follows the maker's profile of its code, so that the code finds the
-// maker's.
+// maker's. Every model of codes 45-85 keeps the long power-off times
+// (power-off timer and 72-hour range): its own factory power-off time of 4
+// or 24 hours is one only they can show.
 std::vector<ModelProfile> BuildProfiles() {
     std::vector<ModelProfile> p;
     p.push_back(Make({1, "QV-3091", "1.10", kScsi, 0},
@@ -306,61 +308,61 @@ std::vector<ModelProfile> BuildProfiles() {
                      {.main = "1.00"}, BoardBasic(), Capabilities(64, {})));
     p.push_back(Make({45, "QV-6750", "2.20", kUsb, 1},
                      {.boot = "1.00", .main = "2.20", .panel = "1.05"}, BoardF13(),
-                     Capabilities(512, {kWarningSwitches, kStandby})));
+                     Capabilities(512, {kWarningSwitches, kPowerOff, kStandby, kStandby72})));
     p.push_back(Make({47, "QV-7130", "1.12", kUsb, 1},
                      {.boot = "0.30", .main = "1.12"}, BoardF37(),
                      Capabilities(256, {kPowerOff, kStandby, kStandby72, kHopperPosition})));
     p.push_back(Make({54, "QV-7000", "0.88", kUsb, 1},
                      {.boot = "0.20", .main = "0.88", .panel = "0.33"}, BoardF54(),
-                     Capabilities(1024, {kWarningSwitches, kPowerOff, kStandby})));
+                     Capabilities(1024, {kWarningSwitches, kPowerOff, kStandby, kStandby72})));
     p.push_back(Make({55, "QV-5800", "1.70", kUsb, 1},
                      {.boot = "0.21", .main = "1.70", .panel = "0.34"}, BoardF54(),
-                     Capabilities(1024, {kStandby})));
+                     Capabilities(1024, {kPowerOff, kStandby, kStandby72})));
     p.push_back(Make({57, "QV-7700", "1.21", kUsb, 1},
                      {.boot = "0.50", .main = "1.21", .panel = "1.01"}, BoardF57(),
-                     Capabilities(1024, {kWarningSwitches, kPowerOff, kStandby, kFeedAssist, kLcdContrast,
+                     Capabilities(1024, {kWarningSwitches, kPowerOff, kStandby, kStandby72, kFeedAssist, kLcdContrast,
                                          kLcdBrightness}, 0, 5)));
     p.push_back(PartnerOf(p.back(), "LUQUENT", "LQ-7700"));
     p.push_back(Make({58, "QV-7800", "1.22", kUsb, 1},
                      {.boot = "0.50", .main = "1.22", .panel = "1.01"}, BoardF57(),
-                     Capabilities(1024, {kWarningSwitches, kPowerOff, kStandby, kDoubleFeedNumFlag}, 0, 3)));
+                     Capabilities(1024, {kWarningSwitches, kPowerOff, kStandby, kStandby72, kDoubleFeedNumFlag}, 0, 3)));
     p.push_back(Make({62, "QV-8150", "0.62", kUsb, 3},
                      {.boot = "0.15", .main = "0.62", .panel = "0.40"}, BoardF37(),
-                     Capabilities(2048, {kWarningSwitches, kPowerOff, kStandby, kGlassWarning, kReduceSound})));
+                     Capabilities(2048, {kWarningSwitches, kPowerOff, kStandby, kStandby72, kGlassWarning, kReduceSound})));
     p.push_back(Make({67, "QV-8230", "1.03", kUsb, 1},
                      {.boot = "0.70", .main = "1.03", .panel = "0.90"}, BoardF37(),
-                     Capabilities(1024, {kWarningSwitches, kPowerOff, kStandby}),
+                     Capabilities(1024, {kWarningSwitches, kPowerOff, kStandby, kStandby72}),
                      NetworkPages(Lan::Wired, 67, "QV8230-OFFICE")));
     p.push_back(Make({68, "QV-8240", "1.04", kLan, 0},
                      {.boot = "0.70", .main = "1.04", .panel = "0.90"}, BoardF37(),
-                     Capabilities(1024, {kWarningSwitches, kPowerOff, kStandby}),
+                     Capabilities(1024, {kWarningSwitches, kPowerOff, kStandby, kStandby72}),
                      NetworkPages(Lan::Wired, 68, "QV8240-MAIL")));
     p.push_back(Make({71, "QV-8330", "2.00", kUsb, 3},
                      {.boot = "0.80", .main = "2.00", .panel = "1.10"}, BoardF37(),
-                     Capabilities(2048, {kWarningSwitches, kPowerOff, kStandby, kPaperTypeMode})));
+                     Capabilities(2048, {kWarningSwitches, kPowerOff, kStandby, kStandby72, kPaperTypeMode})));
     p.push_back(Make({74, "QV-8400", "1.30", kLan, 0},
                      {.boot = "0.90", .main = "1.30", .panel = "1.20"}, BoardF37(),
-                     Capabilities(2048, {kWarningSwitches, kPowerOff, kStandby}),
+                     Capabilities(2048, {kWarningSwitches, kPowerOff, kStandby, kStandby72}),
                      NetworkPages(Lan::Wireless, 74, "QV8400-FLOOR2")));
     p.push_back(Make({75, "QV-8530", "1.41", kUsb, 3},
                      {.boot = "1.00", .main = "1.41", .panel = "1.30"}, BoardF37(),
-                     Capabilities(2048, {kWarningSwitches, kPowerOff, kStandby}),
+                     Capabilities(2048, {kWarningSwitches, kPowerOff, kStandby, kStandby72}),
                      NetworkPages(Lan::Wired, 75, "QV8530-DESK")));
     p.push_back(Make({77, "QV-8550", "1.43", kLan, 0},
                      {.boot = "1.00", .main = "1.43", .panel = "1.30"}, BoardF37(),
-                     Capabilities(2048, {kWarningSwitches, kPowerOff, kStandby}),
+                     Capabilities(2048, {kWarningSwitches, kPowerOff, kStandby, kStandby72}),
                      NetworkPages(Lan::Wireless, 77, "QV8550-LOBBY", true)));
     p.push_back(Make({80, "TQ 8640", "0.99", kUsb, 3, 15},
                      {.boot = "0.60", .main = "0.99", .panel = "0.80"}, BoardF37(),
-                     Capabilities(4096, {kWarningSwitches, kPowerOff, kStandby})));
+                     Capabilities(4096, {kWarningSwitches, kPowerOff, kStandby, kStandby72})));
     p.push_back(Make({84, "QV-9400", "1.05", kUsb, 3},
                      {.boot = "0.41", .main = "1.05", .panel = "0.55"}, BoardF84(),
-                     Capabilities(4096, {kWarningSwitches, kPowerOff, kStandby, kPlatenAdjust,
+                     Capabilities(4096, {kWarningSwitches, kPowerOff, kStandby, kStandby72, kPlatenAdjust,
                                          kDoubleFeedLength, kDfLogFreq}),
                      NetworkPages(Lan::Wired, 84, "QV9400-PROD")));
     p.push_back(Make({85, "QV-9500", "1.10", kUsb, 3},
                      {.boot = "0.42", .main = "1.10", .panel = "0.56"}, BoardF84(),
-                     Capabilities(4096, {kWarningSwitches, kPowerOff, kStandby, kNoiseJam, kManualPressure,
+                     Capabilities(4096, {kWarningSwitches, kPowerOff, kStandby, kStandby72, kNoiseJam, kManualPressure,
                                          kCustomLcd, kDoubleFeedRetry, kNoColourOption})));
     return p;
 }

@@ -112,8 +112,6 @@ std::size_t DoubleFeedPageLength(int model) {
 
 constexpr const char* kSleepBlock = "sleep";
 
-// Sleep after 15 minutes, power off after 240.
-std::vector<std::uint8_t> SleepDefaults() { return {0, 15, 0x00, 0xF0}; }
 
 // ---- the small settings pages ----
 
@@ -166,11 +164,11 @@ const SettingPage* FindSetting(DataDirection direction, std::uint8_t code) {
 }
 
 // The user's settings that the factory defaults restore.
-void RestoreUserSettings(EmulatorState& state) {
+void RestoreUserSettings(EmulatorState& state, const ModelProfile& profile) {
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> blocks;
     for (const SettingPage& page : kSettingPages)
         if (page.readCode != 0) blocks.emplace_back(page.block, DefaultsOf(page));
-    blocks.emplace_back(kSleepBlock, SleepDefaults());
+    blocks.emplace_back(kSleepBlock, FactorySleepTimers(profile));
     blocks.emplace_back("compatible", std::vector<std::uint8_t>{});
     state.Set(std::move(blocks));
 }
@@ -237,7 +235,7 @@ PageResult WriteDoubleFeedSettingsPage(VendorContext& context, const VendorReque
 }
 
 PageResult ReadSleepTimersPage(VendorContext& context, const VendorRequest& request) {
-    return ReplyWith(request, StoredOr(context.state, kSleepBlock, SleepDefaults()));
+    return ReplyWith(request, StoredOr(context.state, kSleepBlock, FactorySleepTimers(context.profile)));
 }
 
 PageResult WriteSleepTimersPage(VendorContext& context, const VendorRequest& request) {
@@ -245,7 +243,7 @@ PageResult WriteSleepTimersPage(VendorContext& context, const VendorRequest& req
     if (!WriteIs(request, 2) && !WriteIs(request, 4)) return WrongLength();
     // A time outside the model's range is refused and nothing is kept.
     if (!SleepTimersInRange(context.profile, context.runtime.sleepRange, request.data)) return IllegalRequest(0x26);
-    StorePrefix(context.state, kSleepBlock, StoredOr(context.state, kSleepBlock, SleepDefaults()),
+    StorePrefix(context.state, kSleepBlock, StoredOr(context.state, kSleepBlock, FactorySleepTimers(context.profile)),
                 request.data);
     return Took(request.data.size());
 }
@@ -280,7 +278,7 @@ PageResult WriteInitializeSettingsPage(VendorContext& context, const VendorReque
     // The user-settings restore touches only what the model's defaults
     // name; the factory reset and the EEPROM initialisation reset every
     // setting.
-    if (selector == kFactoryReset || selector == kEeprom) RestoreUserSettings(context.state);
+    if (selector == kFactoryReset || selector == kEeprom) RestoreUserSettings(context.state, context.profile);
     if (selector == kFactoryDefaults || selector == kFactoryReset)
         RestoreFactoryDefaults(context.state, context.profile);
     if (selector == kEeprom) {

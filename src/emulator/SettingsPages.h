@@ -64,6 +64,9 @@ PageResult WriteInitializeSettingsPage(VendorContext& context, const VendorReque
 // position, the operating sound and the feed speed; nothing else
 // (SettingsPagesDefaults.cpp).
 void RestoreFactoryDefaults(EmulatorState& state, const ModelProfile& profile);
+// The sleep and power-off timers the model leaves the factory with, as the
+// "sleep" block: what a new scanner holds and the restore puts back.
+std::vector<std::uint8_t> FactorySleepTimers(const ModelProfile& profile);
 // The two-byte (and other fixed-size) settings that keep one block each:
 // the read and the write pages of 0x7C, 0x8A (read), 0x94, 0x95, 0x9D
 // (read: feed assist) / 0x9E (write: feed assist), 0xA1, 0xA4, 0xA7, 0xAA,

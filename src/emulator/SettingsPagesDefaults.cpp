@@ -85,12 +85,18 @@ constexpr std::uint32_t kPaperFeedCaution = 100000;
 
 }  // namespace
 
+std::vector<std::uint8_t> FactorySleepTimers(const ModelProfile& profile) {
+    std::vector<std::uint8_t> timers = {0, 15, 0, 0};
+    be::Put16(timers.data() + 2, PowerOffMinutes(profile));
+    return timers;
+}
+
 void RestoreFactoryDefaults(EmulatorState& state, const ModelProfile& profile) {
     const int code = profile.modelCode;
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> blocks;
 
     // Sleep after 15 minutes; the power-off time only where the model has one.
-    auto sleep = StoredOr(state, "sleep", {0, 15, 0x00, 0xF0});
+    auto sleep = StoredOr(state, "sleep", FactorySleepTimers(profile));
     sleep[0] = 0;
     sleep[1] = 15;
     if (profile.Has(kPowerOff) || profile.Has(kStandby)) be::Put16(sleep.data() + 2, PowerOffMinutes(profile));

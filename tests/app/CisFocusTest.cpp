@@ -13,6 +13,7 @@
 #include "app/FunctionButtons.h"
 #include "device/commands/DeviceSession.h"
 #include "emulator/DeviceRuntime.h"
+#include "emulator/SettingsPages.h"
 #include "imaging/CDlgCisFocus.h"
 #include "imaging/ImagingResource.h"
 #include "imaging/SensorLineCsv.h"
@@ -42,7 +43,7 @@ ModeState ModeOf(emu::ScannerEmulator& scanner) {
 // The sleep timers' page as the scanner keeps it; a new scanner's until
 // the first write.
 std::vector<std::uint8_t> SleepOf(emu::ScannerEmulator& scanner) {
-    return scanner.StoredBlock("sleep").value_or(std::vector<std::uint8_t>{0, 15, 0x00, 0xF0});
+    return scanner.StoredBlock("sleep").value_or(emu::FactorySleepTimers(scanner.Profile()));
 }
 
 // The drawn points of one colour, as many as the graph drew.

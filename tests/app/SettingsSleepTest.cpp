@@ -9,6 +9,7 @@
 #include "SettingsWindowFixture.h"
 #include "app/FunctionButtons.h"
 #include "dialogs/settings/SettingsResource.h"
+#include "dialogs/settings/SleepModeLimits.h"
 #include "emulator/DeviceRuntime.h"
 #include "platform/BigEndian.h"
 #include "resources/StringIds.h"
@@ -60,6 +61,63 @@ TEST_F(SettingsSleep, TimersWrittenAndReadBackAfterARestart) {
     }
 }
 
+// Every emulated model: the times a new scanner holds, and those the
+// scanner holds after Set Default, open in the model's Sleep Mode dialog and
+// OK without a change keeps them as they are.
+TEST_F(SettingsSleep, EveryModelsOwnTimesAreAcceptedUnchanged) {
+    // An OEM partner's product is found under every brand's lists.
+    bool partner = false;
+    const auto partnerBrands = [&](CHarrowfeldDlg& dlg) {
+        if (partner) dlg.m_settings.OEM = 1;
+    };
+    const auto okUnchanged = [&](const emu::ModelProfile& profile, const char* when) {
+        SCOPED_TRACE(when);
+        // The timers as the scanner holds them, asked at the scanner itself.
+        const bool fourBytes = profile.Has(emu::capability::kPowerOff) || profile.Has(emu::capability::kStandby);
+        Bytes held(fourBytes ? 4 : 2);
+        const emu::ScannerEmulator::Initiator initiator = scanner->Connect();
+        const BYTE read[10] = {kVendorRead, 0, kSleepReadPage, 0, 0, 0, 0, 0, static_cast<BYTE>(held.size()), 0};
+        EXPECT_EQ(scanner->Execute(initiator, read, emu::DataDirection::In, held).transferred, held.size());
+        scanner->Disconnect(initiator);
+        bool closed = false;
+        ClickButton(
+            IDC_BUTTON_SETSLEEP,
+            [&](DialogTester& t) {
+                EXPECT_TRUE(t.Click(IDOK));
+                closed = !t.IsOpen();
+                if (!closed) {
+                    EXPECT_TRUE(t.Click(IDCANCEL));
+                }
+            },
+            nullptr, partnerBrands);
+        EXPECT_TRUE(closed) << "the dialog refused the scanner's own times";
+        // The flatbed-only model keeps no timers of its own.
+        const std::vector<Bytes> writes = Writes(wire, kSleepWritePage);
+        if (profile.modelCode == sleep_mode::kFlatbedOnlyModel) {
+            EXPECT_TRUE(writes.empty());
+            return;
+        }
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0], held);
+    };
+    for (const emu::ModelProfile& profile : emu::ModelProfile::All()) {
+        SCOPED_TRACE(profile.product);
+        partner = !DriverOf(profile).vendorDescription.empty();
+        Forget();
+        PowerOn(profile);
+        okUnchanged(profile, "a new scanner");
+
+        ClickButton(
+            IDC_BUTTON_RESET_DEF,
+            [&](DialogTester& t) {
+                EXPECT_TRUE(t.Click(Id(IDC_DEFAULT_BUTTON_GO)));
+                EXPECT_TRUE(t.Click(IDCANCEL));
+            },
+            nullptr, partnerBrands);
+        okUnchanged(profile, "after Set Default");
+    }
+}
+
 TEST_F(SettingsSleep, AFailedReadShowsNoDialogAndWritesNothing) {
     PowerOn(68, {{"sleep", {0, 30, 0x00, 45}}});
     messages->AllowAny(IDOK);
@@ -107,6 +165,9 @@ TEST_F(SettingsSleep, TheCompactDialogWritesWhatWasChosenAndTheNextRunReadsItBac
                 EXPECT_EQ(t.Text(Id(IDC_EDIT_WAITINGTIME_POFF_HOUR)), c.hoursShown);
             }
             EXPECT_EQ(t.Text(Id(IDC_EDIT_WAITINGTIME_POFF_MIN)), c.minutesShown);
+            // The two Waiting Time rows begin in one column.
+            EXPECT_EQ(t.Rect(Id(c.hoursShown ? IDC_EDIT_WAITINGTIME_POFF_HOUR : IDC_EDIT_WAITINGTIME_POFF_MIN)).left,
+                      t.Rect(Id(IDC_EDIT_WAITINGTIME_MIN)).left);
             EXPECT_TRUE(t.SaveScreenshot(Shot(c.shot)));
             EXPECT_TRUE(t.Type(Id(IDC_EDIT_WAITINGTIME_MIN), "20"));
             if (c.hoursTyped) {

@@ -311,7 +311,7 @@ TEST_F(SettingsSections, FlatbedOptionUnit) {
          "Sleep Mode (Flatbed), 15 min\nPower Off (Flatbed), 30 min\n\n", "", REPORT_WRITTEN},
         {"power-off time 0 is disabled", 2, {}, -1, "Sleep Mode (Flatbed), 15 min\nPower Off (Flatbed), Disable\n\n",
          "", REPORT_WRITTEN},
-        {"unit sleep time not read", 2, {}, 1, "Standby, 240 min\n\n", "", REPORT_WRITTEN},
+        {"unit sleep time not read", 2, {}, 1, "Standby, Disable\n\n", "", REPORT_WRITTEN},
         {"unit power-off time not read", 2, {}, 8, "Sleep Mode (Flatbed), 15 min\n\n", "", REPORT_WRITTEN},
         {"unit status not read", 2, {}, 0, "", "", REPORT_SCANNER_FAILED},
     };

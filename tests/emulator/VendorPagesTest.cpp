@@ -161,7 +161,7 @@ TEST(VendorPagesTest, SleepTimerWritesOutsideTheModelsRangeAreRefused) {
         {5, false, {0, 30, 0x00, 0xF0}, true},
         {5, false, {0, 30, 0x00, 0xF1}, false},
         {68, false, {0, 30, 0x05, 0xA0}, true},
-        {68, false, {0, 30, 0x05, 0xA1}, false},
+        {68, false, {0, 30, 0x10, 0xE1}, false},
         {12, false, {0, 61}, false},
         {37, false, {0, 14, 0x00, 30}, false},
         {37, false, {0, 15, 0x00, 30}, true},

@@ -225,6 +225,16 @@ TEST_F(SleepMode, MissingGroupsAreDroppedAndTheWindowShortened) {
                 EXPECT_EQ(t.Rect(Id(IDC_EDIT_WAITINGTIME_POFF_MIN)).left,
                           t.Rect(Id(IDC_EDIT_WAITINGTIME_POFF_HOUR)).left);
             }
+            // The first field of every Waiting Time row shown stands in the
+            // sleep row's column.
+            const int column = t.Rect(Id(IDC_EDIT_WAITINGTIME_MIN)).left;
+            const UINT powerOffFirst = t.Visible(Id(IDC_EDIT_WAITINGTIME_POFF_HOUR)) ? IDC_EDIT_WAITINGTIME_POFF_HOUR
+                                                                                     : IDC_EDIT_WAITINGTIME_POFF_MIN;
+            for (UINT edit : {powerOffFirst, IDC_EDIT_WAITINGTIME2, IDC_EDIT_WAITINGTIME_FLATBED_POFF}) {
+                if (t.Visible(Id(edit))) {
+                    EXPECT_EQ(t.Rect(Id(edit)).left, column) << edit;
+                }
+            }
             EXPECT_TRUE(t.SaveScreenshot(settings_dlg::Shot("sleepmode72", c.name)));
             EXPECT_TRUE(t.Click(IDCANCEL));
         });

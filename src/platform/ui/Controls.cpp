@@ -251,7 +251,9 @@ QWidget* CreateControlWidget(HWND__* rec, QWidget* parent) {
         if ((style & 0x1F) == SS_LEFTNOWORDWRAP) h = Qt::AlignLeft;
         label->setAlignment(h | ((style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::AlignTop));
         label->setWordWrap((style & 0x1F) != SS_LEFTNOWORDWRAP);
-        if (style & SS_SUNKEN) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        // The sunken edge as this platform's style draws a field's frame: the
+        // plain panel's light bottom and right edges vanish on the face.
+        if (style & SS_SUNKEN) label->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         w = label;
         break;
     }

@@ -16,20 +16,6 @@ using A = CShadingData;
 
 constexpr DWORD kTenBits = 0x3FF;
 
-// The word encoding's halves of a word are loaded and stored through
-// memcpy: byte-by-byte access, as its stores may alias the arrays, keeps
-// the loops below from vectorising.
-WORD LoadBe16(const BYTE* p) {
-    WORD v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::little) v = static_cast<WORD>((v >> 8) | (v << 8));
-    return v;
-}
-void StoreBe16(BYTE* p, WORD v) {
-    if constexpr (std::endian::native == std::endian::little) v = static_cast<WORD>((v >> 8) | (v << 8));
-    std::memcpy(p, &v, sizeof v);
-}
-
 // ---- Packed encoding (codes 37-39): per half, runs of little-endian words ----
 
 enum class Kind { FrontGain, FrontSecond, BackGain, BackSecond };
@@ -80,35 +66,62 @@ constexpr DWORD kWordTable = 0xF000;
 // 0-2 are the group's fields 3 (k mod 8) to 3 (k mod 8) + 2. Field f of
 // group g is pixel g + RowOf(f): each field number fills a row of 312
 // pixels, whose rows are spread over the line in steps of 312 and 1872.
-constexpr DWORD RowOf(DWORD field) { return kGroupCount * (field / 4) + 1872 * (field % 4); }
+// Looked up, not worked out, as the loops below take three rows a word.
+constexpr std::array<DWORD, 3 * kGroupWords> kRowOf = [] {
+    std::array<DWORD, 3 * kGroupWords> rows{};
+    for (DWORD field = 0; field < rows.size(); ++field) rows[field] = kGroupCount * (field / 4) + 1872 * (field % 4);
+    return rows;
+}();
+constexpr DWORD RowOf(DWORD field) { return kRowOf[field]; }
 
-// A run is worked a block of eight groups at a time, 256 bytes: the
-// block's words, taken as their big-endian top and bottom halves, are
-// transposed so that the halves of one position in the group lie side by
-// side, eight groups long; their fields then fill eight pixels of three
-// rows at once (and the other way for the pack). The blocks live on the
-// stack, so the compiler vectorises every step. Halves, because swapping
-// the bytes of a 16-bit value vectorises with plain shifts; swapping those
-// of a 32-bit one does not.
+// A run is worked a block of eight groups at a time, 256 bytes. The
+// unpack sorts the block's 128 16-bit halves so that the top halves of one
+// position in the group lie side by side, eight groups long, followed by
+// their bottom halves, and makes eight pixels of three rows from them at
+// once; the pack makes eight words of one position at once and transposes
+// the block's words into place. The blocks live on the stack, so the
+// compiler vectorises every step. Bytes are swapped in halves, because
+// swapping those of a 16-bit value vectorises with plain shifts; swapping
+// those of a 32-bit one does not.
 constexpr DWORD kBlockGroups = 8;
-constexpr DWORD kBlockWords = kBlockGroups * kGroupWords;
+constexpr DWORD kBlockHalves = 2 * kBlockGroups * kGroupWords;
 static_assert(kGroupCount % kBlockGroups == 0 && kBlockGroups == kGroupWords);
-using Block = std::array<WORD, kBlockWords>;
+using Block = std::array<WORD, kBlockHalves>;
+
+// Half h of the word at position j of group g lies at 16g + 2j + h in the
+// run, and at 16j + 8h + g once sorted.
+constexpr DWORD TopAt(DWORD j, DWORD g) { return 2 * kBlockGroups * j + g; }
+constexpr DWORD BottomAt(DWORD j, DWORD g) { return TopAt(j, g) + kBlockGroups; }
 
 // The first half's values into the even places, the second half's into
-// the odd ones: place i goes to place i rotated left by one of its six
-// bits. Three rotations swap its high and low three bits, so value 8a + b
-// goes to place 8b + a: the block is transposed, and transposed back by
-// the same three.
-Block Shuffled(const Block& in) {
-    Block out;
-    for (DWORD k = 0; k < kBlockWords / 2; ++k) {
+// the odd ones: place i goes to place i rotated left by one of its bits.
+// Of a block's seven, three rotations take 16g + 2j + h to 16j + 8h + g,
+// which sorts the block.
+template <typename T, size_t N>
+std::array<T, N> Shuffled(const std::array<T, N>& in) {
+    std::array<T, N> out;
+    for (size_t k = 0; k < N / 2; ++k) {
         out[2 * k] = in[k];
-        out[2 * k + 1] = in[kBlockWords / 2 + k];
+        out[2 * k + 1] = in[N / 2 + k];
     }
     return out;
 }
-Block Transposed(const Block& in) { return Shuffled(Shuffled(Shuffled(in))); }
+Block Sorted(const Block& in) { return Shuffled(Shuffled(Shuffled(in))); }
+// The pack's words, the word at position j of group g at 8j + g: three
+// rotations of six bits take it to 8g + j, its place in the run.
+using Words = std::array<std::uint32_t, kBlockGroups * kGroupWords>;
+Words Transposed(const Words& in) { return Shuffled(Shuffled(Shuffled(in))); }
+
+WORD FromBigEndian(WORD v) {
+    if constexpr (std::endian::native == std::endian::little) v = static_cast<WORD>((v >> 8) | (v << 8));
+    return v;
+}
+// The word whose bytes are the big-endian halves `top` then `bottom`.
+std::uint32_t WordOf(WORD top, WORD bottom) {
+    if constexpr (std::endian::native == std::endian::little)
+        return FromBigEndian(top) | (std::uint32_t{FromBigEndian(bottom)} << 16);
+    return (std::uint32_t{top} << 16) | bottom;
+}
 
 // Planes 0-3 and the arrays each holds: second values, gain codes, table.
 struct PlaneArrays {
@@ -124,20 +137,13 @@ constexpr PlaneArrays kPlaneArrays[4] = {
 // One run of the word encoding into the 7488 pixels at `out`.
 void UnpackWordRun(const BYTE* words, WORD* out) {
     for (DWORD g0 = 0; g0 < kGroupCount; g0 += kBlockGroups) {
-        BYTE block[4 * kBlockWords];
-        std::memcpy(block, words + 4 * kGroupWords * g0, sizeof block);
-        // The halves of the word at position j of group g0 + g at [8g + j],
-        // then, transposed, at [8j + g].
-        Block tops, bottoms;
-        for (DWORD k = 0; k < kBlockWords; ++k) {
-            tops[k] = LoadBe16(block + 4 * k);
-            bottoms[k] = LoadBe16(block + 4 * k + 2);
-        }
-        const Block top = Transposed(tops), bottom = Transposed(bottoms);
+        Block block;
+        std::memcpy(block.data(), words + 4 * kGroupWords * g0, sizeof block);
+        const Block halves = Sorted(block);
         for (DWORD j = 0; j < kGroupWords; ++j) {
             WORD first[kBlockGroups], second[kBlockGroups], third[kBlockGroups];
             for (DWORD g = 0; g < kBlockGroups; ++g) {
-                const WORD t = top[kBlockGroups * j + g], b = bottom[kBlockGroups * j + g];
+                const WORD t = FromBigEndian(halves[TopAt(j, g)]), b = FromBigEndian(halves[BottomAt(j, g)]);
                 // 0x3FFFFFFF read little-endian (bytes FF FF FF 3F) stands
                 // for all ones; of its fields as a big-endian word only the
                 // first differs, 0x33F instead of 0x3FF.
@@ -156,7 +162,7 @@ void UnpackWordRun(const BYTE* words, WORD* out) {
 // The inverse of UnpackWordRun.
 void PackWordRun(const WORD* in, BYTE* words) {
     for (DWORD g0 = 0; g0 < kGroupCount; g0 += kBlockGroups) {
-        Block top, bottom;
+        Words word;
         for (DWORD j = 0; j < kGroupWords; ++j) {
             WORD first[kBlockGroups], second[kBlockGroups], third[kBlockGroups];
             std::memcpy(first, in + RowOf(3 * j) + g0, sizeof first);
@@ -168,17 +174,12 @@ void PackWordRun(const WORD* in, BYTE* words) {
                 const WORD c = third[g] & kTenBits;
                 // Three fields of all ones are stored as all ones, not 0x3FFFFFFF.
                 const bool allOnes = (a & b & c) == kTenBits;
-                top[kBlockGroups * j + g] = allOnes ? WORD{0xFFFF} : static_cast<WORD>((b >> 6) | (c << 4));
-                bottom[kBlockGroups * j + g] = static_cast<WORD>(a | (b << 10));
+                word[kBlockGroups * j + g] = WordOf(allOnes ? WORD{0xFFFF} : static_cast<WORD>((b >> 6) | (c << 4)),
+                                                    static_cast<WORD>(a | (b << 10)));
             }
         }
-        const Block tops = Transposed(top), bottoms = Transposed(bottom);
-        BYTE block[4 * kBlockWords];
-        for (DWORD k = 0; k < kBlockWords; ++k) {
-            StoreBe16(block + 4 * k, tops[k]);
-            StoreBe16(block + 4 * k + 2, bottoms[k]);
-        }
-        std::memcpy(words + 4 * kGroupWords * g0, block, sizeof block);
+        const Words block = Transposed(word);
+        std::memcpy(words + 4 * kGroupWords * g0, block.data(), sizeof block);
     }
 }
 

@@ -74,15 +74,14 @@ constexpr std::array<DWORD, 3 * kGroupWords> kRowOf = [] {
 }();
 constexpr DWORD RowOf(DWORD field) { return kRowOf[field]; }
 
-// A run is worked a block of eight groups at a time, 256 bytes. The
-// unpack sorts the block's 128 16-bit halves so that the top halves of one
-// position in the group lie side by side, eight groups long, followed by
-// their bottom halves, and makes eight pixels of three rows from them at
-// once; the pack makes eight words of one position at once and transposes
-// the block's words into place. The blocks live on the stack, so the
-// compiler vectorises every step. Bytes are swapped in halves, because
-// swapping those of a 16-bit value vectorises with plain shifts; swapping
-// those of a 32-bit one does not.
+// A run is worked a block of eight groups at a time, 256 bytes, taken as
+// its 128 16-bit halves: the halves are sorted so that the top halves of
+// one position in the group lie side by side, eight groups long, followed
+// by their bottom halves; their fields then fill eight pixels of three
+// rows at once (and the other way for the pack). The blocks live on the
+// stack, so the compiler vectorises every step. Halves, because swapping
+// the bytes of a 16-bit value vectorises with plain shifts; swapping those
+// of a 32-bit one does not.
 constexpr DWORD kBlockGroups = 8;
 constexpr DWORD kBlockHalves = 2 * kBlockGroups * kGroupWords;
 static_assert(kGroupCount % kBlockGroups == 0 && kBlockGroups == kGroupWords);
@@ -94,33 +93,26 @@ constexpr DWORD TopAt(DWORD j, DWORD g) { return 2 * kBlockGroups * j + g; }
 constexpr DWORD BottomAt(DWORD j, DWORD g) { return TopAt(j, g) + kBlockGroups; }
 
 // The first half's values into the even places, the second half's into
-// the odd ones: place i goes to place i rotated left by one of its bits.
-// Of a block's seven, three rotations take 16g + 2j + h to 16j + 8h + g,
-// which sorts the block.
-template <typename T, size_t N>
-std::array<T, N> Shuffled(const std::array<T, N>& in) {
-    std::array<T, N> out;
-    for (size_t k = 0; k < N / 2; ++k) {
+// the odd ones: place i goes to place i rotated left by one of its seven
+// bits. Three rotations take 16g + 2j + h to 16j + 8h + g, which sorts the
+// block; four more, seven in all, bring it back.
+// Unrolled, so that the compiler schedules the block's three or four
+// passes together; rolled, they run at about half the speed.
+Block Shuffled(const Block& in) {
+    Block out;
+#pragma GCC unroll 16
+    for (DWORD k = 0; k < kBlockHalves / 2; ++k) {
         out[2 * k] = in[k];
-        out[2 * k + 1] = in[N / 2 + k];
+        out[2 * k + 1] = in[kBlockHalves / 2 + k];
     }
     return out;
 }
 Block Sorted(const Block& in) { return Shuffled(Shuffled(Shuffled(in))); }
-// The pack's words, the word at position j of group g at 8j + g: three
-// rotations of six bits take it to 8g + j, its place in the run.
-using Words = std::array<std::uint32_t, kBlockGroups * kGroupWords>;
-Words Transposed(const Words& in) { return Shuffled(Shuffled(Shuffled(in))); }
+Block Unsorted(const Block& in) { return Shuffled(Shuffled(Shuffled(Shuffled(in)))); }
 
 WORD FromBigEndian(WORD v) {
     if constexpr (std::endian::native == std::endian::little) v = static_cast<WORD>((v >> 8) | (v << 8));
     return v;
-}
-// The word whose bytes are the big-endian halves `top` then `bottom`.
-std::uint32_t WordOf(WORD top, WORD bottom) {
-    if constexpr (std::endian::native == std::endian::little)
-        return FromBigEndian(top) | (std::uint32_t{FromBigEndian(bottom)} << 16);
-    return (std::uint32_t{top} << 16) | bottom;
 }
 
 // Planes 0-3 and the arrays each holds: second values, gain codes, table.
@@ -140,6 +132,8 @@ void UnpackWordRun(const BYTE* words, WORD* out) {
         Block block;
         std::memcpy(block.data(), words + 4 * kGroupWords * g0, sizeof block);
         const Block halves = Sorted(block);
+        // Unrolled, so that the rows' offsets are constants.
+#pragma GCC unroll 8
         for (DWORD j = 0; j < kGroupWords; ++j) {
             WORD first[kBlockGroups], second[kBlockGroups], third[kBlockGroups];
             for (DWORD g = 0; g < kBlockGroups; ++g) {
@@ -162,7 +156,9 @@ void UnpackWordRun(const BYTE* words, WORD* out) {
 // The inverse of UnpackWordRun.
 void PackWordRun(const WORD* in, BYTE* words) {
     for (DWORD g0 = 0; g0 < kGroupCount; g0 += kBlockGroups) {
-        Words word;
+        Block halves;
+        // Unrolled, so that the rows' offsets are constants.
+#pragma GCC unroll 8
         for (DWORD j = 0; j < kGroupWords; ++j) {
             WORD first[kBlockGroups], second[kBlockGroups], third[kBlockGroups];
             std::memcpy(first, in + RowOf(3 * j) + g0, sizeof first);
@@ -172,13 +168,14 @@ void PackWordRun(const WORD* in, BYTE* words) {
                 const WORD a = first[g] & kTenBits;
                 const WORD b = second[g] & kTenBits;
                 const WORD c = third[g] & kTenBits;
-                // Three fields of all ones are stored as all ones, not 0x3FFFFFFF.
-                const bool allOnes = (a & b & c) == kTenBits;
-                word[kBlockGroups * j + g] = WordOf(allOnes ? WORD{0xFFFF} : static_cast<WORD>((b >> 6) | (c << 4)),
-                                                    static_cast<WORD>(a | (b << 10)));
+                // Three fields of all ones are stored as all ones, not 0x3FFFFFFF:
+                // the top half's two spare bits are set with them.
+                const WORD allOnes = (a & b & c) == kTenBits ? 0xFFFF : 0;
+                halves[TopAt(j, g)] = FromBigEndian(static_cast<WORD>((b >> 6) | (c << 4) | allOnes));
+                halves[BottomAt(j, g)] = FromBigEndian(static_cast<WORD>(a | (b << 10)));
             }
         }
-        const Words block = Transposed(word);
+        const Block block = Unsorted(halves);
         std::memcpy(words + 4 * kGroupWords * g0, block.data(), sizeof block);
     }
 }

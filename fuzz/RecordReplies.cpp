@@ -10,7 +10,12 @@
 //   scan:<byte>    scan_read, the scan the byte chooses (ScanChoice.h)
 //   pages:<byte>   dialog_pages, with those flags
 //
-//   fuzz_record_replies [--road <road>] <folder> <model code>...
+// With --pixel-size <pixels>x<lines> the scanner's first pixel-size reply
+// (READ(10) data type 0x80) says that size instead of its own, the rest of
+// the reply zero: a garbled reply, recorded as the scan takes it.
+//
+//   fuzz_record_replies [--road <road>] [--pixel-size <pixels>x<lines>] <folder> <model code>...
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +36,7 @@
 #include "device/model/CScannerInfo.h"
 #include "emulator/ModelProfile.h"
 #include "emulator/ProfileEmulator.h"
+#include "emulator/ScannerEmulator.h"
 #include "platform/sti/EmulatedDevices.h"
 #include "platform/sti/EmulatedProvider.h"
 
@@ -137,13 +143,32 @@ bool ParseRoad(const std::string& name, Road& road) {
     return false;
 }
 
-bool Record(ScannerRoad& road, const Road& what, const ScratchFolder& scratch, int modelCode,
-            const std::filesystem::path& out) {
+// The pixel-size reply --pixel-size gives: pixels and lines big-endian in
+// bytes 0-7 of the 16 the scanner sends. Empty when not given or not read.
+std::vector<std::uint8_t> ParsePixelSize(const char* text) {
+    char* end = nullptr;
+    const unsigned long long pixels = std::strtoull(text, &end, 0);
+    if (*end != 'x') return {};
+    const unsigned long long lines = std::strtoull(end + 1, &end, 0);
+    if (*end != '\0' || pixels > UINT32_MAX || lines > UINT32_MAX) return {};
+    std::vector<std::uint8_t> reply(16, 0);
+    for (int i = 0; i < 4; ++i) {
+        reply[i] = static_cast<std::uint8_t>(pixels >> (24 - 8 * i));
+        reply[4 + i] = static_cast<std::uint8_t>(lines >> (24 - 8 * i));
+    }
+    return reply;
+}
+
+bool Record(ScannerRoad& road, const Road& what, const std::vector<std::uint8_t>& pixelSize,
+            const ScratchFolder& scratch, int modelCode, const std::filesystem::path& out) {
     const emu::ModelProfile* profile = emu::ModelProfile::FindByModelCode(modelCode);
     if (!profile) return false;
     sti::ClearEmulatedDevices();
     const std::string state = (scratch.Path() / ("model" + std::to_string(modelCode) + ".state")).string();
-    const std::string name = sti::RegisterEmulatedDevice(emu::MakeProfileEmulator(*profile, state));
+    const std::shared_ptr<emu::ScannerEmulator> scanner = emu::MakeProfileEmulator(*profile, state);
+    constexpr std::uint8_t kRead10 = 0x28;
+    if (!pixelSize.empty()) scanner->Faults().ReplaceReplyOnPage(kRead10, 0x80, pixelSize, 1);
+    const std::string name = sti::RegisterEmulatedDevice(scanner);
 
     std::vector<STI_DEVICE_INFORMATION> entries;
     sti::emulated::AppendListEntries(entries);
@@ -189,9 +214,18 @@ int main(int argc, char** argv) {
         roadName = argv[2];
         first = 3;
     }
+    std::vector<std::uint8_t> pixelSize;
+    bool pixelSizeValid = true;
+    if (argc > first + 1 && std::strcmp(argv[first], "--pixel-size") == 0) {
+        pixelSize = ParsePixelSize(argv[first + 1]);
+        pixelSizeValid = !pixelSize.empty();
+        first += 2;
+    }
     Road what;
-    if (argc < first + 2 || !ParseRoad(roadName, what)) {
-        std::fprintf(stderr, "usage: %s [--road scanner|scan:<byte>|pages:<byte>] <folder> <model code>...\n",
+    if (argc < first + 2 || !pixelSizeValid || !ParseRoad(roadName, what)) {
+        std::fprintf(stderr,
+                     "usage: %s [--road scanner|scan:<byte>|pages:<byte>] [--pixel-size <pixels>x<lines>] "
+                     "<folder> <model code>...\n",
                      argv[0]);
         return 2;
     }
@@ -201,7 +235,7 @@ int main(int argc, char** argv) {
     const ScratchFolder scratch;
     int status = 0;
     for (int i = first + 1; i < argc; ++i) {
-        if (!Record(road, what, scratch, std::atoi(argv[i]), out)) {
+        if (!Record(road, what, pixelSize, scratch, std::atoi(argv[i]), out)) {
             std::fprintf(stderr, "model %s: not recorded\n", argv[i]);
             status = 1;
         }

@@ -5,14 +5,13 @@
 // the page. Input: one byte choosing the scan (ScanChoice.h), then the
 // scanner (ReplyScript.h).
 //
-// The pixel-size replies are capped by this harness (ScanChoice.h): a page
-// the program allocates is as large as the scanner says, and bounding that
-// is the scan's own business, not the fuzzer's to find again and again.
+// The pixel-size replies reach the scan as the fuzzer gives them: the scan
+// refuses a page larger than the window it set allows, and the windows
+// ScanChoice sets (at most 200 dpi) keep the pages small.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-#include "PixelSizeCap.h"
 #include "ReplyScript.h"
 #include "ScanChoice.h"
 #include "ScannerRoad.h"
@@ -26,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ScanChoice choice = ScanChoice::FromByte(data[0]);
     const auto script = std::make_shared<ReplyScript>(std::span<const uint8_t>(data + 1, size - 1));
     scanner_service::Install(script->Look().hardwareConfiguration, [script]() -> std::unique_ptr<sti::ScsiTarget> {
-        return std::make_unique<PixelSizeCap>(std::make_unique<ScriptedTarget>(script));
+        return std::make_unique<ScriptedTarget>(script);
     });
     road.RunOpened([&](CScannerInfo& info) {
         if (info.valid == 1) choice.Scan(info);

@@ -3,7 +3,7 @@
 // allocator as zeroed memory: a block the size of a page image comes
 // straight from the system, whose fresh pages are zero already, so no pass
 // of writing zeros goes over it, and its memory is touched only where the
-// scan writes.
+// scan writes, a large page at a time where the system offers them.
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +12,7 @@
 #include <span>
 #include <utility>
 
+#include "platform/LargePages.h"
 #include "platform/WinTypes.h"
 
 class ZeroedStore {
@@ -50,6 +51,8 @@ private:
         if (size == 0) return nullptr;
         auto* p = static_cast<BYTE*>(std::calloc(size, 1));
         if (p == nullptr) throw std::bad_alloc();
+        // Untouched yet: the scan's first writes then fault in large pages.
+        AdviseLargePages(p, size);
         return std::unique_ptr<BYTE, Free>(p);
     }
 

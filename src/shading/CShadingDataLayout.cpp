@@ -78,8 +78,8 @@ constexpr DWORD RowOf(DWORD field) { return kRowOf[field]; }
 // its 128 16-bit halves: the halves are sorted so that the top halves of
 // one position in the group lie side by side, eight groups long, followed
 // by their bottom halves; their fields then fill eight pixels of three
-// rows at once (and the other way for the pack). The blocks live on the
-// stack, so the compiler vectorises every step. Halves, because swapping
+// rows at once (the pack, below, takes another way back). The blocks live
+// on the stack, so the compiler vectorises every step. Halves, because swapping
 // the bytes of a 16-bit value vectorises with plain shifts; swapping those
 // of a 32-bit one does not.
 constexpr DWORD kBlockGroups = 8;
@@ -95,9 +95,8 @@ constexpr DWORD BottomAt(DWORD j, DWORD g) { return TopAt(j, g) + kBlockGroups; 
 // The first half's values into the even places, the second half's into
 // the odd ones: place i goes to place i rotated left by one of its seven
 // bits. Three rotations take 16g + 2j + h to 16j + 8h + g, which sorts the
-// block; four more, seven in all, bring it back.
-// Unrolled, so that the compiler schedules the block's three or four
-// passes together; rolled, they run at about half the speed.
+// block. Unrolled, so that the compiler schedules the block's three passes
+// together; rolled, they run at about half the speed.
 Block Shuffled(const Block& in) {
     Block out;
 #pragma GCC unroll 16
@@ -108,7 +107,6 @@ Block Shuffled(const Block& in) {
     return out;
 }
 Block Sorted(const Block& in) { return Shuffled(Shuffled(Shuffled(in))); }
-Block Unsorted(const Block& in) { return Shuffled(Shuffled(Shuffled(Shuffled(in)))); }
 
 WORD FromBigEndian(WORD v) {
     if constexpr (std::endian::native == std::endian::little) v = static_cast<WORD>((v >> 8) | (v << 8));
@@ -153,30 +151,72 @@ void UnpackWordRun(const BYTE* words, WORD* out) {
     }
 }
 
+// The pack works on vectors of eight halves or four words (the compiler's
+// vector types: one register where the machine has them, plain code where
+// not). A block's top and bottom halves of position j, for its eight
+// groups, pair into its words j of groups 0-3 and of groups 4-7; those
+// sixteen vectors are the block's words by position, and a transpose of
+// each 4 x 4 tile of words turns them into the block's words by group,
+// the order they are stored in. Fewer shuffles than sorting its halves
+// back, which is what bounds the pack.
+using Halves = WORD __attribute__((vector_size(16)));
+using Words = std::uint32_t __attribute__((vector_size(16)));
+using Pairs = std::uint64_t __attribute__((vector_size(16)));
+
+Halves LoadHalves(const WORD* from) {
+    Halves v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+
+Halves ToBigEndian(Halves v) {
+    if constexpr (std::endian::native == std::endian::little) v = (v >> 8) | (v << 8);
+    return v;
+}
+
+// Rows r[0-3] of a 4 x 4 tile of words become its columns, stored at
+// `to`, `to` + 32, + 64 and + 96 (the same words of the next groups).
+void StoreTransposed(const Words* r, BYTE* to) {
+    const Words t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+    const Words t1 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+    const Words t2 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+    const Words t3 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+    const Pairs columns[4] = {
+        __builtin_shufflevector(reinterpret_cast<Pairs>(t0), reinterpret_cast<Pairs>(t1), 0, 2),
+        __builtin_shufflevector(reinterpret_cast<Pairs>(t0), reinterpret_cast<Pairs>(t1), 1, 3),
+        __builtin_shufflevector(reinterpret_cast<Pairs>(t2), reinterpret_cast<Pairs>(t3), 0, 2),
+        __builtin_shufflevector(reinterpret_cast<Pairs>(t2), reinterpret_cast<Pairs>(t3), 1, 3),
+    };
+    for (int k = 0; k < 4; ++k) std::memcpy(to + 4 * kGroupWords * k, &columns[k], sizeof columns[k]);
+}
+
 // The inverse of UnpackWordRun.
 void PackWordRun(const WORD* in, BYTE* words) {
+    const Halves tenBits = Halves{} + kTenBits;
     for (DWORD g0 = 0; g0 < kGroupCount; g0 += kBlockGroups) {
-        Block halves;
+        // Words j of groups 0-3 at [j], of groups 4-7 at [8 + j].
+        Words byPosition[2 * kGroupWords];
         // Unrolled, so that the rows' offsets are constants.
 #pragma GCC unroll 8
         for (DWORD j = 0; j < kGroupWords; ++j) {
-            WORD first[kBlockGroups], second[kBlockGroups], third[kBlockGroups];
-            std::memcpy(first, in + RowOf(3 * j) + g0, sizeof first);
-            std::memcpy(second, in + RowOf(3 * j + 1) + g0, sizeof second);
-            std::memcpy(third, in + RowOf(3 * j + 2) + g0, sizeof third);
-            for (DWORD g = 0; g < kBlockGroups; ++g) {
-                const WORD a = first[g] & kTenBits;
-                const WORD b = second[g] & kTenBits;
-                const WORD c = third[g] & kTenBits;
-                // Three fields of all ones are stored as all ones, not 0x3FFFFFFF:
-                // the top half's two spare bits are set with them.
-                const WORD allOnes = (a & b & c) == kTenBits ? 0xFFFF : 0;
-                halves[TopAt(j, g)] = FromBigEndian(static_cast<WORD>((b >> 6) | (c << 4) | allOnes));
-                halves[BottomAt(j, g)] = FromBigEndian(static_cast<WORD>(a | (b << 10)));
-            }
+            const Halves a = LoadHalves(in + RowOf(3 * j) + g0) & tenBits;
+            const Halves b = LoadHalves(in + RowOf(3 * j + 1) + g0) & tenBits;
+            const Halves c = LoadHalves(in + RowOf(3 * j + 2) + g0) & tenBits;
+            // Three fields of all ones are stored as all ones, not 0x3FFFFFFF:
+            // the top half's two spare bits are set with them.
+            const Halves allOnes = reinterpret_cast<Halves>((a & b & c) == tenBits);
+            const Halves top = ToBigEndian((b >> 6) | (c << 4) | allOnes);
+            const Halves bottom = ToBigEndian(a | (b << 10));
+            byPosition[j] = reinterpret_cast<Words>(__builtin_shufflevector(top, bottom, 0, 8, 1, 9, 2, 10, 3, 11));
+            byPosition[kGroupWords + j] =
+                reinterpret_cast<Words>(__builtin_shufflevector(top, bottom, 4, 12, 5, 13, 6, 14, 7, 15));
         }
-        const Block block = Unsorted(halves);
-        std::memcpy(words + 4 * kGroupWords * g0, block.data(), sizeof block);
+        BYTE* block = words + 4 * kGroupWords * g0;
+        const DWORD group4 = 4 * 4 * kGroupWords;  // four groups' bytes
+        StoreTransposed(byPosition, block);
+        StoreTransposed(byPosition + 4, block + 16);
+        StoreTransposed(byPosition + 8, block + group4);
+        StoreTransposed(byPosition + 12, block + group4 + 16);
     }
 }
 

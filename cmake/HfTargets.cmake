@@ -16,8 +16,15 @@ function(hf_library name)
 endfunction()
 
 # hf_test(<name> SOURCES ... LIBS ...): one GoogleTest program of a tests/
-# folder, its cases registered with CTest one by one. Every test runs
-# headless (offscreen Qt) with its own configuration and runtime folders.
+# folder. Every test runs headless (offscreen Qt) with its own configuration
+# and runtime folders (tests/support/main.cpp).
+#
+# CTest runs the program in shards of about HF_TESTS_PER_SHARD tests each
+# (GoogleTest's own sharding: test i runs in shard i modulo their number),
+# counted from the test macros of its files. A process for each test cost
+# more than most tests themselves (the sanitizers' and Qt's start-up), while
+# shards still spread a program's tests over the cores. A test's program and
+# name stand in its output; to run one, pass --gtest_filter to the program.
 #
 # GoogleTest's headers are parsed once for all test programs (the
 # precompiled header of hf_test_pch, tests/support). A test file's own code
@@ -25,6 +32,7 @@ endfunction()
 # GoogleTest's macros generate makes up most of a test's compile time, and
 # optimising it buys nothing; the code under test, in the libraries, keeps
 # the build's level.
+set(HF_TESTS_PER_SHARD 8)
 function(hf_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -32,10 +40,21 @@ function(hf_test name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} hf_testsupport GTest::gtest GTest::gmock)
   target_compile_options(${name} PRIVATE ${HF_TEST_CODE_FLAGS})
   target_precompile_headers(${name} REUSE_FROM hf_test_pch)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES
+  set(tests 0)
+  foreach(source IN LISTS A_SOURCES)
+    file(STRINGS ${source} found REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\(")
+    list(LENGTH found count)
+    math(EXPR tests "${tests} + ${count}")
+  endforeach()
+  math(EXPR shards "(${tests} + ${HF_TESTS_PER_SHARD} - 1) / ${HF_TESTS_PER_SHARD}")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}.${shard}of${shards} COMMAND ${name})
+    set_tests_properties(${name}.${shard}of${shards} PROPERTIES
       TIMEOUT 300
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
 endfunction()

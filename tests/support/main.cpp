@@ -1,11 +1,12 @@
-// Test main: every test process gets its own configuration, data and runtime
-// folders, so registry values, locks and saved choices never leak between
-// tests or into the user's own, and a message box no test answers fails the
-// test that shows it.
+// Test main: every test gets its own configuration, data and runtime folders,
+// so registry values, locks and saved choices never leak between tests (a
+// test program runs many tests in one process) or into the user's own, and a
+// message box no test answers fails the test that shows it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "support/ScriptedMessages.h"
@@ -18,18 +19,48 @@
 extern "C" const char* __lsan_default_options() { return "suppressions=" HF_LSAN_SUPPRESSIONS; }
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1"; }
 
-int main(int argc, char** argv) {
-    setenv("LSAN_OPTIONS", __lsan_default_options(), 0);
-    static TempDir home;  // lives until the process ends
+namespace {
+
+// Points the user's folders (configuration, data, runtime, home) below root.
+void UseFoldersBelow(const std::filesystem::path& root) {
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR", "HOME"}) {
-        std::filesystem::path dir = home.path() / name;
+        std::filesystem::path dir = root / name;
         std::filesystem::create_directories(dir);
         setenv(name, dir.c_str(), 1);
     }
+}
+
+// Gives each test fresh folders of its own for its run, removed after it;
+// between tests (a suite's set-up) the process's own folders hold.
+class FoldersOfItsOwn : public testing::EmptyTestEventListener {
+public:
+    explicit FoldersOfItsOwn(std::filesystem::path processRoot) : m_processRoot(std::move(processRoot)) {}
+
+    void OnTestStart(const testing::TestInfo&) override {
+        m_testRoot.emplace();
+        UseFoldersBelow(m_testRoot->path());
+    }
+    void OnTestEnd(const testing::TestInfo&) override {
+        UseFoldersBelow(m_processRoot);
+        m_testRoot.reset();
+    }
+
+private:
+    std::filesystem::path m_processRoot;
+    std::optional<TempDir> m_testRoot;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("LSAN_OPTIONS", __lsan_default_options(), 0);
+    static TempDir home;  // lives until the process ends
+    UseFoldersBelow(home.path());
     // Emulated scanners come only from what a test registers itself.
     unsetenv("HARROWFELD_EMULATOR");
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new FoldersOfItsOwn(home.path()));
     // Under whatever a test installs: a message box that no test answers
     // fails its test at once instead of waiting for a person.
     ScriptedMessages noBoxExpected;

@@ -31,15 +31,23 @@ endfunction()
 # is compiled without optimisation (HF_TEST_CODE_FLAGS): the code
 # GoogleTest's macros generate makes up most of a test's compile time, and
 # optimising it buys nothing; the code under test, in the libraries, keeps
-# the build's level.
+# the build's level. The files are compiled eight to a translation unit
+# (CMake's unity build): reading the precompiled header and emitting the
+# code every test file shares took longer than most files' own code. So
+# that one file's helpers never meet another's, each test file keeps its
+# code in a namespace named after it (e.g. c_csv_file_test). Compiled
+# together, the files after the first read to GCC as headers, and it warns
+# that a test deriving from a fixture of the file's anonymous namespace has
+# a base of internal linkage: so it is, on purpose.
 set(HF_TESTS_PER_SHARD 8)
 function(hf_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} hf_testsupport GTest::gtest GTest::gmock)
-  target_compile_options(${name} PRIVATE ${HF_TEST_CODE_FLAGS})
+  target_compile_options(${name} PRIVATE ${HF_TEST_CODE_FLAGS} -Wno-subobject-linkage)
   target_precompile_headers(${name} REUSE_FROM hf_test_pch)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
   set(tests 0)
   foreach(source IN LISTS A_SOURCES)
     file(STRINGS ${source} found REGEX "^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\(")

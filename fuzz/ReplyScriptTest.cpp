@@ -10,6 +10,7 @@
 
 #include "ReplyScript.h"
 
+namespace reply_script_test {
 namespace {
 
 std::span<const std::uint8_t> Bytes(const std::string& s) {
@@ -64,3 +65,5 @@ TEST(ReplyScriptTest, AScriptOfShortReadsReadsAsItAlwaysHas) {
 }
 
 }  // namespace
+
+}  // namespace reply_script_test

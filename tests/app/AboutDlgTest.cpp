@@ -9,6 +9,7 @@
 #include "app/Environment.h"
 #include "platform/ui/DialogTester.h"
 
+namespace about_dlg_test {
 namespace {
 
 class AboutBox : public testing::Test, public AppEnvironment {
@@ -67,3 +68,5 @@ TEST_F(AboutBox, TextsComeFromTheLanguageFile) {
 }
 
 }  // namespace
+
+}  // namespace about_dlg_test

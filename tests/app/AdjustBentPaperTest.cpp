@@ -15,6 +15,7 @@
 #include "emulator/DeviceRuntime.h"
 #include "support/EmulatedTime.h"
 
+namespace adjust_bent_paper_test {
 namespace {
 
 using Dlg = CUDlgAdjustBentPaperSensor;
@@ -80,3 +81,5 @@ TEST_F(AdjustBentPaper, TheButtonOpensTheDialogOnTheWindowsScannerAndRestartsThe
 }
 
 }  // namespace
+
+}  // namespace adjust_bent_paper_test

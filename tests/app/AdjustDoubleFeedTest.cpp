@@ -18,6 +18,7 @@
 #include "dialogs/adjust/CUDlgDoubleFeedAdjust2.h"
 #include "dialogs/adjust/UDlgDoubleFeedLength.h"
 
+namespace adjust_double_feed_test {
 namespace {
 
 constexpr BYTE kVendorRead = 0xE0;
@@ -266,3 +267,5 @@ TEST_F(AdjustDoubleFeed, RefusedWriteReopensTheDialogWithWhatTheScannerHolds) {
 }
 
 }  // namespace
+
+}  // namespace adjust_double_feed_test

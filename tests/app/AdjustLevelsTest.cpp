@@ -10,6 +10,7 @@
 #include "dialogs/adjust/AdjustResource.h"
 #include "emulator/DeviceRuntime.h"
 
+namespace adjust_levels_test {
 namespace {
 
 using adjust_window::Click;
@@ -92,3 +93,5 @@ TEST_F(AdjustLevels, GainsThatCannotBeReadOpenNoDialog) {
         Close(t);
     });
 }
+
+}  // namespace adjust_levels_test

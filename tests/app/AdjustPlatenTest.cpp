@@ -15,6 +15,7 @@
 #include "emulator/DeviceRuntime.h"
 #include "support/EmulatedTime.h"
 
+namespace adjust_platen_test {
 namespace {
 
 constexpr BYTE kReserveUnit = 0x16;
@@ -112,3 +113,5 @@ TEST_F(AdjustPlaten, JamMicrophoneModelsGetTheirLevelDialogWithoutTheShadingChec
 }
 
 }  // namespace
+
+}  // namespace adjust_platen_test

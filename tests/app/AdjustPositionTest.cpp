@@ -18,6 +18,7 @@
 #include "dialogs/adjust/CUDlgManSetAdjust.h"
 #include "imaging/CAdjustValues.h"
 
+namespace adjust_position_test {
 namespace {
 
 constexpr BYTE kVendorRead = 0xE0;
@@ -295,3 +296,5 @@ TEST_F(AdjustPosition, RefusedWriteReopensTheDialogWithWhatTheScannerHolds) {
 }
 
 }  // namespace
+
+}  // namespace adjust_position_test

@@ -17,6 +17,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "support/EmulatedTime.h"
 
+namespace adjust_sensor_level_test {
 namespace {
 
 using Dlg = CUDlgSnsLevel;
@@ -101,3 +102,5 @@ TEST_F(AdjustSensorLevel, TheAdjustButtonRunsTheScannersAdjustmentWithTheEnginee
 }
 
 }  // namespace
+
+}  // namespace adjust_sensor_level_test

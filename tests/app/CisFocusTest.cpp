@@ -20,6 +20,7 @@
 #include "platform/PrivateProfile.h"
 #include "resources/StringIds.h"
 
+namespace cis_focus_test {
 namespace {
 
 void Click(CHarrowfeldDlg& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
@@ -693,3 +694,5 @@ TEST_F(CisFocus, TheImageSensorViewOf22PutsTheGainsItFoundBack) {
     EXPECT_EQ(std::vector<std::uint8_t>(after->begin(), after->begin() + 6),
               std::vector<std::uint8_t>(before.begin(), before.begin() + 6));
 }
+
+}  // namespace cis_focus_test

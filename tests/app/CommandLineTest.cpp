@@ -5,6 +5,7 @@
 
 #include "app/CUCommandLineInfo.h"
 
+namespace command_line_test {
 namespace {
 
 // A command line's record, as the non-default fields in a fixed order, and
@@ -125,3 +126,5 @@ TEST(CommandLine, NothingIsScannedBeforeTheLastParameter) {
 }
 
 }  // namespace
+
+}  // namespace command_line_test

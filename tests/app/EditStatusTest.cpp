@@ -11,6 +11,7 @@
 #include "platform/ui/DialogTester.h"
 #include "resources/StringIds.h"
 
+namespace edit_status_test {
 namespace {
 
 constexpr UINT IDC_TEST_STATUS = 2001;
@@ -89,3 +90,5 @@ TEST_F(EditStatus, TheComboGetsTheTextsOfItsIdsUpToTheFirstZero) {
 }
 
 }  // namespace
+
+}  // namespace edit_status_test

@@ -7,6 +7,7 @@
 #include "app/Environment.h"
 #include "platform/ProgramFolder.h"
 
+namespace environment_test {
 namespace {
 
 TEST(Environment, FixedVersionsHaveFourNumbers) {
@@ -50,3 +51,5 @@ TEST(Environment, TheSystemIsNoneOfTheKnownNames) {
 }
 
 }  // namespace
+
+}  // namespace environment_test

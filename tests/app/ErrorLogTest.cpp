@@ -12,6 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
 
+namespace error_log_test {
 namespace fs = std::filesystem;
 
 namespace {
@@ -445,3 +446,5 @@ TEST_F(ErrorLog, NoLogIsWrittenThroughALinkAtItsName) {
 }
 
 }  // namespace
+
+}  // namespace error_log_test

@@ -20,6 +20,7 @@
 #include "support/EmulatedTime.h"
 #include "support/TempDir.h"
 
+namespace every_button_test {
 namespace {
 
 using Names = std::set<std::string>;
@@ -349,3 +350,5 @@ TEST_F(EveryButton, EachFamilysButtonsOpenWhatTheirRowsSay) {
 TEST_F(EveryButton, TheEngineeringKeywordOpensTheWirelessReceiverTest) {
     for (int code : {74, 77}) CheckModel(code, true);
 }
+
+}  // namespace every_button_test

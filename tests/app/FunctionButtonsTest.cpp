@@ -15,6 +15,7 @@
 #include "platform/ui/MessageService.h"
 #include "resources/StringIds.h"
 
+namespace function_buttons_test {
 namespace {
 
 // The buttons whose functions are not built yet: a click on them does
@@ -277,3 +278,5 @@ TEST_F(FunctionButtonClicks, ASubMenuButtonRunsTheMainWindowsHandlerOfItsId) {
         Close(t);
     });
 }
+
+}  // namespace function_buttons_test

@@ -25,6 +25,7 @@
 #include "resources/StringIds.h"
 #include "support/TempDir.h"
 
+namespace help_test {
 namespace {
 
 // A click on the window's button, through its message map.
@@ -494,3 +495,5 @@ TEST_F(HelpButtons, CleaningVideoOpensTheModelsVideo) {
 }
 
 }  // namespace
+
+}  // namespace help_test

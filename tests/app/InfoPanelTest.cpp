@@ -13,6 +13,7 @@
 #include "app/CLayoutControls.h"
 #include "platform/ui/DialogTester.h"
 
+namespace info_panel_test {
 namespace {
 
 // The panel's rows below the Model row: label and value controls.
@@ -387,3 +388,5 @@ TEST_F(InfoPanel, SaveFlagRunsOnlyTheLayout) {
 }
 
 }  // namespace
+
+}  // namespace info_panel_test

@@ -20,6 +20,7 @@
 #include "platform/sti/DriverDescriptions.h"
 #include "platform/ui/DialogTester.h"
 
+namespace main_layout_screenshot_test {
 namespace {
 
 // The window as a technician sees it with an emulated scanner of each
@@ -154,3 +155,5 @@ TEST_F(MainLayoutOnEmulator, OptionUnitMarkerNamesTheUnit) {
 }
 
 }  // namespace
+
+}  // namespace main_layout_screenshot_test

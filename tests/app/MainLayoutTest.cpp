@@ -16,6 +16,7 @@
 #include "app/MenuButtons.h"
 #include "platform/ui/DialogTester.h"
 
+namespace main_layout_test {
 namespace {
 
 template <size_t N>
@@ -507,3 +508,5 @@ TEST_F(MainLayout, BottomRowAndWindowSize) {
 }
 
 }  // namespace
+
+}  // namespace main_layout_test

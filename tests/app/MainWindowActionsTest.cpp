@@ -13,6 +13,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "resources/StringIds.h"
 
+namespace main_window_actions_test {
 namespace {
 
 // Counts the notices to the status-indicator tool while it is installed.
@@ -374,3 +375,5 @@ TEST_F(MainWindowActions, SelectScannerTakesTheSimulatedScannerWithoutKeepingIt)
         Close(t);
     });
 }
+
+}  // namespace main_window_actions_test

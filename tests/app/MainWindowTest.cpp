@@ -21,6 +21,8 @@
 
 extern char** environ;
 
+namespace main_window_test {
+
 namespace {
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
@@ -861,3 +863,5 @@ TEST_F(MainWindow, TheUsbIdentifierAndPowerOffTimeAreShownAgainOnlyInTheShipping
         });
     }
 }
+
+}  // namespace main_window_test

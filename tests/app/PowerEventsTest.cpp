@@ -6,6 +6,7 @@
 
 #include "app/PowerEvents.h"
 
+namespace power_events_test {
 namespace {
 
 // A window that notes what it receives and answers as told.
@@ -92,3 +93,5 @@ TEST(PowerEvents, TheStayAwakeRequestHoldsUntilReleased) {
 }
 
 }  // namespace
+
+}  // namespace power_events_test

@@ -13,6 +13,7 @@
 #include "platform/BigEndian.h"
 #include "resources/StringIds.h"
 
+namespace settings_caution_test {
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -153,3 +154,5 @@ TEST_F(SettingsCaution, ThePaperFeedTimingOfCode37StaysWhenAnotherTimingChanges)
 }
 
 }  // namespace
+
+}  // namespace settings_caution_test

@@ -16,6 +16,7 @@
 #include "platform/BigEndian.h"
 #include "resources/StringIds.h"
 
+namespace settings_counters_test {
 namespace {
 
 using settings_window::kHardwareFault;
@@ -207,3 +208,5 @@ TEST_F(SettingsCounters, UpdateCountersShowsWhatTheScannerHoldsNow) {
 }
 
 }  // namespace
+
+}  // namespace settings_counters_test

@@ -19,6 +19,7 @@
 #include "platform/BigEndian.h"
 #include "resources/StringIds.h"
 
+namespace settings_defaults_test {
 namespace {
 
 constexpr BYTE kVendorWrite = 0xE1;
@@ -277,3 +278,5 @@ TEST_F(SettingsDefaults, ImprinterCleaningSaysCompleteOnlyWhenTheScannerTookIt) 
 }
 
 }  // namespace
+
+}  // namespace settings_defaults_test

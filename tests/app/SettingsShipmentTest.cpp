@@ -17,6 +17,7 @@
 #include "dialogs/settings/SettingsResource.h"
 #include "emulator/DeviceRuntime.h"
 
+namespace settings_shipment_test {
 namespace {
 
 constexpr int Id(UINT id) { return static_cast<int>(id); }
@@ -225,3 +226,5 @@ TEST_F(SettingsShipmentKept, TheNextRunReadsBackWhatTheSequenceShowed) {
     EXPECT_EQ(again, shown);
     EXPECT_TRUE(settings_window::Writes(wire, 0x93).empty());
 }
+
+}  // namespace settings_shipment_test

@@ -14,6 +14,7 @@
 #include "platform/BigEndian.h"
 #include "resources/StringIds.h"
 
+namespace settings_sleep_test {
 namespace {
 
 using namespace settings_window;
@@ -354,3 +355,5 @@ TEST_F(SettingsSleep, CounterSettingWritesTheColumnAndTheNextRunReadsItBack) {
 }
 
 }  // namespace
+
+}  // namespace settings_sleep_test

@@ -13,6 +13,7 @@
 #include "device/commands/DeviceSession.h"
 #include "dialogs/settings/SettingsResource.h"
 
+namespace settings_small_test {
 namespace {
 
 using namespace settings_window;
@@ -294,3 +295,5 @@ TEST_F(SettingsSmall, IndividualSettingWrittenAndReadBackAfterARestart) {
 }
 
 }  // namespace
+
+}  // namespace settings_small_test

@@ -18,6 +18,7 @@
 #include "platform/BigEndian.h"
 #include "resources/StringIds.h"
 
+namespace settings_startup_test {
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -255,3 +256,5 @@ TEST_F(SettingsStartup, W22OpensTheCautionSettingTwiceAndTheSecondOpeningWrites)
 }
 
 }  // namespace
+
+}  // namespace settings_startup_test

@@ -30,6 +30,7 @@
 #include "shading/ShadingResource.h"
 #include "support/TempDir.h"
 
+namespace shading_data_test {
 namespace {
 
 void Click(CHarrowfeldDlg& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
@@ -640,3 +641,5 @@ TEST_F(ShadingDataDialog, TheSheetTableListsEveryGroupWhileThePollRunsOn) {
         Close(t);
     });
 }
+
+}  // namespace shading_data_test

@@ -31,6 +31,7 @@
 #include "support/EmulatedTime.h"
 #include "support/TempDir.h"
 
+namespace shading_runs_test {
 namespace {
 
 constexpr BYTE kVendorRead = 0xE0;
@@ -591,3 +592,5 @@ TEST_F(ShadingRuns, ShadingCheckOpensTheCheckerOfTheFamily) {
 }
 
 }  // namespace
+
+}  // namespace shading_runs_test

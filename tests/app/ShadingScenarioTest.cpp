@@ -32,6 +32,7 @@
 #include "shading/ShadingResource.h"
 #include "support/EmulatedTime.h"
 
+namespace shading_scenario_test {
 namespace {
 
 const std::string kFinished = "Finished Adjusting.";
@@ -293,3 +294,5 @@ INSTANTIATE_TEST_SUITE_P(Families, ShadingScenario, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace shading_scenario_test

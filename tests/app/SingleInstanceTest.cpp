@@ -11,6 +11,7 @@
 #include "platform/ui/SingleInstance.h"
 #include "platform/ui/WindowActivation.h"
 
+namespace single_instance_test {
 namespace {
 
 class CMarkedDlg : public CDialog {
@@ -80,3 +81,5 @@ TEST_F(SingleCopy, WithoutARunningCopyThereIsNoOneToAsk) {
 }
 
 }  // namespace
+
+}  // namespace single_instance_test

@@ -14,6 +14,7 @@
 #include "resources/StringIds.h"
 #include "support/TempDir.h"
 
+namespace status_refresh_test {
 namespace {
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
@@ -238,3 +239,5 @@ TEST_F(StatusRefresh, TheRollerKitFollowsTheMachinesLanguageNotTheUsers) {
         });
     }
 }
+
+}  // namespace status_refresh_test

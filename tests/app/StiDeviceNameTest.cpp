@@ -7,6 +7,7 @@
 #include "EmulatedScannerFixture.h"
 #include "app/StiDeviceName.h"
 
+namespace sti_device_name_test {
 namespace {
 
 // A SCSI-attached emulated scanner whose driver answers the connection query
@@ -62,3 +63,5 @@ TEST_F(StiDeviceName, OnlySCSIScannersGetTheirTargetId) {
 }
 
 }  // namespace
+
+}  // namespace sti_device_name_test

@@ -11,6 +11,7 @@
 #include "MainWindowFixture.h"
 #include "platform/ui/Gdi.h"
 
+namespace sub_menu_test {
 namespace {
 
 using IdSet = std::set<UINT>;
@@ -335,3 +336,5 @@ TEST_F(SubMenu, LosingTheScannerClosesTheOpenSubMenu) {
         EXPECT_TRUE(DialogTester::TakeProblems().empty());
     }
 }
+
+}  // namespace sub_menu_test

@@ -18,6 +18,7 @@
 #include "dialogs/selftest/TestResource.h"
 #include "dialogs/selftest/WirelessTestSteps.h"
 
+namespace test_dma_test {
 namespace {
 
 using adjust_window::Click;
@@ -122,3 +123,5 @@ TEST_F(TestDma, TheShadingCheckButtonSearchesTheSignalOnWirelessModels) {
 }
 
 }  // namespace
+
+}  // namespace test_dma_test

@@ -14,6 +14,7 @@
 #include "dialogs/selftest/CUDlgDoubleFeedTest2.h"
 #include "dialogs/selftest/TestResource.h"
 
+namespace test_double_feed_test {
 namespace {
 
 constexpr BYTE kVendorRead = 0xE0;
@@ -135,3 +136,5 @@ TEST_F(TestDoubleFeed, AFailedReadOpensNothing) {
 }
 
 }  // namespace
+
+}  // namespace test_double_feed_test

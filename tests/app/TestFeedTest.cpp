@@ -11,6 +11,7 @@
 #include "dialogs/selftest/TestResource.h"
 #include "emulator/DeviceRuntime.h"
 
+namespace test_feed_test {
 namespace {
 
 using adjust_window::Click;
@@ -67,3 +68,5 @@ TEST_F(TestFeed, FeedButtonRunsTheTestAndThePollFollows) {
 }
 
 }  // namespace
+
+}  // namespace test_feed_test

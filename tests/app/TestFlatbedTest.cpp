@@ -13,6 +13,7 @@
 #include "dialogs/selftest/TestResource.h"
 #include "emulator/DeviceRuntime.h"
 
+namespace test_flatbed_test {
 namespace {
 
 using adjust_window::Click;
@@ -75,3 +76,5 @@ TEST_F(TestFlatbed, TheCarriageDriveScansThroughTheUnitAndTheScannerIsCurrentAga
 }
 
 }  // namespace
+
+}  // namespace test_flatbed_test

@@ -17,6 +17,7 @@
 #include "dialogs/selftest/CUDlgKeyTestQET4412R.h"
 #include "dialogs/selftest/TestResource.h"
 
+namespace test_keys_test {
 namespace {
 
 constexpr BYTE kVendorRead = 0xE0;
@@ -167,3 +168,5 @@ TEST_F(TestKeys, TheScannerVanishingMidTestEndsThePollAndTheSessionStillEnds) {
 }
 
 }  // namespace
+
+}  // namespace test_keys_test

@@ -11,6 +11,7 @@
 #include "dialogs/selftest/TestResource.h"
 #include "emulator/DeviceRuntime.h"
 
+namespace test_self_tests_test {
 namespace {
 
 using adjust_window::Click;
@@ -85,3 +86,5 @@ TEST_F(TestSelfTests, EachModelGetsItsDialogAndThePollFollowsIt) {
         });
     }
 }
+
+}  // namespace test_self_tests_test

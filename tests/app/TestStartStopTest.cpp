@@ -14,6 +14,7 @@
 #include "dialogs/selftest/TestResource.h"
 #include "emulator/DeviceRuntime.h"
 
+namespace test_start_stop_test {
 namespace {
 
 using adjust_window::Click;
@@ -158,3 +159,5 @@ TEST_F(TestStartStop, AfterStandbyTheConnectionIsRebuiltBeforeThePoll) {
 }
 
 }  // namespace
+
+}  // namespace test_start_stop_test

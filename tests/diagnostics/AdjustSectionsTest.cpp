@@ -11,6 +11,7 @@
 #include "emulator/ModelProfile.h"
 #include "platform/sti/DriverDescriptions.h"
 
+namespace adjust_sections_test {
 namespace {
 
 using ScannerWriter = BOOL (ScannerInfoReport::*)(ReportFile&, CScannerInfo&, int*);
@@ -454,3 +455,5 @@ TEST_F(ReportRoad, EveryModelsAdjustmentSectionsInTheFullReport) {
         EXPECT_EQ(text.find("PlatenCleaningMode, -"), std::string::npos);
     }
 }
+
+}  // namespace adjust_sections_test

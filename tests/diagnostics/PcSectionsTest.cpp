@@ -12,6 +12,7 @@
 #include "diagnostics/PcFixture.h"
 #include "platform/ProgramFolder.h"
 
+namespace pc_sections_test {
 namespace {
 
 using Section = BOOL (ScannerInfoReport::*)(ReportFile&);
@@ -241,3 +242,5 @@ TEST(FileVersion, OnlyTheProgramsOwnFileHasAVersion) {
     }
     SetProgramFolderForTesting("");
 }
+
+}  // namespace pc_sections_test

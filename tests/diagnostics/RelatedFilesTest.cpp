@@ -15,6 +15,7 @@
 #include "diagnostics/ScannerInfoReport.h"
 #include "platform/ProgramFolder.h"
 
+namespace related_files_test {
 namespace fs = std::filesystem;
 
 namespace {
@@ -319,3 +320,5 @@ TEST(RelatedFiles, AWriteThatPutsOutNothingEndsTheSectionWithFalse) {
     ASSERT_TRUE(full.Open("/dev/full"));
     EXPECT_FALSE(f.report.WriteRelatedFilesSection(full));
 }
+
+}  // namespace related_files_test

@@ -11,6 +11,7 @@
 #include "ReportRoadFixture.h"
 #include "platform/BigEndian.h"
 
+namespace report_failure_test {
 namespace {
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -303,3 +304,5 @@ TEST_F(ReportRoad, ErrorLogOfAScannerThatCannotBeReservedOrHasNoLog) {
         scanner->Faults().Clear();
     }
 }
+
+}  // namespace report_failure_test

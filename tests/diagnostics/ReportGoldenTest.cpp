@@ -11,6 +11,7 @@
 #include "ReportRoadFixture.h"
 #include "platform/sti/DriverDescriptions.h"
 
+namespace report_golden_test {
 namespace {
 
 std::vector<int> ReportedModels() {
@@ -63,3 +64,5 @@ TEST_P(ReportGolden, FullAndShortReportOfANewScanner) {
 
 INSTANTIATE_TEST_SUITE_P(EveryFamily, ReportGolden, testing::ValuesIn(ReportedModels()),
                          [](const testing::TestParamInfo<int>& info) { return "Model" + std::to_string(info.param); });
+
+}  // namespace report_golden_test

@@ -7,6 +7,7 @@
 #include "ReportRoadFixture.h"
 #include "platform/BigEndian.h"
 
+namespace report_sections_test {
 namespace {
 
 // A 32-byte error-log record.
@@ -429,3 +430,5 @@ TEST(EmulatedErrorLog, PagesThenAPageOfNoneThenFromTheStart) {
     read(0);  // the probe starts it over too
     EXPECT_EQ(read(3204), (P{100, 0}));
 }
+
+}  // namespace report_sections_test

@@ -11,6 +11,7 @@
 #include "device/connection/SelectedScanner.h"
 #include "device/model/ScannerOpening.h"
 
+namespace report_walk_test {
 namespace {
 
 // The product lines of the scanner sections, in file order.
@@ -194,3 +195,5 @@ TEST_F(ReportRoad, TheDefaultPartAsksTheMainWindowsScannerItself) {
     EXPECT_EQ(commands.back().cdb[0], 0xE1);
     EXPECT_EQ(commands.back().cdb[2], 0x45);
 }
+
+}  // namespace report_walk_test

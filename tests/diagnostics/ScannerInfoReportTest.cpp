@@ -14,6 +14,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "support/ScriptedMessages.h"
 
+namespace scanner_info_report_test {
 namespace {
 
 // A report of the made-up PC whose scanner part writes `scannerText` and
@@ -323,3 +324,5 @@ TEST(ScannerInfoReport, SaveAsProposesTheUsbIdentifierInTheExtendedReport) {
     }
     SetWorkFolderRootForTesting("");
 }
+
+}  // namespace scanner_info_report_test

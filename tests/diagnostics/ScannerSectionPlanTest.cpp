@@ -6,6 +6,7 @@
 #include "device/model/CScannerInfo.h"
 #include "diagnostics/ScannerSectionPlan.h"
 
+namespace scanner_section_plan_test {
 namespace {
 
 using S = ScannerSection;
@@ -68,3 +69,5 @@ TEST(ScannerSectionPlan, OnlyTheMainWindowsScannerEndsWithItsInternalErrorLog) {
                                     S::PlatenCleaning, S::LcdFont, S::FlatbedStatus, S::InternalErrorLog}));
     EXPECT_EQ(PlanScannerSections(scanner, false).back(), S::FlatbedStatus);
 }
+
+}  // namespace scanner_section_plan_test

@@ -10,6 +10,7 @@
 #include "emulator/DeviceRuntime.h"
 #include "platform/sti/EmulatedDevices.h"
 
+namespace settings_sections_test {
 namespace {
 
 using Writer = BOOL (ScannerInfoReport::*)(ReportFile&, CScannerInfo&, int*);
@@ -411,3 +412,5 @@ TEST_F(SettingsSections, EveryEmulatedModelGetsItsSectionsInOrder) {
         }
     }
 }
+
+}  // namespace settings_sections_test

@@ -14,6 +14,7 @@
 #include "platform/sti/EmulatedDevices.h"
 #include "support/TempDir.h"
 
+namespace unattended_report_test {
 namespace {
 
 class UnattendedReport : public testing::Test {
@@ -143,3 +144,5 @@ TEST(EmulatorConfiguration, FailOpcodeMakesTheScannerFailThoseCommands) {
     }
     sti::ClearEmulatedDevices();
 }
+
+}  // namespace unattended_report_test

@@ -15,6 +15,7 @@
 #include "emulator/ProfileEmulator.h"
 #include "platform/sti/EmulatedDevices.h"
 
+namespace usb_sections_test {
 namespace {
 
 using Section = BOOL (ScannerInfoReport::*)(ReportFile&);
@@ -283,3 +284,5 @@ TEST(UsbDriverSection, ThisMachineGivesWellFormedEntries) {
                            R"(DeviceKeyName, [^\n:]+\n\n)");
     EXPECT_EQ(std::regex_replace(text.substr(title.size()), entry, ""), "") << text;
 }
+
+}  // namespace usb_sections_test

@@ -18,6 +18,7 @@
 #include "platform/ui/SingleInstance.h"
 #include "support/TempDir.h"
 
+namespace program_process_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -95,3 +96,5 @@ TEST_F(ProgramProcess, ASecondStartEndsAndLeavesTheFirstRunning) {
 }
 
 }  // namespace
+
+}  // namespace program_process_test

@@ -24,6 +24,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
+namespace start_up_test {
 namespace {
 
 class WholeProgram : public testing::Test {
@@ -236,3 +237,5 @@ TEST_F(WholeProgram, WhileTheMainWindowRunsTypedCharactersReachOnlyEditsAndCombo
 }
 
 }  // namespace
+
+}  // namespace start_up_test

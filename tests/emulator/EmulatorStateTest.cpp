@@ -4,6 +4,7 @@
 
 #include "support/TempDir.h"
 
+namespace emulator_state_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -66,3 +67,5 @@ TEST(EmulatorStateTest, WithoutFileStaysInMemory) {
 }
 
 }  // namespace
+
+}  // namespace emulator_state_test

@@ -13,6 +13,7 @@
 #include "platform/sti/EmulatedDevices.h"
 #include "support/TempDir.h"
 
+namespace image_settings_test {
 namespace {
 
 using emu::ImageSettings;
@@ -97,3 +98,5 @@ TEST(ImageSettings, TheConfigurationFileTakesTheKeysAndNamesBadValues) {
 }
 
 }  // namespace
+
+}  // namespace image_settings_test

@@ -20,6 +20,7 @@
 #include "emulator/TestChartSource.h"
 #include "platform/BigEndian.h"
 
+namespace scan_road_test {
 namespace {
 
 using emu::DataDirection;
@@ -492,3 +493,5 @@ TEST(ScannerAdjustmentsTest, EachFamilyTakesItsValuesFromItsOwnBytes) {
 }
 
 }  // namespace
+
+}  // namespace scan_road_test

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+namespace scanner_emulator_test {
 namespace {
 
 using emu::CommandOutcome;
@@ -330,3 +331,5 @@ TEST_F(EmulatorTest, StallEndsAtItsBound) {
 }
 
 }  // namespace
+
+}  // namespace scanner_emulator_test

@@ -21,6 +21,7 @@
 #include "device/model/CSleepTimers.h"
 #include "emulator/SensorLineProfiles.h"
 
+namespace sensor_line_profiles_test {
 namespace {
 
 using Samples = std::vector<unsigned>;
@@ -341,3 +342,5 @@ TEST_F(SensorLineRoad, SleepTimersSetAsideAndRestoredAreKept) {
 }
 
 }  // namespace
+
+}  // namespace sensor_line_profiles_test

@@ -11,6 +11,7 @@
 #include "emulator/ScannerEmulator.h"
 #include "platform/BigEndian.h"
 
+namespace shading_flash_test {
 namespace {
 
 using emu::DataDirection;
@@ -390,3 +391,5 @@ TEST(ShadingFlash, ShadingSourceStartsAtUserDataAndKeepsWhatIsWritten) {
 }
 
 }  // namespace
+
+}  // namespace shading_flash_test

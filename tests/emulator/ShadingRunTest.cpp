@@ -20,6 +20,7 @@
 #include "platform/BigEndian.h"
 #include "support/EmulatedTime.h"
 
+namespace shading_run_test {
 namespace {
 
 using emu::RunEnd;
@@ -357,3 +358,5 @@ TEST_F(ShadingRunRoad, EndCodesFindTheirRowsInEveryErrorTable) {
 }
 
 }  // namespace
+
+}  // namespace shading_run_test

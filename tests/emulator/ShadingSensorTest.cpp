@@ -24,6 +24,7 @@
 #include "platform/BigEndian.h"
 #include "support/TempDir.h"
 
+namespace shading_sensor_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -437,3 +438,5 @@ TEST(ShadingSensor, BeforeAnyRunThePlaneReadAnswersWithTheFactoryLines) {
 }
 
 }  // namespace
+
+}  // namespace shading_sensor_test

@@ -7,6 +7,7 @@
 
 #include "PageImage.h"
 
+namespace shading_sheet_source_test {
 namespace {
 
 using emu::ShadingSheetSource;
@@ -83,3 +84,5 @@ TEST(ShadingSheetSource, LineArtShowsTheBordersBlackAndTheSheetWhite) {
 }
 
 }  // namespace
+
+}  // namespace shading_sheet_source_test

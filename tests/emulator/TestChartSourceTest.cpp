@@ -10,6 +10,7 @@
 
 #include "PageImage.h"
 
+namespace test_chart_source_test {
 namespace {
 
 using emu::ChartPlacement;
@@ -204,3 +205,5 @@ TEST(TestChartSource, BackAndFlatbedPagesTakeTheirOwnPlacementAndValues) {
 }
 
 }  // namespace
+
+}  // namespace test_chart_source_test

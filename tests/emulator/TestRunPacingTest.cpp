@@ -11,6 +11,7 @@
 #include "emulator/OperationModes.h"
 #include "emulator/VendorPages.h"
 
+namespace test_run_pacing_test {
 namespace {
 
 using emu::OperationModes;
@@ -113,3 +114,5 @@ TEST(TestRunPacing, CommandCountedPaceIgnoresTheClock) {
 }
 
 }  // namespace
+
+}  // namespace test_run_pacing_test

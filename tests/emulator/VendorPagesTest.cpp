@@ -8,6 +8,7 @@
 #include "emulator/ScannerEmulator.h"
 #include "support/TempDir.h"
 
+namespace vendor_pages_test {
 namespace {
 
 using emu::DataDirection;
@@ -237,3 +238,5 @@ TEST(VendorPagesTest, FlashWritesAcrossPagesReadBackAndPersist) {
 }
 
 }  // namespace
+
+}  // namespace vendor_pages_test

@@ -10,6 +10,7 @@
 
 #include "emulator/ScannerEmulator.h"
 
+namespace white_reference_profiles_test {
 namespace {
 
 using emu::DataDirection;
@@ -113,3 +114,5 @@ TEST(WhiteReferenceProfiles, WithoutAStripNoneIsFoundAndTheSidesDiffer) {
 }
 
 }  // namespace
+
+}  // namespace white_reference_profiles_test

@@ -11,6 +11,7 @@
 #include "emulator/ScannerEmulator.h"
 #include "platform/BigEndian.h"
 
+namespace wireless_and_memory_pages_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -116,3 +117,5 @@ TEST_F(WirelessPages, AStuckMemoryBitShowsOnlyInTheReadsThatCoverIt) {
 }
 
 }  // namespace
+
+}  // namespace wireless_and_memory_pages_test

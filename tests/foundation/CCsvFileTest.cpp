@@ -9,6 +9,7 @@
 #include "foundation/CCsvFile.h"
 #include "support/TempDir.h"
 
+namespace c_csv_file_test {
 namespace {
 
 class CCsvFileTest : public testing::Test {
@@ -726,3 +727,5 @@ TEST_F(CCsvFileTest, PlainFieldsAreTakenInPlaceWithTheirNumbers) {
 }
 
 }  // namespace
+
+}  // namespace c_csv_file_test

@@ -8,6 +8,7 @@
 #include "foundation/DebugSettings.h"
 #include "foundation/ModuleDir.h"
 
+namespace debug_settings_test {
 namespace {
 
 using DebugSettingsTest = ProgramFolderTest;
@@ -139,3 +140,5 @@ TEST_F(DebugSettingsTest, ModuleDirWithAndWithoutSeparator) {
 }
 
 }  // namespace
+
+}  // namespace debug_settings_test

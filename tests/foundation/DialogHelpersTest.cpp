@@ -7,6 +7,7 @@
 #include "foundation/DialogHelpers.h"
 #include "support/TempDir.h"
 
+namespace dialog_helpers_test {
 namespace {
 
 TEST(DialogHelpersTest, IsNumberInRange) {
@@ -82,3 +83,5 @@ TEST(DialogHelpersTest, WriteDateSectionLongForm) {
 }
 
 }  // namespace
+
+}  // namespace dialog_helpers_test

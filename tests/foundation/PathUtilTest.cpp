@@ -8,6 +8,7 @@
 #include "foundation/ShellUtil.h"
 #include "support/TempDir.h"
 
+namespace path_util_test {
 namespace {
 
 TEST(PathUtilTest, FullPathChecks) {
@@ -98,3 +99,5 @@ TEST(ShellUtilTest, ShortcutsDoNotExistHere) {
 }
 
 }  // namespace
+
+}  // namespace path_util_test

@@ -12,6 +12,7 @@
 #include "platform/Registry.h"
 #include "platform/StatusIndicator.h"
 
+namespace persistence_test {
 namespace {
 
 // A fresh registry store and data folder for each test, and its own program folder.
@@ -186,3 +187,5 @@ TEST_F(PersistenceTest, TheIndicatorIsToldOfANewScanner) {
 }
 
 }  // namespace
+
+}  // namespace persistence_test

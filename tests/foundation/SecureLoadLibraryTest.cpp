@@ -9,6 +9,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/FileSystem.h"
 
+namespace secure_load_library_test {
 namespace {
 
 class SecureLoadLibraryTest : public ProgramFolderTest {
@@ -67,3 +68,5 @@ TEST_F(SecureLoadLibraryTest, FlagsThatAreNotSecure) {
 }
 
 }  // namespace
+
+}  // namespace secure_load_library_test

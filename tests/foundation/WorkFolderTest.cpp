@@ -15,6 +15,7 @@
 #include "foundation/WorkFolder.h"
 #include "support/TempDir.h"
 
+namespace work_folder_test {
 namespace {
 
 // Every base of the work folders points into one temporary folder: the
@@ -263,3 +264,5 @@ TEST_F(WorkFolderTest, TheRootIsTheUsersDocumentsFolder) {
 }
 
 }  // namespace
+
+}  // namespace work_folder_test

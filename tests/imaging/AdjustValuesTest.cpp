@@ -16,6 +16,7 @@
 #include "ModelRoadFixture.h"
 #include "imaging/CAdjustValues.h"
 
+namespace adjust_values_test {
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -370,3 +371,5 @@ TEST(AdjustValues, ModesNameTheValuesTheyMeasure) {
 }
 
 }  // namespace
+
+}  // namespace adjust_values_test

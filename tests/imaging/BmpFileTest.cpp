@@ -22,6 +22,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
+namespace bmp_file_test {
 namespace {
 
 std::string OutputFolder(const std::string& name) {
@@ -276,3 +277,5 @@ TEST(PageRows, SwapRedBlueTouchesWholePixelsOnly) {
 }
 
 }  // namespace
+
+}  // namespace bmp_file_test

@@ -26,6 +26,7 @@
 #include "imaging/CUScanRead.h"
 #include "platform/ui/Dialog.h"
 
+namespace chart_adjust_test {
 namespace {
 
 using V = ADJUST_VALUE_SET;
@@ -663,3 +664,5 @@ TEST(ChartAdjust, RoundsToTheStepsOfTheModel) {
 }
 
 }  // namespace
+
+}  // namespace chart_adjust_test

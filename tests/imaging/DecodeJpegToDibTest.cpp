@@ -10,6 +10,7 @@
 #include "imaging/DibOperations.h"
 #include "imaging/JpegStreams.h"
 
+namespace decode_jpeg_to_dib_test {
 namespace {
 
 // Baseline colour JPEG files of odd and even size, with segments the decoder
@@ -405,3 +406,5 @@ TEST(DibOperationsTest, PaletteAndRowsOfAPackedBitmap) {
 }
 
 }  // namespace
+
+}  // namespace decode_jpeg_to_dib_test

@@ -11,6 +11,7 @@
 #include "imaging/FocusFileNames.h"
 #include "support/TempDir.h"
 
+namespace focus_file_names_test {
 namespace {
 
 class FocusFileNames : public ::testing::Test {
@@ -103,3 +104,5 @@ TEST_F(FocusFileNames, TimedNamesHoldTheTickInTenDigitsBesideTheDataFileOrInScan
 }
 
 }  // namespace
+
+}  // namespace focus_file_names_test

@@ -13,6 +13,7 @@
 #include "ModelRoadFixture.h"
 #include "imaging/CAdjustValues.h"
 
+namespace h_position_correction_test {
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -345,3 +346,5 @@ TEST_F(HPositionAnalysis, UnsoundInputsAreHandled) {
 }
 
 }  // namespace
+
+}  // namespace h_position_correction_test

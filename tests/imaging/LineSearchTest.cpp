@@ -9,6 +9,7 @@
 #include "device/model/CScannerInfo.h"
 #include "imaging/CUScanRead.h"
 
+namespace line_search_test {
 namespace {
 
 constexpr LONG kWidth = 40;
@@ -116,3 +117,5 @@ TEST(LineSearch, APageOfMoreThanOneBitIsNotSearched) {
 }
 
 }  // namespace
+
+}  // namespace line_search_test

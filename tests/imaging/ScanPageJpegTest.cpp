@@ -19,6 +19,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
+namespace scan_page_jpeg_test {
 namespace {
 
 // A white picture with black where `black(x, y)` holds.
@@ -578,3 +579,5 @@ TEST_F(JpegPageRoad, AOneSidedScannerGivesTheFrontAlone) {
 }
 
 }  // namespace
+
+}  // namespace scan_page_jpeg_test

@@ -18,6 +18,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
+namespace scan_read_test {
 namespace {
 
 constexpr BYTE kSetWindow = 0x24;
@@ -604,3 +605,5 @@ TEST_F(BinaryPageRoad, EachFamilyFillsThePageWithTheWantedSide) {
 }
 
 }  // namespace
+
+}  // namespace scan_read_test

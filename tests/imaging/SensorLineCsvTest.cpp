@@ -16,6 +16,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
+namespace sensor_line_csv_test {
 namespace {
 
 // Every entry differs from its neighbours, from the other arrays and from
@@ -396,3 +397,5 @@ TEST_F(SensorLineFile, AFullDiskIsShownAndReportedAsAFailure) {
 }
 
 }  // namespace
+
+}  // namespace sensor_line_csv_test

@@ -21,6 +21,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
+namespace shading_sheet_test {
 namespace {
 
 constexpr int kDpi = 100;
@@ -482,3 +483,5 @@ TEST(ShadingSheetAverage, FreedArraysAreHandedOutAsNull) {
 }
 
 }  // namespace
+
+}  // namespace shading_sheet_test

@@ -4,6 +4,7 @@
 
 #include "platform/BigEndian.h"
 
+namespace big_endian_test {
 TEST(BigEndian, FieldsRoundTripMostSignificantByteFirst) {
     std::array<std::uint8_t, 9> buf{};
     be::Put16(buf.data(), 0xBEEF);
@@ -14,3 +15,5 @@ TEST(BigEndian, FieldsRoundTripMostSignificantByteFirst) {
     EXPECT_EQ(be::Get24(buf.data() + 2), 0x123456u);
     EXPECT_EQ(be::Get32(buf.data() + 5), 0xFEDCBA98u);
 }
+
+}  // namespace big_endian_test

@@ -9,6 +9,7 @@
 #include "platform/FileIo.h"
 #include "support/TempDir.h"
 
+namespace c_file_test {
 namespace {
 
 TEST(CFileTest, ReadsWritesAndSeeksKeepOnePosition) {
@@ -139,3 +140,5 @@ TEST(CFileTest, AFileOpenedToWriteNeverGoesThroughALinkAtItsName) {
 }
 
 }  // namespace
+
+}  // namespace c_file_test

@@ -14,6 +14,7 @@
 #include "platform/ProgramFolder.h"
 #include "support/TempDir.h"
 
+namespace folder_services_test {
 namespace {
 
 TEST(FullAccessTest, GrantsTheOwnerAndNothingToOthers) {
@@ -149,3 +150,5 @@ TEST(DebugOutputTest, StringsGoToTheInstalledSink) {
 }
 
 }  // namespace
+
+}  // namespace folder_services_test

@@ -9,6 +9,7 @@
 
 #include "support/TempDir.h"
 
+namespace folder_watch_test {
 namespace {
 
 // The watching thread counts a change a moment after it happened: waits
@@ -90,3 +91,5 @@ TEST(FolderWatchTest, AWatchLostWithItsFolderHasNoGeneration) {
 }
 
 }  // namespace
+
+}  // namespace folder_watch_test

@@ -7,6 +7,7 @@
 
 #include "platform/LocalTime.h"
 
+namespace local_time_test {
 namespace {
 
 TEST(LocalTimeTest, FollowsTheTimeZoneSetAtTheTime) {
@@ -43,3 +44,5 @@ TEST(LocalTimeTest, FollowsTheTimeZoneSetAtTheTime) {
 }
 
 }  // namespace
+
+}  // namespace local_time_test

@@ -8,6 +8,7 @@
 #include "platform/Locale.h"
 #include "support/TempDir.h"
 
+namespace locale_test {
 namespace {
 
 // Sets or clears the three locale variables for one test and restores them.
@@ -104,3 +105,5 @@ TEST(LocaleTest, TheSystemLanguageIsTheMachinesLocaleNotTheUsers) {
 }
 
 }  // namespace
+
+}  // namespace locale_test

@@ -5,6 +5,7 @@
 
 #include "platform/NamedMutex.h"
 
+namespace named_mutex_test {
 namespace {
 
 TEST(NamedMutexTest, OneHolderAtATimeWithinAProcess) {
@@ -51,3 +52,5 @@ TEST(NamedMutexTest, AnotherProcessSeesTheHolderUntilItDies) {
 }
 
 }  // namespace
+
+}  // namespace named_mutex_test

@@ -9,6 +9,7 @@
 #include "platform/ProfileFile.h"
 #include "support/TempDir.h"
 
+namespace private_profile_test {
 namespace {
 
 class PrivateProfileTest : public testing::Test {
@@ -352,3 +353,5 @@ TEST_F(PrivateProfileTest, LargeFilesFindEveryKeyWhateverItsLengthOrCase) {
 }
 
 }  // namespace
+
+}  // namespace private_profile_test

@@ -15,6 +15,7 @@
 #include "platform/Registry.h"
 #include "support/TempDir.h"
 
+namespace registry_test {
 namespace {
 
 // How another process writes the store: replacing it by a rename (as this
@@ -425,3 +426,5 @@ TEST_F(RegistryTest, ProcessesWritingAtOnceLoseNoWrite) {
 }
 
 }  // namespace
+
+}  // namespace registry_test

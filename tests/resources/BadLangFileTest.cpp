@@ -9,6 +9,7 @@
 #include "resources/StringIds.h"
 #include "support/TempDir.h"
 
+namespace bad_lang_file_test {
 namespace {
 
 const std::string kGoodFile =
@@ -104,3 +105,5 @@ TEST_F(BadLangFileTest, OnlySectionsOrOnlyComments) {
 }
 
 }  // namespace
+
+}  // namespace bad_lang_file_test

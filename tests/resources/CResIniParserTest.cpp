@@ -10,6 +10,7 @@
 #include "resources/CResIni.h"
 #include "support/TempDir.h"
 
+namespace c_res_ini_parser_test {
 using namespace std::string_literals;
 
 namespace {
@@ -187,3 +188,5 @@ TEST_F(ParserTest, CopiesAreIndependent) {
 }
 
 }  // namespace
+
+}  // namespace c_res_ini_parser_test

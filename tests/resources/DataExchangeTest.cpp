@@ -14,6 +14,7 @@
 #include "resources/SampleDlgResource.h"
 #include "support/ScriptedMessages.h"
 
+namespace data_exchange_test {
 namespace {
 
 class DataExchangeTest : public AppIniFixture {
@@ -246,3 +247,5 @@ TEST_F(DataExchangeTest, IntegerCoreTakesOnlyItsTypesFormat) {
 }
 
 }  // namespace
+
+}  // namespace data_exchange_test

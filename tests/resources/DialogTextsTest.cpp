@@ -13,6 +13,7 @@
 #include "resources/CSampleDlg.h"
 #include "resources/SampleDlgResource.h"
 
+namespace dialog_texts_test {
 namespace {
 
 const _res_def kTitle{0, "IDD_DLG_SAMPLE", "ID_TITLE"};
@@ -247,3 +248,5 @@ TEST_F(DialogTextsTest, LoadCtrlStringEX) {
 }
 
 }  // namespace
+
+}  // namespace dialog_texts_test

@@ -11,6 +11,7 @@
 #include "resources/CSampleDlg.h"
 #include "resources/SampleDlgResource.h"
 
+namespace hostile_dialog_entries_test {
 namespace {
 
 CSize Screen() { return CSize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)); }
@@ -157,3 +158,5 @@ TEST_F(HostileDialogEntriesTest, FontHeightIsHeldToTheScreensHeight) {
 }
 
 }  // namespace
+
+}  // namespace hostile_dialog_entries_test

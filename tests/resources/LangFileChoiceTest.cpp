@@ -9,6 +9,7 @@
 #include "resources/LangEnv.h"
 #include "support/TempDir.h"
 
+namespace lang_file_choice_test {
 namespace {
 
 struct ChoiceCase {
@@ -119,3 +120,5 @@ TEST(LangFileChoice, GetLangFileHasNoEnglishFallback) {
 }
 
 }  // namespace
+
+}  // namespace lang_file_choice_test

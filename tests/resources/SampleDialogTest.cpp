@@ -9,6 +9,7 @@
 #include "resources/SampleDlgResource.h"
 #include "support/ScriptedMessages.h"
 
+namespace sample_dialog_test {
 namespace {
 
 const char kGerman[] =
@@ -136,3 +137,5 @@ TEST_F(SampleDialogTest, MissingOrMalformedSectionKeepsEnglish) {
 }
 
 }  // namespace
+
+}  // namespace sample_dialog_test

@@ -8,6 +8,7 @@
 #include "resources/StringIds.h"
 #include "support/TempDir.h"
 
+namespace string_table_test {
 namespace {
 
 class StringTableTest : public testing::Test {
@@ -109,3 +110,5 @@ TEST_F(StringTableTest, LongUtf8ValueIsCutAtACharacterBoundary) {
 }
 
 }  // namespace
+
+}  // namespace string_table_test

@@ -13,6 +13,7 @@
 #include "resources/CResIni.h"
 #include "support/TempDir.h"
 
+namespace text_facilities_test {
 namespace {
 
 class TextFacilitiesTest : public testing::Test {
@@ -356,3 +357,5 @@ TEST_F(TextFacilitiesTest, TabTitlesFollowThePagesTexts) {
 }
 
 }  // namespace
+
+}  // namespace text_facilities_test

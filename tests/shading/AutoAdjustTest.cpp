@@ -24,6 +24,7 @@
 #include "shading/ShadingResource.h"
 #include "support/EmulatedTime.h"
 
+namespace auto_adjust_test {
 namespace {
 
 constexpr BYTE kVendorRead = 0xE0;
@@ -636,3 +637,5 @@ TEST_F(AutoAdjustRoad, LineReductionPrompts) {
 }
 
 }  // namespace
+
+}  // namespace auto_adjust_test

@@ -16,6 +16,7 @@
 #include "shading/CShadingDataCode42.h"
 #include "shading/MedianFilterRgb.h"
 
+namespace check_filters_test {
 namespace {
 
 using Line = std::vector<WORD>;
@@ -384,3 +385,5 @@ TEST(CheckFilters, Code42BlocksTakeEachColourFromItsOwnArray) {
 }
 
 }  // namespace
+
+}  // namespace check_filters_test

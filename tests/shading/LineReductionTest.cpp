@@ -28,6 +28,7 @@
 #include "shading/ShadingResource.h"
 #include "support/EmulatedTime.h"
 
+namespace line_reduction_test {
 namespace {
 
 constexpr BYTE kVendorWrite = 0xE1;
@@ -479,3 +480,5 @@ INSTANTIATE_TEST_SUITE_P(Failures, LineReductionFailures, ::testing::ValuesIn(kF
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+}  // namespace line_reduction_test

@@ -20,6 +20,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
+namespace sh_revise_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -672,3 +673,5 @@ TEST_F(SHReviseTest, DumpsWriteOneLinePerPixelOnlyInDebugMode) {
 }
 
 }  // namespace
+
+}  // namespace sh_revise_test

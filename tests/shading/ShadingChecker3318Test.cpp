@@ -23,6 +23,7 @@
 #include "shading/ShadingResource.h"
 #include "support/EmulatedTime.h"
 
+namespace shading_checker3318_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -315,3 +316,5 @@ TEST_F(ShadingChecker3318, ShadingRunThatDoesNotFinishReadsNothing) {
         EXPECT_FALSE(scanner->ReservedBy().has_value());
     }
 }
+
+}  // namespace shading_checker3318_test

@@ -13,6 +13,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
+namespace shading_checker_dust_test {
 namespace {
 
 struct Line {
@@ -130,3 +131,5 @@ TEST(ShadingCheckerDust, DustInformationTextNamesEveryChannelInOrder) {
     EXPECT_FALSE(messages.shown()[0].text.empty());
     EXPECT_EQ(messages.pending(), 0u);
 }
+
+}  // namespace shading_checker_dust_test

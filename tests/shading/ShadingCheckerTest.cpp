@@ -26,6 +26,7 @@
 #include "shading/ShadingResource.h"
 #include "support/TempDir.h"
 
+namespace shading_checker_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -438,3 +439,5 @@ TEST_F(ShadingChecker, RangeFollowsEditsSpinsButtonsAndScrollBar) {
         EXPECT_TRUE(t.Click(IDCANCEL));
     });
 }
+
+}  // namespace shading_checker_test

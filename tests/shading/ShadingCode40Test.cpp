@@ -22,6 +22,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
+namespace shading_code40_test {
 namespace {
 
 using C = CShadingDataCode40;
@@ -796,3 +797,5 @@ TEST_F(ShadingCode40Road, ReadFailingMidwayChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace shading_code40_test

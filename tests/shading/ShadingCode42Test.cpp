@@ -18,6 +18,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
+namespace shading_code42_test {
 namespace {
 
 using S = CShadingDataCode42;
@@ -735,3 +736,5 @@ TEST_F(ShadingCode42Read, FailedReadLeavesEverythingAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace shading_code42_test

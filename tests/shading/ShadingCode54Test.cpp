@@ -22,6 +22,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
+namespace shading_code54_test {
 namespace {
 
 using S54 = CShadingDataCode54;
@@ -951,3 +952,5 @@ TEST_F(ShadingCode54Road, FailureInTheMiddleOfTheReadChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace shading_code54_test

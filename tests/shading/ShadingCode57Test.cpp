@@ -20,6 +20,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
+namespace shading_code57_test {
 namespace {
 
 using C = CShadingDataCode57;
@@ -811,3 +812,5 @@ TEST_F(ShadingCode57Road, PutOfAFileWhoseCopiesDifferWritesNothing) {
 }
 
 }  // namespace
+
+}  // namespace shading_code57_test

@@ -22,6 +22,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
+namespace shading_code62_test {
 namespace {
 
 using C62 = CShadingDataCode62;
@@ -906,3 +907,5 @@ TEST_F(ShadingCode62Road, PutOfAFileWhoseCopiesDifferWritesNothing) {
 }
 
 }  // namespace
+
+}  // namespace shading_code62_test

@@ -15,6 +15,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
+namespace shading_csv_test {
 namespace {
 
 using SD = CShadingData;
@@ -311,3 +312,5 @@ TEST_F(ShadingCsv, FailedSaveLeavesNoFileNorPartOfOne) {
 }
 
 }  // namespace
+
+}  // namespace shading_csv_test

@@ -13,6 +13,7 @@
 #include "shading/CShadingDataCode62.h"
 #include "support/TempDir.h"
 
+namespace shading_files_test {
 namespace {
 
 using SD = CShadingData;
@@ -103,3 +104,5 @@ TEST_F(ShadingFiles, ReviseDumpsTheRevisionSetOnlyInDebugMode) {
 }
 
 }  // namespace
+
+}  // namespace shading_files_test

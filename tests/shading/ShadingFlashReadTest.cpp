@@ -16,6 +16,7 @@
 #include "platform/BigEndian.h"
 #include "shading/CShadingData.h"
 
+namespace shading_flash_read_test {
 namespace {
 
 using SD = CShadingData;
@@ -183,3 +184,5 @@ TEST_F(ShadingFlashRead, FailedReadLeavesTheArraysAsTheyWere) {
 }
 
 }  // namespace
+
+}  // namespace shading_flash_read_test

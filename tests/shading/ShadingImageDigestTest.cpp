@@ -24,6 +24,7 @@
 #include "shading/CShadingDataCode57.h"
 #include "shading/CShadingDataCode62.h"
 
+namespace shading_image_digest_test {
 namespace {
 
 // FNV-1a, 64 bits.
@@ -250,3 +251,5 @@ TEST(ShadingImageDigest, EveryFamilyPacksAndUnpacksTheSameBytes) {
 }
 
 }  // namespace
+
+}  // namespace shading_image_digest_test

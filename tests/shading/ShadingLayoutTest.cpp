@@ -11,6 +11,7 @@
 
 #include "shading/CShadingData.h"
 
+namespace shading_layout_test {
 namespace {
 
 using SD = CShadingData;
@@ -309,3 +310,5 @@ TEST(ShadingLayout, CopyFactoryToUserCopiesOnlyTheFactoryHalf) {
 }
 
 }  // namespace
+
+}  // namespace shading_layout_test

@@ -11,6 +11,7 @@
 #include "shading/ShadingObjectKind.h"
 #include "support/TempDir.h"
 
+namespace shading_object_kind_test {
 namespace {
 
 using K = ShadingObjectKind;
@@ -127,3 +128,5 @@ TEST_F(ShadingDataInit, ClearsTheImageForgetsTheArraysAndSetsTheFlags) {
 }
 
 }  // namespace
+
+}  // namespace shading_object_kind_test

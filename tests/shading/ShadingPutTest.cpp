@@ -28,6 +28,7 @@
 #include "shading/CShadingDataCode62.h"
 #include "shading/ShadingObjectKind.h"
 
+namespace shading_put_test {
 namespace {
 
 std::vector<BYTE> Noise(size_t size, unsigned seed) {
@@ -582,3 +583,5 @@ TEST_F(ShadingPut, RevisionWriteBackShowsItsBoxesOnlyInDebugMode) {
 }
 
 }  // namespace
+
+}  // namespace shading_put_test

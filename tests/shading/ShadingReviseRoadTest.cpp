@@ -15,6 +15,7 @@
 #include "shading/CShadingDataCode40.h"
 #include "shading/CShadingDataCode62.h"
 
+namespace shading_revise_road_test {
 namespace {
 
 using SD = CShadingData;
@@ -246,3 +247,5 @@ TEST_F(ShadingReviseRoad, Codes45And46RevisionIsNotWritten) {
 }
 
 }  // namespace
+
+}  // namespace shading_revise_road_test

@@ -20,6 +20,7 @@
 #include "shading/CShadingDataCode62.h"
 #include "support/TempDir.h"
 
+namespace shading_revise_test {
 namespace {
 
 using SD = CShadingData;
@@ -687,3 +688,5 @@ TEST_F(ShadingRevise, Code40RevisionPackPutsEachSetsBlockIntoItsFrontTable) {
 }
 
 }  // namespace
+
+}  // namespace shading_revise_test

@@ -26,6 +26,7 @@
 #include "shading/ShadingResource.h"
 #include "support/EmulatedTime.h"
 
+namespace user_shading_test {
 namespace {
 
 constexpr BYTE kVendorRead = 0xE0;
@@ -344,3 +345,5 @@ TEST_F(UserShadingRoad, StartRefusedBeforeTheRun) {
 }
 
 }  // namespace
+
+}  // namespace user_shading_test

@@ -8,6 +8,7 @@
 #include "device/commands/CmdExecute.h"
 #include "device/commands/CommandBuilders.h"
 
+namespace command_builders_test {
 namespace {
 
 // In simulation mode no command reaches the transport, but each builder
@@ -222,3 +223,5 @@ TEST(CmdSenseDecoding, FieldsComeFromTheirSenseBytes) {
 }
 
 }  // namespace
+
+}  // namespace command_builders_test

@@ -14,6 +14,7 @@
 #include "device/connection/ConnectionTesting.h"
 #include "support/TempDir.h"
 
+namespace command_road_test {
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -356,3 +357,5 @@ TEST_F(CommandRoad, PixelSizeAndBufferStatusAreDecodedFromTheirReplies) {
 }
 
 }  // namespace
+
+}  // namespace command_road_test

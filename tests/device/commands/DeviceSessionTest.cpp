@@ -7,6 +7,7 @@
 #include "device/commands/CommandBuilders.h"
 #include "device/commands/FeedSettingReads.h"
 
+namespace device_session_test {
 namespace {
 
 using Sessions = CommandLayer;
@@ -305,3 +306,5 @@ TEST_F(Sessions, FeedSettingReadsReportOrStayQuiet) {
 }
 
 }  // namespace
+
+}  // namespace device_session_test

@@ -11,6 +11,7 @@
 #include "device/commands/FlashCommands.h"
 #include "platform/BigEndian.h"
 
+namespace flash_address_test {
 namespace {
 
 using FlashAddress = CommandLayer;
@@ -68,3 +69,5 @@ TEST_F(FlashAddress, UpperWindowReachesTheFlashByItsLow24Bits) {
 }
 
 }  // namespace
+
+}  // namespace flash_address_test

@@ -7,6 +7,7 @@
 #include "device/commands/CommandBuilders.h"
 #include "resources/CResIni.h"
 
+namespace report_command_result_test {
 namespace {
 
 using Reporting = CommandLayer;
@@ -194,3 +195,5 @@ TEST(MessageFormatting, OnlyIntegerConversionsReadArguments) {
 }
 
 }  // namespace
+
+}  // namespace report_command_result_test

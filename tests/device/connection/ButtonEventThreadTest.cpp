@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+namespace button_event_thread_test {
 namespace {
 
 // Every open stops and starts the thread: a start while started fails, a
@@ -31,3 +32,5 @@ TEST(ButtonEventThreadTest, StartsOncePerStopParksBetweenAndEndsAtTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace button_event_thread_test

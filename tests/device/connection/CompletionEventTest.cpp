@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+namespace completion_event_test {
 namespace {
 
 using std::chrono::milliseconds;
@@ -37,3 +38,5 @@ TEST(CompletionEventTest, SetFromAnotherThreadIsNeverMissed) {
 }
 
 }  // namespace
+
+}  // namespace completion_event_test

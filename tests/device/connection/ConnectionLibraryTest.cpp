@@ -8,6 +8,7 @@
 #include "EmulatedScannerFixture.h"
 #include "device/connection/ConnectionTesting.h"
 
+namespace connection_library_test {
 namespace {
 
 using Connection = EmulatedScannerFixture;
@@ -559,3 +560,5 @@ TEST(ConnectionWithoutService, NothingIsAvailableAndNothingCrashes) {
 }
 
 }  // namespace
+
+}  // namespace connection_library_test

@@ -7,6 +7,7 @@
 
 #include "device/connection/DeviceFilter.h"
 
+namespace device_filter_test {
 namespace {
 
 void Inquiry(BYTE (&out)[96], const char* vendor, const char* product) {
@@ -226,3 +227,5 @@ TEST(DeviceFilter, UnterminatedRowFieldsAreReadOnlyToTheirEnd) {
 }
 
 }  // namespace
+
+}  // namespace device_filter_test

@@ -8,6 +8,7 @@
 #include "platform/Registry.h"
 #include "support/TempDir.h"
 
+namespace selected_scanner_test {
 namespace {
 
 // A fresh registry store for each test.
@@ -52,3 +53,5 @@ TEST_F(SelectedScannerTest, NoSavedScannerGivesAZeroRecord) {
 }
 
 }  // namespace
+
+}  // namespace selected_scanner_test

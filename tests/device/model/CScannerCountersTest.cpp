@@ -6,6 +6,7 @@
 #include "device/model/CScannerCounters.h"
 #include "device/model/ScannerInfoFixture.h"
 
+namespace c_scanner_counters_test {
 namespace {
 
 std::string English(UINT id) {
@@ -184,3 +185,5 @@ TEST(CScannerCountersTest, Formatters) {
 }
 
 }  // namespace
+
+}  // namespace c_scanner_counters_test

@@ -9,6 +9,7 @@
 #include "device/model/CScannerInfo.h"
 #include "device/model/ScannerInfoFixture.h"
 
+namespace c_scanner_info_pages_test {
 namespace {
 
 std::vector<BYTE> Page(size_t length, std::initializer_list<std::pair<size_t, BYTE>> bytes = {}) {
@@ -585,3 +586,5 @@ TEST(NetworkPagesTest, MacPage) {
 }
 
 }  // namespace
+
+}  // namespace c_scanner_info_pages_test

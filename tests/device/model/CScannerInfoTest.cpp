@@ -8,6 +8,7 @@
 #include "device/model/ModelTable.h"
 #include "device/model/ScannerInfoFixture.h"
 
+namespace c_scanner_info_test {
 namespace {
 
 using Predicate = BOOL (CScannerInfo::*)() const;
@@ -302,3 +303,5 @@ TEST(CScannerInfoTest, DialogsChangeSingleFields) {
 }
 
 }  // namespace
+
+}  // namespace c_scanner_info_test

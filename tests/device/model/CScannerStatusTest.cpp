@@ -6,6 +6,7 @@
 #include "device/model/CScannerStatus.h"
 #include "device/model/ScannerInfoFixture.h"
 
+namespace c_scanner_status_test {
 namespace {
 
 TEST(ErrorCodeTablesTest, SizesEndRowsAndUniqueCodes) {
@@ -135,3 +136,5 @@ TEST(CScannerStatusTest, DefaultEntryIgnoresTheModelGroup) {
 }
 
 }  // namespace
+
+}  // namespace c_scanner_status_test

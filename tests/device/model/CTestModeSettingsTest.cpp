@@ -6,6 +6,7 @@
 #include "device/model/CTestModeSettings.h"
 #include "device/model/ScannerInfoFixture.h"
 
+namespace c_test_mode_settings_test {
 namespace {
 
 TEST(CTestModeSettingsTest, NewObjectFormatsItsDefaults) {
@@ -127,3 +128,5 @@ TEST(CTestModeSettingsTest, LongPageModels) {
 }
 
 }  // namespace
+
+}  // namespace c_test_mode_settings_test

@@ -12,6 +12,7 @@
 #include "platform/BigEndian.h"
 #include "resources/CResIni.h"
 
+namespace counters_road_test {
 namespace {
 
 class CountersRoad : public ModelRoad {
@@ -365,3 +366,5 @@ TEST_F(CountersRoad, FailedReadKeepsRollerValuesAndClearsTheCounters) {
 }
 
 }  // namespace
+
+}  // namespace counters_road_test

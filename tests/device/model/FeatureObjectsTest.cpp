@@ -20,6 +20,7 @@
 #include "device/model/CSleepTimers.h"
 #include "device/model/CTestModeSettings.h"
 
+namespace feature_objects_test {
 namespace {
 
 class FeatureObjects : public ModelRoad {
@@ -453,3 +454,5 @@ TEST_F(FeatureObjects, CapabilitiesPageReadsOfTheOlderModels) {
 }
 
 }  // namespace
+
+}  // namespace feature_objects_test

@@ -11,6 +11,7 @@
 #include "device/model/NumberFormat.h"
 #include "device/model/ScannerInfoFixture.h"
 
+namespace formatters_test {
 namespace {
 
 // The English string table for the ids the formatters use; any other id
@@ -538,3 +539,5 @@ TEST(NumberFormatTest, OnlyNumberConversionsTakeNumbers) {
 }
 
 }  // namespace
+
+}  // namespace formatters_test

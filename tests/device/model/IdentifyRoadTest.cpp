@@ -12,6 +12,7 @@
 #include "device/model/ErrorCodeTables.h"
 #include "device/model/ScannerOpening.h"
 
+namespace identify_road_test {
 namespace {
 
 struct Expected {
@@ -420,3 +421,5 @@ TEST_F(IdentifyRoad, ShortVersionAndCapabilityPagesChangeNothing) {
 }
 
 }  // namespace
+
+}  // namespace identify_road_test

@@ -8,6 +8,7 @@
 
 #include "ModelRoadFixture.h"
 
+namespace identity_pages_road_test {
 namespace {
 
 class IdentityPages : public ModelRoad {};
@@ -93,3 +94,5 @@ TEST_F(IdentityPages, PagesThatFailAreKnownAsUnread) {
 }
 
 }  // namespace
+
+}  // namespace identity_pages_road_test

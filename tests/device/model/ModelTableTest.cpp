@@ -7,6 +7,7 @@
 #include "device/model/ModelCodeCorrection.h"
 #include "device/model/ModelTable.h"
 
+namespace model_table_test {
 namespace {
 
 std::string Padded(const std::string& name) { return name + std::string(16 - name.size(), ' '); }
@@ -166,3 +167,5 @@ TEST(ModelCodeCorrectionTest, SimulationReadsAFixedDeviceClassForSomeModels) {
 }
 
 }  // namespace
+
+}  // namespace model_table_test

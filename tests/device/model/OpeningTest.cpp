@@ -19,6 +19,7 @@
 #include "platform/StatusIndicator.h"
 #include "platform/ui/DialogTester.h"
 
+namespace opening_test {
 namespace {
 
 // A line of the selection dialog: the 16-character identification (or a
@@ -458,3 +459,5 @@ TEST_F(Opening, SelectionDialogNamesAScannerByItsCompatibleMode) {
 }
 
 }  // namespace
+
+}  // namespace opening_test

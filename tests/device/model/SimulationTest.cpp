@@ -17,6 +17,7 @@
 #include "device/model/DebugSimulation.h"
 #include "device/model/ScannerOpening.h"
 
+namespace simulation_test {
 namespace {
 
 class Simulation : public ModelRoad {
@@ -236,3 +237,5 @@ TEST_F(Simulation, AttachedScannerEndsTheSimulation) {
 }
 
 }  // namespace
+
+}  // namespace simulation_test

@@ -9,6 +9,7 @@
 #include "ModelRoadFixture.h"
 #include "device/model/CScannerStatus.h"
 
+namespace status_road_test {
 namespace {
 
 class StatusRoad : public ModelRoad {};
@@ -195,3 +196,5 @@ TEST_F(StatusRoad, MaintenanceModeIsSentOnlyWhereNeeded) {
 }
 
 }  // namespace
+
+}  // namespace status_road_test

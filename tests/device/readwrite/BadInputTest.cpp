@@ -16,6 +16,7 @@
 #include "device/model/CScannerInfo.h"
 #include "device/model/CTestModeSettings.h"
 
+namespace bad_input_test {
 namespace {
 
 using RwBadInput = ReadWrite;
@@ -174,3 +175,5 @@ TEST_F(RwBadInput, ScannerRefusesPagesOfTheWrongLength) {
 }
 
 }  // namespace
+
+}  // namespace bad_input_test

@@ -14,6 +14,7 @@
 #include "device/model/CScannerInfo.h"
 #include "device/model/CTestModeSettings.h"
 
+namespace decode_test {
 namespace {
 
 using RwDecode = ReadWrite;
@@ -614,3 +615,5 @@ TEST_F(RwDecode, LineAndFocusProfilesFromTheScanner) {
 }
 
 }  // namespace
+
+}  // namespace decode_test

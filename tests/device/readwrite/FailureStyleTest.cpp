@@ -10,6 +10,7 @@
 #include "device/commands/VendorReadCommands.h"
 #include "device/commands/VendorWriteCommands.h"
 
+namespace failure_style_test {
 namespace {
 
 constexpr BYTE kRead = 0xE0;
@@ -225,3 +226,5 @@ TEST_F(RwFailureStyles, QuietFeedSpeedFailureClearsTheSpeed) {
 }
 
 }  // namespace
+
+}  // namespace failure_style_test

@@ -18,6 +18,7 @@
 #include "device/model/CScannerInfo.h"
 #include "device/model/CTestModeSettings.h"
 
+namespace round_trip_test {
 namespace {
 
 using RwRoundTrip = ReadWrite;
@@ -514,3 +515,5 @@ TEST_F(RwRoundTrips, TestModeDataArrivesAtTheScanner) {
 }
 
 }  // namespace
+
+}  // namespace round_trip_test

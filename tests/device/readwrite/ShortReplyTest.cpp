@@ -16,6 +16,7 @@
 #include "device/model/CScannerInfo.h"
 #include "device/model/CTestModeSettings.h"
 
+namespace short_reply_test {
 namespace {
 
 class RwShortReplies : public ReadWrite {
@@ -398,3 +399,5 @@ TEST_F(RwShortReplies, ConsoleReplyShorterThanItsLengthField) {
 }
 
 }  // namespace
+
+}  // namespace short_reply_test

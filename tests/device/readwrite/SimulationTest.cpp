@@ -12,6 +12,7 @@
 #include "platform/ProgramFolder.h"
 #include "support/TempDir.h"
 
+namespace simulation_test {
 namespace {
 
 class RwSimulation : public ReadWrite {
@@ -185,3 +186,5 @@ TEST_F(RwSimulation, ShadingRunsPauseFiveSeconds) {
 }
 
 }  // namespace
+
+}  // namespace simulation_test

@@ -19,6 +19,7 @@
 #include "device/model/CScannerInfo.h"
 #include "device/model/CTestModeSettings.h"
 
+namespace wire_bytes_test {
 namespace {
 
 struct Wire {
@@ -404,3 +405,5 @@ TEST_F(RwWireBytes, RestartWaitsHalfASecondFirst) {
 }
 
 }  // namespace
+
+}  // namespace wire_bytes_test

@@ -12,6 +12,7 @@
 #include "device/commands/OptionUnitCommands.h"
 #include "platform/CException.h"
 
+namespace failure_styles_test {
 namespace {
 
 constexpr const char* kRamError = "Internal RAM error occurred in Scanner.";
@@ -214,3 +215,5 @@ TEST_F(FailureStyles, EndOfPageWithSenseKeyZeroCountsAsGood) {
 }
 
 }  // namespace
+
+}  // namespace failure_styles_test

@@ -9,6 +9,7 @@
 #include "device/commands/FlashCommands.h"
 #include "emulator/ImageSource.h"
 
+namespace image_source_test {
 namespace {
 
 TEST(ScanWindowGeometry, PixelsLinesAndBytesFollowTheWindow) {
@@ -80,3 +81,5 @@ TEST_F(ImageSourceRoad, AReplacedSourceComesThroughLineByLineOnBothSides) {
 }
 
 }  // namespace
+
+}  // namespace image_source_test

@@ -18,6 +18,7 @@
 #include "platform/Registry.h"
 #include "support/TempDir.h"
 
+namespace round_trip_test {
 namespace {
 
 std::vector<BYTE> Noise(std::size_t size, unsigned seed) {
@@ -289,3 +290,5 @@ TEST(OptionUnitErrorCode, ClearedOnlyWhenSet) {
 }
 
 }  // namespace
+
+}  // namespace round_trip_test

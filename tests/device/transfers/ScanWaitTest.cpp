@@ -8,6 +8,7 @@
 #include "TransferFixture.h"
 #include "platform/ui/Dialog.h"
 
+namespace scan_wait_test {
 namespace {
 
 // The scanner-information fields the wait reads.
@@ -262,3 +263,5 @@ TEST_F(ScanWait, AWholePageReadsBackInBlocks) {
 }
 
 }  // namespace
+
+}  // namespace scan_wait_test

@@ -8,6 +8,7 @@
 #include "device/commands/OptionUnitCommands.h"
 #include "device/readwrite/ShortReplyTable.h"
 
+namespace short_reply_test {
 namespace {
 
 using S = ShortStyle;
@@ -111,3 +112,5 @@ TEST_F(TransferShortReplies, OptionUnitPowerOffTimeAndStatusWord) {
 }
 
 }  // namespace
+
+}  // namespace short_reply_test

@@ -16,6 +16,7 @@
 #include "device/commands/OperationMode.h"
 #include "device/commands/OptionUnitCommands.h"
 
+namespace transfer_command_table_test {
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -304,3 +305,5 @@ TEST_F(TransferReplies, ShadingPlaneFillsFourPlanesOfTheSide) {
 }
 
 }  // namespace
+
+}  // namespace transfer_command_table_test

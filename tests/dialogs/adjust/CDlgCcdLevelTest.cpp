@@ -11,6 +11,7 @@
 #include "dialogs/adjust/CDlgCcdLevel.h"
 #include "emulator/ModelProfile.h"
 
+namespace c_dlg_ccd_level_test {
 class CcdLevel : public LevelDialog {};
 
 TEST_F(CcdLevel, SpunGainIsWrittenAtOnceAndKeptOrGivenBackByModel) {
@@ -164,3 +165,5 @@ TEST_F(CcdLevel, UnreadGainsAreNeverWrittenAndARefusedRestoreIsTold) {
         messages = std::make_unique<ScriptedMessages>();
     }
 }
+
+}  // namespace c_dlg_ccd_level_test

@@ -10,6 +10,7 @@
 #include "dialogs/adjust/CDlgCisLevel.h"
 #include "resources/StringIds.h"
 
+namespace c_dlg_cis_level_test {
 namespace {
 constexpr std::uint8_t kVendorRead = 0xE0;
 constexpr std::uint8_t kPeakPage = 0x46;
@@ -161,3 +162,5 @@ TEST_F(CisLevel, UnreadGainsLeaveStartOff) {
     });
     EXPECT_EQ(GainPageStart(8), before);
 }
+
+}  // namespace c_dlg_cis_level_test

@@ -27,6 +27,7 @@
 #include "resources/StringTable.h"
 #include "support/EmulatedTime.h"
 
+namespace cu_dlg_adjust_bent_paper_sensor_test {
 namespace {
 
 using Dlg = CUDlgAdjustBentPaperSensor;
@@ -441,3 +442,5 @@ TEST_F(BentPaperDialog, TheJamMicrophoneDialogHoldsOneLevelAndSendsNothing) {
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_adjust_bent_paper_sensor_test

@@ -7,6 +7,7 @@
 #include "dialogs/adjust/AdjustResource.h"
 #include "dialogs/adjust/CUDlgBlackLevel.h"
 
+namespace cu_dlg_black_level_test {
 namespace {
 constexpr std::uint8_t kVendorRead = 0xE0;
 constexpr std::uint8_t kGainPage = 0x43;
@@ -108,3 +109,5 @@ TEST_F(BlackLevel, RefusedOffsetStopsTheMeasurementAndReturnsToItsEdit) {
     });
     EXPECT_EQ(GainPageStart(8), kLeds);
 }
+
+}  // namespace cu_dlg_black_level_test

@@ -6,6 +6,7 @@
 #include "dialogs/adjust/AdjustResource.h"
 #include "dialogs/adjust/CUDlgCISLevel.h"
 
+namespace cu_dlg_cis_level_test {
 namespace {
 // Red, green, blue, then the black offsets; front and back each.
 const std::vector<std::uint8_t> kLeds = {10, 11, 20, 21, 30, 31, 40, 50};
@@ -57,3 +58,5 @@ TEST_F(LedLevel, ColourChangeDuringMeasurementRestartsItForTheNewColour) {
         EXPECT_TRUE(t.Click(IDCANCEL));
     });
 }
+
+}  // namespace cu_dlg_cis_level_test

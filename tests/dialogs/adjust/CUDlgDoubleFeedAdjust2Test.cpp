@@ -27,6 +27,7 @@
 #include "shading/ShadingResource.h"
 #include "support/EmulatedTime.h"
 
+namespace cu_dlg_double_feed_adjust2_test {
 namespace {
 
 constexpr BYTE kVendorWrite = 0xE1;
@@ -383,3 +384,5 @@ TEST_F(DoubleFeedDialog, FiveChannelLevelsAfterTheAdjustment) {
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_double_feed_adjust2_test

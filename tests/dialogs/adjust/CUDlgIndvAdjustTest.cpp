@@ -23,6 +23,7 @@
 #include "shading/ShadingResource.h"
 #include "support/EmulatedTime.h"
 
+namespace cu_dlg_indv_adjust_test {
 namespace {
 
 constexpr BYTE kReserveUnit = 0x16;
@@ -293,3 +294,5 @@ TEST_F(IndvAdjust, NoRunWithoutTheScannerOrWithAWrongEntry) {
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_indv_adjust_test

@@ -13,6 +13,7 @@
 #include "resources/CResIni.h"
 #include "resources/StringTable.h"
 
+namespace cu_dlg_man_set_adjust_test {
 namespace {
 
 const std::string kRange = "Enter a number between -10 and 10.";
@@ -127,3 +128,5 @@ TEST_F(ManSetAdjust, EntriesOutsideTheLimitsOrNotNumbersKeepTheDialogOpen) {
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_man_set_adjust_test

@@ -23,6 +23,7 @@
 #include "resources/StringTable.h"
 #include "support/EmulatedTime.h"
 
+namespace cu_dlg_platen_position_adjust_test {
 namespace {
 
 constexpr BYTE kVendorRead = 0xE0;
@@ -307,3 +308,5 @@ TEST_F(PlatenDialog, CheckShadingDataTellsWhetherTheDialogMayRun) {
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_platen_position_adjust_test

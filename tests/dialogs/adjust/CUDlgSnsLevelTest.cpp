@@ -25,6 +25,7 @@
 #include "resources/StringTable.h"
 #include "support/EmulatedTime.h"
 
+namespace cu_dlg_sns_level_test {
 namespace {
 
 using Dlg = CUDlgSnsLevel;
@@ -401,3 +402,5 @@ TEST_F(SensorLevelDialog, CloseDuringAnAdjustmentIsHandledAtOnceAndReleasesTheSc
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_sns_level_test

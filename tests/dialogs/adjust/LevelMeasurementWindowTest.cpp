@@ -13,6 +13,7 @@
 #include "dialogs/adjust/CUDlgBlackLevel.h"
 #include "dialogs/adjust/CUDlgCISLevel.h"
 
+namespace level_measurement_window_test {
 class LevelMeasurementWindow : public LevelDialog {
 public:
     // Starts the measurement of `dlg`, lets a peak tick run, posts STOP and
@@ -77,3 +78,5 @@ TEST_F(LevelMeasurementWindow, StopPostedDuringEachMeasurementIsHandled) {
         c.run(*this, info);
     }
 }
+
+}  // namespace level_measurement_window_test

@@ -12,6 +12,7 @@
 #include "resources/CResIni.h"
 #include "resources/StringTable.h"
 
+namespace u_dlg_double_feed_length_test {
 namespace {
 
 constexpr int kEdit = static_cast<int>(IDC_EDIT_DFEED_LENGTH);
@@ -78,3 +79,5 @@ TEST_F(DoubleFeedLength, ArrowsStopAtFiveAndThirty) {
 }
 
 }  // namespace
+
+}  // namespace u_dlg_double_feed_length_test

@@ -27,6 +27,7 @@
 #include "resources/StringIds.h"
 #include "support/TempDir.h"
 
+namespace cu_dlg_aging_test {
 namespace {
 
 using Dlg = CUDlgAging;
@@ -561,3 +562,5 @@ TEST_F(AgingDialog, DeskewBadInputAndUnwritableFile) {
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_aging_test

@@ -23,6 +23,7 @@
 #include "platform/PrivateProfile.h"
 #include "platform/ui/DialogTester.h"
 
+namespace cu_dlg_dma_test_test {
 namespace {
 
 constexpr BYTE kMemoryRead = 0xE2;
@@ -419,3 +420,5 @@ TEST_F(DmaDialog, FullTestEndsWhenTheScannerVanishes) {
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_dma_test_test

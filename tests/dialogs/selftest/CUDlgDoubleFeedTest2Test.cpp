@@ -21,6 +21,7 @@
 #include "emulator/TestPagesDoubleFeed.h"
 #include "platform/ui/DialogTester.h"
 
+namespace cu_dlg_double_feed_test2_test {
 namespace {
 
 using test_dlg::kVendorRead;
@@ -500,3 +501,5 @@ TEST(DoubleFeedTestPage, SheetsPassOnTheClock) {
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_double_feed_test2_test

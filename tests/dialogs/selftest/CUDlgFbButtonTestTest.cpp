@@ -10,6 +10,7 @@
 #include "emulator/DeviceRuntime.h"
 #include "platform/ui/DialogTester.h"
 
+namespace cu_dlg_fb_button_test_test {
 namespace {
 
 constexpr UINT_PTR kTimer = CUDlgFbButtonTest::kPollTimerId;
@@ -76,3 +77,5 @@ TEST_F(FbButton, AFailedReadEndsTheWait) {
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_fb_button_test_test

@@ -21,6 +21,7 @@
 #include "platform/ui/DialogTester.h"
 #include "support/TempDir.h"
 
+namespace cu_dlg_fb_carriage_test_test {
 namespace {
 
 constexpr BYTE kSetWindow = 0x24;
@@ -357,3 +358,5 @@ TEST_F(FbCarriage, TheMoveAndRestPhasesAlternateUntilStop) {
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_fb_carriage_test_test

@@ -16,6 +16,7 @@
 #include "emulator/DeviceRuntime.h"
 #include "platform/ui/DialogTester.h"
 
+namespace cu_dlg_fb_test_start_stop_test {
 namespace {
 
 constexpr BYTE kOptionWrite = 0xE9;
@@ -259,3 +260,5 @@ TEST_F(FbStartStop, ARefusedSleepTestIsSaidAndNotTakenForRunning) {
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_fb_test_start_stop_test

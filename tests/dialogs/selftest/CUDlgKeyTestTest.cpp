@@ -20,6 +20,7 @@
 #include "emulator/DeviceRuntime.h"
 #include "platform/ui/DialogTester.h"
 
+namespace cu_dlg_key_test_test {
 namespace {
 
 using Status = std::array<std::uint8_t, 6>;
@@ -395,3 +396,5 @@ TEST_F(KeyTest, TheOemDialogShowsItsKeysAndSensors) {
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_key_test_test

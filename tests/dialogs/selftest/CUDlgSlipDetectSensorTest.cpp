@@ -14,6 +14,7 @@
 #include "emulator/VendorPages.h"
 #include "platform/ui/DialogTester.h"
 
+namespace cu_dlg_slip_detect_sensor_test {
 namespace {
 
 using Dlg = CUDlgSlipDetectSensor;
@@ -109,3 +110,5 @@ TEST_F(SlipDetectDialog, AFailedReadOrResetEndsThePollingWithTheLastValues) {
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_slip_detect_sensor_test

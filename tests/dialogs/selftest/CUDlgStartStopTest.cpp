@@ -27,6 +27,7 @@
 #include "resources/StringIds.h"
 #include "support/TempDir.h"
 
+namespace cu_dlg_start_stop_test {
 namespace {
 
 using Dlg = CUDlgStartStop;
@@ -583,3 +584,5 @@ TEST_F(StartStopDialog, TheCyclingSleepTestUsesTheChosenModeInEveryPhase) {
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_start_stop_test

@@ -22,6 +22,7 @@
 #include "platform/PrivateProfile.h"
 #include "platform/ui/DialogTester.h"
 
+namespace cu_dlg_wifi_test {
 namespace {
 
 using test_dlg::kModePage;
@@ -381,3 +382,5 @@ TEST_F(WifiDialog, AStopThatCannotReserveKeepsTheDialogAndIsRetried) {
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_wifi_test

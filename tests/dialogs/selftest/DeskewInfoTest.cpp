@@ -9,6 +9,7 @@
 
 #include "dialogs/selftest/DeskewInfo.h"
 
+namespace deskew_info_test {
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -88,3 +89,5 @@ TEST(DeskewInfo, FileLinesForOneAndTwoPairs) {
 }
 
 }  // namespace
+
+}  // namespace deskew_info_test

@@ -15,6 +15,7 @@
 #include "emulator/DeviceRuntime.h"
 #include "platform/ui/DialogTester.h"
 
+namespace reading_test_dialogs_test {
 namespace {
 
 using test_dlg::kVendorRead;
@@ -156,3 +157,5 @@ TEST(BuiltInClockFormat, FieldsArePaddedToTheirWidths) {
 }
 
 }  // namespace
+
+}  // namespace reading_test_dialogs_test

@@ -23,6 +23,7 @@
 #include "shading/CUDlgShadingChecker_3318R.h"
 #include "shading/ShadingResource.h"
 
+namespace run_in_own_loop_test {
 namespace {
 
 // Escape and the close box, as the window layer turns them into messages,
@@ -169,3 +170,5 @@ TEST_F(RunInOwnLoop, CancelAndTheCloseBoxWaitForTheRunToEnd) {
 }
 
 }  // namespace
+
+}  // namespace run_in_own_loop_test

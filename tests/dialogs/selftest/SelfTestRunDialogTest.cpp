@@ -21,6 +21,7 @@
 #include "platform/ui/DialogTester.h"
 #include "platform/ui/WaitCursor.h"
 
+namespace self_test_run_dialog_test {
 namespace {
 
 using test_dlg::kModePage;
@@ -356,3 +357,5 @@ TEST_F(SelfTestDialog, EnterGivesTheReservationBackButNotMidRun) {
 }
 
 }  // namespace
+
+}  // namespace self_test_run_dialog_test

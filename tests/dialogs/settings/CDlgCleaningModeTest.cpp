@@ -15,6 +15,7 @@
 #include "platform/ui/DialogTester.h"
 #include "resources/StringIds.h"
 
+namespace c_dlg_cleaning_mode_test {
 namespace {
 
 using settings_dlg::Bytes;
@@ -134,3 +135,5 @@ TEST_F(CleaningMode, CloseInTheModeLeavesItFirst) {
 }
 
 }  // namespace
+
+}  // namespace c_dlg_cleaning_mode_test

@@ -11,6 +11,7 @@
 #include "dialogs/settings/SettingsResource.h"
 #include "platform/ui/DialogTester.h"
 
+namespace c_dlg_compatible_mode_test {
 namespace {
 
 constexpr int kCombo = static_cast<int>(IDC_COMBO_COMPATIBLE);
@@ -72,3 +73,5 @@ TEST_F(CompatibleMode, CancelKeepsTheModel) {
 }
 
 }  // namespace
+
+}  // namespace c_dlg_compatible_mode_test

@@ -10,6 +10,7 @@
 #include "dialogs/settings/SettingsResource.h"
 #include "platform/ui/DialogTester.h"
 
+namespace c_dlg_feed_speed_test {
 namespace {
 
 constexpr int kEdit = static_cast<int>(IDC_EDIT_FEED_SPEED);
@@ -74,3 +75,5 @@ TEST_F(FeedSpeed, ASpeedOutsideTheLimitsIsRefusedAndNothingReturned) {
 }
 
 }  // namespace
+
+}  // namespace c_dlg_feed_speed_test

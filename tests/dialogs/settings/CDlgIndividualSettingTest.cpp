@@ -12,6 +12,7 @@
 #include "emulator/ModelProfile.h"
 #include "platform/ui/DialogTester.h"
 
+namespace c_dlg_individual_setting_test {
 namespace {
 
 using settings_dlg::Bytes;
@@ -134,3 +135,5 @@ TEST_F(IndSpecialSetting, CancelWritesNothing) {
 }
 
 }  // namespace
+
+}  // namespace c_dlg_individual_setting_test

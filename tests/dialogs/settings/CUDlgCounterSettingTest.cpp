@@ -16,6 +16,7 @@
 #include "platform/ui/DialogTester.h"
 #include "resources/StringIds.h"
 
+namespace cu_dlg_counter_setting_test {
 namespace {
 
 constexpr int Id(UINT id) { return static_cast<int>(id); }
@@ -164,3 +165,5 @@ TEST_F(CounterSetting, AValueOutOfRangeStopsTheWrite) {
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_counter_setting_test

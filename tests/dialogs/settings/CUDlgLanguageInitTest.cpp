@@ -8,6 +8,7 @@
 #include "dialogs/settings/SettingsResource.h"
 #include "platform/ui/DialogTester.h"
 
+namespace cu_dlg_language_init_test {
 namespace {
 
 constexpr int kCheck = static_cast<int>(IDC_CHECK_LANG_INIT);
@@ -49,3 +50,5 @@ TEST_F(LanguageInitDialog, KeepsTheCheckStateForTheOpener) {
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_language_init_test

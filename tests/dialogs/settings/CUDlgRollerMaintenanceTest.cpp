@@ -20,6 +20,7 @@
 #include "resources/CResIni.h"
 #include "resources/StringIds.h"
 
+namespace cu_dlg_roller_maintenance_test {
 namespace {
 
 using settings_dlg::Bytes;
@@ -342,3 +343,5 @@ TEST_F(RollerMaintenance, ChangingATimingWritesItThroughTheCautionDialog) {
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_roller_maintenance_test

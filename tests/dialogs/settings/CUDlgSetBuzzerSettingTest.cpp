@@ -9,6 +9,7 @@
 #include "dialogs/settings/SettingsResource.h"
 #include "platform/ui/DialogTester.h"
 
+namespace cu_dlg_set_buzzer_setting_test {
 namespace {
 
 constexpr int kOn = static_cast<int>(IDC_RADIO_BUZZER_ON);
@@ -74,3 +75,5 @@ TEST_F(BuzzerSetting, OnAndOffSwitchTheVolumeAndOkReturnsTheChoice) {
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_set_buzzer_setting_test

@@ -28,6 +28,7 @@
 #include "platform/BigEndian.h"
 #include "platform/ui/DialogTester.h"
 
+namespace cu_dlg_set_default_test {
 namespace {
 
 constexpr BYTE kVendorWrite = 0xE1;
@@ -415,3 +416,5 @@ TEST_F(SetDefaultDialog, ARefusedRestoreSaysSoAndARefusedReservationChangesNothi
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_set_default_test

@@ -26,6 +26,7 @@
 #include "platform/sti/EmulatedDevices.h"
 #include "platform/ui/DialogTester.h"
 
+namespace cu_dlg_set_shipment_test {
 namespace {
 
 using Bytes = std::vector<BYTE>;
@@ -517,3 +518,5 @@ TEST_F(ShipmentDialog, InspectionModePutsTheUsersReplaceCautionBack) {
         EXPECT_EQ(stored[13], 1);
     }
 }
+
+}  // namespace cu_dlg_set_shipment_test

@@ -12,6 +12,7 @@
 #include "resources/CResIni.h"
 #include "resources/StringIds.h"
 
+namespace cu_dlg_warning_test {
 namespace {
 
 std::string Shot(const std::string& name) { return settings_dlg::Shot("warning", name); }
@@ -201,3 +202,5 @@ TEST_F(CautionSetting, ShowsTheRowsAndLabelsOfTheRollersTheScannerHas) {
 }
 
 }  // namespace
+
+}  // namespace cu_dlg_warning_test

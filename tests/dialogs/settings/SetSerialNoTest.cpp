@@ -14,6 +14,7 @@
 #include "dialogs/settings/UsbIdText.h"
 #include "resources/StringIds.h"
 
+namespace set_serial_no_test {
 namespace {
 
 constexpr BYTE kVendorRead = 0xE0;
@@ -234,3 +235,5 @@ TEST_F(SetSerialNo, EnterLeavesTheDialogOpen) {
 }
 
 }  // namespace
+
+}  // namespace set_serial_no_test

@@ -19,6 +19,7 @@
 #include "platform/ui/DialogTester.h"
 #include "resources/StringIds.h"
 
+namespace sleep_mode_test {
 namespace {
 
 using namespace sleep_mode;
@@ -319,3 +320,5 @@ TEST_F(SleepMode, QeT4412RRefusesNoPowerOffTimeEvenWhenDisabled) {
 }
 
 }  // namespace
+
+}  // namespace sleep_mode_test

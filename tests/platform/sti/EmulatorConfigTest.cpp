@@ -8,6 +8,7 @@
 #include "platform/sti/StiTestSupport.h"
 #include "support/TempDir.h"
 
+namespace emulator_config_test {
 namespace {
 
 using namespace sti_test;
@@ -194,3 +195,5 @@ TEST_F(EmulatorConfigTest, RegistrationApi) {
 }
 
 }  // namespace
+
+}  // namespace emulator_config_test

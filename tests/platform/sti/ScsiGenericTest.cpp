@@ -9,6 +9,7 @@
 
 #include "support/TempDir.h"
 
+namespace scsi_generic_test {
 namespace {
 
 TEST(ScsiGenericTest, FilesThatAreNoScsiDevicesAreNotListed) {
@@ -151,3 +152,5 @@ TEST(ScsiGenericTest, ListingTakesOnlyConnectedScanners) {
 }
 
 }  // namespace
+
+}  // namespace scsi_generic_test

@@ -10,6 +10,7 @@
 #include "platform/sti/EmulatedDevices.h"
 #include "platform/sti/StiTestSupport.h"
 
+namespace sti_escape_test {
 namespace {
 
 using namespace sti_test;
@@ -344,3 +345,5 @@ TEST(MalformedRequestTest, RefusedWithoutTouchingTheDevice) {
 }
 
 }  // namespace
+
+}  // namespace sti_escape_test

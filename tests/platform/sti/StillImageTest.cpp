@@ -9,6 +9,7 @@
 #include "platform/sti/EmulatedDevices.h"
 #include "platform/sti/StiTestSupport.h"
 
+namespace still_image_test {
 namespace {
 
 using namespace sti_test;
@@ -207,3 +208,5 @@ TEST_F(StillImageTest, QueryEscapesInBothVariants) {
 }
 
 }  // namespace
+
+}  // namespace still_image_test

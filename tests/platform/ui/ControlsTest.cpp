@@ -7,6 +7,7 @@
 #include "platform/ui/DialogTester.h"
 #include "platform/ui/Gdi.h"
 
+namespace controls_test {
 namespace {
 
 // The sample dialog, open and modeless, for one test.
@@ -334,3 +335,5 @@ TEST_F(ControlsTest, ReadOnlyEditRefusesTypingUntilMadeWritable) {
 }
 
 }  // namespace
+
+}  // namespace controls_test

@@ -7,6 +7,7 @@
 #include "platform/ui/DialogTester.h"
 #include "support/ScriptedMessages.h"
 
+namespace data_exchange_test {
 namespace {
 
 TEST(DataExchangeTest, BadInputShowsThePromptAndKeepsTheDialogOpenOnThatEdit) {
@@ -181,3 +182,5 @@ TEST(DataExchangeTest, AddressFieldReadsFourDottedFields) {
 }
 
 }  // namespace
+
+}  // namespace data_exchange_test

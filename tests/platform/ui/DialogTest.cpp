@@ -10,6 +10,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
+namespace dialog_test {
 namespace {
 
 class DialogTest : public testing::Test {
@@ -381,3 +382,5 @@ TEST(DialogHarnessTest, ModalDialogDestroyedFromItsOwnHandlerReturnsMinusOne) {
 }
 
 }  // namespace
+
+}  // namespace dialog_test

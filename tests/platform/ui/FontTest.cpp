@@ -7,6 +7,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Gdi.h"
 
+namespace font_test {
 namespace {
 
 // Height and width of "Wide" in the font, measured on the screen.
@@ -56,3 +57,5 @@ TEST(FontTest, HugeWidthStretchesInsteadOfOverflowing) {
 }
 
 }  // namespace
+
+}  // namespace font_test

@@ -13,6 +13,7 @@
 #include "platform/ui/Gdi.h"
 #include "support/TempDir.h"
 
+namespace paint_test {
 namespace {
 
 constexpr UINT IDC_GRAPH = 2001;
@@ -183,3 +184,5 @@ TEST(PaintTest, SetWindowPosMovesWithoutResizing) {
 }
 
 }  // namespace
+
+}  // namespace paint_test

@@ -11,6 +11,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
+namespace property_sheet_test {
 namespace {
 
 constexpr UINT IDC_EDIT_VALUE = 3001;
@@ -189,3 +190,5 @@ TEST(PropertySheetTest, APageThatRefusesToBeShownLeavesThePageShownBefore) {
 }
 
 }  // namespace
+
+}  // namespace property_sheet_test

@@ -8,6 +8,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/DialogTester.h"
 
+namespace pump_test {
 namespace {
 
 constexpr UINT kLimit = 0x380;
@@ -109,3 +110,5 @@ TEST(FilteredPump, AModalDialogOpenedMeanwhileGetsItsOwnMessages) {
 }
 
 }  // namespace
+
+}  // namespace pump_test

@@ -12,6 +12,7 @@
 #include "platform/ui/MessageService.h"
 #include "support/ScriptedMessages.h"
 
+namespace scripted_messages_test {
 namespace {
 
 constexpr const char* kJam = "Paper jam: clear the paper path.";
@@ -63,3 +64,5 @@ TEST(ScriptedMessagesTest, ABoxNoTestAnswersFailsTheTestAtOnceNamingItsText) {
 }
 
 }  // namespace
+
+}  // namespace scripted_messages_test

@@ -13,6 +13,7 @@
 #include "platform/ui/DialogTester.h"
 #include "platform/ui/TypedCharacterFilter.h"
 
+namespace typed_character_filter_test {
 namespace {
 
 class CLetterList : public CDialog {
@@ -67,3 +68,5 @@ TEST(TypedCharacterFilter, AWindowOwnedByAProgramDialogTakesTypedCharacters) {
 }
 
 }  // namespace
+
+}  // namespace typed_character_filter_test

@@ -8,6 +8,7 @@
 
 #include "platform/Utf8Cut.h"
 
+namespace utf8_cut_test {
 namespace {
 
 TEST(Utf8CopyCut, CopiesWholeCharactersThatFitAndTerminates) {
@@ -44,3 +45,5 @@ TEST(Utf8CopyCut, CopiesWholeCharactersThatFitAndTerminates) {
 }
 
 }  // namespace
+
+}  // namespace utf8_cut_test

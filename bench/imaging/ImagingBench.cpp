@@ -69,6 +69,15 @@ private:
 
 void NoPause(DWORD) {}
 
+// Writes the page's bytes to `path`, as the scan's save does: false when
+// any of it could not be written.
+bool WritePage(const std::string& path, const BYTE* page) {
+    std::FILE* file = OpenFileToWrite(path);
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(page, 1, kPageBytes, file) == kPageBytes;
+    return std::fclose(file) == 0 && written;
+}
+
 void BM_ScanReadAndSave(benchmark::State& state) {
     MakerScannerRoad road(kModel);
     if (!road.open()) return state.SkipWithError("no scanner");
@@ -142,13 +151,10 @@ void BM_FreshPageCopyAndWrite(benchmark::State& state) {
         ZeroedStore page(kPageBytes);
         std::memcpy(page.data(), source.data(), kPageBytes);
         benchmark::ClobberMemory();
-        std::FILE* file = OpenFileToWrite(path);
-        if (file == nullptr || std::fwrite(page.data(), 1, kPageBytes, file) != kPageBytes) {
-            if (file) std::fclose(file);
+        if (!WritePage(path, page.data())) {
             state.SkipWithError("write failed");
             break;
         }
-        std::fclose(file);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kPageBytes));
 }
@@ -162,13 +168,10 @@ void BM_CopyAndWrite(benchmark::State& state) {
     for (auto _ : state) {
         std::memcpy(page.data(), source.data(), kPageBytes);
         benchmark::ClobberMemory();
-        std::FILE* file = OpenFileToWrite(path);
-        if (file == nullptr || std::fwrite(page.data(), 1, kPageBytes, file) != kPageBytes) {
-            if (file) std::fclose(file);
+        if (!WritePage(path, page.data())) {
             state.SkipWithError("write failed");
             break;
         }
-        std::fclose(file);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kPageBytes));
 }

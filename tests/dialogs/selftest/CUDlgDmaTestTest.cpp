@@ -63,15 +63,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 void Click(CWnd& dlg, int id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), 0); }
 
-class DmaDialog : public TestDialog {
+class DmaDialog : public ReleasingTestDialog {
 protected:
-    void TearDown() override {
-        time.reset();
-        // Whatever way the test ended, nothing is left held.
-        EXPECT_EQ(ScannerReserved, 0);
-        EXPECT_EQ(DeviceSessionOpen, 0);
-        AdjustDialog::TearDown();
-    }
     void Open(int model) {
         OpenScanner(*emu::ModelProfile::FindByModelCode(model));
         WireLog::Get().Clear();

@@ -34,14 +34,8 @@ using test_dlg::kHardwareFault;
 int Id(UINT id) { return static_cast<int>(id); }
 const Row& RowOf(int row) { return CUDlgKeyTest::kRows[static_cast<std::size_t>(row)]; }
 
-class KeyTest : public TestDialog {
+class KeyTest : public ReleasingTestDialog {
 protected:
-    void TearDown() override {
-        time.reset();
-        EXPECT_EQ(ScannerReserved, 0);
-        EXPECT_EQ(DeviceSessionOpen, 0);
-        TestDialog::TearDown();
-    }
     // A scanner of `profile` whose keys and sensors stand at `status` and
     // extra byte `extra`.
     void Open(const emu::ModelProfile& profile, const Status& status, std::uint8_t extra = 0) {

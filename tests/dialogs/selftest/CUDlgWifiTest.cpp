@@ -64,14 +64,8 @@ INT_PTR RunStarted(CScannerInfo& info, const std::function<void(DialogTester&)>&
     });
 }
 
-class WifiDialog : public TestDialog {
+class WifiDialog : public ReleasingTestDialog {
 protected:
-    void TearDown() override {
-        time.reset();
-        EXPECT_EQ(ScannerReserved, 0);
-        EXPECT_EQ(DeviceSessionOpen, 0);
-        AdjustDialog::TearDown();
-    }
     void Open(int model = 74) {
         OpenScanner(*emu::ModelProfile::FindByModelCode(model));
         WireLog::Get().Clear();

@@ -33,15 +33,7 @@ void PostCancelAndClose(CWnd& dlg) {
     dlg.PostMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-class RunInOwnLoop : public TestDialog {
-protected:
-    void TearDown() override {
-        time.reset();
-        EXPECT_EQ(ScannerReserved, 0);
-        EXPECT_EQ(DeviceSessionOpen, 0);
-        AdjustDialog::TearDown();
-    }
-};
+class RunInOwnLoop : public ReleasingTestDialog {};
 
 TEST_F(RunInOwnLoop, CancelAndTheCloseBoxWaitForTheRunToEnd) {
     struct Case {

@@ -61,3 +61,15 @@ inline std::string Shot(const std::string& family, const std::string& name) {
 using TestDialog = AdjustDialog;
 // The same with the runner's pauses and pumps doing nothing.
 using TestRunnerDialog = AdjustRunnerDialog;
+
+// A test dialog whose tests end, whatever way they end, with the scanner
+// released and no session left open.
+class ReleasingTestDialog : public TestDialog {
+protected:
+    void TearDown() override {
+        time.reset();
+        EXPECT_EQ(ScannerReserved, 0);
+        EXPECT_EQ(DeviceSessionOpen, 0);
+        TestDialog::TearDown();
+    }
+};

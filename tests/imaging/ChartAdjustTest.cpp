@@ -4,6 +4,7 @@
 // run can fail leaves the scanner's values as they were.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "device/commands/AdjustPaperProgress.h"
 #include "device/commands/ImageCommands.h"
 #include "emulator/DeviceRuntime.h"
+#include "emulator/LinePaint.h"
 #include "emulator/TestChartSource.h"
 #include "foundation/WorkFolder.h"
 #include "imaging/CChartAdjust.h"
@@ -115,6 +117,56 @@ ADJUST_VALUE_SET Preset() {
     std::copy(std::begin(preset), std::end(preset), v.values);
     return v;
 }
+
+// The chart's lines at exact pixels, one pixel thick, for the arithmetic
+// of the measurements: the top line at the two skew probes and at the
+// middle column, the bottom line at the middle column, the side lines and a
+// stray black column in the side lines' band. 0: not there.
+struct ChartPixels {
+    LONG topAtX1 = 0, topAtX2 = 0, topAtMiddle = 0, bottom = 0, left = 0, right = 0, stray = 0;
+};
+
+// Chart tenths of a millimetre to pixels, as the analysis converts them.
+LONG ChartPixel(int tenths, int dpi) { return static_cast<LONG>(tenths * dpi / 254.0 + 0.5); }
+
+// The black rectangles (x1, y1, x2, y2, inclusive) of those lines on a page
+// of the default chart at `dpi`; each covers its search area's columns or
+// rows with room to spare.
+std::vector<std::array<LONG, 4>> ChartRectangles(const ChartPixels& c, int dpi) {
+    const auto P = [dpi](int tenths) { return ChartPixel(tenths, dpi); };
+    std::vector<std::array<LONG, 4>> r;
+    const auto row = [&](LONG y, int xTenths) {
+        if (y) r.push_back({P(xTenths - 30), y, P(xTenths + 30), y});
+    };
+    const auto column = [&](LONG x) {
+        if (x) r.push_back({x, P(170), x, P(230)});
+    };
+    row(c.topAtX1, 800);
+    row(c.topAtX2, 1300);
+    row(c.topAtMiddle, 1050);
+    row(c.bottom, 1050);
+    column(c.left);
+    column(c.right);
+    column(c.stray);
+    return r;
+}
+
+// Serves those lines on every page, at the window's resolution, whatever
+// the scanner's values.
+class PixelChart final : public emu::ImageSource {
+public:
+    explicit PixelChart(const ChartPixels& lines) : m_lines(lines) {}
+    void RenderLine(const emu::ScanWindow& window, std::uint32_t line, std::span<std::uint8_t> out) override {
+        emu::PaintLine(window, out, emu::kWhite);
+        for (const auto& [x1, y1, x2, y2] : ChartRectangles(m_lines, window.yResolution))
+            if (static_cast<LONG>(line) >= y1 && static_cast<LONG>(line) <= y2)
+                emu::PaintSpan(window, out, static_cast<std::uint32_t>(x1), static_cast<std::uint32_t>(x2),
+                               emu::kBlack);
+    }
+
+private:
+    ChartPixels m_lines;
+};
 
 struct FamilyCase {
     const char* name;
@@ -301,6 +353,45 @@ TEST_F(ChartAdjustRoad, ASingleModeChangesItsOwnValueOnly) {
         expected.values[c.value] = Stored().values[c.value];
         ExpectSameValues(Stored(), expected);
         EXPECT_NEAR(Stored().values[c.value], c.expected, 0.15);
+    }
+}
+
+// The run adds the offsets ([Debug], tenths of a per cent) to the rounded
+// means and limits the sums, the length to -10 .. 10 %, the widths to
+// -3 .. 0 %. On a page of known lines at 400 dpi (model 22) the length
+// measures d = 3872 - 472 = 3400, 34330700 / 3400 - 10000 = 97 -> 0.97 %,
+// rounded 1.0; both widths w = 2952 - 394 = 2558, 25196850 / 2558 - 10000
+// = -150 -> -1.5 %.
+TEST_F(ChartAdjustRoad, TheOffsetsAreAddedToTheRoundedMeansAndTheSumsLimited) {
+    const ChartPixels lines{.topAtX1 = 472, .topAtX2 = 472, .topAtMiddle = 472, .bottom = 3872, .left = 394,
+                            .right = 2952};
+    const struct {
+        int lengthOffset, frontOffset, backOffset;
+        double length, frontWidth, backWidth;
+    } cases[] = {
+        {0, 0, 0, 1.0, -1.5, -1.5},
+        {89, 10, -14, 9.9, -0.5, -2.9},
+        {91, 16, -16, 10.0, 0.0, -3.0},  // 10.1, 0.1 and -3.1 limited
+        {-109, -15, 15, -9.9, -3.0, 0.0},
+        {-111, -16, 16, -10.0, -3.0, 0.0},  // -10.1, -3.1 and 0.1 limited
+    };
+    auto scanner = OpenProfile(22, info);
+    ASSERT_TRUE(scanner);
+    ASSERT_EQ(info.SideID, 2);
+    scanner->WithRuntime([&](emu::DeviceRuntime& r) { r.scan.source = std::make_shared<PixelChart>(lines); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offsets " << c.lengthOffset << ", " << c.frontOffset << ", "
+                                        << c.backOffset);
+        WriteDorvik("doAdjustXPos=0\ndoAdjustYPos=0\ndoAdjustPaperEnd=0\nAdjudtLengthOffset=" +
+                    std::to_string(c.lengthOffset) + "\nAdjudtFrontWidthOffset=" + std::to_string(c.frontOffset) +
+                    "\nAdjudtBackWidthOffset=" + std::to_string(c.backOffset) + "\n");
+        Store(Preset());
+        ASSERT_EQ(Run(CChartAdjust::ModeAll, ""), 1);
+        ADJUST_VALUE_SET expected = Preset();
+        expected.values[V::PaperLength] = c.length;
+        expected.values[V::FrontWidth] = c.frontWidth;
+        expected.values[V::BackWidth] = c.backWidth;
+        ExpectSameValues(Stored(), expected);
     }
 }
 
@@ -644,6 +735,125 @@ TEST(ChartAdjust, PixelsOffTheCentreBecomeTenthsRoundedHalfAway) {
         const std::optional<double> h = adjust.MeasureHorizontal(true);
         ASSERT_TRUE(h.has_value());
         EXPECT_NEAR(*h, c.tenths * 0.1, 1e-9);
+    }
+}
+
+// The front page of a 1-bit scan of those lines, as wide as the chart.
+void PutChartPage(CUScanRead& scan, const ChartPixels& lines, int dpi) {
+    const LONG width = ChartPixel(2100, dpi);
+    scan.m_frontPage = Dib(width, ChartPixel(2700, dpi), 1, dpi);
+    scan.m_pixels = static_cast<DWORD>(width);
+    scan.m_lines = static_cast<DWORD>(scan.m_frontPage.Height());
+    for (const auto& [x1, y1, x2, y2] : ChartRectangles(lines, dpi))
+        for (LONG y = y1; y <= y2; ++y)
+            for (LONG x = x1; x <= x2; ++x) scan.m_frontPage.Row(y)[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
+}
+
+enum class Measured { ImageCentre, ChartCentre, Width, Length, Vertical, FlatbedVertical };
+
+// The measurements' arithmetic on pages whose lines lie at known pixels,
+// each value worked out by hand in its row. At 400 dpi: P(2100) = 3307
+// pixels, so the image centre is 1653; the chart centre P(1050) = 1654;
+// P(X2 - X1) = P(500) = 787; the side lines' band is searched in columns
+// P(170) = 268 .. P(1930) = 3039, the left line must lie at most at
+// P(330) = 520 and the right at least at P(1770) = 2787; the vertical
+// middle P(1390) = 2189. At 300 dpi (codes 42, 43): 2480 pixels, image
+// centre 1240, chart centre P(1050) = 1240, left at most P(330) = 390,
+// right at least P(1770) = 2091.
+//
+// The skew term moves the side lines by their rise to the chart's centre,
+// 2970 / 2 - (100 + 300) / 2 = 1285 tenths, times the slope the probes
+// show: with the top line 10 rows lower at X2, (472 - 482) x 1285 / 500 =
+// -25 pixels (integer division).
+TEST(ChartAdjust, TheMeasurementsArithmeticOnPagesOfKnownLines) {
+    // Every line where the chart has it at 400 dpi, the top line level.
+    constexpr ChartPixels k400{.topAtX1 = 472, .topAtX2 = 472, .topAtMiddle = 472, .bottom = 3906,
+                               .left = 394, .right = 2913};
+    const auto with = [](ChartPixels c, auto change) {
+        change(c);
+        return c;
+    };
+    // Side lines 4 pixels right of the centre, the top line 10 rows lower at
+    // X2 than at X1.
+    const ChartPixels skewed400 = with(k400, [](ChartPixels& c) {
+        c.topAtX2 = 482;
+        c.left = 398;
+        c.right = 2917;
+    });
+    constexpr ChartPixels skewed300{.topAtX1 = 354, .topAtX2 = 364, .topAtMiddle = 354, .bottom = 2929,
+                                    .left = 299, .right = 2189};
+    const ChartPixels noProbes400 = with(skewed400, [](ChartPixels& c) { c.topAtX1 = c.topAtX2 = 0; });
+    const auto right = [&](LONG x) { return with(k400, [x](ChartPixels& c) { c.right = x; }); };
+    const auto bottom = [&](LONG y) { return with(k400, [y](ChartPixels& c) { c.bottom = y; }); };
+
+    const struct {
+        const char* what;
+        int model;
+        Measured measured;
+        ChartPixels lines;
+        double length;  // the record's paper length and flatbed length, %
+        int skewForLength;
+        std::optional<double> expected;  // none: the measurement fails
+    } cases[] = {
+        // The skew term: to the image centre not on codes 42, 43; to the
+        // chart centre always.
+        {"22 to the image centre: 1653 - (398 + 2917) / 2 + 25 = 21 px = 13.3 -> 1.3", 22,
+         Measured::ImageCentre, skewed400, 0, 1, 1.3},
+        {"22 to the chart centre: 1654 - 1657 + 25 = 22 px = 13.97 -> 1.4", 22, Measured::ChartCentre, skewed400, 0,
+         1, 1.4},
+        {"22 to the image centre, no top line at the probes: fails", 22, Measured::ImageCentre, noProbes400, 0, 1,
+         std::nullopt},
+        {"42 to the chart centre: 1240 - 1244 + 25 = 21 px = 17.78 -> 1.8", 42, Measured::ChartCentre, skewed300, 0,
+         1, 1.8},
+        // The width: f = 400 x 1600 x 1000 / 254 = 2519685, x 10 / w - 10000.
+        {"width as the chart: w = 2519, 25196850 / 2519 = 10002, f = 2 > 0 -> 0", 22, Measured::Width, k400, 0, 1,
+         0.0},
+        {"narrower: w = 2400, f = 498 -> 0", 22, Measured::Width, right(2794), 0, 1, 0.0},
+        {"wider: w = 2597, 9702, f = -298 -> -2.98", 22, Measured::Width, right(2991), 0, 1, -2.98},
+        {"wider by more than 3 %: w = 2598, 9698, f = -302: fails", 22, Measured::Width, right(2992), 0, 1,
+         std::nullopt},
+        {"skewed: chord trunc(sqrt(787^2 + 10^2) x 100) = 78706, w = 2519 x 78700 / 78706 = 2518, f = 6 -> 0", 22,
+         Measured::Width, with(k400, [](ChartPixels& c) { c.topAtX2 = 482; }), 0, 1, 0.0},
+        // The length: theory 2180 x 400 x 1000 / 254 = 3433070, r = theory x
+        // 10 / d - 10000 hundredths.
+        {"length: d = 3872 - 472 = 3400, 34330700 / 3400 = 10097, r = 97 -> 0.97", 22, Measured::Length,
+         bottom(3872), 0, 1, 0.97},
+        {"skewed: chord 78757 (30 rows), d = 3400 x 78700 / 78757 = 3397, 10106 -> 1.06", 22, Measured::Length,
+         with(bottom(3872), [](ChartPixels& c) { c.topAtX2 = 502; }), 0, 1, 1.06},
+        {"bEffectiveSkewForLength 0: chord 0, d = 3400 x 78700, r = -10000: fails", 22, Measured::Length,
+         bottom(3872), 0, 0, std::nullopt},
+        // Compensation by d %: k = 10 x d truncated toward zero, p +- (500 +
+        // k x p) / 1000. The lines' middle (472 + 3906) / 2 = 2189 is the
+        // chart's.
+        {"0.7 - 0.4 (0.29999...) %: k = 3, 2189 + 7, -7 px = -4.445 -> -0.4", 22, Measured::Vertical, k400,
+         0.7 + -0.4, 1, -0.4},
+        {"-0.7 + 0.4 %: k = 3, 2189 - 7, 7 px = 4.445 + 0.9 -> 0.5", 22, Measured::Vertical, k400, -0.7 + 0.4, 1,
+         0.5},
+        // The flatbed: Q(139) = 2189, g = int(400 x 166.8 / 254 + 0.5) = 263.
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CScannerInfo info;
+        info.modelCode = static_cast<BYTE>(c.model);
+        CUScanRead scan(&info, nullptr);
+        CChartAdjust adjust(&info, &scan);
+        adjust.m_settings.bEffectiveSkewForLength = c.skewForLength;
+        adjust.values[V::PaperLength] = c.length;
+        adjust.values[V::FlatbedLength] = c.length;
+        PutChartPage(scan, c.lines, adjust.m_settings.AdjustResolution);
+        std::optional<double> value;
+        switch (c.measured) {
+            case Measured::ImageCentre: value = adjust.MeasureHorizontal(false); break;
+            case Measured::ChartCentre: value = adjust.MeasureHorizontal(true); break;
+            case Measured::Width: value = adjust.MeasurePaperWidth(); break;
+            case Measured::Length: value = adjust.MeasurePaperLength(); break;
+            case Measured::Vertical: value = adjust.MeasureVerticalPosition(true); break;
+            case Measured::FlatbedVertical: value = adjust.MeasureFlatbedVerticalPosition(true); break;
+        }
+        EXPECT_EQ(value.has_value(), c.expected.has_value()) << (value ? *value : 0.0);
+        if (value && c.expected) {
+            EXPECT_NEAR(*value, *c.expected, 1e-9);
+        }
     }
 }
 

@@ -35,9 +35,11 @@ bool Between(int code, int low, int high) { return code >= low && code <= high; 
 
 // A pixel count stretched by `percent`, rounded to whole pixels.
 LONG Compensate(LONG pixels, double percent) {
-    // The record's values are whole tenths; rounding keeps 0.3 from turning
-    // into 2 tenths through its binary form.
-    const Int k = std::llabs(std::llround(percent * 10));
+    // The stretch counts whole tenths of a per cent, truncated toward zero
+    // as the scanner keeps them (a flatbed length of 0.57 stretches by 0.5).
+    // The nudge keeps a whole tenth whose binary form lies just below it,
+    // as 0.7 - 0.4 does, from losing that tenth.
+    const Int k = static_cast<Int>(std::fabs(percent * 10) + 1e-9);
     const Int delta = (500 + k * pixels) / 1000;
     return static_cast<LONG>(percent > 0 ? pixels + delta : pixels - delta);
 }

@@ -825,11 +825,19 @@ TEST(ChartAdjust, TheMeasurementsArithmeticOnPagesOfKnownLines) {
         // Compensation by d %: k = 10 x d truncated toward zero, p +- (500 +
         // k x p) / 1000. The lines' middle (472 + 3906) / 2 = 2189 is the
         // chart's.
+        {"0.57 %: k = 5, 2189 + 11 = 2200, -11 px = -6.985 -> -0.6", 22, Measured::Vertical, k400, 0.57, 1, -0.6},
+        {"-0.57 %: k = 5, 2189 - 11 = 2178, 11 px = 6.985 + 0.9 -> 0.7", 22, Measured::Vertical, k400, -0.57, 1,
+         0.7},
         {"0.7 - 0.4 (0.29999...) %: k = 3, 2189 + 7, -7 px = -4.445 -> -0.4", 22, Measured::Vertical, k400,
          0.7 + -0.4, 1, -0.4},
         {"-0.7 + 0.4 %: k = 3, 2189 - 7, 7 px = 4.445 + 0.9 -> 0.5", 22, Measured::Vertical, k400, -0.7 + 0.4, 1,
          0.5},
         // The flatbed: Q(139) = 2189, g = int(400 x 166.8 / 254 + 0.5) = 263.
+        {"flatbed 0.57 %: e = 2200, comp(263) - 263 = (500 + 1315) / 1000 = 1, 2189 - 2200 - 1 = -12 px = -7.62 "
+         "-> -0.7",
+         62, Measured::FlatbedVertical, k400, 0.57, 1, -0.7},
+        {"flatbed -0.57 %: e = 2178, comp(263) - 263 = -1, 2189 - 2178 + 1 = 12 px = 7.62 + 0.9 -> 0.8", 62,
+         Measured::FlatbedVertical, k400, -0.57, 1, 0.8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -302,9 +302,12 @@ std::optional<double> CChartAdjust::MeasurePaperWidth() const {
     }
     const LONG x1 = P(s.AdjustLeftLine_X - 80), y1 = P(s.AdjustLeftLine_Y1 + 80);
     const LONG x2 = P(s.AdjustRightLine_X + 80), y2 = P(s.AdjustLeftLine_Y2 - 80);
+    // The side lines where the horizontal position looks for them: a stray
+    // column in the band would otherwise give a narrow width, taken as 0.
     const auto left = m_pScanRead->FindLineColumnFromLeft(x1, y1, x2, y2);
+    if (!left || *left == 0 || *left > P(s.AdjustLeftLine_X + 80)) return std::nullopt;
     const auto right = m_pScanRead->FindLineColumnFromRight(x1, y1, x2, y2);
-    if (!left || !right || *left == 0 || *right == 0) return std::nullopt;
+    if (!right || *right == 0 || *right < P(s.AdjustRightLine_X - 80)) return std::nullopt;
     Int w = Int{*right} - *left;
     if (s.bEffectiveSkew) w = chord != 0 ? w * span * 100 / chord : w * span * 100;
     if (w <= 0) return std::nullopt;

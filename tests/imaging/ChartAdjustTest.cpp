@@ -783,6 +783,14 @@ TEST(ChartAdjust, TheMeasurementsArithmeticOnPagesOfKnownLines) {
     constexpr ChartPixels skewed300{.topAtX1 = 354, .topAtX2 = 364, .topAtMiddle = 354, .bottom = 2929,
                                     .left = 299, .right = 2189};
     const ChartPixels noProbes400 = with(skewed400, [](ChartPixels& c) { c.topAtX1 = c.topAtX2 = 0; });
+    const ChartPixels strayLeft = with(k400, [](ChartPixels& c) {
+        c.left = 0;
+        c.stray = 600;
+    });
+    const ChartPixels strayRight = with(k400, [](ChartPixels& c) {
+        c.right = 0;
+        c.stray = 2700;
+    });
     const auto right = [&](LONG x) { return with(k400, [x](ChartPixels& c) { c.right = x; }); };
     const auto bottom = [&](LONG y) { return with(k400, [y](ChartPixels& c) { c.bottom = y; }); };
 
@@ -814,6 +822,9 @@ TEST(ChartAdjust, TheMeasurementsArithmeticOnPagesOfKnownLines) {
          std::nullopt},
         {"skewed: chord trunc(sqrt(787^2 + 10^2) x 100) = 78706, w = 2519 x 78700 / 78706 = 2518, f = 6 -> 0", 22,
          Measured::Width, with(k400, [](ChartPixels& c) { c.topAtX2 = 482; }), 0, 1, 0.0},
+        {"no left line, a stray column at 600 > 520: fails", 22, Measured::Width, strayLeft, 0, 1, std::nullopt},
+        {"no right line, a stray column at 2700 < 2787: fails", 22, Measured::Width, strayRight, 0, 1,
+         std::nullopt},
         // The length: theory 2180 x 400 x 1000 / 254 = 3433070, r = theory x
         // 10 / d - 10000 hundredths.
         {"length: d = 3872 - 472 = 3400, 34330700 / 3400 = 10097, r = 97 -> 0.97", 22, Measured::Length,

@@ -27,7 +27,12 @@ struct Correction {
     double paperEndMm = 0;
     double unstretchedLeadMm = 0;  // the start of the page the length correction leaves
     bool flatbed = false;
+    bool straightened = false;     // the scanner turns a skewed sheet square
 };
+
+// Codes 42 and 43 find the sheet on their own and straighten it before they
+// cut the page about the centre they report.
+bool StraightensPages(int modelCode) { return modelCode == 42 || modelCode == 43; }
 
 Correction CorrectionFor(const ScanWindow& window, const ScanConditions& conditions) {
     const ScannerAdjustments& a = conditions.adjustments;
@@ -47,6 +52,7 @@ Correction CorrectionFor(const ScanWindow& window, const ScanConditions& conditi
     c.lengthPercent = a.paperLength;
     c.paperEndMm = a.paperEnd;
     c.unstretchedLeadMm = UnstretchedLeadTenths(conditions.modelCode) / 10.0;
+    c.straightened = StraightensPages(conditions.modelCode);
     return c;
 }
 
@@ -82,7 +88,7 @@ public:
         // The feeder centres the sheet on the window; on the flatbed it lies
         // against the corner.
         const double sheetCentreX = correction.flatbed ? sheetWidthMm / 2 : windowMm / 2;
-        const double angle = placement.skewDegrees * std::numbers::pi / 180.0;
+        const double angle = correction.straightened ? 0.0 : placement.skewDegrees * std::numbers::pi / 180.0;
         const double cosA = std::cos(angle), sinA = std::sin(angle);
         const double xScale = window.xResolution / kMmPerInch;
         const double yScale = window.yResolution / kMmPerInch;

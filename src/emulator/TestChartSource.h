@@ -40,7 +40,7 @@ struct ChartPlacement {
     double offsetYmm = 0;     // ... and further down
     double scaleX = 1;        // stretched across the feed about the window's centre
     double scaleY = 1;        // stretched along the feed about the leading edge
-    double skewDegrees = 0;   // turned clockwise about the sheet's centre
+    double skewDegrees = 0;   // turned clockwise about the sheet's centre (codes 42, 43 straighten it)
     double overrunMm = 0;     // the scanner reads this far past the sheet's end
 };
 

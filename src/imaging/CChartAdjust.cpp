@@ -190,7 +190,10 @@ std::optional<CChartAdjust::Skew> CChartAdjust::ProbeSkew() const {
 std::optional<double> CChartAdjust::MeasureHorizontal(bool toChartCentre) const {
     const Settings& s = m_settings;
     Int shift = 0;
-    if (s.bEffectiveSkew) {
+    // Codes 42 and 43 deliver their pages straightened and cut about the
+    // sheet's centre: measured to the image's centre they need no skew term.
+    const int code = m_pInfo ? m_pInfo->modelCode : 0;
+    if (s.bEffectiveSkew && (toChartCentre || (code != 42 && code != 43))) {
         const auto skew = ProbeSkew();
         if (!skew) return std::nullopt;
         // The side lines lie this far above the chart's centre, about which

@@ -147,6 +147,28 @@ TEST(TestChartSource, SkewTurnsTheChartAboutItsCentre) {
     ExpectNear(f.left, 25 + shift, kDpi, "left line");
 }
 
+// Codes 42 and 43 straighten the sheet they read: the same turn shows on
+// the other models' pages, not on theirs.
+TEST(TestChartSource, Codes42And43DeliverASkewedSheetStraightened) {
+    constexpr int kDpi = 300;
+    TestChartSource chart;
+    chart.front = {.offsetXmm = 1, .skewDegrees = 0.4};
+    const double drop = std::sin(0.4 * 3.14159265358979 / 180) * 50 * kDpi / 25.4;  // 4.1 pixels
+    for (const int model : {42, 43, 47, 22}) {
+        SCOPED_TRACE(testing::Message() << "model " << model);
+        ScanConditions conditions;
+        conditions.modelCode = model;
+        const PageImage page = Render(chart, MakeWindow(0, kDpi, kChartWidthUnits, kWindowLength, 1), conditions);
+        const Found f = Search(page, kDpi);
+        ASSERT_TRUE(f.topAtX1 && f.topAtX2);
+        const bool straight = model == 42 || model == 43;
+        EXPECT_NEAR(double(*f.topAtX2) - double(*f.topAtX1), straight ? 0 : drop, 1.0);
+        // The side lines, 128.5 mm above the centre, keep only the offset.
+        ExpectNear(f.left, 25 + 1 + (straight ? 0 : std::sin(0.4 * 3.14159265358979 / 180) * 128.5), kDpi,
+                   "left line");
+    }
+}
+
 TEST(TestChartSource, AdjustmentValuesThatCorrectTheErrorsBringTheChartBack) {
     constexpr int kDpi = 400;
     TestChartSource chart;

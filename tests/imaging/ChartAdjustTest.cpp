@@ -782,6 +782,7 @@ TEST(ChartAdjust, TheMeasurementsArithmeticOnPagesOfKnownLines) {
     });
     constexpr ChartPixels skewed300{.topAtX1 = 354, .topAtX2 = 364, .topAtMiddle = 354, .bottom = 2929,
                                     .left = 299, .right = 2189};
+    const ChartPixels noProbes300 = with(skewed300, [](ChartPixels& c) { c.topAtX1 = c.topAtX2 = 0; });
     const ChartPixels noProbes400 = with(skewed400, [](ChartPixels& c) { c.topAtX1 = c.topAtX2 = 0; });
     const ChartPixels strayLeft = with(k400, [](ChartPixels& c) {
         c.left = 0;
@@ -811,6 +812,10 @@ TEST(ChartAdjust, TheMeasurementsArithmeticOnPagesOfKnownLines) {
          1, 1.4},
         {"22 to the image centre, no top line at the probes: fails", 22, Measured::ImageCentre, noProbes400, 0, 1,
          std::nullopt},
+        {"42 to the image centre, no skew term: 1240 - (299 + 2189) / 2 = -4 px = -3.39 -> -0.3", 42,
+         Measured::ImageCentre, skewed300, 0, 1, -0.3},
+        {"42 to the image centre, no top line at the probes: not looked for, -0.3", 42, Measured::ImageCentre,
+         noProbes300, 0, 1, -0.3},
         {"42 to the chart centre: 1240 - 1244 + 25 = 21 px = 17.78 -> 1.8", 42, Measured::ChartCentre, skewed300, 0,
          1, 1.8},
         // The width: f = 400 x 1600 x 1000 / 254 = 2519685, x 10 / w - 10000.

@@ -290,6 +290,24 @@ TEST_F(AdjustValuesRoad, EveryTenthTravelsAsItsOwnByte) {
     }
 }
 
+// A tenth reached by adding tenths (a measured value and its offset) is
+// held in binary a hair beside the tenth: -1.5 + 1.4 is -0.09999...; it
+// still goes out as the tenth's own byte, not the one nearer zero.
+TEST_F(AdjustValuesRoad, ASumOfTenthsTravelsAsTheTenthsOwnByte) {
+    CScannerInfo info;
+    auto scanner = OpenProfile(1, info);
+    ASSERT_TRUE(scanner);
+    for (int byte = -113; byte <= 127; ++byte) {
+        SCOPED_TRACE(byte);
+        char typed[16];
+        std::snprintf(typed, sizeof(typed), "%.1f", (byte - 15) / 10.0);
+        CAdjustValues record(&info);
+        record.values[V::FrontV] = std::stod(typed) + 1.5;
+        ASSERT_EQ(record.Write(), 1);
+        EXPECT_EQ(static_cast<signed char>(Stored(*scanner).at(1)), byte);
+    }
+}
+
 // A read that failed, or whose reply is shorter than the layout, leaves
 // every field of the record as it was.
 TEST_F(AdjustValuesRoad, FailedReadLeavesTheRecordAsItWas) {

@@ -120,10 +120,11 @@ PageMap MapOf(BYTE modelCode, bool paperEnd, bool writing) {
 }
 
 // The tenths of a value as the signed byte the scanner stores, or false when
-// they do not fit one.
+// they do not fit one. Truncated toward zero; a value that is a whole tenth
+// but held a hair nearer zero in binary (-1.5 + 1.4) counts as that tenth.
 bool ToTenths(double value, BYTE& byte) {
     if (!std::isfinite(value)) return false;
-    const double tenths = std::trunc(value * 10.0);
+    const double tenths = std::trunc(value * 10.0 + (value > 0 ? 1e-9 : -1e-9));
     if (tenths < -128.0 || tenths > 127.0) return false;
     byte = static_cast<BYTE>(static_cast<signed char>(tenths));
     return true;

@@ -44,9 +44,9 @@ void FaultInjector::CheckConditionOnPage(std::uint8_t opcode, std::uint8_t dataT
 }
 
 void FaultInjector::ReplaceReplyOnPage(std::uint8_t opcode, std::uint8_t dataType, std::vector<std::uint8_t> reply,
-                                       int count) {
+                                       int count, int after) {
     const auto lock = Arm();
-    m_replacedReplies.push_back({opcode, dataType, std::move(reply), count});
+    m_replacedReplies.push_back({opcode, dataType, std::move(reply), count, after});
 }
 
 void FaultInjector::Busy(int count) {
@@ -153,7 +153,12 @@ FaultInjector::Decision FaultInjector::Next(std::span<const std::uint8_t> cdb) {
         }
         if (!decision.checkCondition) {
             for (ReplacedReply& replaced : m_replacedReplies) {
-                if (replaced.opcode == opcode && replaced.dataType == cdb[2] && Use(replaced.count)) {
+                if (replaced.opcode != opcode || replaced.dataType != cdb[2]) continue;
+                if (replaced.after > 0 && replaced.count != 0) {
+                    --replaced.after;
+                    continue;
+                }
+                if (Use(replaced.count)) {
                     decision.reply = replaced.reply;
                     break;
                 }

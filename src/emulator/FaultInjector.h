@@ -40,9 +40,11 @@ public:
     // Data-in commands of this operation code and data-type code (CDB byte
     // 2) complete GOOD with `reply` in place of what the scanner would send
     // (as much of it as the command asks for), `count` times: a scanner
-    // whose reply is garbled on the way.
+    // whose reply is garbled on the way. The first `after` of them are
+    // answered as the scanner would (a page asked for twice, garbled the
+    // second time).
     void ReplaceReplyOnPage(std::uint8_t opcode, std::uint8_t dataType, std::vector<std::uint8_t> reply,
-                            int count = kAlways);
+                            int count = kAlways, int after = 0);
     // The next `count` commands end with target status BUSY: the driver
     // reports the scanner in use by another program.
     void Busy(int count = kAlways);
@@ -137,6 +139,7 @@ private:
         std::uint8_t dataType;
         std::vector<std::uint8_t> reply;
         int count;
+        int after;  // commands still answered as the scanner would
     };
     std::vector<ReplacedReply> m_replacedReplies;
     int m_shortCount = 0;

@@ -285,7 +285,8 @@ bool CUScanRead::PageFitsWindow(DWORD pixels, DWORD lines) const {
     const bool a3 = kA3Models.Contains(m_pInfo->modelCode);
     const DWORD width = std::min(m_window.width, a3 ? kA3PageWidth : kLegalPageWidth);
     const DWORD length = std::min(m_window.length, a3 ? kA3PageLength : kLegalPageLength);
-    return pixels <= WithScannerMargin(width, m_window.xResolution) &&
+    // A page of no pixels is no page a scan can give.
+    return pixels > 0 && lines > 0 && pixels <= WithScannerMargin(width, m_window.xResolution) &&
            lines <= WithScannerMargin(length, m_window.yResolution);
 }
 
@@ -408,9 +409,11 @@ int CUScanRead::ReadImageData(BYTE* buffer, DWORD size, int resolution, int bits
 
     PIXEL_SIZE after{};
     if (ReadPixelSize(host, target, &after, 0) == 0) return 0;
-    // Rows were laid out for the width read before the scan: another width
-    // cannot describe them.
-    if (after.PixelsPerLine != m_pixels) return 0;
+    // The size given again is held to the window as the one before the scan
+    // was; and rows were laid out for the width read before the scan, which
+    // another width cannot describe. Either came garbled on the way.
+    if (after.PixelsPerLine != m_pixels || !PageFitsWindow(after.PixelsPerLine, after.Lines))
+        return RefuseGarbledPageSize(host, target);
     m_lines = after.Lines;
     if (!FillDibHeader(m_frontPage, m_pixels, m_lines, resolution, bits)) return 0;
     if (backPage && !FillDibHeader(m_backPage, m_pixels, m_lines, resolution, bits)) return 0;

@@ -177,7 +177,8 @@ private:
         bool bothSides = false;
     };
     // The page size a scanner answers fits the window set and the model's
-    // largest page, with what a scanner may add around them.
+    // largest page, with what a scanner may add around them, and holds at
+    // least one pixel.
     bool PageFitsWindow(DWORD pixels, DWORD lines) const;
     void SavePages(const Dib& front, const Dib& back, int both, int timeStamp,
                    const char* frontName, const char* backName);

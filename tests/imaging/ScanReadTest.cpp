@@ -242,11 +242,13 @@ std::vector<BYTE> PixelSizeReply(std::uint32_t pixels, std::uint32_t lines) {
     return reply;
 }
 
-// A page size the window cannot have: a garbled reply, or a window beyond
-// anything the model scans. The page is refused before any memory is
-// taken for it, as a failed read: the communication error, the scanner
-// released and the session ended. What a scanner may add around the
-// window (an eighth and 80 lines or pixels) is taken.
+// A page size the window cannot have: a garbled reply, a page of no
+// pixels, or a window beyond anything the model scans. The page is refused
+// before any memory is taken for it, as a failed read: the communication
+// error, the scanner released and the session ended. What a scanner may add
+// around the window (an eighth and 80 lines or pixels) is taken. The size
+// the scanner gives again after the scan is held to the same: a whole
+// 1-bit page scan then fails the same way.
 struct OversizeCase {
     const char* name;
     BYTE model;
@@ -255,6 +257,7 @@ struct OversizeCase {
     DWORD width, length;       // the window, 1/1200 inch
     std::vector<BYTE> reply;   // empty: the scanner's own
     bool taken;
+    bool afterScan = false;    // the reply after the scan: a whole 1-bit page scan
 };
 const OversizeCase kOversizes[] = {
     // 8 x 2 pixels asked, 236 x 3,801,088 answered: two pages of 897 MB.
@@ -266,19 +269,40 @@ const OversizeCase kOversizes[] = {
     {"pixels and lines within the margin", 62, false, 100, 8, 1200, 1200, PixelSizeReply(192, 192), true},
     // 14 x 25 inches: more than a scanner of letter and legal sheets takes.
     {"a window beyond the model's largest page", 62, false, 300, 8, 16800, 30000, {}, false},
+    {"no pixels for a page scan", 62, false, 100, 8, 1200, 1200, PixelSizeReply(0, 0), false},
+    {"no pixels for a binary page", 2, true, 100, 1, 96, 32, PixelSizeReply(0, 0), false},
+    // A page scan of 800 pixels and 1286 lines, answered again after it.
+    {"garbled reply after the scan", 62, false, 100, 1, 9600, 15435, PixelSizeReply(236, 3801088), false, true},
+    {"garbled lines after the scan", 62, false, 100, 1, 9600, 15435, PixelSizeReply(800, 3801088), false, true},
+    {"no pixels after the scan", 62, false, 100, 1, 9600, 15435, PixelSizeReply(0, 0), false, true},
 };
 
 TEST_F(ScanReadRoad, APageSizeTheWindowCannotHaveIsRefusedAsAFailedRead) {
     for (const OversizeCase& c : kOversizes) {
         SCOPED_TRACE(c.name);
         info.modelCode = c.model;
-        if (!c.reply.empty()) scanner->Faults().ReplaceReplyOnPage(kRead10, 0x80, c.reply, 1);
+        // The size before the scan is the first reply, the one after it the second.
+        if (!c.reply.empty()) scanner->Faults().ReplaceReplyOnPage(kRead10, 0x80, c.reply, 1, c.afterScan ? 1 : 0);
         ClearWire();
         ScriptedMessages boxes;
         if (!c.taken) boxes.Expect("unexpected communication error");
         CUScanRead scan(&info, nullptr);
         int result = 0;
-        if (c.binary) {
+        if (c.afterScan) {
+            scan.m_resolution = c.dpi;
+            scan.m_windowWidth = c.width;
+            std::vector<BYTE> buffer(32768);
+            int reserved = 0;
+            result = scan.ScanPage(buffer.data(), 32768, 1, 0, &reserved);
+            EXPECT_EQ(reserved, 0);
+            const std::vector<BYTE> ops = Opcodes();
+            EXPECT_EQ(std::count(ops.begin(), ops.end(), BYTE{0x1B}), 1);  // SCAN
+            const std::vector<WireCommand> wire = Wire();
+            const auto sizes = std::count_if(wire.begin(), wire.end(), [](const WireCommand& w) {
+                return w.cdb[0] == kRead10 && w.cdb[2] == 0x80;
+            });
+            EXPECT_EQ(sizes, 2);  // before the scan and after it
+        } else if (c.binary) {
             scan.m_resolution = c.dpi;
             scan.m_windowWidth = c.width;
             result = scan.ScanPageBinary(1);
@@ -301,7 +325,7 @@ TEST_F(ScanReadRoad, APageSizeTheWindowCannotHaveIsRefusedAsAFailedRead) {
             ReleaseScanner(0, 0);
         } else {
             EXPECT_EQ(result, 0);
-            EXPECT_TRUE(scan.m_frontPage.Empty());
+            EXPECT_EQ(scan.m_frontPage.Empty(), !c.afterScan);
             EXPECT_TRUE(scan.m_backPage.Empty());
         }
         EXPECT_EQ(ScannerReserved, 0);

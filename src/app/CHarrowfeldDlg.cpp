@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <system_error>
 #include <thread>
 
 #include "app/AppResource.h"
@@ -49,13 +50,13 @@ constexpr int kRestartTries = 60;
 constexpr DWORD kRestartPauseMs = 1000;
 
 // Why the unattended report ended with `result`, in one line; "" when it
-// was written.
-std::string ShortReportProblem(int result, const std::string& path) {
+// was written. A file that cannot be written carries the system's reason.
+std::string ShortReportProblem(int result, const std::string& path, const std::error_code& fileError) {
     switch (result) {
     case REPORT_WRITTEN: return {};
     case REPORT_NO_SCANNER:
         return "no scanner was found (a flatbed option unit alone has no report); nothing written";
-    case REPORT_FILE_FAILED: return path + " cannot be written";
+    case REPORT_FILE_FAILED: return path + " cannot be written" + (fileError ? ": " + fileError.message() : "");
     default: return "the scanner could not be found, opened or read to the end";
     }
 }
@@ -530,7 +531,8 @@ void CHarrowfeldDlg::OnButtonSave() {
         int result = REPORT_SCANNER_FAILED;
         report.WriteShortScannerReport(m_strInf, &result);
         // The exit code is all a script is given; a person reads why.
-        if (const std::string problem = ShortReportProblem(result, m_strInf); !problem.empty())
+        if (const std::string problem = ShortReportProblem(result, m_strInf, report.m_fileError);
+            !problem.empty())
             std::fprintf(stderr, "harrowfeld: INF: %s\n", problem.c_str());
         m_exitProcess(result);
         // Only a replaced process end comes back: the window closes unseen.

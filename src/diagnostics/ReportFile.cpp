@@ -1,5 +1,6 @@
 #include "diagnostics/ReportFile.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <memory>
 #include <vector>
@@ -10,12 +11,21 @@ ReportFile::~ReportFile() {
     if (m_file) std::fclose(m_file);
 }
 
+void ReportFile::NoteError() {
+    if (m_error) return;
+    // A failing C stream call that set no errno still failed.
+    m_error = errno != 0 ? std::error_code(errno, std::generic_category()) : std::make_error_code(std::errc::io_error);
+}
+
 BOOL ReportFile::Open(const std::string& path) {
     Close();
     m_path = path;
+    m_error.clear();
     if (path.empty()) return FALSE;
     // Binary: the line ends are made here, the same on every system.
+    errno = 0;
     m_file = OpenFileToWrite(path);
+    if (!m_file) NoteError();
     return m_file ? TRUE : FALSE;
 }
 
@@ -27,8 +37,12 @@ BOOL ReportFile::Write(std::string_view text) {
         if (c == '\n') out += '\r';
         out += c;
     }
-    if (!out.empty() && std::fwrite(out.data(), 1, out.size(), m_file) != out.size()) return FALSE;
-    return std::ferror(m_file) ? FALSE : TRUE;
+    errno = 0;
+    if ((!out.empty() && std::fwrite(out.data(), 1, out.size(), m_file) != out.size()) || std::ferror(m_file)) {
+        NoteError();
+        return FALSE;
+    }
+    return TRUE;
 }
 
 BOOL ReportFile::Printf(const char* format, ...) {
@@ -66,8 +80,12 @@ BOOL ReportFile::WriteFromStream(const std::function<BOOL(FILE*)>& writer) {
 BOOL ReportFile::Close() {
     if (!m_file) return FALSE;
     const bool hadError = std::ferror(m_file) != 0;
+    errno = 0;
     const bool flushed = std::fflush(m_file) == 0;
+    if (!flushed) NoteError();
+    errno = 0;
     const bool closed = std::fclose(m_file) == 0;
+    if (!closed) NoteError();
     m_file = nullptr;
     return !hadError && flushed && closed ? TRUE : FALSE;
 }

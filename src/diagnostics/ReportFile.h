@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "platform/WinTypes.h"
 
@@ -36,7 +37,16 @@ public:
     // all be written, or the file was not open. Closing twice does nothing.
     BOOL Close();
 
+    // Why the first failed open, write or close failed, as the system said
+    // (no such folder, permission denied, no space left, ...); empty while
+    // nothing failed.
+    const std::error_code& Error() const { return m_error; }
+
 private:
+    // Keeps the reason of the first failure (errno of the call that failed).
+    void NoteError();
+
     FILE* m_file = nullptr;
     std::string m_path;
+    std::error_code m_error;
 };

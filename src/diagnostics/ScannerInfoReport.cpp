@@ -118,9 +118,11 @@ BOOL ScannerInfoReport::WriteScannerReport(const FileErrorReporter& showFileErro
 BOOL ScannerInfoReport::WriteShortScannerReport(const std::string& path, int* result) {
     if (!result || path.empty()) return FALSE;
     *result = REPORT_WRITTEN;
+    m_fileError.clear();
     ReportFile file;
     if (!file.Open(path)) {
         *result = REPORT_FILE_FAILED;
+        m_fileError = file.Error();
         return FALSE;
     }
     BOOL written = FALSE;
@@ -138,6 +140,7 @@ BOOL ScannerInfoReport::WriteShortScannerReport(const std::string& path, int* re
         *result = REPORT_FILE_FAILED;
         written = FALSE;
     }
+    if (*result == REPORT_FILE_FAILED) m_fileError = file.Error();
     return written;
 }
 

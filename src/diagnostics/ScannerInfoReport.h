@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <system_error>
 
 #include "diagnostics/PcFacts.h"
 #include "diagnostics/RelatedFiles.h"
@@ -93,8 +94,12 @@ struct ScannerInfoReport {
     BOOL AskScannerReportPath(std::string& path);
     // The short report, without any message box: sets *result (0, 2, 3, 4)
     // and returns TRUE when it was written. With code 2 the file is deleted.
-    // A null result or an empty path: FALSE at once, nothing touched.
+    // A null result or an empty path: FALSE at once, nothing touched. With
+    // code 4, m_fileError says why, as the system did.
     BOOL WriteShortScannerReport(const std::string& path, int* result);
+    // Why the short report's file could not be created or written (result
+    // 4): the reason the system gave; empty when it gave none.
+    std::error_code m_fileError;
 
     // ---- The scanner parts (see ReportScannerPart)
     BOOL WriteScannerSections(ReportFile& file, int* result);

@@ -84,10 +84,16 @@ TEST_F(UnattendedReport, ExitCodesAndWhatStaysOnDisk) {
          {"harrowfeld: INF: no scanner was found (a flatbed option unit alone has no report); nothing written"}},
         {"a scanner whose reads fail", std::string(kScanner62) + "FailOpcode=E0\n", {"INF", "@"}, 3, true, identity,
          true, {"harrowfeld: INF: the scanner could not be found, opened or read to the end"}},
+        // The system's reason follows on the same line.
         {"a file that cannot be written", kScanner62, {"INF", "@missing"}, 4, false, "", true,
-         {"harrowfeld: INF: " + paths.at("@missing") + " cannot be written"}},
+         {"harrowfeld: INF: " + paths.at("@missing") + " cannot be written: No such file or directory"}},
         {"a folder in the file's place", kScanner62, {"INF", "@folder"}, 4, false, "", true,
-         {"harrowfeld: INF: " + paths.at("@folder") + " cannot be written"}},
+         {"harrowfeld: INF: " + paths.at("@folder") + " cannot be written: Is a directory"}},
+        {"a folder where no file can be made", kScanner62, {"INF", "/proc/r.txt"}, 4, false, "", true,
+         {"harrowfeld: INF: /proc/r.txt cannot be written: No such file or directory"}},
+        // The file is made, and what is written into it does not reach the disk.
+        {"a device that takes no data", kScanner62, {"INF", "/dev/full"}, 4, false, "", true,
+         {"harrowfeld: INF: /dev/full cannot be written: No space left on device"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,13 +13,16 @@ constexpr RowBrand kOem = RowBrand::Oem;
 // carrying the maker's "QV-" names are the maker's own brand; the others are
 // the OEM partners'. Code 58 has its first maker row, three further maker
 // rows (each sold to one destination only) and its OEM row, in this order.
+// Codes 21, 23, 40, 41, 45, 57 and 58 have OEM rows the maintenance dialogs
+// tell apart (code 45 two: one on list A, one on the simulation list).
 constexpr ModelTableRow kModelTable[] = {
     {"QV-3091", 1}, {"QV-3093", 2}, {"QV-3096", 3}, {"QV-3097", 4}, {"QV-4120", 5}, {"QV-4220", 6},
     {"QV-3099", 7}, {"QV-4340", 8}, {"QV-3101", 9}, {"QV-4350", 10}, {"QV-4530", 12}, {"QV-5900", 13},
     {"KT-5900", 13, kOem}, {"MX-5900", 13, kOem}, {"QV-4630", 14}, {"SG-4630", 14, kOem}, {"QV-4750", 16},
     {"QV-5530", 17}, {"QV-5650", 18}, {"KT-5650", 18, kOem}, {"QV-5750", 19}, {"QV-5950", 20},
-    {"KT-5950", 20, kOem}, {"MX-5950", 20, kOem}, {"QV-6100", 21}, {"QV-6800", 22}, {"KT-6800", 22, kOem},
-    {"MX-6800", 22, kOem}, {"QV-6670", 23}, {"QV-4860", 25}, {"QV-4990", 26}, {"QV-5110", 27}, {"QV-4560C", 28},
+    {"KT-5950", 20, kOem}, {"MX-5950", 20, kOem}, {"QV-6100", 21}, {"BV-6100", 21, kOem}, {"QV-6800", 22},
+    {"KT-6800", 22, kOem}, {"MX-6800", 22, kOem}, {"QV-6670", 23}, {"BV-6670", 23, kOem}, {"QV-4860", 25},
+    {"QV-4990", 26}, {"QV-5110", 27}, {"QV-4560C", 28},
     {"QV-5120C", 29}, {"QV-4560", 30}, {"QV-5120", 31}, {"QV-5220", 32}, {"QV-3970", 33}, {"QV-3980", 34},
     {"QV-6140", 37}, {"QV-6240", 38}, {"QV-6340", 39}, {"QV-6440", 40}, {"BV-6440", 40, kOem}, {"QV-6540", 41},
     {"BV-6540", 41, kOem}, {"QV-6110", 42}, {"QV-6120", 43}, {"QV-FB640", 44}, {"QV-FB650", 44},
@@ -36,7 +39,9 @@ constexpr ModelTableRow kModelTable[] = {
     {"QV-8650", 81}, {"QV-8660", 82}, {"QV-8670", 83}, {"QV-9400", 84}, {"QV-9500", 85}, {"QV-9510", 85},
     {"QV-9520", 85}, {"QV-9530", 85}, {"QV-9540", 85}, {"QV-9550", 85},
 };
-static_assert(std::size(kModelTable) == 116);
+// Every product identification knows, the OEM rows of codes 21 and 23
+// (shipped with a typed serial number) among them.
+static_assert(std::size(kModelTable) == 118);
 static_assert(
     [] {
         int maker = 0;

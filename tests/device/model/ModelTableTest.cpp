@@ -3,6 +3,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "device/model/ModelCodeCorrection.h"
 #include "device/model/ModelTable.h"
@@ -19,7 +21,7 @@ TEST(ModelTableTest, CarriesEveryModelCodeThatIdentificationCanGive) {
         EXPECT_LE(row.name.size(), 13u) << row.name;
         ++rowsPerCode[row.modelCode];
     }
-    EXPECT_EQ(GetModelTable().size(), 116u);
+    EXPECT_EQ(GetModelTable().size(), 118u);
     EXPECT_EQ(rowsPerCode.size(), 80u);
     for (int code = 1; code <= 85; ++code) {
         const bool never = code == 11 || code == 15 || code == 24 || code == 35 || code == 36;
@@ -113,6 +115,20 @@ TEST(ModelTableTest, NameListsHoldRowsOfTheirModels) {
     EXPECT_FALSE(IsOnNameList("QV-7800", OemNameListA));
     EXPECT_FALSE(IsOnNameList("LQ-78", OemNameListA));
     EXPECT_FALSE(IsOnNameList("", OemNameListB));
+}
+
+// The maintenance dialogs tell OEM-branded scanners of these codes by the
+// row that identified them. Code 45 has two: the one on list A and the
+// partner's on the simulation list.
+TEST(ModelTableTest, TheCodesTheDialogsTellApartByBrandHaveTheirOemRows) {
+    std::map<int, std::vector<std::string_view>> oemRows;
+    for (const ModelTableRow& row : GetModelTable())
+        if (row.brand == RowBrand::Oem) oemRows[row.modelCode].push_back(row.name);
+    for (int code : {21, 23, 40, 41, 57, 58}) EXPECT_EQ(oemRows[code].size(), 1u) << code;
+    EXPECT_EQ(oemRows[45], (std::vector<std::string_view>{"KT-6750", "LQ-6750"}));
+    // Every OEM row is reached by its own name, not by a maker row before it.
+    for (const auto& [code, names] : oemRows)
+        for (std::string_view name : names) EXPECT_EQ(FindModelCodeForProductId(Padded(std::string(name))), code) << name;
 }
 
 TEST(ModelTableTest, ModelNameIsTheFirstRowOfTheCode) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SettingsDialogFixture.h"
@@ -486,6 +487,76 @@ TEST_F(ShipmentDialog, EveryCode58RowShipsAsItsGroup) {
         EXPECT_EQ(be::Get32(rollers.data()), 30000u);
         EXPECT_EQ(be::Get32(rollers.data() + 4), 600000u);
         EXPECT_EQ(rollers[13], oem ? 0 : 1);
+    }
+}
+
+// The OEM-branded rows of codes 21, 23, 40 and 41 take a serial number the
+// technician types as their USB ID: nothing is proposed, "%" becomes "X",
+// and an empty one is refused before anything is sent. Their maker rows,
+// and the OEM rows of code 45 (shipped to a fixed destination only), are
+// proposed an identifier as every other scanner.
+TEST_F(ShipmentDialog, TheSerialIdRowsTakeATypedSerialNumber) {
+    struct Case {
+        int model;
+        int base;  // the profile whose pages the scanner answers
+        RowBrand brand;
+        bool serial;
+    };
+    const Case cases[] = {
+        {21, 22, RowBrand::Oem, true},   {21, 22, RowBrand::Maker, false},
+        {23, 22, RowBrand::Oem, true},   {23, 22, RowBrand::Maker, false},
+        {40, 41, RowBrand::Oem, true},   {41, 41, RowBrand::Oem, true},
+        {41, 41, RowBrand::Maker, false}, {45, 45, RowBrand::Oem, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string_view> rows;
+        for (const ModelTableRow& row : GetModelTable())
+            if (row.modelCode == c.model && row.brand == c.brand) rows.push_back(row.name);
+        SCOPED_TRACE("code " + std::to_string(c.model) + (c.brand == RowBrand::Oem ? ", OEM" : ", maker"));
+        // The serial-number codes carry one OEM-branded row each.
+        if (c.serial) {
+            ASSERT_EQ(rows.size(), 1u);
+        } else {
+            ASSERT_FALSE(rows.empty());
+        }
+        for (std::string_view name : rows) {
+            SCOPED_TRACE(std::string(name));
+            emu::ModelProfile profile = ProfileAs(c.model, c.base);
+            profile.product = std::string(name);
+            // The vendor identification of the row's brand.
+            const std::map<std::string_view, std::string> vendors = {
+                {"QV", "QORVANTE"}, {"BV", "BRAVELL"}, {"KT", "KESTREL"}, {"LQ", "LUQUENT"}};
+            ASSERT_EQ(vendors.count(name.substr(0, 2)), 1u);
+            profile.vendor = vendors.at(name.substr(0, 2));
+            ASSERT_NO_FATAL_FAILURE(OpenScanner(profile));
+            ASSERT_EQ(info.modelCode, c.model);
+            if (c.serial) messages->Expect("Failed to shipment!\n No USB ID");
+            RunDialog([&](CUDlgSetShipment&, DialogTester& t) {
+                EXPECT_TRUE(t.Click(Id(IDC_SHIP_CHECK_SERIAL)));
+                const std::string proposal = t.Text(Id(IDC_SHIP_EDIT_SERIALNO));
+                if (c.serial) {
+                    EXPECT_EQ(proposal, "");
+                    EXPECT_EQ(t.FocusId(), Id(IDC_SHIP_EDIT_SERIALNO));
+                } else {
+                    EXPECT_EQ(proposal.size(), 15u) << proposal;  // "T" and the local time
+                    EXPECT_EQ(proposal.substr(0, 1), "T");
+                }
+                EXPECT_TRUE(t.Type(Id(IDC_SHIP_EDIT_SERIALNO), "SN%42"));
+                EXPECT_EQ(t.Text(Id(IDC_SHIP_EDIT_SERIALNO)), c.serial ? "SNX42" : "SN%42");
+                if (c.serial) {
+                    EXPECT_TRUE(t.Type(Id(IDC_SHIP_EDIT_SERIALNO), ""));
+                    WireLog::Get().Clear();
+                    EXPECT_TRUE(t.Click(Id(IDC_SHIP_BUTTON_GO)));
+                    EXPECT_TRUE(WireLog::Get().Commands().empty());
+                    EXPECT_EQ(t.Text(Id(IDC_SHIP_COMPLETE)), "");
+                    EXPECT_TRUE(t.SaveScreenshot(settings_dlg::Shot(
+                        "shipment", "serial_id_m" + std::to_string(c.model) + "_" + std::string(name))));
+                }
+                EXPECT_TRUE(t.Click(IDCANCEL));
+            });
+            EXPECT_EQ(shipped, 0);
+            EXPECT_EQ(messages->pending(), 0u);
+        }
     }
 }
 

@@ -818,9 +818,10 @@ void CDlgCisFocus::StopFocusMeasure() {
 // ---------------------------------------------------------------- closing
 
 void CDlgCisFocus::OnCancel() {
-    // Escape reaches here while the Close button is greyed: the scanner is
-    // never left in its line mode nor with sleep disabled.
-    if (m_bRunning) StopFocusMeasure();
+    // Close is greyed while the measurement runs, and Escape is ignored
+    // then too: STOP first, which puts the scanner's line mode and sleep
+    // timers back and leaves the last line on the graph.
+    if (m_bRunning) return;
     ReleaseReservation();
     const std::string dorvik = DorvikPath();
     WritePrivateProfileStringA("Setup", "CISFocusStart", std::to_string(m_nRangeStart).c_str(), dorvik.c_str());

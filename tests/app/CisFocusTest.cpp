@@ -207,8 +207,8 @@ TEST_F(CisFocus, EveryWayOutLeavesTheScannerAsItWasFound) {
     };
     const CloseCase cases[] = {
         {"close after STOP, F", 17, IDC_BUTTON_CISFOCUS, Way::StopThenClose},
-        {"Escape while running, F", 17, IDC_BUTTON_CISFOCUS, Way::Escape},
-        {"Escape while running, L", 45, IDC_BUTTON_IMAGE_SENSOR_TEST, Way::Escape},
+        {"Escape while running, then STOP, F", 17, IDC_BUTTON_CISFOCUS, Way::Escape},
+        {"Escape while running, then STOP, L", 45, IDC_BUTTON_IMAGE_SENSOR_TEST, Way::Escape},
         {"failed read, other", 12, IDC_BUTTON_CISFOCUS, Way::FailedRead},
         {"failed read, L", 62, IDC_BUTTON_CISFOCUS, Way::FailedRead},
         {"scanner vanished, A", 37, IDC_BUTTON_CISFOCUS, Way::Vanished},
@@ -234,7 +234,16 @@ TEST_F(CisFocus, EveryWayOutLeavesTheScannerAsItWasFound) {
                 ExpectIdle(d, sleepBefore);
                 EXPECT_TRUE(d.Click(IDCANCEL));
                 break;
-            case Way::Escape: EXPECT_TRUE(d.PressEscape()); break;
+            case Way::Escape:
+                // Ignored like Close: the graph goes on until STOP.
+                EXPECT_TRUE(d.PressEscape());
+                ASSERT_TRUE(d.IsOpen());
+                ASSERT_TRUE(dlg.m_bRunning);
+                ASSERT_TRUE(d.FireTimer(CDlgCisFocus::kMeasureTimerId));
+                ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
+                ExpectIdle(d, sleepBefore);
+                EXPECT_TRUE(d.Click(IDCANCEL));
+                break;
             case Way::FailedRead:
                 scanner->Faults().CheckConditionOnPage(0xE0, 0xA6, {.key = 4, .asc = 0x44}, 1);
                 ASSERT_TRUE(d.FireTimer(CDlgCisFocus::kMeasureTimerId));

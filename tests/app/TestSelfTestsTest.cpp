@@ -59,7 +59,8 @@ TEST_F(TestSelfTests, EachModelGetsItsDialogAndThePollFollowsIt) {
                 EXPECT_EQ(d.Title(), title);
                 EXPECT_FALSE(t.IsTimerSet(kPollTimerId)) << "the window's poll waits for the dialog";
                 if (selfTest) {
-                    // Started, looked at once, then stopped with Escape.
+                    // Started and looked at once; Escape waits for the
+                    // verdict, after which Close ends the dialog.
                     ASSERT_TRUE(d.Click(static_cast<int>(IDC_SELFTEST_BUTTON_GO)));
                     ASSERT_TRUE(d.FireTimer(SelfTestRunDialog::kStartTimerId));
                     ASSERT_TRUE(d.FireTimer(SelfTestRunDialog::kPollTimerId));
@@ -69,6 +70,11 @@ TEST_F(TestSelfTests, EachModelGetsItsDialogAndThePollFollowsIt) {
                         EXPECT_TRUE(d.SaveScreenshot((TestOutputDir() / c.shot).string()));
                     }
                     EXPECT_TRUE(d.PressEscape());
+                    ASSERT_TRUE(d.IsOpen()) << "closed under the running test";
+                    scanner->WithRuntime([](emu::DeviceRuntime& r) { r.selfTests.endsAt = 0; });
+                    ASSERT_TRUE(d.FireTimer(SelfTestRunDialog::kPollTimerId));
+                    EXPECT_EQ(d.Text(static_cast<int>(IDC_SELFTEST_EDIT_STATUS)), "Completed. Result: OK.");
+                    EXPECT_TRUE(d.Click(IDCANCEL));
                     return;
                 }
                 if (*c.shot) {

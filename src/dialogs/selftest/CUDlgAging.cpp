@@ -980,12 +980,10 @@ void CUDlgAging::SaveDeskewInfo() {
 }
 
 void CUDlgAging::OnCancel() {
-    if (m_bRunning) {
-        m_bRunning = FALSE;
-        KillTimer(kProgressTimerId);
-        KillTimer(kCycleTimerId);
-        m_pTestMode->SetTestMode(FALSE);
-    }
+    // Close is greyed while a test runs, and Escape is ignored then too:
+    // the run ends at STOP or by the scanner, with its fed pages and end
+    // message left in view.
+    if (m_bRunning) return;
     Release();
     CDialog::OnCancel();
 }

@@ -50,7 +50,7 @@ protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     void OnTimer(UINT_PTR id) override;
-    // Close; also stops a run that is still going (Escape while running).
+    // Close; ignored while a test runs (Close is greyed then; Escape too).
     void OnCancel() override;
     void OnDestroy() override;
     const MessageMapBase* GetMessageMap() const override;

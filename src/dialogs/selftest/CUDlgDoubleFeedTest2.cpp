@@ -428,9 +428,9 @@ void CUDlgDoubleFeedTest2::OnTimer(UINT_PTR id) {
 }
 
 void CUDlgDoubleFeedTest2::OnCancel() {
-    // Close is greyed while the test runs; a close that comes anyway (the
-    // Escape key) stops the test first rather than leave it running.
-    if (m_bRunning) OnButtonStop();
+    // Close is greyed while the test runs, and Escape is ignored then too:
+    // STOP ends the test with the last response levels left in view.
+    if (m_bRunning) return;
     EndDeviceSession();
     ReleaseIfReserved();
     CDialog::OnCancel();

@@ -286,6 +286,7 @@ void CUDlgFbCarriageTest::OnButtonStart() {
 
 void CUDlgFbCarriageTest::OnButtonStop() {
     m_bRunning = 0;
+    m_bResting = 0;
     UpdateCarriageControls();
     KillTimer(kScanTimerId);
     KillTimer(kCycleTimerId);
@@ -371,18 +372,21 @@ void CUDlgFbCarriageTest::OnTimer(UINT_PTR id) {
     if (m_bMoving) {
         m_bRunning = 0;
         m_bMoving = 0;
+        m_bResting = 1;
         SetTimer(kCycleTimerId, static_cast<UINT>(m_nSleepSeconds > 0 ? m_nSleepSeconds : 0) * 1000u);
     } else {
         m_bRunning = 1;
         m_bMoving = 1;
+        m_bResting = 0;
         SetTimer(kCycleTimerId, static_cast<UINT>(m_nMoveSeconds) * 1000u);
         SetTimer(kScanTimerId, kScanTickMs);
     }
 }
 
 void CUDlgFbCarriageTest::OnCancel() {
-    if (m_bInScan) return;
-    // The rest phase of a cycle has its timer set too.
-    OnButtonStop();
+    // Close is greyed from START until the run has ended and its last scan
+    // is done, and Escape is ignored as long: STOP first, which leaves the
+    // scan count in view.
+    if (m_bRunning || m_bResting || m_bInScan) return;
     CDialog::OnCancel();
 }

@@ -48,6 +48,7 @@ public:
     unsigned int m_nCount = 0;
     int m_bInScan = 0;
     int m_bMoving = 0;
+    int m_bResting = 0;  // the pause of a cycle: the run goes on after it
     // [Debug] values, read when the dialog opens.
     int m_nMoveSeconds = 0;
     int m_nSleepSeconds = 0;
@@ -73,7 +74,7 @@ protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     void OnTimer(UINT_PTR id) override;
-    // Close (or Escape) stops a run first; never during a scan.
+    // Close; ignored while a run goes on, its pauses and last scan included.
     void OnCancel() override;
     const MessageMapBase* GetMessageMap() const override;
 

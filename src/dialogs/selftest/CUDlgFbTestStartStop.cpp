@@ -132,6 +132,10 @@ void CUDlgFbTestStartStop::OnButtonStop() {
 }
 
 void CUDlgFbTestStartStop::OnCancel() {
+    // The LED test greys Close while the LED cycles, and Escape is ignored
+    // then too: STOP first. The sleep test keeps Close, which stops the
+    // unit's cycle before the dialog closes.
+    if (m_bRunning && m_nMode == kModeLed) return;
     if (m_bRunning) OnButtonStop();
     CDialog::OnCancel();
 }

@@ -33,8 +33,8 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnTimer(UINT_PTR id) override;
-    // Close (or Escape) during a run stops it first, so the unit is never
-    // left cycling or asleep.
+    // Close during a sleep test stops it first, so the unit is never left
+    // asleep; during the LED test Close is greyed and Escape ignored.
     void OnCancel() override;
     const MessageMapBase* GetMessageMap() const override;
 

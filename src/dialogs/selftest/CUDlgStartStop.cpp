@@ -190,6 +190,10 @@ BYTE CUDlgStartStop::NextPattern(const CScannerInfo& s, BYTE pattern) {
 
 bool CUDlgStartStop::IsMotorKind() const { return m_nKind < kKindDisplay; }
 
+bool CUDlgStartStop::KeepsCloseWhileRunning() const {
+    return m_nKind == kKindSleep || m_nKind == kKindDisplay || m_nKind == kKindLamp;
+}
+
 BYTE CUDlgStartStop::Mode() const {
     if (m_nKind == kKindSleep && m_nOptionA != 0) return kStandbyMode;
     if (m_nKind == kKindPlaten && m_pScanner) {
@@ -281,7 +285,7 @@ BOOL CUDlgStartStop::OnInitDialog() {
 }
 
 void CUDlgStartStop::UpdateButtons() {
-    if (m_nKind == kKindSleep || m_nKind == kKindDisplay || m_nKind == kKindLamp) {
+    if (KeepsCloseWhileRunning()) {
         if (m_bRunning) EnableItem(IDC_BUTTON_STOP, m_nOptionA == 0);
         return;
     }
@@ -547,6 +551,9 @@ void CUDlgStartStop::AbortRun() {
 }
 
 void CUDlgStartStop::OnCancel() {
+    // The motor, mode and LED tests grey Close while they run, and Escape
+    // is ignored then too: STOP ends them with the scanner told to stop.
+    if (m_bRunning && !KeepsCloseWhileRunning()) return;
     KillTimer(kTimerId);
     m_nTimerId = 0;
     if (m_pScanner) {
@@ -570,14 +577,6 @@ void CUDlgStartStop::OnCancel() {
                 SendTestMode();
             }
         } else {
-            // Escape while a motor or the LED cycle runs stops it first.
-            if (m_bRunning && IsMotorKind()) {
-                m_bRunning = 0;
-                SendTestMode();
-            } else if (m_bRunning && m_nKind == kKindLed) {
-                m_bRunning = 0;
-                SetTestParameter(host, target, LedStopValue(*m_pScanner));
-            }
             Release();
         }
     }

@@ -94,6 +94,8 @@ private:
     void FocusTo(UINT id);
     void ShowRadio(UINT id, bool show, UINT textId = 0);
     bool IsMotorKind() const;
+    // The sleep, display and lamp tests leave Close usable while they run.
+    bool KeepsCloseWhileRunning() const;
     BYTE Mode() const;
     BYTE Parameter() const;
     void EnableItem(UINT id, bool enable);

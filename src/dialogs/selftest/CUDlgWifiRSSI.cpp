@@ -178,6 +178,9 @@ bool CUDlgWifiRSSI::StopTest(bool closing) {
 }
 
 void CUDlgWifiRSSI::OnCancel() {
+    // Close is greyed while the search runs, and Escape is ignored then
+    // too: the search ends by itself with the channel and signal shown.
+    if (m_bRunning) return;
     const int triedBefore = m_bStopFailed;
     if (!StopTest(true) && !triedBefore) return;
     CDialog::OnCancel();

@@ -209,6 +209,9 @@ bool CUDlgWifiTx::StopTest() {
 void CUDlgWifiTx::OnButtonStop() { StopTest(); }
 
 void CUDlgWifiTx::OnCancel() {
+    // Close is greyed while the test runs, and Escape is ignored then too:
+    // STOP ends it. Once a STOP has failed Close is offered again.
+    if (m_bRunning && !m_bStopFailed) return;
     const int triedBefore = m_bStopFailed;
     if (!StopTest() && m_bRunning && !triedBefore) return;
     CDialog::OnCancel();

@@ -43,7 +43,8 @@ protected:
     void OnTimer(UINT_PTR id) override;
     void OnOK() override {}
     // Close ends the test first; a test that cannot be ended keeps the
-    // dialog open the first time.
+    // dialog open the first time. Ignored while the test runs until a STOP
+    // has failed (Close is greyed till then).
     void OnCancel() override;
     const MessageMapBase* GetMessageMap() const override;
 

@@ -160,9 +160,10 @@ void SelfTestRunDialog::EndRun() {
 }
 
 void SelfTestRunDialog::OnCancel() {
+    // Close is greyed while the scanner tests, and Escape waits for the
+    // verdict too: closing then would leave the technician without it.
+    if (m_bRunning) return;
     KillTimer(kStartTimerId);
-    if (m_bRunning)
-        SetOperationMode(m_pScanner->hostAdapterId, m_pScanner->targetId, TestMode(), 0, 0, 0, 0);
     EndSession();
     EndRun();
     CDialog::OnCancel();

@@ -4,8 +4,8 @@
 // and from then on a one-second timer looks at the status page, counts the
 // seconds down and, once the scanner is idle again, ends the device session
 // and shows the verdict of the end bytes, in red when the test failed. The
-// window stays responsive throughout; Escape during a run stops the test at
-// the scanner and releases it. A run the scanner never ends is stopped
+// window stays responsive throughout; Escape and the close box are ignored
+// until the verdict is shown. A run the scanner never ends is stopped
 // after twice its countdown and a minute more.
 #include <string>
 
@@ -47,8 +47,8 @@ protected:
 
     void DoDataExchange(CDataExchange* dx) override;
     void OnTimer(UINT_PTR id) override;
-    // Escape (Close is greyed during a run): the test is stopped at the
-    // scanner and the session ended before the dialog closes.
+    // Close: ends the session and the dialog; ignored during a run (Close
+    // is greyed then, and Escape waits for the verdict as well).
     void OnCancel() override;
     HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor) override;
 

@@ -351,16 +351,24 @@ TEST_F(AgingDialog, AStartThatCannotRunHoldsNothing) {
     }
 }
 
-// Escape while running: the run is stopped at the scanner before the
-// dialog closes.
-TEST_F(AgingDialog, EscapeMidRunStopsTheTest) {
+// Escape while running is ignored: the run goes on, nothing is sent, and
+// only STOP ends it; then the dialog closes.
+TEST_F(AgingDialog, EscapeMidRunIsIgnoredUntilStop) {
     Open(22, 100);
     Run(1, [&](Dlg& dlg, DialogTester& t) {
         ASSERT_TRUE(t.Choose(Id(IDC_COMBO_TESTMODE), 1));
         ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTSTART)));
         Tick(t);
-        EXPECT_TRUE(dlg.IsRunning());
         EXPECT_TRUE(t.PressEscape());
+        ASSERT_TRUE(t.IsOpen());
+        EXPECT_TRUE(dlg.IsRunning());
+        EXPECT_TRUE(dlg.IsReserved());
+        EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kStartTest}));
+        Tick(t);
+        EXPECT_TRUE(dlg.IsRunning());
+        ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTEND)));
+        ExpectIdleAndReleased(dlg, t);
+        EXPECT_TRUE(t.Click(IDCANCEL));
     });
     EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kStartTest, kStopTest}));
 }

@@ -431,14 +431,19 @@ TEST_F(DoubleFeedTest, ScannerInUseStartsNothing) {
     EXPECT_TRUE(Modes().empty());
 }
 
-// Escape while the test runs (Close itself is greyed) stops the test
-// before the dialog closes.
-TEST_F(DoubleFeedTest, EscapeWhileRunningStopsFirst) {
+// Escape while the test runs (Close itself is greyed) is ignored: the test
+// goes on until STOP, and the dialog closes after it.
+TEST_F(DoubleFeedTest, EscapeWhileRunningIsIgnoredUntilStop) {
     ASSERT_NO_FATAL_FAILURE(Open(57));
-    const INT_PTR result = Run([&](Dlg&, DialogTester& t) {
+    const INT_PTR result = Run([&](Dlg& dlg, DialogTester& t) {
         EXPECT_TRUE(t.Click(Id(IDC_BUTTON_START)));
         EXPECT_FALSE(t.CloseBox()) << "the title bar's close is greyed";
         t.PressEscape();
+        ASSERT_TRUE(t.IsOpen());
+        EXPECT_EQ(dlg.m_bRunning, 1);
+        EXPECT_EQ(Modes(), std::vector<BYTE>{kDoubleFeedTestStart});
+        EXPECT_TRUE(t.Click(Id(IDC_BUTTON_STOP)));
+        EXPECT_TRUE(t.Click(IDCANCEL));
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(Modes(), (std::vector<BYTE>{kDoubleFeedTestStart, kDoubleFeedTestStop}));

@@ -112,14 +112,19 @@ TEST_F(FbStartStop, TheFixedStepSettingWritesStateThreeOnceAndWaitsForStop) {
     EXPECT_EQ(Written(kLedCode), (std::vector<BYTE>{3, 1}));
 }
 
-// Escape while the LED cycles stops it first: the unit is not left blinking.
-TEST_F(FbStartStop, ClosingDuringTheLedTestStopsIt) {
+// Escape while the LED cycles (Close greyed) is ignored: the cycle goes on
+// until STOP leaves the LED at 1.
+TEST_F(FbStartStop, EscapeDuringTheLedTestIsIgnoredUntilStop) {
     Run(CUDlgFbTestStartStop::kModeLed, [&](DialogTester& t) {
         ASSERT_TRUE(t.Click(kStart));
         ASSERT_TRUE(t.FireTimer(kTimer));
         EXPECT_TRUE(t.PressEscape());
+        ASSERT_TRUE(t.IsOpen());
+        ASSERT_TRUE(t.FireTimer(kTimer));
+        ASSERT_TRUE(t.Click(kStop));
+        EXPECT_TRUE(t.Click(IDCANCEL));
     });
-    EXPECT_EQ(Written(kLedCode), (std::vector<BYTE>{2, 1}));
+    EXPECT_EQ(Written(kLedCode), (std::vector<BYTE>{2, 1, 1}));
 }
 
 // However the LED cycle loses the unit part-way (a step refused, the unit

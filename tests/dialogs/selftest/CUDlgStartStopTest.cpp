@@ -3,7 +3,7 @@
 // and STOP send; the motor runs watched on the scanner's clock until the
 // user stops them or the scanner ends them (its panel, an error-table
 // code, a code no table knows); every early end (status unreadable, the
-// scanner gone, a refused start, a busy scanner, Escape mid-run); the LED,
+// scanner gone, a refused start, a busy scanner); Escape mid-run; the LED,
 // display and lamp cycles; the sleep test's phases. Each run leaves the
 // scanner idle and released.
 #include <gtest/gtest.h>
@@ -316,15 +316,20 @@ TEST_F(StartStopDialog, ARefusedOrBusyStartRunsNothingAndReleases) {
     }
 }
 
-TEST_F(StartStopDialog, EscapePostedMidRunIsHandledAndStopsTheMotor) {
+// Escape while the motor runs (Close greyed) is ignored: the motor runs on
+// until STOP, after which the dialog closes.
+TEST_F(StartStopDialog, EscapeMidRunIsIgnoredUntilStop) {
     Open(12);
-    const INT_PTR result = Run(Dlg::kKindConveyor, [&](Dlg&, DialogTester& t) {
+    const INT_PTR result = Run(Dlg::kKindConveyor, [&](Dlg& dlg, DialogTester& t) {
         ASSERT_TRUE(t.Click(kStart));
         Tick(t);
-        // A message posted while the motor runs is handled before it ends.
-        t.Window().PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        t.Pump();
-        EXPECT_FALSE(t.IsOpen());
+        EXPECT_TRUE(t.PressEscape());
+        ASSERT_TRUE(t.IsOpen());
+        EXPECT_EQ(dlg.m_bRunning, 1);
+        EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{{0x80, 0}}));
+        Tick(t);
+        ASSERT_TRUE(t.Click(kStop));
+        EXPECT_TRUE(t.Click(IDCANCEL));
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{{0x80, 0}, {0x00, 0}}));

@@ -1,9 +1,10 @@
 // The memory and ionizer self-tests against emulated scanners: the verdict
 // of the end bytes per model group, whole runs on the scanner's clock (the
-// countdown, the red result, the scanner released), and every way a run
-// can end early: Escape mid-run, a status page that cannot be read, a
-// scanner that vanishes, one that never finishes, a refused start, a busy
-// or silent scanner at START. Each leaves the scanner idle and released.
+// countdown, the red result, the scanner released; Escape mid-run waits for
+// the verdict), and every way a run can end early: a status page that
+// cannot be read, a scanner that vanishes, one that never finishes, a
+// refused start, a busy or silent scanner at START. Each leaves the scanner
+// idle and released.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -45,7 +46,6 @@ using test_dlg::Writes;
 std::string Shot(const std::string& name) { return test_dlg::Shot("selftest", name); }
 
 Bytes ModeStart(BYTE mode) { return {static_cast<BYTE>(0x80 | mode), 0}; }
-Bytes ModeStop(BYTE mode) { return {mode, 0}; }
 
 class SelfTestDialog : public TestDialog {
 protected:
@@ -224,19 +224,23 @@ TEST_F(SelfTestDialog, TheIonizerErrorShowsTheStatusBytesAsOneCode) {
 
 // ---- Runs that end early ----
 
-TEST_F(SelfTestDialog, EscapePostedMidRunIsHandledStopsTheTestAndReleases) {
+// Escape while the scanner tests is ignored: the test is not stopped at the
+// scanner, and its verdict is shown before the dialog can close.
+TEST_F(SelfTestDialog, EscapeMidRunWaitsForTheVerdict) {
     Open(1);
     const INT_PTR result = Run<CUDlgMemTest>([&](CUDlgMemTest&, DialogTester& t) {
         Start(t);
         Look(t);
-        // A message posted while the scanner tests is handled at once.
-        t.Window().PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        t.Pump();
-        EXPECT_FALSE(t.IsOpen());
+        EXPECT_TRUE(t.PressEscape());
+        ASSERT_TRUE(t.IsOpen());
+        EXPECT_GT(Watch(t, 100), 0);
+        EXPECT_EQ(t.Text(kResult), kOk);
+        ExpectIdleButtons(t);
+        EXPECT_TRUE(t.Click(IDCANCEL));
     });
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{ModeStart(7), ModeStop(7)}));
-    EXPECT_EQ(scanner->Status().errorCode[0], emu::kEndCodeSelfTestStopped);
+    EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{ModeStart(7)})) << "no stop sent";
+    EXPECT_NE(scanner->Status().errorCode[0], emu::kEndCodeSelfTestStopped);
 }
 
 TEST_F(SelfTestDialog, EveryEarlyEndLeavesTheScannerReleased) {

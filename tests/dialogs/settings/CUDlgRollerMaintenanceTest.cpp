@@ -165,6 +165,36 @@ TEST_F(RollerMaintenance, ShowsWhatTheScannerHoldsAndWritesTheChoiceThatANewRunR
     });
 }
 
+TEST_F(RollerMaintenance, EachNotificationBoxWritesItsOwnSwitch) {
+    // Code 62 has all three boxes; every notification starts on, and one box
+    // clicked alone switches off its own notification and no other.
+    struct Case {
+        int box;
+        BYTE switches, replaceSwitch;  // the stored switch bytes after OK
+        const char* name;
+    };
+    const Case cases[] = {
+        {IDC_CHECK1, 0x01, 0, "clean_off"},
+        {IDC_CHECK2, 0x00, 1, "replace_off"},
+        {IDC_CHECK3, 0x02, 0, "glass_off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(62, {{"rollers", Rollers(100000, 200000, 0)}, {"counters", Counters(1, 2)}});
+        const INT_PTR result = Run(0, [&](DialogTester& t) {
+            for (int box : {IDC_CHECK1, IDC_CHECK2, IDC_CHECK3}) EXPECT_TRUE(t.Checked(box)) << box;
+            EXPECT_TRUE(t.Click(c.box));
+            EXPECT_TRUE(t.SaveScreenshot(Shot(std::string("code62_") + c.name)));
+            EXPECT_TRUE(t.Click(IDOK));
+        });
+        ASSERT_EQ(result, IDOK);
+        const Bytes rollers = Stored("rollers");
+        ASSERT_EQ(rollers.size(), 14u);
+        EXPECT_EQ(rollers[12], c.switches);
+        EXPECT_EQ(rollers[13], c.replaceSwitch);
+    }
+}
+
 TEST_F(RollerMaintenance, ShowsTheRowsOfTheFeaturesEachModelHas) {
     struct Case {
         int code;

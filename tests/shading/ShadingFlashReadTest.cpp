@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,6 +29,12 @@ std::vector<BYTE> Noise(size_t size, unsigned seed) {
     std::vector<BYTE> bytes(size);
     for (BYTE& b : bytes) b = static_cast<BYTE>(random());
     return bytes;
+}
+
+// The image's four bytes at `offset` as a little-endian value.
+DWORD Le32(const std::vector<BYTE>& image, DWORD offset) {
+    return image[offset] | (image[offset + 1] << 8) | (image[offset + 2] << 16) |
+           (static_cast<DWORD>(image[offset + 3]) << 24);
 }
 
 // A packed word of the image, decoded here on its own: value `colour` (0-2).
@@ -100,6 +109,64 @@ TEST_F(ShadingFlashRead, CheckerReadDecodesTheAreaPacked) {
         EXPECT_EQ(read->dataLength, SD::kImageSize);
         EXPECT_EQ(be::Get24(read->cdb.data() + 3), m.address);
         data->FreeBuffers();
+    }
+}
+
+// The dialog's Get decodes by the model code: packed words on code 38, big-
+// endian words of interleaved pixels on code 30. Both make a file of the
+// same shape, so the values tell them apart.
+TEST_F(ShadingFlashRead, DialogGetDecodesInTheEncodingOfTheModel) {
+    using Expected = std::function<std::vector<unsigned>(const std::vector<BYTE>&)>;
+    // Row 0 of columns 1-3 and 13 (factory front gain, user front gain red)
+    // and row 100 of column 27 (factory front table).
+    const auto packed = [](const std::vector<BYTE>& image) {
+        return std::vector<unsigned>{PackedValue(image, 0x8000, 0), PackedValue(image, 0x8000, 1),
+                                     PackedValue(image, 0x8000, 2), PackedValue(image, SD::kHalfSize + 0x8000, 0),
+                                     image[0xC000 + 100]};
+    };
+    // Word 0 of a run carries pixel 0 in bits 0-9; the red, green and blue
+    // gain runs of a plane start at 0x7800, 0xA000 and 0xC800.
+    const auto words = [](const std::vector<BYTE>& image) {
+        const auto pixel0 = [&image](DWORD run) {
+            return static_cast<unsigned>(be::Get32(image.data() + run) & 0x3FF);
+        };
+        return std::vector<unsigned>{pixel0(0x7800), pixel0(0xA000), pixel0(0xC800), pixel0(SD::kHalfSize + 0x7800),
+                                     image[0xF000 + 100]};
+    };
+    // Identification names a code-30 scanner 28 or 29 by its device class,
+    // so each code is given to an emulated scanner of the same encoding
+    // family and flash address (0xC0000).
+    const struct {
+        int code;
+        int emulated;
+        Expected expected;
+    } cases[] = {{38, 37, packed}, {30, 33, words}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "model " << c.code);
+        const auto image = Noise(SD::kImageSize, static_cast<unsigned>(c.code));
+        // No word of the word runs is the all-ones word that decodes unreversed.
+        for (DWORD at : {0x7800u, 0xA000u, 0xC800u, SD::kHalfSize + 0x7800u}) ASSERT_NE(Le32(image, at), 0x3FFFFFFFu);
+        auto data = Open(c.emulated, image);
+        ASSERT_TRUE(data);
+        info.modelCode = static_cast<BYTE>(c.code);
+        ASSERT_EQ(data->GetAddress(), 0xC0000u);
+        data->m_bRawData = 0;
+        const std::string path = (Dir().path() / "get.csv").string();
+        ASSERT_EQ(data->GetShadingDataFile(path), 1);
+
+        std::istringstream file(Dir().Read("get.csv"));
+        std::vector<std::vector<unsigned>> rows;
+        for (std::string line; std::getline(file, line);) {
+            std::vector<unsigned> fields;
+            std::istringstream cells(line);
+            for (std::string cell; std::getline(cells, cell, ',');)
+                fields.push_back(static_cast<unsigned>(std::stoul(cell)));
+            rows.push_back(std::move(fields));
+        }
+        ASSERT_EQ(rows.size(), 16384u);
+        ASSERT_EQ(rows[0].size(), 28u);
+        const std::vector<unsigned> got{rows[0][0], rows[0][1], rows[0][2], rows[0][12], rows[100][26]};
+        EXPECT_EQ(got, c.expected(image));
     }
 }
 

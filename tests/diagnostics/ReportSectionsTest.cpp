@@ -83,6 +83,10 @@ TEST_F(ReportRoad, CounterSectionSettingTexts) {
         {"notifications switched off", 62, {{"rollers", {0, 1, 0x86, 0xA0, 0, 3, 0x0D, 0x40, 0, 4, 0x93, 0xE0, 0x03, 0x01}}},
          "Roller Cleaning Notification, OFF\nRoller Replacement Notification, OFF\nScanning Glass Notification, OFF\n\n"
          "<< Operation Noise >>\nReduce Operation Noise When Feeding Documents, OFF\n\n"},
+        {"the glass notification switched off alone", 62,
+         {{"rollers", {0, 1, 0x86, 0xA0, 0, 3, 0x0D, 0x40, 0, 4, 0x93, 0xE0, 0x02, 0x00}}},
+         "Roller Cleaning Notification, ON\nRoller Replacement Notification, ON\nScanning Glass Notification, OFF\n\n"
+         "<< Operation Noise >>\nReduce Operation Noise When Feeding Documents, OFF\n\n"},
         {"model 37 whose paper-feed caution reads 0", 37, {{"rollers", {0, 1, 0x86, 0xA0, 0, 3, 0x0D, 0x40, 0, 0, 0, 0, 0, 0}}},
          "<< Counter >>\nSystem Count, 371234\nRoller used count after cleaned, 5000  \nRoller-cleaning cycle, 100000\n"
          "Roller used count after replaced, 120000  \nRoller-replacement cycle, 200000\n\n"},

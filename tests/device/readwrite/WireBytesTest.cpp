@@ -101,10 +101,11 @@ int ReadTestMode(int model, bool longPage) {
     return longPage ? GetTestModeSettingsLong(0, 0, &settings) : GetTestModeSettingsShort(0, 0, &settings);
 }
 
-int WriteTestMode(int model, bool longPage) {
+int WriteTestMode(int model, bool longPage, BYTE imprinterFlags = 0) {
     static CScannerInfo info;
     info.modelCode = static_cast<BYTE>(model);
     CTestModeSettings settings(&info);
+    settings.imprinterFlags = imprinterFlags;
     return longPage ? SetTestModeSettingsLong(0, 0, &settings, 1)
                     : SetTestModeSettingsShort(0, 0, &settings, 0);
 }
@@ -270,6 +271,11 @@ std::vector<Row> WriteRows() {
          T(Wr(0x42, {0x00, 0, 0x00, 150, 1, 1, 7, 1, 1, 0, 0, 0, 1, 10, 0x00, 100}))},
         {"SetTestModeSettingsLong", 62, [] { return WriteTestMode(62, true); },
          T(Wr(0x42, {0x80, 0, 0x00, 150, 1, 1, 7, 1, 1, 0, 0, 0, 1, 10, 0x00, 100, 17, 0}))},
+        // both imprinters on: byte 11 is a plain 1 on code 27, the flags themselves on code 62
+        {"SetTestModeSettingsLong imprinters code 27", 27, [] { return WriteTestMode(27, true, 0x11); },
+         T(Wr(0x42, {0x80, 0, 0x00, 150, 1, 1, 7, 1, 1, 0, 0, 1, 1, 10, 0x00, 100, 17, 0}))},
+        {"SetTestModeSettingsLong imprinters code 62", 62, [] { return WriteTestMode(62, true, 0x11); },
+         T(Wr(0x42, {0x80, 0, 0x00, 150, 1, 1, 7, 1, 1, 0, 0, 0x11, 1, 10, 0x00, 100, 17, 0}))},
         // gains and LED levels
         {"SetGainLevels", 37, [] { const BYTE g[6] = {1, 2, 3, 4, 5, 6}; return SetGainLevels(0, 0, g); },
          T(Wr(0x44, With({2, 1, 6, 5, 4, 3}, 12)))},

@@ -4,6 +4,7 @@
 // others kept as typed, the session ended on every path).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,6 +34,13 @@ constexpr BYTE kAdjustWritePage = 0x31;
 std::string Shot(const std::string& name) { return adjust_test::Shot("individual", name); }
 
 using adjust_test::Count;
+
+// A value as its edit shows it: 15 significant digits.
+std::string FormatValue(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
 
 class IndvAdjust : public AdjustRunnerDialog {
 protected:
@@ -244,6 +252,82 @@ TEST_F(IndvAdjust, AnAutomaticRunShowsOnlyTheMeasuredValueAndCancelKeepsIt) {
     EXPECT_DOUBLE_EQ(Stored(V::FrontH), measured);
     EXPECT_DOUBLE_EQ(Stored(V::FrontV), 1.5);
     EXPECT_DOUBLE_EQ(Stored(V::BackH), -0.7);
+}
+
+// Each of the eleven buttons hands the runner its own mode: the runner
+// measures that value alone and stores it in the scanner, and the dialog
+// shows it in the button's own field; every other value, in the scanner and
+// in the dialog, stays as it was.
+TEST_F(IndvAdjust, EachButtonRunsItsOwnModeAndShowsTheValueItStored) {
+    using V = ADJUST_VALUE_SET;
+    using Field = double CUDlgIndvAdjust::*;
+    // The dialog's field of each value, in the record's order.
+    const Field fields[V::ValueCount] = {
+        &CUDlgIndvAdjust::m_dFhPosition, &CUDlgIndvAdjust::m_dFvPosition, &CUDlgIndvAdjust::m_dBhPosition,
+        &CUDlgIndvAdjust::m_dBvPosition, &CUDlgIndvAdjust::m_dLength,     &CUDlgIndvAdjust::m_dWidthFront,
+        &CUDlgIndvAdjust::m_dWidthBack,  &CUDlgIndvAdjust::m_dPaperEnd,   &CUDlgIndvAdjust::m_dFbHPosition,
+        &CUDlgIndvAdjust::m_dFbVPosition, &CUDlgIndvAdjust::m_dFbLength};
+    const struct {
+        const char* name;
+        int model;  // 22 has both sides, the widths and the paper end; 62 the flatbed
+        int button;
+        BYTE mode;
+        V::Value value;
+        int edit;
+    } cases[] = {
+        {"front_vertical", 22, IDC_BUTTON_AUTOFVADJUST, 2, V::FrontV, IDC_EDIT_FVPOSOTION},
+        {"front_horizontal", 22, IDC_BUTTON_AUTOFHADJUST, 1, V::FrontH, IDC_EDIT_FHPOSITION},
+        {"back_vertical", 22, IDC_BUTTON_AUTOBVADJUST, 4, V::BackV, IDC_EDIT_BVPOSITION},
+        {"back_horizontal", 22, IDC_BUTTON_AUTOBHADJUST, 3, V::BackH, IDC_EDIT_BHPOSITION},
+        {"length", 22, IDC_BUTTON_AUTOLNGTADJUST, 5, V::PaperLength, IDC_EDIT_LENGTH},
+        {"front_width", 22, IDC_BUTTON_WIDTH_FRONT, 12, V::FrontWidth, IDC_EDIT_WIDTH_FRONT},
+        {"back_width", 22, IDC_BUTTON_WIDTH_BACK, 13, V::BackWidth, IDC_EDIT_WIDTH_BACK},
+        {"paper_end", 22, IDC_BUTTON_PEPER_END, 15, V::PaperEnd, IDC_EDIT_PAPER_END},
+        {"flatbed_vertical", 62, IDC_BUTTON_AUTOBVADJUST_FB, 9, V::FlatbedV, IDC_EDIT_BVPOSITION_FB},
+        {"flatbed_horizontal", 62, IDC_BUTTON_AUTOBHADJUST_FB, 8, V::FlatbedH, IDC_EDIT_BHPOSITION_FB},
+        {"flatbed_length", 62, IDC_BUTTON_AUTOLNGTADJUST_FB, 10, V::FlatbedLength, IDC_EDIT_LENGTH_FB},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Values no measurement of this chart gives, so that the one measured shows.
+        Attach(c.model, {{V::FrontH, 2.0}, {V::FrontV, 1.5}, {V::BackH, -1.7}, {V::BackV, 0.9}, {V::PaperLength, 0},
+                         {V::FrontWidth, -2.5}, {V::BackWidth, -2.2}, {V::PaperEnd, 4.0}, {V::FlatbedH, 3.0},
+                         {V::FlatbedV, -2.0}, {V::FlatbedLength, -1.5}});
+        // The chart also stretched, so that the widths and lengths measure off 0.
+        auto chart = std::make_shared<emu::TestChartSource>();
+        chart->front = {.offsetXmm = 0.8, .offsetYmm = -0.6, .scaleX = 1.012, .scaleY = 1.012};
+        chart->back = {.offsetXmm = -0.5, .offsetYmm = 0.4, .scaleX = 1.012};
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) { r.scan.source = chart; });
+        double before[V::ValueCount];
+        for (int v = 0; v < V::ValueCount; ++v) before[v] = Stored(static_cast<V::Value>(v));
+        CUDlgIndvAdjust dlg;
+        dlg.m_pScanner = &info;
+        for (int v = 0; v < V::ValueCount; ++v) dlg.*fields[v] = before[v];
+        int mode = -1;
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            DialogTester::OnNextModal([&](DialogTester& r) {
+                if (auto* runner = dynamic_cast<CUDlgAutoAdjust*>(&r.Window())) mode = runner->m_nMode;
+                r.Pump();
+                EXPECT_TRUE(r.FireTimer(CUDlgAutoAdjust::kStartTimerId));
+                EXPECT_EQ(r.Text(IDC_STATIC_ADJUST), "Finished Adjusting.");
+                EXPECT_TRUE(r.Click(IDOK));
+            });
+            EXPECT_TRUE(t.Click(c.button));
+            EXPECT_EQ(t.Text(c.edit), FormatValue(dlg.*fields[c.value]));
+            EXPECT_TRUE(t.SaveScreenshot(Shot("auto_" + std::string(c.name))));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(mode, static_cast<int>(c.mode));
+        for (int v = 0; v < V::ValueCount; ++v) {
+            const double stored = Stored(static_cast<V::Value>(v));
+            EXPECT_DOUBLE_EQ(dlg.*fields[v], v == c.value ? stored : before[v]) << "value " << v;
+            if (v == c.value) {
+                EXPECT_NE(stored, before[v]) << "value " << v;
+            } else {
+                EXPECT_DOUBLE_EQ(stored, before[v]) << "value " << v;
+            }
+        }
+    }
 }
 
 TEST_F(IndvAdjust, AFailedRunShowsWhatTheScannerHoldsAndEndsTheSession) {

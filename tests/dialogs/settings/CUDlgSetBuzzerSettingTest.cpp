@@ -30,6 +30,11 @@ TEST_F(BuzzerSetting, VolumeShownOnVolumeModelsAndEnabledWhileOn) {
     const LayoutCase cases[] = {
         {84, 0, true, true},  {84, 1, true, false}, {85, -1, true, false},
         {13, 0, false, false}, {22, 1, false, false},
+        // The volume families, each at its edges, and their neighbours without one.
+        {57, 0, true, true},  {59, 1, true, false}, {60, 0, true, true},
+        {58, 0, true, true},  {61, 1, true, false},
+        {75, 0, true, true},  {78, 1, true, false},
+        {56, 0, false, false}, {62, 0, false, false}, {74, 0, false, false}, {79, 0, false, false},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.model) + " " + std::to_string(c.buzzer));

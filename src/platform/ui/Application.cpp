@@ -120,6 +120,8 @@ COLORREF GetSysColor(int index) {
     }
 }
 
+void EnsureMessageLoop() { EnsureApplication(); }
+
 void PumpMessages() {
     if (!QCoreApplication::instance()) return;
     QCoreApplication::sendPostedEvents();

@@ -183,6 +183,10 @@ private:
     int m_waitCursors = 0;
 };
 
+// Makes the program's application object, if it does not exist yet: the
+// loop that delivers timers, posted messages and the system's events runs
+// on it.
+void EnsureMessageLoop();
 // Runs the pending messages, timers and paints once and returns: the call a
 // long operation makes now and then so that its windows stay alive.
 void PumpMessages();

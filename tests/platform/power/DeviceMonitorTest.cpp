@@ -1,0 +1,132 @@
+// Devices coming and going: which announcements are a device-node change,
+// delivered by the message loop from an injected source, and the device
+// manager's own monitor opened and closed where there is one.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+
+#include "platform/UniqueFd.h"
+#include "platform/power/DeviceMonitor.h"
+#include "platform/power/UdevEventSource.h"
+#include "support/PumpUntil.h"
+
+namespace device_monitor_test {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Announcements a test pushes: readable through a pipe, a byte each.
+class ScriptedDeviceEvents : public IDeviceEventSource {
+public:
+    ScriptedDeviceEvents() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+            m_read = UniqueFd(fds[0]);
+            m_write = UniqueFd(fds[1]);
+        }
+    }
+    void Push(const DeviceEvent& event) {
+        m_waiting.push_back(event);
+        EXPECT_EQ(write(m_write.get(), "e", 1), 1);
+    }
+    size_t Waiting() const { return m_waiting.size(); }
+
+    int Descriptor() const override { return m_read.get(); }
+    std::optional<DeviceEvent> Next() override {
+        char byte = 0;
+        if (m_waiting.empty() || read(m_read.get(), &byte, 1) != 1) return std::nullopt;
+        DeviceEvent event = m_waiting.front();
+        m_waiting.pop_front();
+        return event;
+    }
+
+private:
+    UniqueFd m_read;
+    UniqueFd m_write;
+    std::deque<DeviceEvent> m_waiting;
+};
+
+constexpr char kUdevRunFolder[] = "/run/udev";
+
+TEST(DeviceMonitor, OnlyAnAddOrRemoveOfAUsbDeviceOrAScsiGenericNodeIsAChange) {
+    struct Case {
+        DeviceEvent event;
+        int changes;
+    };
+    const std::vector<Case> cases = {
+        {{"add", "usb", "usb_device"}, 1},      {{"remove", "usb", "usb_device"}, 1},
+        {{"add", "scsi_generic", ""}, 1},       {{"remove", "scsi_generic", ""}, 1},
+        {{"add", "usb", "usb_interface"}, 0},   {{"change", "usb", "usb_device"}, 0},
+        {{"bind", "usb", "usb_device"}, 0},     {{"unbind", "usb", "usb_device"}, 0},
+        {{"change", "scsi_generic", ""}, 0},    {{"add", "scsi", "scsi_device"}, 0},
+        {{"add", "block", "disk"}, 0},          {{"remove", "net", ""}, 0},
+    };
+    auto owned = std::make_unique<ScriptedDeviceEvents>();
+    ScriptedDeviceEvents& source = *owned;
+    int changes = 0;
+    DeviceMonitor monitor([&] { ++changes; }, std::move(owned));
+    ASSERT_TRUE(monitor.Watching());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event.action + " " + c.event.subsystem + " " + c.event.devtype);
+        EXPECT_EQ(IsDeviceNodeChange(c.event), c.changes == 1);
+        changes = 0;
+        source.Push(c.event);
+        ASSERT_TRUE(PumpUntil([&] { return source.Waiting() == 0; }));
+        EXPECT_EQ(changes, c.changes);
+    }
+}
+
+TEST(DeviceMonitor, EveryWaitingAnnouncementIsReadAndABatchIsOneChange) {
+    auto owned = std::make_unique<ScriptedDeviceEvents>();
+    ScriptedDeviceEvents& source = *owned;
+    int changes = 0;
+    DeviceMonitor monitor([&] { ++changes; }, std::move(owned));
+    // A scanner plugged in: the device, its interface, its generic node.
+    source.Push({"add", "usb", "usb_device"});
+    source.Push({"add", "usb", "usb_interface"});
+    source.Push({"add", "scsi_generic", ""});
+    ASSERT_TRUE(PumpUntil([&] { return source.Waiting() == 0; }));
+    PumpFor(milliseconds(50));
+    EXPECT_EQ(changes, 1);
+    // Only what does not count waits: no change, nothing left behind.
+    source.Push({"add", "usb", "usb_interface"});
+    ASSERT_TRUE(PumpUntil([&] { return source.Waiting() == 0; }));
+    PumpFor(milliseconds(50));
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(DeviceMonitor, WithoutASourceNothingIsWatched) {
+    int changes = 0;
+    DeviceMonitor monitor([&] { ++changes; }, nullptr);
+    EXPECT_FALSE(monitor.Watching());
+    PumpFor(milliseconds(20));
+    EXPECT_EQ(changes, 0);
+}
+
+TEST(UdevEventSource, TheDeviceManagersMonitorOpensAndCloses) {
+    if (!std::filesystem::exists(kUdevRunFolder))
+        GTEST_SKIP() << "no device manager on this machine (no " << kUdevRunFolder << ")";
+    std::unique_ptr<IDeviceEventSource> source = OpenUdevEventSource();
+    ASSERT_NE(source, nullptr);
+    EXPECT_GE(source->Descriptor(), 0);
+    // Reading what waits never blocks the message loop.
+    EXPECT_NE(fcntl(source->Descriptor(), F_GETFL) & O_NONBLOCK, 0);
+    DeviceMonitor monitor([] {}, std::move(source));
+    EXPECT_TRUE(monitor.Watching());
+    PumpFor(milliseconds(50));
+}
+
+TEST(UdevEventSource, WithoutTheDeviceManagerThereIsNoSourceAndNothingIsSaid) {
+    if (std::filesystem::exists(kUdevRunFolder))
+        GTEST_SKIP() << "the device manager runs on this machine (" << kUdevRunFolder << " exists)";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OpenUdevEventSource(), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
+}  // namespace device_monitor_test

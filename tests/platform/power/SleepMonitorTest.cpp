@@ -1,0 +1,163 @@
+// Sleep and wake from the login manager, on a private bus with a stand-in
+// login manager: the delay lock held while awake and given back once the
+// suspend has been handled, the block lock while kept awake, and silence
+// where there is no bus or no login manager.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/power/PrivateBus.h"
+#include "platform/power/SleepMonitor.h"
+#include "platform/power/StandInLogin.h"
+#include "support/PumpUntil.h"
+#include "support/TempDir.h"
+
+namespace sleep_monitor_test {
+namespace {
+
+using std::chrono::milliseconds;
+
+class SleepMonitorOnABus : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(bus.Started()) << bus.Problem(); }
+
+    // A monitor whose handlers count, the suspend handler also noting how
+    // many delay locks the login manager saw held while it ran.
+    SleepMonitor MakeMonitor(const StandInLogin* login) {
+        return SleepMonitor({[this, login] {
+                                 ++suspends;
+                                 if (login) delayHeldDuringSuspend = login->Held("delay");
+                             },
+                             [this] { ++resumes; }},
+                            bus.Address());
+    }
+    std::vector<std::string> Modes(const StandInLogin& login) const {
+        std::vector<std::string> modes;
+        for (const InhibitRequest& r : login.Requests()) modes.push_back(r.what + "/" + r.mode);
+        return modes;
+    }
+
+    TempDir dir;
+    PrivateBus bus{dir.str()};
+    int suspends = 0;
+    int resumes = 0;
+    int delayHeldDuringSuspend = -1;
+};
+
+TEST_F(SleepMonitorOnABus, TheDelayLockIsGivenBackOnceTheSuspendIsHandledAndTakenAgainAfterTheWake) {
+    StandInLogin login(bus.Address());
+    ASSERT_TRUE(login.Registered());
+    SleepMonitor monitor = MakeMonitor(&login);
+    ASSERT_TRUE(monitor.Connected());
+    ASSERT_TRUE(PumpUntil([&] { return login.Held("delay") == 1; }));
+    const std::vector<InhibitRequest> first = login.Requests();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].what, "sleep");
+    EXPECT_EQ(first[0].mode, "delay");
+    EXPECT_EQ(first[0].who, "harrowfeld");
+
+    login.PrepareForSleep(true);
+    ASSERT_TRUE(PumpUntil([&] { return suspends == 1; }));
+    EXPECT_EQ(delayHeldDuringSuspend, 1);  // the clean-up ran while the sleep waited
+    EXPECT_EQ(login.Held("delay"), 0);     // and the sleep goes on at once after it
+    EXPECT_EQ(resumes, 0);
+
+    login.PrepareForSleep(false);
+    ASSERT_TRUE(PumpUntil([&] { return resumes == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return login.Held("delay") == 1; }));
+    EXPECT_EQ(Modes(login), (std::vector<std::string>{"sleep/delay", "sleep/delay"}));
+    EXPECT_EQ(suspends, 1);
+}
+
+TEST_F(SleepMonitorOnABus, KeepingAwakeHoldsABlockLockInsteadAndGivesItBack) {
+    StandInLogin login(bus.Address());
+    ASSERT_TRUE(login.Registered());
+    SleepMonitor monitor = MakeMonitor(&login);
+    ASSERT_TRUE(PumpUntil([&] { return login.Held("delay") == 1; }));
+    monitor.KeepAwake(true);
+    ASSERT_TRUE(PumpUntil([&] { return login.Held("block") == 1 && login.Held("delay") == 0; }));
+    monitor.KeepAwake(true);  // already so: nothing asked
+    monitor.KeepAwake(false);
+    ASSERT_TRUE(PumpUntil([&] { return login.Held("delay") == 1 && login.Held("block") == 0; }));
+    EXPECT_EQ(Modes(login), (std::vector<std::string>{"sleep/delay", "sleep/block", "sleep/delay"}));
+
+    // Kept awake and put to sleep all the same (the login manager may be
+    // told to ignore locks): the handler runs, every lock goes, and after
+    // the wake the sleep is refused again.
+    monitor.KeepAwake(true);
+    ASSERT_TRUE(PumpUntil([&] { return login.Held("block") == 1; }));
+    login.PrepareForSleep(true);
+    ASSERT_TRUE(PumpUntil([&] { return suspends == 1; }));
+    EXPECT_EQ(login.Held("block") + login.Held("delay"), 0);
+    login.PrepareForSleep(false);
+    ASSERT_TRUE(PumpUntil([&] { return resumes == 1 && login.Held("block") == 1; }));
+    EXPECT_EQ(login.Held("delay"), 0);
+}
+
+TEST_F(SleepMonitorOnABus, AStayAwakeShorterThanTheAnswerLeavesTheDelayLockAsItWas) {
+    StandInLogin login(bus.Address());
+    ASSERT_TRUE(login.Registered());
+    SleepMonitor monitor = MakeMonitor(&login);
+    ASSERT_TRUE(PumpUntil([&] { return login.Held("delay") == 1; }));
+    monitor.KeepAwake(true);
+    monitor.KeepAwake(false);  // before the block lock could come
+    PumpFor(milliseconds(300));
+    EXPECT_EQ(login.Held("delay"), 1);
+    EXPECT_EQ(login.Held("block"), 0);  // the late block lock was given back
+}
+
+TEST_F(SleepMonitorOnABus, WithoutALoginManagerNothingIsHeldNothingWaitsAndNothingIsSaid) {
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    {
+        SleepMonitor monitor = MakeMonitor(nullptr);
+        EXPECT_TRUE(monitor.Connected());
+        monitor.KeepAwake(true);
+        monitor.KeepAwake(false);
+        PumpFor(milliseconds(200));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(2000));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(suspends + resumes, 0);
+}
+
+TEST(SleepMonitorWithoutABus, StaysIdleAndQuietAndNeverWaits) {
+    TempDir dir;
+    const std::string missing = "unix:path=" + dir.str() + "/no-bus";
+    struct Case {
+        const char* name;
+        std::string address;           // for the monitor
+        std::optional<std::string> system;  // DBUS_SYSTEM_BUS_ADDRESS meanwhile
+    };
+    const std::vector<Case> cases = {
+        {"an address nobody listens on", missing, std::nullopt},
+        {"the system bus, not there", "", missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* old = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+        const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+        if (c.system) setenv("DBUS_SYSTEM_BUS_ADDRESS", c.system->c_str(), 1);
+        testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
+        int events = 0;
+        {
+            SleepMonitor monitor({[&] { ++events; }, [&] { ++events; }}, c.address);
+            EXPECT_FALSE(monitor.Connected());
+            monitor.KeepAwake(true);
+            monitor.KeepAwake(false);
+            PumpFor(milliseconds(50));
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(1000));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(events, 0);
+        if (saved) setenv("DBUS_SYSTEM_BUS_ADDRESS", saved->c_str(), 1);
+        else unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    }
+}
+
+}  // namespace
+}  // namespace sleep_monitor_test

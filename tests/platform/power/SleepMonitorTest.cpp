@@ -20,6 +20,11 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// The bus layer keeps its own copy of an answer's lock until the loop
+// gets round to deleting the answer: a moment more, so that what the
+// stand-in sees held is the monitor's lock alone.
+void SettleAnswers() { PumpFor(std::chrono::milliseconds(30)); }
+
 class SleepMonitorOnABus : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(bus.Started()) << bus.Problem(); }
@@ -59,6 +64,7 @@ TEST_F(SleepMonitorOnABus, TheDelayLockIsGivenBackOnceTheSuspendIsHandledAndTake
     EXPECT_EQ(first[0].mode, "delay");
     EXPECT_EQ(first[0].who, "harrowfeld");
 
+    SettleAnswers();
     login.PrepareForSleep(true);
     ASSERT_TRUE(PumpUntil([&] { return suspends == 1; }));
     EXPECT_EQ(delayHeldDuringSuspend, 1);  // the clean-up ran while the sleep waited
@@ -89,6 +95,7 @@ TEST_F(SleepMonitorOnABus, KeepingAwakeHoldsABlockLockInsteadAndGivesItBack) {
     // the wake the sleep is refused again.
     monitor.KeepAwake(true);
     ASSERT_TRUE(PumpUntil([&] { return login.Held("block") == 1; }));
+    SettleAnswers();
     login.PrepareForSleep(true);
     ASSERT_TRUE(PumpUntil([&] { return suspends == 1; }));
     EXPECT_EQ(login.Held("block") + login.Held("delay"), 0);

@@ -25,6 +25,13 @@ const QString kLoginManager = QStringLiteral("org.freedesktop.login1.Manager");
 // An inhibitor call that has had no answer by then has failed.
 constexpr int kInhibitTimeoutMs = 5000;
 
+// The system bus as the D-Bus rules find it, read at every start: the
+// bus library reads the variable only once a process.
+QString SystemBusAddress() {
+    const QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    return address.isEmpty() ? QStringLiteral("unix:path=/var/run/dbus/system_bus_socket") : QString::fromLocal8Bit(address);
+}
+
 QString NextConnectionName() {
     static std::atomic<unsigned> count{0};
     return QStringLiteral("harrowfeld-sleep-%1").arg(++count);
@@ -40,9 +47,8 @@ public:
     LoginWatch(SleepMonitor::Handlers handlers, const std::string& busAddress)
         : m_handlers(std::move(handlers)), m_name(NextConnectionName()) {
         EnsureMessageLoop();
-        QDBusConnection bus = busAddress.empty()
-                                  ? QDBusConnection::connectToBus(QDBusConnection::SystemBus, m_name)
-                                  : QDBusConnection::connectToBus(QString::fromStdString(busAddress), m_name);
+        const QString address = busAddress.empty() ? SystemBusAddress() : QString::fromStdString(busAddress);
+        QDBusConnection bus = QDBusConnection::connectToBus(address, m_name);
         m_connected = bus.isConnected();
         if (!m_connected) return;
         bus.connect(kLoginService, kLoginPath, kLoginManager, QStringLiteral("PrepareForSleep"), this,

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "app/CHarrowfeldDlg.h"
+#include "app/SystemEventFeed.h"
 #include "device/connection/ConnectionLibrary.h"
+#include "platform/power/UdevEventSource.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/TypedCharacterFilter.h"
 #include "platform/ui/WindowActivation.h"
@@ -55,6 +57,10 @@ BOOL CHarrowfeldApp::InitInstance(int argc, const char* const* argv, int* exitCo
     // While the main window runs (always in service mode), typed characters
     // reach only edit fields and combo boxes, in every dialog.
     const TypedCharacterFilter characterFilter;
+    // The system's sleep, wake and device changes reach the window while it
+    // runs: the system bus's login manager and the device manager, where
+    // this machine has them.
+    const SystemEventFeed systemEvents(GetPowerEvents(), {}, OpenUdevEventSource());
     dlg.DoModal();
     return FALSE;
 }

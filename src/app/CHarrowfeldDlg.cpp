@@ -703,6 +703,7 @@ void CHarrowfeldDlg::OnDestroy() {
     ClearOptionUnitErrorCode(m_scanner.hostAdapterId, m_scanner.targetId);
     EndDeviceSession();
     m_hDeviceMutex.Close();
+    const int wasHeld = m_bExecStateHeld;
     if (m_bExecStateHeld) {
         SetExecutionStateOnVista(ES_CONTINUOUS);
         m_bExecStateHeld = 0;
@@ -711,5 +712,6 @@ void CHarrowfeldDlg::OnDestroy() {
         GetPowerEvents().Unsubscribe(this);
         m_bSubscribed = false;
     }
+    if (wasHeld) GetPowerEvents().SuspendAnswerChanged();
     CDialog::OnDestroy();
 }

@@ -22,12 +22,15 @@ void CHarrowfeldDlg::HoldExecutionState() {
     if (m_bExecStateHeld) return;
     SetExecutionStateOnVista(ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
     m_bExecStateHeld = 1;
+    // A system that must know ahead whether a suspend is refused is told.
+    GetPowerEvents().SuspendAnswerChanged();
 }
 
 void CHarrowfeldDlg::ReleaseExecutionState() {
     if (!m_bExecStateHeld) return;
     SetExecutionStateOnVista(ES_CONTINUOUS);
     m_bExecStateHeld = 0;
+    GetPowerEvents().SuspendAnswerChanged();
 }
 
 LRESULT CHarrowfeldDlg::OnPowerBroadcast(UINT event, LPARAM /*data*/) {
@@ -74,8 +77,10 @@ void CHarrowfeldDlg::SuspendCleanup() {
     ClearOptionUnitErrorCode(m_scanner.hostAdapterId, m_scanner.targetId);
     EndDeviceSession();
     m_hDeviceMutex.Close();
+    const int wasHeld = m_bExecStateHeld;
     m_bExecStateHeld = 0;
     SetExecutionStateOnVista(ES_CONTINUOUS);
+    if (wasHeld) GetPowerEvents().SuspendAnswerChanged();
 }
 
 int CHarrowfeldDlg::ResumeReconnect() {

@@ -38,6 +38,12 @@ DWORD PowerEvents::SetExecutionState(DWORD flags) {
     return previous;
 }
 
+void PowerEvents::SuspendAnswerChanged() {
+    if (m_suspendAnswerWatcher) m_suspendAnswerWatcher();
+}
+
+void PowerEvents::SetSuspendAnswerWatcher(std::function<void()> watcher) { m_suspendAnswerWatcher = std::move(watcher); }
+
 PowerEvents& GetPowerEvents() {
     static PowerEvents events;
     return events;

@@ -1,9 +1,9 @@
 #pragma once
 // The system's power broadcasts and device-node changes, as the main window
 // receives them, and the request that the system stay awake. The main
-// window subscribes while it exists; the system's side raises the events on
-// the UI thread. No source of this platform feeds them yet, so they come
-// only from whoever raises them (the tests).
+// window subscribes while it exists; the system's side (SystemEventFeed)
+// raises the events on the UI thread.
+#include <functional>
 #include <vector>
 
 #include "platform/WinTypes.h"
@@ -51,8 +51,16 @@ public:
     DWORD SetExecutionState(DWORD flags);
     DWORD ExecutionState() const { return m_executionState; }
 
+    // A sink's answer to a suspend query may have changed (its stay-awake
+    // request began or ended). A system that does not ask at the moment it
+    // suspends, but must be told ahead whether a suspend is refused, learns
+    // it through the one watcher (none: nobody is told).
+    void SuspendAnswerChanged();
+    void SetSuspendAnswerWatcher(std::function<void()> watcher);
+
 private:
     std::vector<IPowerEventSink*> m_sinks;
+    std::function<void()> m_suspendAnswerWatcher;
     DWORD m_executionState = ES_CONTINUOUS;
 };
 

@@ -4,6 +4,7 @@
 // by its poll timer, and the shut-down.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -16,11 +17,14 @@
 #include "emulator/ProfileEmulator.h"
 #include "platform/NamedMutex.h"
 #include "platform/ProgramFolder.h"
+#include "platform/power/PrivateBus.h"
+#include "platform/power/StandInLogin.h"
 #include "platform/sti/EmulatedDevices.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DialogTester.h"
 #include "resources/CResIni.h"
 #include "resources/StringIds.h"
+#include "support/PumpUntil.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
@@ -129,6 +133,36 @@ TEST_F(WholeProgram, StartsWithoutAScannerAndConnectsWhenOneIsAttached) {
         EXPECT_TRUE(t.Click(IDCANCEL));
     });
     EXPECT_EQ(code, 0);
+}
+
+TEST_F(WholeProgram, SleepAndWakeOnTheSystemBusReachTheMainWindow) {
+    TempDir busDir;
+    PrivateBus bus(busDir.str());
+    ASSERT_TRUE(bus.Started()) << bus.Problem();
+    StandInLogin login(bus.Address());
+    ASSERT_TRUE(login.Registered());
+    // The program's system bus is this private one.
+    const char* old = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    const std::string saved = old ? old : "";
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.Address().c_str(), 1);
+    Attach(62);
+    const int code = Run({}, [&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        EXPECT_TRUE(PumpUntil([&] { return login.Held("delay") == 1; }));
+        login.PrepareForSleep(true);
+        EXPECT_TRUE(PumpUntil([&] { return dlg.m_bSuspended == 1; }));
+        EXPECT_TRUE(PumpUntil([&] { return login.Held("delay") == 0; }));
+        login.PrepareForSleep(false);
+        EXPECT_TRUE(PumpUntil([&] { return t.IsTimerSet(kResumeTimerId); }));
+        EXPECT_TRUE(t.FireTimer(kResumeTimerId));
+        EXPECT_EQ(dlg.m_scanner.valid, 1);
+        EXPECT_TRUE(PumpUntil([&] { return login.Held("delay") == 1; }));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(code, 0);
+    // The program has ended: it holds nothing any more.
+    EXPECT_TRUE(PumpUntil([&] { return login.Held("delay") == 0; }));
+    if (old) setenv("DBUS_SYSTEM_BUS_ADDRESS", saved.c_str(), 1);
+    else unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
 TEST_F(WholeProgram, ARefusedCommandLineStartsNothing) {

@@ -27,13 +27,16 @@ std::vector<std::uint8_t> Counters(const EmulatorState& state) {
     return StoredOr(state, kCountersBlock, std::vector<std::uint8_t>(kCountersLength, 0));
 }
 
-std::vector<std::uint8_t> Rollers(const EmulatorState& state) {
-    // Cautions after 100,000 pages for cleaning, 200,000 for the replaced
-    // roller and 300,000 for the paper-feed roller; every warning on.
+std::vector<std::uint8_t> Rollers(const EmulatorState& state, const ModelProfile& profile) {
+    // Cautions after 100,000 pages for cleaning and 200,000 for the replaced
+    // roller; 300,000 for the paper-feed roller on the models that keep one
+    // (codes 37 and 38), none on the others, whose caution dialog takes no
+    // third timing; every warning on.
+    static constexpr ModelCodeSet kPaperFeedRoller{37, 38};
     std::vector<std::uint8_t> defaults(kRollersLength, 0);
     be::Put32(defaults.data() + kCleanCycle, 100000);
     be::Put32(defaults.data() + kReplaceCycle, 200000);
-    be::Put32(defaults.data() + kPaperFeedCycle, 300000);
+    if (kPaperFeedRoller.Contains(profile.modelCode)) be::Put32(defaults.data() + kPaperFeedCycle, 300000);
     return StoredOr(state, kRollersBlock, std::move(defaults));
 }
 
@@ -58,7 +61,9 @@ bool WriteIs(const VendorRequest& request, std::size_t length) {
 
 }  // namespace
 
-std::vector<std::uint8_t> StoredRollers(const EmulatorState& state) { return Rollers(state); }
+std::vector<std::uint8_t> StoredRollers(const EmulatorState& state, const ModelProfile& profile) {
+    return Rollers(state, profile);
+}
 
 PageResult ReadCountersPage(VendorContext& context, const VendorRequest& request) {
     const auto counters = Counters(context.state);
@@ -85,7 +90,7 @@ PageResult WriteCountersPage(VendorContext& context, const VendorRequest& reques
 
 PageResult ReadRollerCountersPage(VendorContext& context, const VendorRequest& request) {
     const auto counters = Counters(context.state);
-    const auto rollers = Rollers(context.state);
+    const auto rollers = Rollers(context.state, context.profile);
     std::uint8_t page[24] = {};
     std::copy_n(counters.begin() + kAfterClean, 4, page);
     std::copy_n(counters.begin() + kAfterReplace, 4, page + 4);
@@ -104,7 +109,7 @@ PageResult ReadRollerCountersPage(VendorContext& context, const VendorRequest& r
 }
 
 PageResult WriteRollerCautionsPage(VendorContext& context, const VendorRequest& request) {
-    auto rollers = Rollers(context.state);
+    auto rollers = Rollers(context.state, context.profile);
     const std::uint8_t* d = request.data.data();
     if (WriteIs(request, 12)) {
         std::copy_n(d, 12, rollers.begin() + kCleanCycle);
@@ -136,7 +141,7 @@ PageResult ReadCautionStatusPage(VendorContext& context, const VendorRequest& re
     // The roller cautions are due when a count has reached its cycle; the
     // lamp and plate cautions come from the stored block (none by default).
     const auto counters = Counters(context.state);
-    const auto rollers = Rollers(context.state);
+    const auto rollers = Rollers(context.state, context.profile);
     auto page = StoredOr(context.state, "cautions", std::vector<std::uint8_t>(12, 0));
     auto due = [](std::uint32_t count, std::uint32_t cycle) { return cycle != 0 && count >= cycle; };
     page[0] = due(be::Get32(counters.data() + kAfterClean), be::Get32(rollers.data() + kCleanCycle))

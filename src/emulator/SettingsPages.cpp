@@ -65,6 +65,25 @@ std::size_t AdjustPageLength(int model) {
     return 8;
 }
 
+// Codes 45 and 46 keep sensor LED currents in the adjustment page: its bytes
+// 16, 19, 21 and 23 (and 17 and 18 on 45) are the sensor-level page's bytes
+// 36, 39, 41 and 43 (37 and 38), which a write of the page sends back.
+void ShowSharedSensorLevels(VendorContext& context, std::vector<std::uint8_t>& block) {
+    const int model = context.profile.modelCode;
+    if (model != 45 && model != 46) return;
+    constexpr std::size_t kSensorOffset = 20;
+    std::array<std::uint8_t, 54> levels{};
+    VendorRequest read;
+    read.opcode = 0xE0;
+    read.code = 0x33;
+    read.length = levels.size();
+    read.reply = levels;
+    if (ReadSensorPage(context, read).transferred < 44) return;
+    for (std::size_t at : {16, 19, 21, 23}) block[at] = levels[at + kSensorOffset];
+    if (model == 45)
+        for (std::size_t at : {17, 18}) block[at] = levels[at + kSensorOffset];
+}
+
 // ---- test-mode settings (0x41 / 0x42) ----
 
 constexpr const char* kTestModeBlock = "testmode";
@@ -123,6 +142,8 @@ struct SettingPage {
     std::uint8_t writeLength;   // bytes a write brings
     std::uint8_t kept;          // of those, stored at the start of the block
     std::array<std::uint8_t, 8> defaults;
+    // A new scanner's bytes where they depend on the model (null: `defaults`).
+    std::vector<std::uint8_t> (*modelDefaults)(const ModelProfile&) = nullptr;
 };
 
 const SettingPage kSettingPages[] = {
@@ -132,15 +153,15 @@ const SettingPage kSettingPages[] = {
     {0x95, 0x95, "sound", 2, 2, 2, {}},
     // Read 0x9D and write 0x9E are the feed-assist setting.
     {0x9D, 0x9E, "feedassist", 2, 2, 2, {}},
-    {0xA1, 0xA1, "buzzer", 2, 2, 2, {1, 0}},
+    {0xA1, 0xA1, "buzzer", 2, 2, 2, {}, FactoryBuzzer},
     // A new scanner corrects with its user shading data (1; 0 the factory data).
     {0xA4, 0xA4, "shadingsource", 2, 2, 2, {1, 0}},
     // The feed speed (bytes 0-1) shares its page with the platen cleaning
     // information, which a speed write leaves alone.
-    {0xA7, 0xA7, "feedspeed", 8, 8, 2, {0x00, 0x02, 0x01, 0x00, 0x00, 0x00, 0x12, 0x34}},
+    {0xA7, 0xA7, "feedspeed", 8, 8, 2, {}, FactoryFeedSpeedPage},
     // Special settings (2 bytes, 4 on some models) or the double-feed length.
     {0xAA, 0xAA, "special", 4, 2, 2, {}},
-    {0xB3, 0xB3, "lcd", 2, 2, 2, {5, 5}},
+    {0xB3, 0xB3, "lcd", 2, 2, 2, {}, FactoryLcd},
     {0xBC, 0xBC, kPlatenBlock, 4, 4, 2, {}},
     {0xC9, 0xC9, "wlanchannel", 8, 8, 8, {}},
     // Levels a new scanner holds: within every model's range.
@@ -151,7 +172,8 @@ const SettingPage kSettingPages[] = {
     {0x00, 0xC8, "wirelesstest", 8, 8, 8, {}},
 };
 
-std::vector<std::uint8_t> DefaultsOf(const SettingPage& page) {
+std::vector<std::uint8_t> DefaultsOf(const SettingPage& page, const ModelProfile& profile) {
+    if (page.modelDefaults != nullptr) return page.modelDefaults(profile);
     return {page.defaults.begin(), page.defaults.begin() + page.size};
 }
 
@@ -167,7 +189,7 @@ const SettingPage* FindSetting(DataDirection direction, std::uint8_t code) {
 void RestoreUserSettings(EmulatorState& state, const ModelProfile& profile) {
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> blocks;
     for (const SettingPage& page : kSettingPages)
-        if (page.readCode != 0) blocks.emplace_back(page.block, DefaultsOf(page));
+        if (page.readCode != 0) blocks.emplace_back(page.block, DefaultsOf(page, profile));
     blocks.emplace_back(kSleepBlock, FactorySleepTimers(profile));
     blocks.emplace_back("compatible", std::vector<std::uint8_t>{});
     state.Set(std::move(blocks));
@@ -180,7 +202,8 @@ std::vector<std::uint8_t> StoredAdjustValues(const EmulatorState& state) {
 }
 
 PageResult ReadAdjustValuesPage(VendorContext& context, const VendorRequest& request) {
-    const auto block = StoredAdjustValues(context.state);
+    auto block = StoredAdjustValues(context.state);
+    ShowSharedSensorLevels(context, block);
     return ReplyPrefix(request, block, AdjustPageLength(context.profile.modelCode));
 }
 
@@ -295,14 +318,14 @@ PageResult WriteInitializeSettingsPage(VendorContext& context, const VendorReque
 PageResult ReadSettingPage(VendorContext& context, const VendorRequest& request) {
     const SettingPage* page = FindSetting(DataDirection::In, request.code);
     if (page == nullptr) return IllegalRequest(0x24);
-    return ReplyWith(request, StoredOr(context.state, page->block, DefaultsOf(*page)));
+    return ReplyWith(request, StoredOr(context.state, page->block, DefaultsOf(*page, context.profile)));
 }
 
 PageResult WriteSettingPage(VendorContext& context, const VendorRequest& request) {
     const SettingPage* page = FindSetting(DataDirection::Out, request.code);
     if (page == nullptr) return IllegalRequest(0x24);
     if (!WriteIs(request, page->writeLength)) return WrongLength();
-    StorePrefix(context.state, page->block, StoredOr(context.state, page->block, DefaultsOf(*page)),
+    StorePrefix(context.state, page->block, StoredOr(context.state, page->block, DefaultsOf(*page, context.profile)),
                 request.data.first(page->kept));
     return Took(page->writeLength);
 }

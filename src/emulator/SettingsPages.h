@@ -67,6 +67,16 @@ void RestoreFactoryDefaults(EmulatorState& state, const ModelProfile& profile);
 // The sleep and power-off timers the model leaves the factory with, as the
 // "sleep" block: what a new scanner holds and the restore puts back.
 std::vector<std::uint8_t> FactorySleepTimers(const ModelProfile& profile);
+// The buzzer page a new scanner holds: on, at the middle volume on the
+// models with a volume setting.
+std::vector<std::uint8_t> FactoryBuzzer(const ModelProfile& profile);
+// The feed-speed page a new scanner holds: the model's factory speed (the
+// top of the range its Feed speed dialog takes), then the platen cleaning
+// information.
+std::vector<std::uint8_t> FactoryFeedSpeedPage(const ModelProfile& profile);
+// The panel contrast and brightness a new scanner holds: values of the
+// maintenance dialog's list where the model shows them there.
+std::vector<std::uint8_t> FactoryLcd(const ModelProfile& profile);
 // The two-byte (and other fixed-size) settings that keep one block each:
 // the read and the write pages of 0x7C, 0x8A (read), 0x94, 0x95, 0x9D
 // (read: feed assist) / 0x9E (write: feed assist), 0xA1, 0xA4, 0xA7, 0xAA,
@@ -78,8 +88,8 @@ PageResult WriteSettingPage(VendorContext& context, const VendorRequest& request
 PageResult WriteShadingCorrectionModePage(VendorContext& context, const VendorRequest& request);
 
 // ---- counters (CounterPages.cpp) ----
-// The "rollers" block as stored, or a new scanner's.
-std::vector<std::uint8_t> StoredRollers(const EmulatorState& state);
+// The "rollers" block as stored, or a new scanner's of the model.
+std::vector<std::uint8_t> StoredRollers(const EmulatorState& state, const ModelProfile& profile);
 PageResult ReadCountersPage(VendorContext& context, const VendorRequest& request);          // 0x86 in
 PageResult WriteCountersPage(VendorContext& context, const VendorRequest& request);         // 0x8C out
 PageResult ReadRollerCountersPage(VendorContext& context, const VendorRequest& request);    // 0x9C in

@@ -2,6 +2,7 @@
 // the user-settings restore (InitializeSettings selector 1) and the factory
 // reset put back. Settings the model's table does not name stay as stored.
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -75,6 +76,19 @@ std::uint16_t FeedSpeed(int code) {
     return 0;
 }
 
+// The speed a new scanner feeds at: its factory speed where the model keeps
+// one, else the top of the range its Feed speed dialog would take (10-100 %
+// on codes 62-66, 500-1750 pulses on the others).
+std::uint16_t NewScannerFeedSpeed(int code) {
+    static constexpr ModelCodeSet kPercent{{62, 66}};
+    if (const std::uint16_t speed = FeedSpeed(code); speed != 0) return speed;
+    return kPercent.Contains(code) ? 100 : 1750;
+}
+
+// The feed-speed page after the speed: platen cleaning special mode, no
+// cleanings counted.
+constexpr std::uint8_t kPlatenCleaning[6] = {0x01, 0x00, 0x00, 0x00, 0x12, 0x34};
+
 // Offsets of the "rollers" block (see SettingsPages.h).
 constexpr std::size_t kCleanCycle = 0;
 constexpr std::size_t kReplaceCycle = 4;
@@ -91,6 +105,28 @@ std::vector<std::uint8_t> FactorySleepTimers(const ModelProfile& profile) {
     return timers;
 }
 
+std::vector<std::uint8_t> FactoryBuzzer(const ModelProfile& profile) {
+    // Buzzer bytes: 1 on; 2 to 4 on with the volume low, middle or high.
+    static constexpr ModelCodeSet kVolume{{57, 61}, {75, 78}, 84, 85};
+    constexpr std::uint8_t kOn = 1;
+    constexpr std::uint8_t kOnMiddle = 3;
+    return {kVolume.Contains(profile.modelCode) ? kOnMiddle : kOn, 0};
+}
+
+std::vector<std::uint8_t> FactoryFeedSpeedPage(const ModelProfile& profile) {
+    std::vector<std::uint8_t> page(2);
+    be::Put16(page.data(), NewScannerFeedSpeed(profile.modelCode));
+    page.insert(page.end(), std::begin(kPlatenCleaning), std::end(kPlatenCleaning));
+    return page;
+}
+
+std::vector<std::uint8_t> FactoryLcd(const ModelProfile& profile) {
+    // Codes 75-78 keep their raw panel values; the others the list's middle
+    // row (value 2, shown "3").
+    static constexpr ModelCodeSet kRawPanel{{75, 78}};
+    return kRawPanel.Contains(profile.modelCode) ? std::vector<std::uint8_t>{5, 5} : std::vector<std::uint8_t>{2, 2};
+}
+
 void RestoreFactoryDefaults(EmulatorState& state, const ModelProfile& profile) {
     const int code = profile.modelCode;
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> blocks;
@@ -104,7 +140,7 @@ void RestoreFactoryDefaults(EmulatorState& state, const ModelProfile& profile) {
 
     // Roller cautions; codes 37 and 38 keep a paper-feed roller only while
     // its caution is set.
-    auto rollers = StoredRollers(state);
+    auto rollers = StoredRollers(state, profile);
     const bool paperFeedRoller =
         (code == 37 || code == 38) && be::Get32(rollers.data() + kPaperFeedCycle) != 0;
     const Cautions cautions = RollerCautions(code, paperFeedRoller);
@@ -129,7 +165,7 @@ void RestoreFactoryDefaults(EmulatorState& state, const ModelProfile& profile) {
     // The feed speed shares its page with the platen cleaning information,
     // which stays.
     if (const std::uint16_t speed = FeedSpeed(code); speed != 0) {
-        auto page = StoredOr(state, "feedspeed", {0x00, 0x02, 0x01, 0x00, 0x00, 0x00, 0x12, 0x34});
+        auto page = StoredOr(state, "feedspeed", FactoryFeedSpeedPage(profile));
         be::Put16(page.data(), speed);
         blocks.emplace_back("feedspeed", std::move(page));
     }

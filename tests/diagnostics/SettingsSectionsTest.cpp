@@ -148,9 +148,9 @@ TEST_F(SettingsSections, LinesThatDependOnTheModel) {
         std::vector<std::string> absent;
     };
     const std::vector<Case> cases = {
-        {"feed speed in pulses", 12, &ScannerInfoReport::WriteFeedSpeedSection, {}, {"Feed Speed, 2 PPS\n"}, {}},
+        {"feed speed in pulses", 12, &ScannerInfoReport::WriteFeedSpeedSection, {}, {"Feed Speed, 800 PPS\n"}, {}},
         {"feed speed in percent, 57 family", 57, &ScannerInfoReport::WriteFeedSpeedSection, {},
-         {"Feed Speed, 2 %\n"}, {}},
+         {"Feed Speed, 100 %\n"}, {}},
         {"panel only on 84 and 85", 57, &ScannerInfoReport::WritePanelInfoSection, {}, {}, {"<< Panel Info >>"}},
         {"model 37: one flag and an empty line", 37, &ScannerInfoReport::WriteSpecialFunctionSection,
          {{"special", {0x8F, 0, 0, 0}}}, {"<< Special Function >>\nVelmora, ON\n\n"}, {"Document Sensor Adjust"}},

@@ -39,11 +39,6 @@ const Page kPages[] = {
     {0xB3, 2},   // panel contrast and brightness
 };
 
-// The roller page's switch byte and its scanning-glass bit (off when set).
-constexpr BYTE kRollerPage = 0x9C;
-constexpr std::size_t kSwitchByte = 16;
-constexpr BYTE kGlassOff = 0x02;
-
 // A settings button and what ends its dialog without a change.
 struct SettingsButton {
     UINT id;
@@ -100,7 +95,7 @@ protected:
     void OkUnchanged(DialogTester& window, const SettingsButton& button, const emu::ModelProfile& profile,
                      const std::string& model) {
         SCOPED_TRACE(button.name);
-        Held before = HeldPages();
+        const Held before = HeldPages();
         const std::size_t boxes = messages->shown().size();
         const auto closeUnchanged = [](DialogTester& d, int close, const char* what) {
             EXPECT_TRUE(d.Click(close));
@@ -128,16 +123,7 @@ protected:
         EXPECT_EQ(DialogTester::PendingScripts(), 0);
         for (std::size_t i = boxes; i < messages->shown().size(); ++i)
             ADD_FAILURE() << "message: " << messages->shown()[i].text;
-        Held after = HeldPages();
-        // A model with notification switches but no scanning-glass box: the
-        // box is hidden, its field keeps the off-switch the window put in, and
-        // OK writes its opposite (the glass switch means nothing there).
-        if (profile.Has(emu::capability::kWarningSwitches) && !profile.Has(emu::capability::kGlassWarning)) {
-            for (Held* held : {&before, &after}) {
-                Bytes& rollers = (*held)[kRollerPage].second;
-                if (rollers.size() > kSwitchByte) rollers[kSwitchByte] &= static_cast<BYTE>(~kGlassOff);
-            }
-        }
+        const Held after = HeldPages();
         for (const Page& page : kPages) {
             EXPECT_EQ(after.at(page.code), before.at(page.code))
                 << "page 0x" << std::hex << int{page.code} << " changed";

@@ -270,13 +270,11 @@ BOOL CUDlgRollerMaintenance::OnInitDialog() {
     } else {
         ShowControls({IDC_CHECK1, IDC_CHECK2}, FALSE);
     }
-    if (scanner.ScanningGrassWrnDsp) {
-        // The scanning glass switch travels in the third switch byte.
-        CheckDlgButton(static_cast<int>(IDC_CHECK3),
-                       m_counter.paperFeedWarningOff == 0 ? BST_CHECKED : BST_UNCHECKED);
-    } else {
-        ShowControls({IDC_CHECK3}, FALSE);
-    }
+    // The scanning glass switch travels in the third switch byte. Where the
+    // box is hidden it still carries the switch the scanner holds, since OK
+    // writes all three switches back from the boxes.
+    CheckDlgButton(static_cast<int>(IDC_CHECK3), m_counter.paperFeedWarningOff == 0 ? BST_CHECKED : BST_UNCHECKED);
+    if (!scanner.ScanningGrassWrnDsp) ShowControls({IDC_CHECK3}, FALSE);
 
     if (m_showAll) {
         ShowControls({IDC_STATIC_HOPPER_POSITION, IDC_COMBO_HOPPER_POSITION, IDC_STATIC_LCD_CONTRAST,

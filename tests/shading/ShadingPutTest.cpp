@@ -64,27 +64,13 @@ ShadingObject Bind(CScannerInfo& info, std::function<BOOL(T&, const std::string&
     return bound;
 }
 
-// The default object has no file Get of its own: the area is read as the
-// checker reads it and saved as the Get of the other families saves it.
-BOOL DefaultGet(CShadingData& data, const std::string& path) {
-    if (!data.GetShadingDataForCheck()) return 0;
-    BOOL saved = 0;
-    if (data.m_bRawData) {
-        saved = data.SaveRawCsv(path, 1);
-    } else {
-        const BOOL decoded =
-            UsesPackedShadingEncoding(data.m_pScanner->modelCode) ? data.UnpackImagePacked10() : data.UnpackImageBE32();
-        saved = decoded && data.SaveCsv(path, 1);
-    }
-    data.FreeBuffers();
-    return saved;
-}
-
 ShadingObject ObjectFor(CScannerInfo& info) {
     using S = const std::string&;
     switch (ShadingObjectFor(info)) {
     case ShadingObjectKind::ShadingData:
-        return Bind<CShadingData>(info, DefaultGet, [](CShadingData& d, S p) { return d.PutShadingDataFile(p); });
+        return Bind<CShadingData>(
+            info, [](CShadingData& d, S p) { return d.GetShadingDataFile(p); },
+            [](CShadingData& d, S p) { return d.PutShadingDataFile(p); });
     case ShadingObjectKind::Code40:
         return Bind<CShadingDataCode40>(
             info, [](CShadingDataCode40& d, S p) { return d.GetShadingDataFile(p); },

@@ -16,6 +16,7 @@
 #include "platform/power/StandInLogin.h"
 #include "resources/StringIds.h"
 #include "support/PumpUntil.h"
+#include "support/ScriptedDeviceEvents.h"
 #include "support/TempDir.h"
 
 namespace system_event_feed_test {
@@ -27,36 +28,6 @@ using std::chrono::milliseconds;
 // gets round to deleting the answer: a moment more, so that what the
 // stand-in sees held is the monitor's lock alone.
 void SettleAnswers() { PumpFor(std::chrono::milliseconds(30)); }
-
-// Device announcements a test pushes, readable through a pipe.
-class ScriptedDeviceEvents : public IDeviceEventSource {
-public:
-    ScriptedDeviceEvents() {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-            m_read = UniqueFd(fds[0]);
-            m_write = UniqueFd(fds[1]);
-        }
-    }
-    void Push(const DeviceEvent& event) {
-        m_waiting.push_back(event);
-        EXPECT_EQ(write(m_write.get(), "e", 1), 1);
-    }
-    size_t Waiting() const { return m_waiting.size(); }
-    int Descriptor() const override { return m_read.get(); }
-    std::optional<DeviceEvent> Next() override {
-        char byte = 0;
-        if (m_waiting.empty() || read(m_read.get(), &byte, 1) != 1) return std::nullopt;
-        DeviceEvent event = m_waiting.front();
-        m_waiting.pop_front();
-        return event;
-    }
-
-private:
-    UniqueFd m_read;
-    UniqueFd m_write;
-    std::deque<DeviceEvent> m_waiting;
-};
 
 // A window that notes what the stand-in login manager holds at the moment
 // the suspend reaches it (it subscribes after the main window).

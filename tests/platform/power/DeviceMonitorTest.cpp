@@ -13,42 +13,12 @@
 #include "platform/power/DeviceMonitor.h"
 #include "platform/power/UdevEventSource.h"
 #include "support/PumpUntil.h"
+#include "support/ScriptedDeviceEvents.h"
 
 namespace device_monitor_test {
 namespace {
 
 using std::chrono::milliseconds;
-
-// Announcements a test pushes: readable through a pipe, a byte each.
-class ScriptedDeviceEvents : public IDeviceEventSource {
-public:
-    ScriptedDeviceEvents() {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-            m_read = UniqueFd(fds[0]);
-            m_write = UniqueFd(fds[1]);
-        }
-    }
-    void Push(const DeviceEvent& event) {
-        m_waiting.push_back(event);
-        EXPECT_EQ(write(m_write.get(), "e", 1), 1);
-    }
-    size_t Waiting() const { return m_waiting.size(); }
-
-    int Descriptor() const override { return m_read.get(); }
-    std::optional<DeviceEvent> Next() override {
-        char byte = 0;
-        if (m_waiting.empty() || read(m_read.get(), &byte, 1) != 1) return std::nullopt;
-        DeviceEvent event = m_waiting.front();
-        m_waiting.pop_front();
-        return event;
-    }
-
-private:
-    UniqueFd m_read;
-    UniqueFd m_write;
-    std::deque<DeviceEvent> m_waiting;
-};
 
 constexpr char kUdevRunFolder[] = "/run/udev";
 

@@ -2,9 +2,16 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QString>
+#include <QStyle>
+
+#include <algorithm>
 
 #include "platform/ui/MessageService.h"
 #include "platform/ui/WndImpl.h"
@@ -45,6 +52,31 @@ QString MessageText(const std::string& s) {
 QWidget* ActiveParent() {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     return QApplication::activeWindow();
+}
+
+// A window manager draws the caption in the title bar beside the window's
+// icon and its buttons (minimize, maximize, close), each about as wide as
+// the bar is high, and cuts a caption that does not fit ("H...ld" above
+// "Completed."). Qt sizes a box by its text and leaves its caption less
+// room than that, so the box is made at least as wide as the caption in the
+// title-bar font, in bold as most title bars draw it, beside those four;
+// never wider than the screen.
+void KeepCaptionWhole(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int bar = box.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &box);
+    int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + 4 * bar;
+    if (const QScreen* screen = box.screen()) {
+        const QMargins margins = grid->contentsMargins();
+        width = std::min(width, screen->availableGeometry().width() - margins.left() - margins.right());
+    }
+    // The box fixes its size from its layout's least size when it is shown,
+    // so the width is an empty row of the layout. Added last: setting the
+    // icon or the text lays the box out anew.
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 class QtMessageService final : public IMessageService {
@@ -102,6 +134,7 @@ public:
         // Escape and the close button answer Cancel (or OK alone); boxes
         // without such a button cannot be closed that way, as on Windows.
         if (escapeButton) box.setEscapeButton(escapeButton);
+        KeepCaptionWhole(box);
         while (true) {
             box.exec();
             QAbstractButton* clicked = box.clickedButton();

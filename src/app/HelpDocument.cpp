@@ -1,6 +1,7 @@
 #include "app/HelpDocument.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
@@ -50,10 +51,17 @@ bool IsBrazilianPortuguese(LANGID language) {
     return Primary(language) == LANG_PORTUGUESE && Sublanguage(language) == SUBLANG_PORTUGUESE_BRAZILIAN;
 }
 
-std::string Product() { return kProductWord; }
+// The product word followed by `after`, appended in place: GCC 12 at -O2
+// takes a short string moved out of operator+ for an overrun
+// (-Warray-bounds) where there is none.
+std::string Product(std::initializer_list<std::string_view> after = {}) {
+    std::string name = kProductWord;
+    for (std::string_view part : after) name += part;
+    return name;
+}
 
 std::string CompiledHelpName(LANGID language, const std::string& helpFolder) {
-    const std::string english = Product() + "-ENG.chm";
+    const std::string english = Product({"-ENG.chm"});
     const char* code = nullptr;
     switch (Primary(language)) {
     case LANG_CHINESE: code = IsSimplifiedChinese(language) ? "CHN" : "ENG"; break;
@@ -73,7 +81,7 @@ std::string CompiledHelpName(LANGID language, const std::string& helpFolder) {
         return name.empty() ? english : name;
     }
     }
-    return Product() + "-" + code + ".chm";
+    return Product({"-", code, ".chm"});
 }
 
 std::string HtmlPageName(LANGID language) {
@@ -166,9 +174,9 @@ std::string ManualName(ManualFamily family, LANGID language) {
     if (!letter) return {};
     switch (family) {
     case ManualFamily::General:
-    case ManualFamily::ThreeLetter: return Product() + "-" + *letter + ".pdf";
-    case ManualFamily::First: return Product() + kFirstFamilyNumber + "-" + *letter + ".pdf";
-    case ManualFamily::Second: return Product() + kSecondFamilyNumber + "-" + *letter + ".pdf";
+    case ManualFamily::ThreeLetter: return Product({"-", *letter, ".pdf"});
+    case ManualFamily::First: return Product({kFirstFamilyNumber, "-", *letter, ".pdf"});
+    case ManualFamily::Second: return Product({kSecondFamilyNumber, "-", *letter, ".pdf"});
     case ManualFamily::None: break;
     }
     return {};
@@ -219,7 +227,7 @@ std::string ManualFor(const HelpRequest& request, const std::string& helpFolder)
     switch (request.oemMode) {
     case 2: return ModeTwoManual(request, helpFolder);
     case 5: return ModeFiveManual(request, helpFolder);
-    case 6: return Product() + "-c.pdf";
+    case 6: return Product({"-c.pdf"});
     default: return ExistingOrEnglish(ManualName(ManualFamily::General, request.language), ManualFamily::General,
                                       helpFolder);
     }

@@ -103,10 +103,11 @@ std::array<std::uint8_t, 16> MeasureLevelPeaks(int modelCode, std::uint8_t param
 
 PageResult ReadLevelPeakPage(VendorContext& context, const VendorRequest& request) {
     const OperationModes& modes = context.runtime.modes;
-    std::optional<std::vector<std::uint8_t>> stored = context.state.Get(kPeakBlock);
-    if (stored && stored->size() != kPeakPageLength) stored.reset();
+    // The page the scanner holds; empty when it holds none of the page's length.
+    std::vector<std::uint8_t> stored = context.state.Get(kPeakBlock).value_or(std::vector<std::uint8_t>());
+    if (stored.size() != kPeakPageLength) stored.clear();
     if (!modes.LevelMeasuring()) {
-        if (stored) return ReplyWith(request, *stored);
+        if (!stored.empty()) return ReplyWith(request, stored);
         return ReadSensorPage(context, request);
     }
 
@@ -120,7 +121,7 @@ PageResult ReadLevelPeakPage(VendorContext& context, const VendorRequest& reques
     ReadGainPage(context, read);
 
     std::array<std::uint8_t, 16> previous{};
-    if (stored) std::copy(stored->begin(), stored->end(), previous.begin());
+    std::copy(stored.begin(), stored.end(), previous.begin());
     const std::array<std::uint8_t, 16> page =
         MeasureLevelPeaks(context.profile.modelCode, modes.LevelParameter(), std::span<const std::uint8_t, 12>(gains),
                           std::span<const std::uint8_t, 16>(previous));

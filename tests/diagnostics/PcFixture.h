@@ -180,7 +180,7 @@ inline std::string WithCrLf(const std::string& text) {
     return out;
 }
 
-inline std::string Golden(const std::string& name) { return ReadBytes(std::string(HF_DIAG_GOLDEN_DIR) + "/" + name); }
+inline std::string Golden(const std::string& name) { return ReadBytes(std::string(HF_DIAG_GOLDEN_DIR "/").append(name)); }
 
 // With HF_UPDATE_GOLDEN=1 the expected file is rewritten from what the
 // program wrote (its CR LF line ends as "\n").

@@ -165,7 +165,7 @@ TEST_F(DialogTextsTest, FontEntries) {
         {"twelve numbers", "Arial,-12,0,0,0,400,0,0,0,1,0,0,0", 0, "", 0, 0, 0},
         {"an empty number", "Arial,-12,0,,0,400,0,0,0,1,0,0,0,0", 0, "", 0, 0, 0},
         {"unclosed quote", "\"Arial,-12,0,0,0,400,0,0,0,1,0,0,0,0", 0, "", 0, 0, 0},
-        {"long face cut to 31 bytes", std::string(40, 'F') + ",-12,0,0,0,400,0,0,0,1,0,0,0,0", 1,
+        {"long face cut to 31 bytes", std::string(40, 'F').append(",-12,0,0,0,400,0,0,0,1,0,0,0,0"), 1,
          std::string(31, 'F'), -12, 400, 0},
     };
     for (const Case& c : cases) {

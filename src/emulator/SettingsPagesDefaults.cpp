@@ -114,9 +114,11 @@ std::vector<std::uint8_t> FactoryBuzzer(const ModelProfile& profile) {
 }
 
 std::vector<std::uint8_t> FactoryFeedSpeedPage(const ModelProfile& profile) {
-    std::vector<std::uint8_t> page(2);
+    // Sized once and filled in place: GCC 12 takes an insert that grows a
+    // two-byte vector for a copy past its end.
+    std::vector<std::uint8_t> page(2 + std::size(kPlatenCleaning));
     be::Put16(page.data(), NewScannerFeedSpeed(profile.modelCode));
-    page.insert(page.end(), std::begin(kPlatenCleaning), std::end(kPlatenCleaning));
+    std::copy(std::begin(kPlatenCleaning), std::end(kPlatenCleaning), page.begin() + 2);
     return page;
 }
 

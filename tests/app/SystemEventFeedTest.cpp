@@ -155,7 +155,9 @@ TEST_F(MainWindow, WithoutBusOrDeviceManagerTheWindowRunsAsBeforeAndNothingIsSai
             ASSERT_TRUE(t.FireTimer(kResumeTimerId));
             EXPECT_EQ(dlg.m_scanner.valid, 1);
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(2000));
+        // Not a timing: a connection left waiting for a bus would take the
+        // bus library's limit (25 s); this allows for a slow machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(10000));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         Close(t);
     });

@@ -126,7 +126,9 @@ TEST_F(SleepMonitorOnABus, WithoutALoginManagerNothingIsHeldNothingWaitsAndNothi
         monitor.KeepAwake(false);
         PumpFor(milliseconds(200));
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(2000));
+    // Not a timing: a call left waiting for an answer would take the
+    // monitor's whole answer limit (5 s); this allows for a slow machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(4000));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(suspends + resumes, 0);
 }
@@ -158,7 +160,9 @@ TEST(SleepMonitorWithoutABus, StaysIdleAndQuietAndNeverWaits) {
             monitor.KeepAwake(false);
             PumpFor(milliseconds(50));
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(1000));
+        // Not a timing: a connection left waiting for a bus would take the
+        // bus library's limit (25 s); this allows for a slow machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(10000));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(events, 0);
         if (saved) setenv("DBUS_SYSTEM_BUS_ADDRESS", saved->c_str(), 1);

@@ -375,6 +375,40 @@ TEST_F(WifiDialog, AStopThatCannotReserveKeepsTheDialogAndIsRetried) {
     EXPECT_EQ(result, IDCANCEL);
 }
 
+// Once a STOP has been refused, Close is offered again, and Close, Escape
+// and the close box each switch the transmitter off and close the dialog.
+TEST_F(WifiDialog, AfterARefusedStopEachWayOfClosingClosesTheTransmitter) {
+    struct Case {
+        const char* name;
+        bool (*close)(DialogTester&);
+    } cases[] = {
+        {"Close", [](DialogTester& t) { return t.Click(IDCANCEL); }},
+        {"Escape", [](DialogTester& t) { return t.PressEscape(); }},
+        {"close box", [](DialogTester& t) { return t.CloseBox(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(74);
+        CUDlgWifiTx dlg;
+        dlg.m_pScanner = &info;
+        const INT_PTR result = DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            EXPECT_TRUE(t.Click(kStart));
+            ReleaseScanner(info.hostAdapterId, info.targetId);
+            dlg.m_bReserved = 0;
+            scanner->Faults().CheckConditionOn(kReserveUnit, {.key = 4, .asc = 0x44});
+            messages->Expect("");
+            EXPECT_TRUE(t.Click(kStop));
+            EXPECT_TRUE(t.Enabled(IDCANCEL));
+            EXPECT_TRUE(t.CloseEnabled());
+            scanner->Faults().Clear();
+            EXPECT_TRUE(c.close(t));
+            EXPECT_FALSE(t.IsOpen());
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kTxOn, kTxOff}));
+    }
+}
+
 }  // namespace
 
 }  // namespace cu_dlg_wifi_test

@@ -367,6 +367,25 @@ TEST_F(BentPaperDialog, ARunThatFailsNeverEndsOrLosesTheScannerEndsWithFailed) {
     }
 }
 
+// A start the scanner refuses is reported, and the report frees the
+// scanner: the dialog holds nothing after it, so Update reserves again.
+TEST_F(BentPaperDialog, AfterARefusedStartUpdateReservesTheScannerAgain) {
+    Open(62);
+    scanner->Faults().CheckConditionOnPage(kVendorWrite, kExecutePage, kHardwareFault, 1);
+    messages->Expect("");
+    const INT_PTR result = RunDialog([&](Dlg& dlg, DialogTester& t) {
+        EXPECT_TRUE(t.Click(kAdjust));
+        EXPECT_FALSE(dlg.IsAdjusting());
+        EXPECT_TRUE(t.Type(kEdits[0], "208"));
+        EXPECT_TRUE(t.Click(kUpdate));
+        EXPECT_EQ(Count(kReserveUnit), 2);
+        EXPECT_EQ(Stored()[5], 208);
+        EXPECT_TRUE(t.Click(IDOK));
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(Count(kReserveUnit), 3);
+}
+
 TEST_F(BentPaperDialog, CancelDuringTheRunStopsWatchingAndFreesTheScanner) {
     Open(62);
     NextRunEnds(emu::RunEnd::NeverIdle);

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
 #include <QTimer>
@@ -76,12 +77,13 @@ TEST(MessageBoxTest, TheTitleBarAboveABoxHoldsItsWholeCaption) {
         const char* caption;
         const char* text;
         UINT type;
+        bool narrow;  // a short caption over a short text: no wider than a third of the screen
     };
     const Case cases[] = {
-        {"message_box_app_title.png", "Harrowfeld", "Completed.", MB_OK | MB_ICONINFORMATION},
-        {"message_box_plain.png", "Harrowfeld", "Completed.", MB_OK},
+        {"message_box_app_title.png", "Harrowfeld", "Completed.", MB_OK | MB_ICONINFORMATION, true},
+        {"message_box_plain.png", "Harrowfeld", "Completed.", MB_OK, true},
         {"message_box_long_title.png", "Sensor Adjust Automatically: Front and Back Sides, Every Resolution", "OK?",
-         MB_OKCANCEL | MB_ICONQUESTION},
+         MB_OKCANCEL | MB_ICONQUESTION, false},
     };
     ui_detail::EnsureApplication();
     const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));
@@ -100,6 +102,9 @@ TEST(MessageBoxTest, TheTitleBarAboveABoxHoldsItsWholeCaption) {
                     box->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, box);
                 EXPECT_GE(label.width(), titleFont.horizontalAdvance(box->windowTitle()))
                     << "a box " << box->width() << " pixels wide cuts its caption";
+                if (c.narrow) {
+                    EXPECT_LE(box->width(), box->screen()->availableGeometry().width() / 3);
+                }
                 EXPECT_TRUE(SaveWithTitleBar(*box, (TestOutputDir() / c.png).string()));
                 box->buttons().front()->click();
             }

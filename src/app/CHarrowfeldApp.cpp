@@ -5,6 +5,7 @@
 #include "app/CHarrowfeldDlg.h"
 #include "app/SystemEventFeed.h"
 #include "device/connection/ConnectionLibrary.h"
+#include "platform/RuntimeFolder.h"
 #include "platform/power/UdevEventSource.h"
 #include "platform/ui/MessageService.h"
 #include "platform/ui/TypedCharacterFilter.h"
@@ -14,6 +15,12 @@
 #include "resources/StringTable.h"
 
 int CHarrowfeldApp::Run(int argc, const char* const* argv) {
+    // Before anything asks for it: a session that names no runtime folder
+    // (cron, a root shell) gets the program's own, and standard error stays
+    // the program's, for the scripts that read it.
+    m_runtimeFolder.emplace(RuntimeFolder::Prepare());
+    if (!m_runtimeFolder->Problem().empty())
+        std::fprintf(stderr, "harrowfeld: %s\n", m_runtimeFolder->Problem().c_str());
     int exitCode = 0;
     InitInstance(argc, argv, &exitCode);
     if (exitCode != 0) return exitCode;  // ends before anything was started
@@ -53,6 +60,12 @@ BOOL CHarrowfeldApp::InitInstance(int argc, const char* const* argv, int* exitCo
     dlg.m_strInf = m_cmdInfo.m_strInf;
     dlg.m_bIndicator = m_bIndicator;
     dlg.m_bServiceMode = 1;
+    // The unattended report ends the process without its destructors: a
+    // runtime folder made for this run alone goes first.
+    dlg.m_exitProcess = [this, exitProcess = dlg.m_exitProcess](int code) {
+        if (m_runtimeFolder) m_runtimeFolder->Release();
+        exitProcess(code);
+    };
     if (m_beforeMainWindow) m_beforeMainWindow(dlg);
     // While the main window runs (always in service mode), typed characters
     // reach only edit fields and combo boxes, in every dialog.

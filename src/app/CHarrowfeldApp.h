@@ -4,8 +4,10 @@
 // scanner connection library and runs the main window, and shuts the
 // library down when the window has closed.
 #include <functional>
+#include <optional>
 
 #include "app/CUCommandLineInfo.h"
+#include "platform/RuntimeFolder.h"
 #include "platform/WinTypes.h"
 #include "platform/ui/SingleInstance.h"
 
@@ -24,6 +26,9 @@ public:
     SingleInstance m_hMultiCheckMutex;  // held while the program runs
     int m_bIndicator = 0;               // the "Indicator" keyword, copied at start-up
     CUCommandLineInfo m_cmdInfo;
+    // The runtime folder the program named itself, where the session named
+    // none; from the start of Run until the process ends.
+    std::optional<RuntimeFolder> m_runtimeFolder;
 
     // The whole run: InitInstance, then ExitInstance. Returns the process's
     // exit code: 1 for a command line the program refuses, else 0. The

@@ -3,8 +3,14 @@
 // its exit code and what it leaves on disk. Each run must end by itself:
 // no window, no message box, nothing that waits for a person.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,7 +29,10 @@ protected:
     // emulated scanners of `ini` (none when empty: the file is deleted).
     // Without a display; `platformNamed`: the offscreen platform is named,
     // else the child is left to choose one itself, as under cron or ssh.
-    ProgramRun Run(const std::string& ini, const std::vector<std::string>& args, bool platformNamed = true) {
+    // `withoutRuntimeFolder`: the session names no runtime folder and the
+    // temporary folder is `tmp`, as under cron or a root shell.
+    ProgramRun Run(const std::string& ini, const std::vector<std::string>& args, bool platformNamed = true,
+                   const std::string& withoutRuntimeFolder = {}) {
         const std::string config = (dir.path() / "Emulator.ini").string();
         if (ini.empty())
             std::filesystem::remove(config);
@@ -35,6 +44,10 @@ protected:
             set.emplace("QT_QPA_PLATFORM", "offscreen");
         else
             unset.push_back("QT_QPA_PLATFORM");
+        if (!withoutRuntimeFolder.empty()) {
+            unset.push_back("XDG_RUNTIME_DIR");
+            set.emplace("TMPDIR", withoutRuntimeFolder);
+        }
         return RunProgram((BuiltProgramDir() / "harrowfeld").string(), args, set, unset, std::chrono::seconds(60),
                           (dir.path() / "stderr.txt").string());
     }
@@ -127,6 +140,103 @@ TEST_F(UnattendedReport, SeveralScannersGiveTheReportOfTheFirst) {
     ASSERT_TRUE(run.exitCode.has_value());
     EXPECT_EQ(*run.exitCode, 0);
     EXPECT_EQ(ReadBytes(Report()), WithCrLf(Golden("84_short.txt")));
+}
+
+// Without a runtime folder named, the program uses "runtime-<user>" in the
+// temporary folder, private to the user, and says nothing. One that is not
+// private is left as it is and a line says why: the program's own
+// "harrowfeld-runtime-<user>" serves, else a folder of the run's own,
+// removed at its end.
+TEST_F(UnattendedReport, WithoutARuntimeFolderNamedTheReportSaysNothingOrWhyTheUsualOneIsNotUsed) {
+    namespace fs = std::filesystem;
+    const passwd* user = getpwuid(geteuid());
+    ASSERT_NE(user, nullptr);
+    const auto makePrivate = [](const fs::path& path) {
+        fs::create_directory(path);
+        chmod(path.c_str(), 0700);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& usual, const fs::path& own)> prepare;
+        std::string why;     // empty: nothing is said and the usual folder is used
+        std::string whyOwn;  // empty: the program's own folder serves when the usual one does not
+    };
+    std::vector<Case> cases = {
+        {"none there yet", [](const fs::path&, const fs::path&) {}, "", ""},
+        {"there already, private", [&](const fs::path& usual, const fs::path&) { makePrivate(usual); }, "", ""},
+        {"open to others", [](const fs::path& usual, const fs::path&) {
+             fs::create_directory(usual);
+             chmod(usual.c_str(), 0755);
+         }, "its rights are 0755, not 0700", ""},
+        {"a link to a private folder", [&](const fs::path& usual, const fs::path&) {
+             makePrivate(usual.string() + "-target");
+             fs::create_directory_symlink(usual.string() + "-target", usual);
+         }, "it is a symbolic link", ""},
+        {"a file, and the own folder there, private", [&](const fs::path& usual, const fs::path& own) {
+             std::ofstream(usual) << "x";
+             makePrivate(own);
+         }, "it is not a folder", ""},
+        {"open to others, and the own one a file", [](const fs::path& usual, const fs::path& own) {
+             fs::create_directory(usual);
+             chmod(usual.c_str(), 0777);
+             std::ofstream(own) << "x";
+         }, "its rights are 0777, not 0700", "it is not a folder"},
+    };
+    if (geteuid() == 0)
+        cases.push_back({"another user's", [&](const fs::path& usual, const fs::path&) {
+                             makePrivate(usual);
+                             ASSERT_EQ(chown(usual.c_str(), 65534, 65534), 0);
+                         }, "it belongs to another user", ""});
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path tmp = dir.path() / ("tmp" + std::to_string(++n));
+        fs::create_directories(tmp);
+        const fs::path usual = tmp / (std::string("runtime-") + user->pw_name);
+        const fs::path own = tmp / (std::string("harrowfeld-runtime-") + user->pw_name);
+        c.prepare(usual, own);
+        struct stat before {};
+        lstat(usual.c_str(), &before);
+        fs::remove(Report());
+        const ProgramRun run = Run(kScanner62, {"INF", Report()}, true, tmp.string());
+        ASSERT_TRUE(run.exitCode.has_value()) << "the program did not end by itself";
+        EXPECT_EQ(*run.exitCode, 0) << run.errors;
+        EXPECT_EQ(ReadBytes(Report()), WithCrLf(Golden("62_short.txt")));
+        struct stat after {};
+        ASSERT_EQ(lstat(usual.c_str(), &after), 0);
+        const auto isPrivateFolder = [](const fs::path& path) {
+            struct stat st {};
+            return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 07777) == 0700 &&
+                   st.st_uid == geteuid();
+        };
+        if (c.why.empty()) {
+            EXPECT_EQ(run.errors, "");
+            EXPECT_TRUE(isPrivateFolder(usual));
+        } else {
+            // Left as it was.
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            const std::string notUsed =
+                "harrowfeld: the runtime folder " + usual.string() + " is not used: " + c.why + "; ";
+            if (c.whyOwn.empty()) {
+                EXPECT_EQ(run.errors, notUsed + "this run uses " + own.string() + "\n");
+                EXPECT_TRUE(isPrivateFolder(own));
+            } else {
+                const std::string said = notUsed + own.string() + " is not used either: " + c.whyOwn +
+                                         "; this run uses " + tmp.string() + "/harrowfeld-runtime-";
+                EXPECT_EQ(run.errors.rfind(said, 0), 0u) << run.errors;
+                const std::string end = ", made for it alone\n";
+                EXPECT_TRUE(run.errors.size() > end.size() &&
+                            run.errors.compare(run.errors.size() - end.size(), end.size(), end) == 0)
+                    << run.errors;
+            }
+        }
+        // Nothing else stays: a folder made for the run alone went with it.
+        for (const auto& entry : fs::directory_iterator(tmp)) {
+            const fs::path p = entry.path();
+            EXPECT_TRUE(p == usual || p == own || p.string() == usual.string() + "-target") << p;
+        }
+    }
 }
 
 TEST(EmulatorConfiguration, FailOpcodeMakesTheScannerFailThoseCommands) {

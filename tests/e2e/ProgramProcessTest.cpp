@@ -2,9 +2,13 @@
 // refused command line, and a second start while the first runs against
 // an emulated scanner of an Emulator.ini.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,9 +30,13 @@ using namespace std::chrono_literals;
 // One started harrowfeld; killed when the object goes, if still running.
 class Program {
 public:
-    Program(const std::vector<std::string>& args, std::map<std::string, std::string> env) {
+    // `unset`: variables of this process the program does not get, beside
+    // the display's; `errorFile`: where its standard error goes.
+    Program(const std::vector<std::string>& args, std::map<std::string, std::string> env,
+            std::vector<std::string> unset = {}, const std::string& errorFile = {}) {
         env["QT_QPA_PLATFORM"] = "offscreen";
-        m_pid = SpawnProgram((BuiltProgramDir() / "harrowfeld").string(), args, env, {"DISPLAY", "WAYLAND_DISPLAY"});
+        unset.insert(unset.end(), {"DISPLAY", "WAYLAND_DISPLAY"});
+        m_pid = SpawnProgram((BuiltProgramDir() / "harrowfeld").string(), args, env, unset, errorFile);
     }
     ~Program() {
         if (m_pid > 0 && !m_exit) {
@@ -93,6 +101,39 @@ TEST_F(ProgramProcess, ASecondStartEndsAndLeavesTheFirstRunning) {
     EXPECT_EQ(second.WaitExit(30s), std::optional<int>(0));
     // The first one still runs with its window.
     EXPECT_FALSE(first.WaitExit(200ms).has_value());
+}
+
+// A session that names no runtime folder (a root shell): the window takes
+// the private "runtime-<user>" of the temporary folder for its lock and its
+// socket, a second start finds it there, and neither says anything.
+TEST_F(ProgramProcess, WithoutARuntimeFolderNamedTheWindowUsesItsPrivateOneAndSaysNothing) {
+    const passwd* user = getpwuid(geteuid());
+    ASSERT_NE(user, nullptr);
+    auto env = Environment();
+    env.erase("XDG_RUNTIME_DIR");
+    env["TMPDIR"] = (dir.path() / "tmp").string();
+    std::filesystem::create_directories(dir.path() / "tmp");
+    const std::filesystem::path runtime = dir.path() / "tmp" / (std::string("runtime-") + user->pw_name);
+    const std::string firstErrors = (dir.path() / "first.txt").string();
+    const std::string secondErrors = (dir.path() / "second.txt").string();
+    {
+        Program first({}, env, {"XDG_RUNTIME_DIR"}, firstErrors);
+        ASSERT_TRUE(first.Started());
+        const std::filesystem::path socket = runtime / (std::string(kMultiCheckMutexName) + ".lock.socket");
+        ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(socket); }, 30s));
+        struct stat st {};
+        ASSERT_EQ(lstat(runtime.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+        Program second({}, env, {"XDG_RUNTIME_DIR"}, secondErrors);
+        ASSERT_TRUE(second.Started());
+        EXPECT_EQ(second.WaitExit(30s), std::optional<int>(0));
+        EXPECT_FALSE(first.WaitExit(200ms).has_value());
+    }
+    for (const std::string& file : {firstErrors, secondErrors}) {
+        std::ifstream in(file, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "") << file;
+    }
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ constexpr int kStop = static_cast<int>(IDC_BUTTON_DMA_TESTEND);
 constexpr int kStartEdit = static_cast<int>(IDC_EDIT_DMA_START);
 constexpr int kCheckEdit = static_cast<int>(IDC_EDIT_DMA_CHECK);
 constexpr int kRepeatEdit = static_cast<int>(IDC_EDIT_DMA_REPEAT);
+constexpr int kStartSpin = static_cast<int>(IDC_SPIN_DMA_START);
+constexpr int kCheckSpin = static_cast<int>(IDC_SPIN_DMA_CHECK);
 constexpr int kErrorStop = static_cast<int>(IDC_CHECK_DMA_ERROR_STOP);
 constexpr int kPatternEdit = static_cast<int>(IDC_EDIT_PATTERN_FILE);
 
@@ -221,6 +223,68 @@ TEST_F(DmaDialog, FullTestRangesFollowTheModel) {
             EXPECT_FALSE(t.Enabled(kStop));
             if (c.model == 45) {
                 EXPECT_TRUE(t.SaveScreenshot(Shot("full_test_idle")));
+            }
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+    }
+}
+
+// Typed values off the 64 KB steps, then the arrows: a typed size is
+// rounded up to 64 bytes and, above 0x3FFF, to 0x2000; a range beyond the
+// 64 MB memory pulls the other field back; the start arrow steps from the
+// 64 KB step the address lies in, adding 0x6000 on model 45; the size
+// arrow never adds it.
+TEST_F(DmaDialog, FullTestRoundsTypedValuesAndStepsBy64KB) {
+    struct Step {
+        int control;        // an edit is typed into and left; a spin is pressed `steps` times
+        const char* typed;  // null for a spin
+        int steps;
+        const char* start;
+        const char* size;
+    };
+    struct Case {
+        int model;
+        std::vector<Step> steps;
+    } cases[] = {
+        {13,
+         {
+             {kStartEdit, "1000001", 0, "1000064", "66108800"},
+             {kStartSpin, nullptr, 1, "1048576", "66108800"},
+             {kCheckEdit, "1000001", 0, "1048576", "1007616"},
+             {kCheckSpin, nullptr, -1, "1048576", "917504"},
+             {kCheckEdit, "16300", 0, "1048576", "16320"},
+             {kCheckSpin, nullptr, -1, "1048576", "0"},
+             {kCheckEdit, "66999999", 0, "106496", "67002368"},
+         }},
+        {45,
+         {
+             {kStartSpin, nullptr, 1, "90112", "67084288"},
+             {kCheckEdit, "1000001", 0, "90112", "1007616"},
+             {kStartEdit, "327780", 0, "327808", "1007616"},
+             {kStartSpin, nullptr, 1, "417792", "1007616"},
+             {kStartSpin, nullptr, -1, "352256", "1007616"},
+             {kCheckSpin, nullptr, -1, "352256", "917504"},
+             {kCheckEdit, "66999999", 0, "106496", "67002368"},
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        Open(c.model);
+        info.memoryMb = 64;
+        info.memoryMbBack = 32;
+        CUDlgDmaTestT6630R dlg;
+        dlg.SetScanner(&info);
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            for (std::size_t i = 0; i < c.steps.size(); ++i) {
+                const Step& s = c.steps[i];
+                if (s.typed) {
+                    EXPECT_TRUE(t.Type(s.control, s.typed));
+                    EXPECT_TRUE(t.Focus(kStart));
+                } else {
+                    EXPECT_TRUE(t.Spin(s.control, s.steps));
+                }
+                EXPECT_EQ(t.Text(kStartEdit), s.start) << "step " << i;
+                EXPECT_EQ(t.Text(kCheckEdit), s.size) << "step " << i;
             }
             EXPECT_TRUE(t.Click(IDCANCEL));
         });

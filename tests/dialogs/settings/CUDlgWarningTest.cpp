@@ -120,6 +120,8 @@ TEST_F(CautionSetting, ArrowsMoveByHundredsAndStopAtTheLimits) {
         {70, 0, IDC_EDIT_CLEANCYCLE, IDC_SPIN_CLEANCYCLE, "1050", -1, "1000"},
         {12, 0, IDC_EDIT_CLEANCYCLE, IDC_SPIN_CLEANCYCLE, "1050", 1, "5000", true},
         {12, 0, IDC_EDIT_CLEANCYCLE, IDC_SPIN_CLEANCYCLE, "1050", -1, "5000", true},
+        // 32767 + 1 is negative in 16 bits: the lower limit, not the upper.
+        {12, 0, IDC_EDIT_CLEANCYCLE, IDC_SPIN_CLEANCYCLE, "3276750", 1, "5000", true},
         {70, 0, IDC_EDIT_CLEANCYCLE, IDC_SPIN_CLEANCYCLE, "999950", 2, "1000000"},
         {58, 1, IDC_EDIT_REPLACECYCLE, IDC_SPIN_REPLACECYCLE, "1999950", 1, "2000000"},
         {58, 1, IDC_EDIT_REPLACECYCLE, IDC_SPIN_REPLACECYCLE, "2000000", 1, "2000000"},

@@ -120,8 +120,11 @@ void CUDlgWifiRx::UpdateButtons() {
         if (CWnd* control = GetDlgItem(static_cast<int>(id))) control->EnableWindow(idle);
     if (CWnd* start = GetDlgItem(static_cast<int>(IDC_BUTTON_START))) start->EnableWindow(idle);
     if (CWnd* stop = GetDlgItem(static_cast<int>(IDC_BUTTON_STOP))) stop->EnableWindow(!idle);
-    if (CWnd* close = GetDlgItem(IDCANCEL)) close->EnableWindow(idle || m_bStopFailed);
-    if (CMenu* menu = GetSystemMenu(FALSE)) menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | (idle ? MF_ENABLED : MF_GRAYED));
+    // The close box is offered whenever the Close button is.
+    const BOOL closable = idle || m_bStopFailed;
+    if (CWnd* close = GetDlgItem(IDCANCEL)) close->EnableWindow(closable);
+    if (CMenu* menu = GetSystemMenu(FALSE))
+        menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | (closable ? MF_ENABLED : MF_GRAYED));
 }
 
 void CUDlgWifiRx::OnButtonStart() {

@@ -376,22 +376,22 @@ TEST_F(WifiDialog, AStopThatCannotReserveKeepsTheDialogAndIsRetried) {
 }
 
 // Once a STOP has been refused, Close is offered again, and Close, Escape
-// and the close box each switch the transmitter off and close the dialog.
-TEST_F(WifiDialog, AfterARefusedStopEachWayOfClosingClosesTheTransmitter) {
-    struct Case {
+// and the close box each switch the test mode off and close the dialog, of
+// the transmit test and of the receive test alike.
+TEST_F(WifiDialog, AfterARefusedStopEachWayOfClosingEndsTheTest) {
+    struct Way {
         const char* name;
         bool (*close)(DialogTester&);
-    } cases[] = {
+    } ways[] = {
         {"Close", [](DialogTester& t) { return t.Click(IDCANCEL); }},
         {"Escape", [](DialogTester& t) { return t.PressEscape(); }},
         {"close box", [](DialogTester& t) { return t.CloseBox(); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    const auto refuseStopThenClose = [&]<typename D>(std::type_identity<D>, const Way& way) {
         Open(74);
-        CUDlgWifiTx dlg;
+        D dlg;
         dlg.m_pScanner = &info;
-        const INT_PTR result = DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        return DialogTester::RunModal(dlg, [&](DialogTester& t) {
             EXPECT_TRUE(t.Click(kStart));
             ReleaseScanner(info.hostAdapterId, info.targetId);
             dlg.m_bReserved = 0;
@@ -401,11 +401,22 @@ TEST_F(WifiDialog, AfterARefusedStopEachWayOfClosingClosesTheTransmitter) {
             EXPECT_TRUE(t.Enabled(IDCANCEL));
             EXPECT_TRUE(t.CloseEnabled());
             scanner->Faults().Clear();
-            EXPECT_TRUE(c.close(t));
+            EXPECT_TRUE(way.close(t));
             EXPECT_FALSE(t.IsOpen());
         });
-        EXPECT_EQ(result, IDCANCEL);
-        EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kTxOn, kTxOff}));
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        {
+            SCOPED_TRACE("transmitter");
+            EXPECT_EQ(refuseStopThenClose(std::type_identity<CUDlgWifiTx>{}, way), IDCANCEL);
+            EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kTxOn, kTxOff}));
+        }
+        {
+            SCOPED_TRACE("receiver");
+            EXPECT_EQ(refuseStopThenClose(std::type_identity<CUDlgWifiRx>{}, way), IDCANCEL);
+            EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kRxOn, kRxOff}));
+        }
     }
 }
 

@@ -94,8 +94,14 @@ std::optional<std::size_t> FindBaselineFrame(const BYTE* stream, std::size_t len
     return std::nullopt;
 }
 
-bool EndsWithEndOfImage(const BYTE* stream, std::size_t length) {
-    return length >= 2 && stream[length - 2] == 0xFF && stream[length - 1] == 0xD9;
+// The stream's length up to and with its end-of-image marker, past the
+// fill bytes (0x00 or 0xFF) a scanner may pad its last transfer with; none
+// when no marker stands before them (the stream was cut short).
+std::optional<std::size_t> LengthToEndOfImage(const BYTE* stream, std::size_t length) {
+    std::size_t end = length;
+    while (end > 0 && (stream[end - 1] == 0x00 || stream[end - 1] == 0xFF)) --end;
+    if (end < 2 || stream[end - 2] != 0xFF || stream[end - 1] != 0xD9) return std::nullopt;
+    return end;
 }
 
 }  // namespace
@@ -123,11 +129,13 @@ int DecodeJpegPage(BYTE* stream, std::size_t length, DWORD pixels, DWORD lines, 
     // pixels and lines, so the product cannot overflow).
     if (lines > 0xFFFF || DibStride(pixels, 24) * lines > page.Store().size())
         return fail("more lines than the page was made for");
-    if (!EndsWithEndOfImage(stream, length)) return fail("the JPEG stream ended early");
+    const std::optional<std::size_t> whole = LengthToEndOfImage(stream, length);
+    if (!whole) return fail("the JPEG stream ended early");
     PatchJpegHeight(stream, length, static_cast<WORD>(lines));
 
+    // The fill after the marker is no part of the picture.
     Dib decoded;
-    if (DecodeJpegToDib(stream, length, decoded, kJpegFirstLineFirst, static_cast<int>(pixels)) != kJpegDecodeOk)
+    if (DecodeJpegToDib(stream, *whole, decoded, kJpegFirstLineFirst, static_cast<int>(pixels)) != kJpegDecodeOk)
         return fail("the JPEG stream does not decode");
     if (decoded.BitCount() != 24) return fail("a JPEG stream without colour");
     if (decoded.Height() != static_cast<LONG>(lines)) return fail("the JPEG stream ended early");

@@ -46,7 +46,8 @@ bool PatchJpegHeight(BYTE* stream, std::size_t length, WORD height);
 // in scan order. 0, with the reason in `error` when given and the page
 // unchanged, when that page would need more bytes than the buffer holds,
 // the stream has no baseline frame of `pixels` pixels, does not end with its
-// end-of-image marker (it was cut short), does not decode to colour or
+// end-of-image marker (it was cut short; fill bytes 0x00 or 0xFF after the
+// marker are the scanner's padding and taken), does not decode to colour or
 // fails to decode.
 int DecodeJpegPage(BYTE* stream, std::size_t length, DWORD pixels, DWORD lines, Dib& page,
                    std::string* error = nullptr);

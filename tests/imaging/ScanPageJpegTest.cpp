@@ -111,6 +111,34 @@ TEST(DecodeJpegPage, AStreamThatSaysNoLinesDecodesToTheLinesTheScannerReports) {
     }
 }
 
+// A scanner may pad its last transfer past the end-of-image marker; the
+// picture ends at the marker.
+TEST(DecodeJpegPage, FillBytesAfterTheEndOfImageAreTaken) {
+    const std::vector<BYTE> stream = EncodeJpeg(Drawn(40, 24, [](int x, int) { return x < 16; }));
+    const struct {
+        const char* name;
+        std::vector<BYTE> tail;
+    } cases[] = {
+        {"as is", {}},
+        {"one 0x00", {0x00}},
+        {"FF 00", {0xFF, 0x00}},
+        {"3 fill bytes", {0x00, 0xFF, 0xFF}},
+        {"511 fill bytes", std::vector<BYTE>(511, 0x00)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> padded = stream;
+        padded.insert(padded.end(), c.tail.begin(), c.tail.end());
+        Dib page = PageBuffer(40, 24, padded);
+        std::string error;
+        ASSERT_EQ(DecodeJpegPage(page.Store().data(), padded.size(), 40, 24, page, &error), 1) << error;
+        EXPECT_EQ(page.Width(), 40);
+        EXPECT_EQ(page.Height(), 24);
+        EXPECT_LT(page.Row(23)[3 * 4], 32);
+        EXPECT_GT(page.Row(23)[3 * 34], 223);
+    }
+}
+
 struct Refusal {
     const char* name;
     std::vector<BYTE> stream;
@@ -124,9 +152,11 @@ TEST(DecodeJpegPage, RefusesWhatItCannotDecodeWholeAndLeavesThePage) {
     const std::vector<BYTE> stream = EncodeJpeg(Drawn(40, 24, [](int x, int y) { return x == y; }));
     const std::vector<BYTE> wider = EncodeJpeg(Drawn(48, 24, [](int x, int y) { return x == y; }));
     const std::vector<BYTE> cutShort(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(stream.size() / 2));
+    const std::vector<BYTE> cutBeforeMarker(stream.begin(), stream.end() - 2);
     const Refusal cases[] = {
         {"a grey stream", RecodeJpeg(stream, {.luminanceOnly = true}), 40, 24, 24, 40, "without colour"},
         {"a stream cut short", cutShort, 40, 24, 24, 40, "ended early"},
+        {"a stream cut before its end-of-image marker", cutBeforeMarker, 40, 24, 24, 40, "ended early"},
         {"a frame of another width", wider, 40, 24, 24, 40, "another width"},
         {"more lines than the page holds", stream, 40, 105, 24, 40, "more lines than the page"},
         // 87 lines of 48 pixels take more than the 104 rows of 40 pixels.

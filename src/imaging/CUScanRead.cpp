@@ -343,6 +343,14 @@ int CUScanRead::StartScanBinary() {
     return 1;
 }
 
+int CUScanRead::TakePageSizeAfterScan(DWORD pixelsPerLine, DWORD lines) {
+    // The size given again is held to the window as the one before the scan
+    // was; and rows were laid out for the width read before the scan, which
+    // another width cannot describe. Either came garbled on the way.
+    if (pixelsPerLine == m_pixels && PageFitsWindow(pixelsPerLine, lines)) return 1;
+    return RefuseGarbledPageSize(m_pInfo->hostAdapterId, m_pInfo->targetId);
+}
+
 // ---------------------------------------------------------------- reading
 
 int CUScanRead::ReadImageData(BYTE* buffer, DWORD size, int resolution, int bits, int bothSides) {
@@ -409,11 +417,7 @@ int CUScanRead::ReadImageData(BYTE* buffer, DWORD size, int resolution, int bits
 
     PIXEL_SIZE after{};
     if (ReadPixelSize(host, target, &after, 0) == 0) return 0;
-    // The size given again is held to the window as the one before the scan
-    // was; and rows were laid out for the width read before the scan, which
-    // another width cannot describe. Either came garbled on the way.
-    if (after.PixelsPerLine != m_pixels || !PageFitsWindow(after.PixelsPerLine, after.Lines))
-        return RefuseGarbledPageSize(host, target);
+    if (TakePageSizeAfterScan(after.PixelsPerLine, after.Lines) == 0) return 0;
     m_lines = after.Lines;
     if (!FillDibHeader(m_frontPage, m_pixels, m_lines, resolution, bits)) return 0;
     if (backPage && !FillDibHeader(m_backPage, m_pixels, m_lines, resolution, bits)) return 0;

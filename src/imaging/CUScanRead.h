@@ -114,6 +114,12 @@ public:
     // SCAN, then the page size (refused as StartScan refuses it) and the
     // back sensor's offset.
     int StartScanBinary();
+    // The page size the scanner gives again after a scan (its pixels per
+    // line and lines), held to the window as StartScan holds the one before
+    // it and to the pixels per line the pages were made for: 1 when it
+    // passes; else 0, refused as a failed read (the scanner released, the
+    // session ended).
+    int TakePageSizeAfterScan(DWORD pixelsPerLine, DWORD lines);
     // Reads every line of the page(s) into the pages; the headers end with the
     // page size the scanner reports after the scan.
     int ReadImageData(BYTE* buffer, DWORD size, int resolution, int bits, int bothSides);

@@ -198,6 +198,9 @@ int ReadJpegPages(CUScanRead& scan, CScannerInfo& info, CWnd* owner, int bits, i
     // for; its lines are the second word.
     PIXEL_SIZE after{};
     if (ReadPixelSize(host, target, &after, 0) == 0) return 0;
+    // Held to the window as after any other scan: a size it cannot have
+    // came garbled.
+    if (scan.TakePageSizeAfterScan(after.PixelsPerLine, after.Lines) == 0) return 0;
     scan.m_pixels = after.PagePixels;
     scan.m_lines = after.Lines;
     scan.m_bytesPerLine = static_cast<DWORD>(DibLineBytes(scan.m_pixels, bits));

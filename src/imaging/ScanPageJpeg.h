@@ -30,8 +30,10 @@ int ScanPageJpeg(CUScanRead& scan, CScannerInfo& info, CWnd* owner, int frontOnl
 // after the scan: the page's pixel count (the third word of the pixel size,
 // not the window's pixels per line) by its lines. Back bytes of a scanner
 // without a back page are dropped. 0, with the reason shown when no command
-// failed, when a read fails, a stream outgrows its page buffer, or a page
-// cannot be decoded whole (DecodeJpegPage).
+// failed, when a read fails, the size after the scan is one the window
+// cannot have (refused as a failed read, as StartScan refuses one), a
+// stream outgrows its page buffer, or a page cannot be decoded whole
+// (DecodeJpegPage).
 int ReadJpegPages(CUScanRead& scan, CScannerInfo& info, CWnd* owner, int bits, int both);
 
 // Writes `height` into the baseline frame header (SOF0) of the stream, which

@@ -368,6 +368,7 @@ TEST(ConvertToBinary, RefusesPagesThatAreNotColourOrDisagree) {
 
 // ---- the whole scan against JPEG scanners
 
+constexpr BYTE kRead10 = 0x28;
 constexpr BYTE kWrite10 = 0x2A;
 
 // A white page with a black column band at window pixels [40, 48) and a
@@ -497,6 +498,39 @@ TEST_F(JpegPageRoad, APageThatCannotBeMeasuredIsToldAndNothingIsWritten) {
     EXPECT_EQ(Count(kWrite10), 0u);
     EXPECT_EQ(DeviceSessionOpen, 0);
     EXPECT_FALSE(scanner->ReservedBy().has_value());
+}
+
+// The size the scanner gives again after the scan is held to the window as
+// after any other scan: one the window cannot have came garbled, and the
+// page is refused as a failed read with the scanner released.
+TEST_F(JpegPageRoad, APageSizeTheWindowCannotHaveAfterTheScanIsAFailedRead) {
+    // Pixels per line, lines and the page's pixels, 32 bits each, big-endian;
+    // the window is 300 x 3858 pixels.
+    const struct {
+        const char* name;
+        std::vector<BYTE> reply;
+    } cases[] = {
+        {"no pixels and no lines", std::vector<BYTE>(16, 0)},
+        {"garbled lines", {0, 0, 0x01, 0x2C, 0, 0x3A, 0, 0, 0, 0, 0x01, 0x2C, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Use(42, {0x00, 150, 0x00, 150, 0x00, 6, 0, 0, 0, 0, 0, 0});
+        // The size before the scan is answered as the scanner would.
+        scanner->Faults().ReplaceReplyOnPage(kRead10, 0x80, c.reply, 1, 1);
+        CUScanRead scan(&info, nullptr);
+        scan.m_resolution = 300;
+        scan.m_windowWidth = 1200;
+        ScriptedMessages boxes;
+        boxes.Expect("unexpected communication error");
+        EXPECT_EQ(ScanPageJpeg(scan, info, nullptr, 0, 0), 0);
+        EXPECT_EQ(boxes.pending(), 0u);
+        EXPECT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(Count(kWrite10), 0u);
+        EXPECT_EQ(ScannerReserved, 0);
+        EXPECT_EQ(DeviceSessionOpen, 0);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+    }
 }
 
 // Models 42 and 43 place the cut from offsets the scanner reports: when

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "JpegStreams.h"
 #include "device/model/CScannerInfo.h"
@@ -387,12 +388,14 @@ public:
 
 class JpegPageRoad : public TransferLayer {
 protected:
-    // A scanner of `model` whose read offsets are `offsets` (front centre,
-    // back centre, back line offset) when given.
+    // A new scanner of `model` whose read offsets are `offsets` (front
+    // centre, back centre, back line offset) when given. Each has a state
+    // file of its own: a scanner's presets go only into a new one.
     void Use(int model, const std::vector<BYTE>& offsets = {}) {
         emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
         if (!offsets.empty()) profile.presetBlocks.push_back({"page.af", offsets});
-        ASSERT_EQ(Attach(emu::MakeProfileEmulator(profile, (state.path() / "scanner.state").string())), 0);
+        const std::string file = "scanner" + std::to_string(++scanners) + ".state";
+        ASSERT_EQ(Attach(emu::MakeProfileEmulator(profile, (state.path() / file).string())), 0);
         Runtime([](emu::DeviceRuntime& r) { r.scan.source = std::make_shared<BarsSource>(); });
         info.modelCode = static_cast<BYTE>(model);
         info.SideID = 2;
@@ -414,6 +417,7 @@ protected:
     }
 
     TempDir state;
+    int scanners = 0;
     CScannerInfo info;
     ScriptedMessages messages;
 };
@@ -427,6 +431,10 @@ struct RoadCase {
     int frontOnly;
     std::vector<BYTE> offsets;
     LONG backLineOffset;
+    // White pixels the page holds beyond each side of the window, and the
+    // first column of the window's column band on each cut page.
+    std::uint32_t overscan = 0;
+    LONG frontBand = 40, backBand = 40;
 };
 
 TEST_F(JpegPageRoad, BothSidesAreCutAroundTheOffsetsAndBinarised) {
@@ -437,15 +445,33 @@ TEST_F(JpegPageRoad, BothSidesAreCutAroundTheOffsetsAndBinarised) {
         // 400 dpi in whole groups of 4 pixels: the 403 pixels of 1209 units
         // become 400.
         {"model 47, front", 47, 400, 1209, 1200, 1, {}, 0},
+        // Pages 2 pixels wider on each side than the cut: the side looked
+        // at is cut from its own centre (the front's the first offset word,
+        // the back's the second; off codes 42 and 43 the page's middle), the
+        // other from column 0.
+        {"model 42, front, cut narrower than the page", 42, 300, 1200, 1200, 1,
+         {0x00, 150, 0x00, 154, 0x00, 6, 0, 0, 0, 0, 0, 0}, 6, 2, 42, 42},
+        {"model 42, back, cut narrower than the page", 42, 300, 1200, 1200, 0,
+         {0x00, 150, 0x00, 154, 0x00, 6, 0, 0, 0, 0, 0, 0}, 6, 2, 42, 38},
+        {"model 47, back, cut narrower than the page", 47, 400, 1200, 1200, 0, {}, 0, 2, 42, 40},
     };
     for (const RoadCase& c : cases) {
         SCOPED_TRACE(c.name);
         Use(c.model, c.offsets);
+        Runtime([&](emu::DeviceRuntime& r) { r.scan.jpeg.overscanPixels = c.overscan; });
         CUScanRead scan(&info, nullptr);
         scan.m_resolution = c.dpi;
         scan.m_windowWidth = c.width;
         ASSERT_EQ(ScanPageJpeg(scan, info, nullptr, c.frontOnly, 0), 1);
         EXPECT_EQ(scan.m_windowWidth, c.sentWidth);
+        // Each side's stream comes in reads of 256 KiB.
+        std::size_t imageReads = 0;
+        for (const WireCommand& w : Wire()) {
+            if (w.cdb[0] != kRead10 || w.cdb[2] != 0x00) continue;
+            ++imageReads;
+            EXPECT_EQ(w.cdb[6] << 16 | w.cdb[7] << 8 | w.cdb[8], 0x40000);
+        }
+        EXPECT_GE(imageReads, 2u);
 
         const emu::ScanWindow front = WindowOf(0x00);
         EXPECT_EQ(front.compressionType, 0x81);
@@ -467,12 +493,19 @@ TEST_F(JpegPageRoad, BothSidesAreCutAroundTheOffsetsAndBinarised) {
             ASSERT_EQ(page->Height(), lines);
             // The bands, away from their edges, where JPEG rings.
             const LONG bandRow = 104 - (back ? c.backLineOffset : 0);
+            const LONG band = back ? c.backBand : c.frontBand;
             for (LONG y : {LONG{10}, LONG{300}, lines - 1}) {
-                EXPECT_TRUE(Black(*page, 44, y)) << y;
+                EXPECT_TRUE(Black(*page, band + 1, y)) << y;
+                EXPECT_TRUE(Black(*page, band + 6, y)) << y;
+                EXPECT_FALSE(Black(*page, band - 4, y)) << y;
+                EXPECT_FALSE(Black(*page, band + 11, y)) << y;
                 EXPECT_FALSE(Black(*page, 20, y)) << y;
                 EXPECT_FALSE(Black(*page, pixels - 10, y)) << y;
             }
-            for (LONG x : {LONG{0}, LONG{200}, pixels - 1}) {
+            // The line band across the window, which the page's white
+            // margins may shift.
+            const LONG windowStart = band - 40;
+            for (LONG x : {std::max(LONG{0}, windowStart), LONG{200}, std::min(pixels, windowStart + pixels) - 1}) {
                 EXPECT_TRUE(Black(*page, x, bandRow)) << x;
                 EXPECT_FALSE(Black(*page, x, bandRow + 12)) << x;
             }
@@ -480,7 +513,7 @@ TEST_F(JpegPageRoad, BothSidesAreCutAroundTheOffsetsAndBinarised) {
         // The search looks at the side the caller wants.
         const auto column = scan.FindLineColumnFromLeft(0, 200, 100, 210);
         ASSERT_TRUE(column.has_value());
-        EXPECT_NEAR(*column, 43, 1);
+        EXPECT_NEAR(*column, (c.frontOnly ? c.frontBand : c.backBand) + 3, 1);
         EXPECT_EQ(DeviceSessionOpen, 0);
         EXPECT_FALSE(scanner->ReservedBy().has_value());
     }

@@ -129,6 +129,9 @@ TEST_F(ShadingRevise, DefaultDifferenceAddsTheRoundedStep) {
         {"a small rise", 110, 5, 500, 458},
         {"a small fall", 110, -5, 500, 545},
         {"the rounding term", 100, 1, 700, 688},
+        {"the rounding term carries the step: gain of 511 = 52377600 / 1023 = 51200, step = (1 x 50 x 1023 + 128) "
+         "/ 255 = 201 (200 without the 128), 52377600 / 51401 - 512 = 506 (51400 would give 507)",
+         1, 50, 511, 506},
         {"no difference", 100, 0, 300, 300},
         {"a product past 32 bits, up", 110, 100000, 1023, 0},
         {"a product past 32 bits, down", 110, -100000, 0, 1023},

@@ -589,6 +589,17 @@ protected:
                 reads.emplace_back(be::Get24(c.cdb.data() + 3), c.dataLength);
         return reads;
     }
+    // Whether maintenance mode (operation mode 5) was written since Open
+    // before the first flash read, so that the reads are made in it.
+    static bool MaintenanceBeforeReads() {
+        bool maintenance = false;
+        for (const WireCommand& c : WireLog::Get().Commands()) {
+            if (c.cdb.size() > 5 && c.cdb[0] == 0xE0 && c.cdb[2] == 0x96) return maintenance;
+            if (c.cdb.size() > 2 && c.cdb[0] == 0xE1 && c.cdb[2] == 0x45 && c.dataOut == std::vector<BYTE>{5, 0})
+                maintenance = true;
+        }
+        return false;
+    }
     static std::vector<std::pair<DWORD, DWORD>> Blocks(DWORD address, DWORD length) {
         std::vector<std::pair<DWORD, DWORD>> blocks;
         for (DWORD offset = 0; offset < length; offset += 8192) blocks.emplace_back(address + offset, 8192);
@@ -605,6 +616,7 @@ TEST_F(ShadingCode42Read, CheckerReadsPlanesZeroToSevenInBlocks) {
     ASSERT_TRUE(data);
     EXPECT_EQ(data->GetAddress(), 0x740000u);
     ASSERT_EQ(data->GetShadingDataForCheck(), 1);
+    EXPECT_TRUE(MaintenanceBeforeReads());
     EXPECT_EQ(FlashReads(), Blocks(0x740000, 0x80000));
     ASSERT_EQ(data->Image().size(), S::kImageSize);
     EXPECT_TRUE(std::equal(image.begin(), image.begin() + 0x80000, data->Image().begin()));
@@ -631,6 +643,7 @@ TEST_F(ShadingCode42Read, DialogGetSavesTheAreaOfCodes47To53) {
         data->m_bRawData = raw;
         const std::string path = (Dir().path() / "get.csv").string();
         ASSERT_EQ(data->GetShadingDataFile47(path), 1);
+        EXPECT_TRUE(MaintenanceBeforeReads());
         EXPECT_EQ(FlashReads(), Blocks(0x300000, S::kImageSize47));
         EXPECT_TRUE(data->Image().empty());  // freed after the save
         S check;
@@ -663,6 +676,7 @@ TEST_F(ShadingCode42Read, RevisionReadStartsFromTheDataTheScannerUses) {
         data->m_bDebug = c.debug;
         if (c.debug) messages->Expect(c.source == 0 ? "工場シェーディング" : "ユーザーシェーディング");
         ASSERT_EQ(data->GetShadingData(), 1);
+        EXPECT_TRUE(MaintenanceBeforeReads());
         EXPECT_EQ(FlashReads(), Blocks(0x740000, S::kImageSize));
         const DWORD half = c.source == 0 ? 0 : S::kUserHalf;
         auto le16 = [&](DWORD at) { return image[half + at] | (image[half + at + 1] << 8); };

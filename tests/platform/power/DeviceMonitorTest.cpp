@@ -67,6 +67,13 @@ TEST(DeviceMonitor, EveryWaitingAnnouncementIsReadAndABatchIsOneChange) {
     ASSERT_TRUE(PumpUntil([&] { return source.Waiting() == 0; }));
     PumpFor(milliseconds(50));
     EXPECT_EQ(changes, 1);
+    // Unplugged: the device, then its interface. The change counts though
+    // it is not the batch's last word.
+    source.Push({"remove", "usb", "usb_device"});
+    source.Push({"remove", "usb", "usb_interface"});
+    ASSERT_TRUE(PumpUntil([&] { return source.Waiting() == 0; }));
+    PumpFor(milliseconds(50));
+    EXPECT_EQ(changes, 2);
 }
 
 TEST(DeviceMonitor, WithoutASourceNothingIsWatched) {

@@ -1,6 +1,7 @@
 #include "app/CHarrowfeldApp.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "app/CHarrowfeldDlg.h"
 #include "app/SystemEventFeed.h"
@@ -72,8 +73,9 @@ BOOL CHarrowfeldApp::InitInstance(int argc, const char* const* argv, int* exitCo
     const TypedCharacterFilter characterFilter;
     // The system's sleep, wake and device changes reach the window while it
     // runs: the system bus's login manager and the device manager, where
-    // this machine has them.
-    const SystemEventFeed systemEvents(GetPowerEvents(), {}, OpenUdevEventSource());
+    // this machine has them. The unattended report needs none of them.
+    std::optional<SystemEventFeed> systemEvents;
+    if (!m_cmdInfo.m_bInf) systemEvents.emplace(GetPowerEvents(), std::string(), OpenUdevEventSource());
     dlg.DoModal();
     return FALSE;
 }

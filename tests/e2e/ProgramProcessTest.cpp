@@ -19,6 +19,7 @@
 #include "app/CHarrowfeldApp.h"
 #include "diagnostics/ProgramRun.h"
 #include "platform/NamedMutex.h"
+#include "platform/power/MuteBus.h"
 #include "platform/ui/SingleInstance.h"
 #include "support/TempDir.h"
 
@@ -134,6 +135,32 @@ TEST_F(ProgramProcess, WithoutARuntimeFolderNamedTheWindowUsesItsPrivateOneAndSa
         std::ifstream in(file, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "") << file;
     }
+}
+
+TEST_F(ProgramProcess, TheUnattendedReportDoesNotWaitForASystemBusThatNeverAnswers) {
+    // Held longer than the run's bound: a report that waited for it is killed.
+    MuteBus bus(dir.str(), 60s);
+    ASSERT_TRUE(bus.Started()) << bus.Problem();
+    const std::string report = (dir.path() / "report.txt").string();
+    auto timedRun = [&](const std::string& systemBus) {
+        auto env = Environment();
+        env["QT_QPA_PLATFORM"] = "offscreen";
+        env["DBUS_SYSTEM_BUS_ADDRESS"] = systemBus;
+        std::filesystem::remove(report);
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramRun run = RunProgram((BuiltProgramDir() / "harrowfeld").string(), {"INF", report}, env,
+                                          {"DISPLAY", "WAYLAND_DISPLAY"}, 30s);
+        EXPECT_EQ(run.exitCode, std::optional<int>(0)) << systemBus;
+        EXPECT_TRUE(std::filesystem::exists(report)) << systemBus;
+        return std::chrono::steady_clock::now() - start;
+    };
+    const auto withoutBus = timedRun("unix:path=" + (dir.path() / "no-bus").string());
+    const auto withMuteBus = timedRun(bus.Address());
+    // About as long as without any bus: a wait for the bus, even the bus
+    // library's own limit (25 s), comes on top of the report's time.
+    EXPECT_LT(withMuteBus, withoutBus + 10s);
+    // It needs no sleep lock: it does not even knock on the bus.
+    EXPECT_EQ(bus.Taken(), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // by its poll timer, and the shut-down.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "emulator/ProfileEmulator.h"
 #include "platform/NamedMutex.h"
 #include "platform/ProgramFolder.h"
+#include "platform/power/MuteBus.h"
 #include "platform/power/PrivateBus.h"
 #include "platform/power/StandInLogin.h"
 #include "platform/sti/EmulatedDevices.h"
@@ -161,6 +163,38 @@ TEST_F(WholeProgram, SleepAndWakeOnTheSystemBusReachTheMainWindow) {
     EXPECT_EQ(code, 0);
     // The program has ended: it holds nothing any more.
     EXPECT_TRUE(PumpUntil([&] { return login.Held("delay") == 0; }));
+    if (old) setenv("DBUS_SYSTEM_BUS_ADDRESS", saved.c_str(), 1);
+    else unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+}
+
+TEST_F(WholeProgram, ASystemBusThatNeverAnswersHoldsNeitherTheWindowNorTheEnd) {
+    using namespace std::chrono_literals;
+    TempDir busDir;
+    // Held longer than the bounds below: a program that waited for it fails them.
+    MuteBus bus(busDir.str(), 30s);
+    ASSERT_TRUE(bus.Started()) << bus.Problem();
+    const char* old = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    const std::string saved = old ? old : "";
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.Address().c_str(), 1);
+    Attach(62);
+    const auto start = std::chrono::steady_clock::now();
+    bool ran = false;
+    const int code = Run({}, [&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        ran = true;
+        // The window is up and connected while the bus still sits on the
+        // program's connection, unanswered.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+        EXPECT_TRUE(PumpUntil([&] { return bus.Taken() == 1; }));
+        EXPECT_EQ(bus.Held(), 1);
+        EXPECT_EQ(dlg.m_scanner.valid, 1);
+        EXPECT_TRUE(t.FireTimer(kPollTimerId));
+        EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(IDS_ERR_NONE));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(code, 0);
+    // Nor does the end wait for it.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
     if (old) setenv("DBUS_SYSTEM_BUS_ADDRESS", saved.c_str(), 1);
     else unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "platform/UniqueFd.h"
+#include "platform/power/BusKnock.h"
 #include "platform/ui/Wnd.h"
 
 namespace power_detail {
@@ -45,21 +46,20 @@ class LoginWatch : public QObject {
 
 public:
     LoginWatch(SleepMonitor::Handlers handlers, const std::string& busAddress)
-        : m_handlers(std::move(handlers)), m_name(NextConnectionName()) {
+        : m_handlers(std::move(handlers)),
+          m_name(NextConnectionName()),
+          m_address(busAddress.empty() ? SystemBusAddress() : QString::fromStdString(busAddress)) {
         EnsureMessageLoop();
-        const QString address = busAddress.empty() ? SystemBusAddress() : QString::fromStdString(busAddress);
-        QDBusConnection bus = QDBusConnection::connectToBus(address, m_name);
-        m_connected = bus.isConnected();
-        if (!m_connected) return;
-        bus.connect(kLoginService, kLoginPath, kLoginManager, QStringLiteral("PrepareForSleep"), this,
-                    SLOT(OnPrepareForSleep(bool)));
-        Update();
+        // The bus library's connect waits for as long as a daemon that took
+        // the connection stays silent: it is made only once the daemon has
+        // answered the knock.
+        m_knock = std::make_unique<BusKnock>(m_address.toStdString(), [this] { Join(); });
     }
 
     ~LoginWatch() override {
         ++m_serial;  // answers still on their way are dropped with their watchers
         m_lock.Close();
-        QDBusConnection::disconnectFromBus(m_name);
+        if (m_joined) QDBusConnection::disconnectFromBus(m_name);
     }
 
     bool Connected() const { return m_connected; }
@@ -92,6 +92,16 @@ public slots:
 
 private:
     enum class Lock { None, Delay, Block };
+
+    void Join() {
+        m_joined = true;
+        QDBusConnection bus = QDBusConnection::connectToBus(m_address, m_name);
+        m_connected = bus.isConnected();
+        if (!m_connected) return;
+        bus.connect(kLoginService, kLoginPath, kLoginManager, QStringLiteral("PrepareForSleep"), this,
+                    SLOT(OnPrepareForSleep(bool)));
+        Update();
+    }
 
     Lock Wanted() const {
         if (m_sleeping) return Lock::None;
@@ -154,6 +164,9 @@ private:
 
     SleepMonitor::Handlers m_handlers;
     QString m_name;
+    QString m_address;
+    std::unique_ptr<BusKnock> m_knock;
+    bool m_joined = false;
     bool m_connected = false;
     bool m_keepAwake = false;
     bool m_suspending = false;

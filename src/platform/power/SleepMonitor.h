@@ -7,9 +7,10 @@
 // taken again after the wake.
 //
 // Without a bus or a login manager the monitor does nothing and says
-// nothing. Nothing at start-up waits on the login manager: every call to it
-// is answered later, by the program's message loop, which also delivers the
-// events.
+// nothing. Nothing waits on the bus or the login manager: the monitor joins
+// the bus once it has answered (a bus that takes the connection and stays
+// silent leaves it idle), and every call to the login manager is answered
+// later, by the program's message loop, which also delivers the events.
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,7 +40,8 @@ public:
     // it is delayed until the suspend handler has returned ("delay" mode).
     void KeepAwake(bool keepAwake);
 
-    // Connected to the bus (whether or not a login manager is on it).
+    // Connected to the bus (whether or not a login manager is on it); not
+    // before the message loop has seen the bus answer.
     bool Connected() const;
 
 private:

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/power/MuteBus.h"
 #include "platform/power/PrivateBus.h"
 #include "platform/power/SleepMonitor.h"
 #include "platform/power/StandInLogin.h"
@@ -56,7 +57,7 @@ TEST_F(SleepMonitorOnABus, TheDelayLockIsGivenBackOnceTheSuspendIsHandledAndTake
     StandInLogin login(bus.Address());
     ASSERT_TRUE(login.Registered());
     SleepMonitor monitor = MakeMonitor(&login);
-    ASSERT_TRUE(monitor.Connected());
+    ASSERT_TRUE(PumpUntil([&] { return monitor.Connected(); }));
     ASSERT_TRUE(PumpUntil([&] { return login.Held("delay") == 1; }));
     const std::vector<InhibitRequest> first = login.Requests();
     ASSERT_EQ(first.size(), 1u);
@@ -121,7 +122,7 @@ TEST_F(SleepMonitorOnABus, WithoutALoginManagerNothingIsHeldNothingWaitsAndNothi
     const auto start = std::chrono::steady_clock::now();
     {
         SleepMonitor monitor = MakeMonitor(nullptr);
-        EXPECT_TRUE(monitor.Connected());
+        EXPECT_TRUE(PumpUntil([&] { return monitor.Connected(); }));
         monitor.KeepAwake(true);
         monitor.KeepAwake(false);
         PumpFor(milliseconds(200));
@@ -136,6 +137,9 @@ TEST_F(SleepMonitorOnABus, WithoutALoginManagerNothingIsHeldNothingWaitsAndNothi
 TEST(SleepMonitorWithoutABus, StaysIdleAndQuietAndNeverWaits) {
     TempDir dir;
     const std::string missing = "unix:path=" + dir.str() + "/no-bus";
+    // Held past the bound below: a monitor that waited for it fails that.
+    MuteBus mute(dir.str(), std::chrono::seconds(15));
+    ASSERT_TRUE(mute.Started()) << mute.Problem();
     struct Case {
         const char* name;
         std::string address;           // for the monitor
@@ -144,6 +148,8 @@ TEST(SleepMonitorWithoutABus, StaysIdleAndQuietAndNeverWaits) {
     const std::vector<Case> cases = {
         {"an address nobody listens on", missing, std::nullopt},
         {"the system bus, not there", "", missing},
+        {"a bus that takes the connection and never answers", mute.Address(), std::nullopt},
+        {"the system bus, stopped", "", mute.Address()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -102,6 +102,27 @@ TEST_F(SystemEvents, ASleepWhileIdleEndsTheSessionBeforeTheDelayLockGoesAndTheWa
     });
 }
 
+TEST_F(SystemEvents, IdlePollTicksAskTheLoginManagerForNothing) {
+    AddProfile(62);
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        ASSERT_EQ(dlg.m_scanner.valid, 1);
+        SystemEventFeed feed(GetPowerEvents(), bus.Address(), nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return login.Held("delay") == 1; }));
+        // Each tick asks to stay awake while it reads the status, and lets
+        // go before it returns: no lock is made for that.
+        for (int tick = 0; tick < 10; ++tick) {
+            ASSERT_TRUE(t.FireTimer(kPollTimerId));
+            PumpFor(milliseconds(20));
+        }
+        EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(IDS_ERR_NONE));
+        PumpFor(milliseconds(200));
+        EXPECT_EQ(Modes(), (std::vector<std::string>{"delay"}));
+        EXPECT_EQ(login.Held("delay"), 1);
+        EXPECT_EQ(login.Held("block"), 0);
+        Close(t);
+    });
+}
+
 TEST_F(SystemEvents, APluggedScannerIsLookedForAndTheStayAwakeRequestHoldsABlockLockMeanwhile) {
     auto owned = std::make_unique<ScriptedDeviceEvents>();
     ScriptedDeviceEvents& devices = *owned;

@@ -9,6 +9,7 @@
 #include <QDBusUnixFileDescriptor>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
@@ -64,10 +65,18 @@ public:
 
     bool Connected() const { return m_connected; }
 
+    // The lock follows the wish as it stands when the loop runs next: one
+    // made and dropped inside a single handler (a poll tick's) asks the
+    // login manager nothing.
     void KeepAwake(bool keepAwake) {
         if (keepAwake == m_keepAwake) return;
         m_keepAwake = keepAwake;
-        Update();
+        if (m_checkQueued) return;
+        m_checkQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_checkQueued = false;
+            Update();
+        });
     }
 
 public slots:
@@ -169,6 +178,7 @@ private:
     bool m_joined = false;
     bool m_connected = false;
     bool m_keepAwake = false;
+    bool m_checkQueued = false;
     bool m_suspending = false;
     bool m_sleeping = false;
     bool m_unavailable = false;

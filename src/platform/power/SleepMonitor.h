@@ -38,6 +38,7 @@ public:
 
     // While set, a sleep is refused (a lock in "block" mode); while clear,
     // it is delayed until the suspend handler has returned ("delay" mode).
+    // The lock changes when the message loop runs next, to the state then.
     void KeepAwake(bool keepAwake);
 
     // Connected to the bus (whether or not a login manager is on it); not

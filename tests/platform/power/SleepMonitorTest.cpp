@@ -111,7 +111,8 @@ TEST_F(SleepMonitorOnABus, AStayAwakeShorterThanTheAnswerLeavesTheDelayLockAsItW
     SleepMonitor monitor = MakeMonitor(&login);
     ASSERT_TRUE(PumpUntil([&] { return login.Held("delay") == 1; }));
     monitor.KeepAwake(true);
-    monitor.KeepAwake(false);  // before the block lock could come
+    PumpMessages();            // the block lock is asked for
+    monitor.KeepAwake(false);  // before it could come
     PumpFor(milliseconds(300));
     EXPECT_EQ(login.Held("delay"), 1);
     EXPECT_EQ(login.Held("block"), 0);  // the late block lock was given back

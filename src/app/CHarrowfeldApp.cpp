@@ -19,7 +19,7 @@ int CHarrowfeldApp::Run(int argc, const char* const* argv) {
     // Before anything asks for it: a session that names no runtime folder
     // (cron, a root shell) gets the program's own, and standard error stays
     // the program's, for the scripts that read it.
-    m_runtimeFolder.emplace(RuntimeFolder::Prepare());
+    m_runtimeFolder.emplace();
     if (!m_runtimeFolder->Problem().empty())
         std::fprintf(stderr, "harrowfeld: %s\n", m_runtimeFolder->Problem().c_str());
     int exitCode = 0;

@@ -56,42 +56,33 @@ std::string WhyNotUsable(const std::string& path) {
 
 }  // namespace
 
-std::string RuntimeFolder::UsualPath() { return GetUserTempFolder() + "/runtime-" + UserName(); }
-
-std::string RuntimeFolder::OwnPath() { return GetUserTempFolder() + "/harrowfeld-runtime-" + UserName(); }
-
-RuntimeFolder RuntimeFolder::Prepare() {
-    RuntimeFolder folder;
-    if (std::getenv("XDG_RUNTIME_DIR")) return folder;
+RuntimeFolder::RuntimeFolder() {
+    if (std::getenv("XDG_RUNTIME_DIR")) return;
     // The usual folder, else one of the program's own: both keep their name
     // from run to run, so that every run of this user finds the others'
     // locks there.
+    const std::string temp = GetUserTempFolder();
+    const std::string user = UserName();
     std::string problem;
-    for (const std::string& candidate : {UsualPath(), OwnPath()}) {
+    for (const std::string& candidate : {temp + "/runtime-" + user, temp + "/harrowfeld-runtime-" + user}) {
         const std::string why = WhyNotUsable(candidate);
         if (why.empty()) {
             ::setenv("XDG_RUNTIME_DIR", candidate.c_str(), 1);
-            if (!problem.empty()) folder.m_problem = problem + "; this run uses " + candidate;
-            return folder;
+            if (!problem.empty()) m_problem = problem + "; this run uses " + candidate;
+            return;
         }
         problem += problem.empty() ? "the runtime folder " + candidate + " is not used: " + why
                                    : "; " + candidate + " is not used either: " + why;
     }
     // A fresh folder of this run's own: mkdtemp makes it with rights 0700.
-    std::string name = GetUserTempFolder() + "/harrowfeld-runtime-XXXXXX";
+    std::string name = temp + "/harrowfeld-runtime-XXXXXX";
     if (::mkdtemp(name.data())) {
         ::setenv("XDG_RUNTIME_DIR", name.c_str(), 1);
-        folder.m_madeForThisRun = name;
-        folder.m_problem = problem + "; this run uses " + name + ", made for it alone";
+        m_madeForThisRun = name;
+        m_problem = problem + "; this run uses " + name + ", made for it alone";
     } else {
-        folder.m_problem = problem + "; no other can be made: " + std::strerror(errno);
+        m_problem = problem + "; no other can be made: " + std::strerror(errno);
     }
-    return folder;
-}
-
-RuntimeFolder::RuntimeFolder(RuntimeFolder&& other) noexcept
-    : m_problem(std::move(other.m_problem)), m_madeForThisRun(std::move(other.m_madeForThisRun)) {
-    other.m_madeForThisRun.clear();
 }
 
 RuntimeFolder::~RuntimeFolder() { Release(); }

@@ -15,13 +15,11 @@ public:
     // own "harrowfeld-runtime-<user>" there takes its place, held to the
     // same rule, else a folder made for this run alone. With the variable
     // set, nothing is done.
-    static RuntimeFolder Prepare();
-
-    RuntimeFolder(RuntimeFolder&& other) noexcept;
-    RuntimeFolder& operator=(RuntimeFolder&&) = delete;
+    RuntimeFolder();
+    ~RuntimeFolder();  // a folder made for this run alone is removed
     RuntimeFolder(const RuntimeFolder&) = delete;
     RuntimeFolder& operator=(const RuntimeFolder&) = delete;
-    ~RuntimeFolder();  // a folder made for this run alone is removed
+
     // Removes a folder made for this run alone now, for a process that ends
     // without running its destructors.
     void Release();
@@ -30,13 +28,7 @@ public:
     // or when the session named one.
     const std::string& Problem() const { return m_problem; }
 
-    // "runtime-<user>" in the temporary folder: the name the usual folder has.
-    static std::string UsualPath();
-    // "harrowfeld-runtime-<user>" in the temporary folder: the program's own.
-    static std::string OwnPath();
-
 private:
-    RuntimeFolder() = default;
     std::string m_problem;
     std::string m_madeForThisRun;
 };

@@ -213,9 +213,9 @@ void CUDlgWifiTx::OnButtonStop() { StopTest(); }
 
 void CUDlgWifiTx::OnCancel() {
     // Close is greyed while the test runs, and Escape is ignored then too:
-    // STOP ends it. Once a STOP has failed Close is offered again.
+    // STOP ends it. Once a STOP has failed Close is offered again: it tries
+    // the stop once more and closes whatever the scanner answers.
     if (m_bRunning && !m_bStopFailed) return;
-    const int triedBefore = m_bStopFailed;
-    if (!StopTest() && m_bRunning && !triedBefore) return;
+    StopTest();
     CDialog::OnCancel();
 }

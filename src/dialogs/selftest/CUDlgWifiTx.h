@@ -42,9 +42,8 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
     void OnTimer(UINT_PTR id) override;
     void OnOK() override {}
-    // Close ends the test first; a test that cannot be ended keeps the
-    // dialog open the first time. Ignored while the test runs until a STOP
-    // has failed (Close is greyed till then).
+    // Close: ignored while the test runs (Close is greyed then), until a
+    // STOP has failed; then it tries the stop once more and closes.
     void OnCancel() override;
     const MessageMapBase* GetMessageMap() const override;
 

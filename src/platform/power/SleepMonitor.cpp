@@ -31,7 +31,8 @@ constexpr int kInhibitTimeoutMs = 5000;
 // bus library reads the variable only once a process.
 QString SystemBusAddress() {
     const QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
-    return address.isEmpty() ? QStringLiteral("unix:path=/var/run/dbus/system_bus_socket") : QString::fromLocal8Bit(address);
+    return address.isEmpty() ? QStringLiteral("unix:path=/var/run/dbus/system_bus_socket")
+                             : QString::fromLocal8Bit(address);
 }
 
 QString NextConnectionName() {

@@ -4,7 +4,6 @@
 // others kept as typed, the session ended on every path).
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,13 +34,6 @@ std::string Shot(const std::string& name) { return adjust_test::Shot("individual
 
 using adjust_test::Count;
 
-// A value as its edit shows it: 15 significant digits.
-std::string FormatValue(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    return text;
-}
-
 class IndvAdjust : public AdjustRunnerDialog {
 protected:
     // A scanner of `model` holding `stored`, its runs on a clock the
@@ -66,8 +58,11 @@ protected:
     // Queues the runner's script: start it, let it finish, close it.
     void NextRunnerRuns() {
         runnerShown = false;
+        runnerMode = -1;
         DialogTester::OnNextModal([this](DialogTester& r) {
-            runnerShown = dynamic_cast<CUDlgAutoAdjust*>(&r.Window()) != nullptr;
+            auto* runner = dynamic_cast<CUDlgAutoAdjust*>(&r.Window());
+            runnerShown = runner != nullptr;
+            if (runner) runnerMode = runner->m_nMode;
             r.Pump();
             EXPECT_TRUE(r.FireTimer(CUDlgAutoAdjust::kStartTimerId));
             runnerEnd = r.Text(IDC_STATIC_ADJUST);
@@ -76,6 +71,7 @@ protected:
     }
 
     bool runnerShown = false;
+    int runnerMode = -1;  // the mode the runner was given
     std::string runnerEnd;
 };
 
@@ -300,27 +296,25 @@ TEST_F(IndvAdjust, EachButtonRunsItsOwnModeAndShowsTheValueItStored) {
         scanner->WithRuntime([&](emu::DeviceRuntime& r) { r.scan.source = chart; });
         double before[V::ValueCount];
         for (int v = 0; v < V::ValueCount; ++v) before[v] = Stored(static_cast<V::Value>(v));
+        // What the dialog shows differs from the scanner, so that a dialog
+        // that took every value back from the scanner after the run shows.
+        constexpr double kShownApart = 0.3;
         CUDlgIndvAdjust dlg;
         dlg.m_pScanner = &info;
-        for (int v = 0; v < V::ValueCount; ++v) dlg.*fields[v] = before[v];
-        int mode = -1;
+        for (int v = 0; v < V::ValueCount; ++v) dlg.*fields[v] = before[v] + kShownApart;
         DialogTester::RunModal(dlg, [&](DialogTester& t) {
-            DialogTester::OnNextModal([&](DialogTester& r) {
-                if (auto* runner = dynamic_cast<CUDlgAutoAdjust*>(&r.Window())) mode = runner->m_nMode;
-                r.Pump();
-                EXPECT_TRUE(r.FireTimer(CUDlgAutoAdjust::kStartTimerId));
-                EXPECT_EQ(r.Text(IDC_STATIC_ADJUST), "Finished Adjusting.");
-                EXPECT_TRUE(r.Click(IDOK));
-            });
+            NextRunnerRuns();
             EXPECT_TRUE(t.Click(c.button));
-            EXPECT_EQ(t.Text(c.edit), FormatValue(dlg.*fields[c.value]));
+            EXPECT_EQ(runnerEnd, "Finished Adjusting.");
+            // The button's own field shows the value the scanner now holds.
+            EXPECT_DOUBLE_EQ(std::stod(t.Text(c.edit)), Stored(c.value));
             EXPECT_TRUE(t.SaveScreenshot(Shot("auto_" + std::string(c.name))));
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
-        EXPECT_EQ(mode, static_cast<int>(c.mode));
+        EXPECT_EQ(runnerMode, static_cast<int>(c.mode));
         for (int v = 0; v < V::ValueCount; ++v) {
             const double stored = Stored(static_cast<V::Value>(v));
-            EXPECT_DOUBLE_EQ(dlg.*fields[v], v == c.value ? stored : before[v]) << "value " << v;
+            EXPECT_DOUBLE_EQ(dlg.*fields[v], v == c.value ? stored : before[v] + kShownApart) << "value " << v;
             if (v == c.value) {
                 EXPECT_NE(stored, before[v]) << "value " << v;
             } else {

@@ -267,44 +267,30 @@ TEST_F(AdjustValuesRoad, ValuesOutsideTheirByteAreRefused) {
     }
 }
 
-// Every tenth the scanner can hold, typed with one decimal or as a read
-// delivers it, goes out as exactly its own byte.
+// Every tenth the scanner can hold goes out as exactly its own byte: typed
+// with one decimal, as a read delivers it, or reached by adding tenths (a
+// measured value and its offset), which binary holds a hair beside the
+// tenth (-1.6 + 1.5 is -0.10000000000000009, 1.4 - 1.5 is -0.09999...).
 TEST_F(AdjustValuesRoad, EveryTenthTravelsAsItsOwnByte) {
     CScannerInfo info;
     auto scanner = OpenProfile(1, info);
     ASSERT_TRUE(scanner);
-    for (int byte = -128; byte <= 127; ++byte) {
-        SCOPED_TRACE(byte);
-        char typed[16];
-        std::snprintf(typed, sizeof(typed), "%.1f", byte / 10.0);
-        CAdjustValues record(&info);
-        record.values[V::FrontV] = std::stod(typed);
-        ASSERT_EQ(record.Write(), 1);
-        ASSERT_EQ(static_cast<signed char>(Stored(*scanner).at(1)), byte);
+    for (double offset : {0.0, 1.5}) {
+        for (int byte = -128 + static_cast<int>(offset * 10); byte <= 127; ++byte) {
+            SCOPED_TRACE(testing::Message() << byte << " with " << offset << " added");
+            char typed[16];
+            std::snprintf(typed, sizeof(typed), "%.1f", byte / 10.0 - offset);
+            CAdjustValues record(&info);
+            record.values[V::FrontV] = std::stod(typed) + offset;
+            ASSERT_EQ(record.Write(), 1);
+            ASSERT_EQ(static_cast<signed char>(Stored(*scanner).at(1)), byte);
 
-        CAdjustValues read(&info);
-        ASSERT_EQ(read.Read(), 1);
-        EXPECT_NEAR(read.values[V::FrontV], byte / 10.0, 1e-9);
-        ASSERT_EQ(read.Write(), 1);
-        EXPECT_EQ(static_cast<signed char>(Stored(*scanner).at(1)), byte);
-    }
-}
-
-// A tenth reached by adding tenths (a measured value and its offset) is
-// held in binary a hair beside the tenth: -1.5 + 1.4 is -0.09999...; it
-// still goes out as the tenth's own byte, not the one nearer zero.
-TEST_F(AdjustValuesRoad, ASumOfTenthsTravelsAsTheTenthsOwnByte) {
-    CScannerInfo info;
-    auto scanner = OpenProfile(1, info);
-    ASSERT_TRUE(scanner);
-    for (int byte = -113; byte <= 127; ++byte) {
-        SCOPED_TRACE(byte);
-        char typed[16];
-        std::snprintf(typed, sizeof(typed), "%.1f", (byte - 15) / 10.0);
-        CAdjustValues record(&info);
-        record.values[V::FrontV] = std::stod(typed) + 1.5;
-        ASSERT_EQ(record.Write(), 1);
-        EXPECT_EQ(static_cast<signed char>(Stored(*scanner).at(1)), byte);
+            CAdjustValues read(&info);
+            ASSERT_EQ(read.Read(), 1);
+            EXPECT_NEAR(read.values[V::FrontV], byte / 10.0, 1e-9);
+            ASSERT_EQ(read.Write(), 1);
+            EXPECT_EQ(static_cast<signed char>(Stored(*scanner).at(1)), byte);
+        }
     }
 }
 

@@ -48,7 +48,8 @@ bool Black(const Dib& page, LONG x, LONG y) { return (page.Row(y)[x >> 3] & (0x8
 // A page buffer as StartScan makes it, holding `stream` from its first byte.
 Dib PageBuffer(LONG pixels, LONG lines, const std::vector<BYTE>& stream) {
     Dib page(pixels, lines, 24, 300, 80);
-    std::copy(stream.begin(), stream.end(), page.Store().begin());
+    EXPECT_LE(stream.size(), page.Store().size()) << "a stream longer than the page it is read into";
+    std::copy_n(stream.begin(), std::min(stream.size(), page.Store().size()), page.Store().begin());
     return page;
 }
 

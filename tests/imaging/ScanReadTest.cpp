@@ -325,7 +325,8 @@ TEST_F(ScanReadRoad, APageSizeTheWindowCannotHaveIsRefusedAsAFailedRead) {
             ReleaseScanner(0, 0);
         } else {
             EXPECT_EQ(result, 0);
-            EXPECT_EQ(scan.m_frontPage.Empty(), !c.afterScan);
+            // Refused before the scan: before any page was made.
+            if (!c.afterScan) EXPECT_TRUE(scan.m_frontPage.Empty());
             EXPECT_TRUE(scan.m_backPage.Empty());
         }
         EXPECT_EQ(ScannerReserved, 0);

@@ -389,9 +389,7 @@ TEST_F(WifiDialog, AfterARefusedStopEachWayOfClosingEndsTheTest) {
     };
     const auto refuseStopThenClose = [&]<typename D>(std::type_identity<D>, const Way& way) {
         Open(74);
-        D dlg;
-        dlg.m_pScanner = &info;
-        return DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        return test_dlg::RunOn<D>(info, [&](D& dlg, DialogTester& t) {
             EXPECT_TRUE(t.Click(kStart));
             ReleaseScanner(info.hostAdapterId, info.targetId);
             dlg.m_bReserved = 0;
@@ -405,17 +403,21 @@ TEST_F(WifiDialog, AfterARefusedStopEachWayOfClosingEndsTheTest) {
             EXPECT_FALSE(t.IsOpen());
         });
     };
-    for (const Way& way : ways) {
-        SCOPED_TRACE(way.name);
-        {
-            SCOPED_TRACE("transmitter");
-            EXPECT_EQ(refuseStopThenClose(std::type_identity<CUDlgWifiTx>{}, way), IDCANCEL);
-            EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kTxOn, kTxOff}));
-        }
-        {
-            SCOPED_TRACE("receiver");
-            EXPECT_EQ(refuseStopThenClose(std::type_identity<CUDlgWifiRx>{}, way), IDCANCEL);
-            EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kRxOn, kRxOff}));
+    const struct {
+        const char* name;
+        std::function<INT_PTR(const Way&)> run;
+        Bytes on, off;
+    } dialogs[] = {
+        {"transmitter", [&](const Way& w) { return refuseStopThenClose(std::type_identity<CUDlgWifiTx>{}, w); },
+         kTxOn, kTxOff},
+        {"receiver", [&](const Way& w) { return refuseStopThenClose(std::type_identity<CUDlgWifiRx>{}, w); },
+         kRxOn, kRxOff},
+    };
+    for (const auto& d : dialogs) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(testing::Message() << d.name << ", " << way.name);
+            EXPECT_EQ(d.run(way), IDCANCEL);
+            EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{d.on, d.off}));
         }
     }
 }

@@ -254,7 +254,7 @@ TEST_F(SelfTestDialog, EscapeMidRunWaitsForTheVerdict) {
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{ModeStart(7)})) << "no stop sent";
-    EXPECT_NE(scanner->Status().errorCode[0], emu::kEndCodeSelfTestStopped);
+    EXPECT_EQ(scanner->Status().errorCode[0], 0) << "the run ended by itself, with no end code";
 }
 
 TEST_F(SelfTestDialog, EveryEarlyEndLeavesTheScannerReleased) {

@@ -65,6 +65,14 @@ std::string Shot(std::string name) {
 constexpr int kFocusStart = static_cast<int>(IDC_BUTTON_START);
 constexpr int kFocusStop = static_cast<int>(IDC_BUTTON_STOP);
 
+// The opener of the dialogs that need only the scanner.
+template <class D>
+std::unique_ptr<CDialog> WithScanner(CScannerInfo& info, int&) {
+    auto dlg = std::make_unique<D>();
+    dlg->m_pScanner = &info;
+    return dlg;
+}
+
 class RunInOwnLoop : public ReleasingTestDialog {
 protected:
     void SetUp() override {
@@ -109,6 +117,7 @@ TEST_F(RunInOwnLoop, CancelAndTheCloseBoxWaitForTheRunToEnd) {
         std::function<void(DialogTester&)> close;
     };
     const auto nothing = [](DialogTester&) {};
+    const auto cancel = [](DialogTester& t) { EXPECT_TRUE(t.Click(IDCANCEL)); };
     const Case cases[] = {
         {"shading run", 1,
          [](CScannerInfo& info, int& reserved) {
@@ -133,7 +142,7 @@ TEST_F(RunInOwnLoop, CancelAndTheCloseBoxWaitForTheRunToEnd) {
          [](DialogTester& t) {
              EXPECT_EQ(static_cast<CUDlgShadingChecker_3318R&>(t.Window()).m_bPlanesRead, 1);
          },
-         [](DialogTester& t) { EXPECT_TRUE(t.Click(IDCANCEL)); }},
+         cancel},
         {"memory block test", 1,
          [](CScannerInfo& info, int&) {
              info.memoryMb = 1;
@@ -145,7 +154,7 @@ TEST_F(RunInOwnLoop, CancelAndTheCloseBoxWaitForTheRunToEnd) {
          [](DialogTester& t) {
              EXPECT_EQ(t.Text(static_cast<int>(IDC_DMA_EDIT_STATUS)), "Completed. Result: OK.");
          },
-         [](DialogTester& t) { EXPECT_TRUE(t.Click(IDCANCEL)); }},
+         cancel},
         {"memory test of the larger families", 13,
          [](CScannerInfo& info, int&) {
              info.memoryMb = 64;
@@ -160,7 +169,7 @@ TEST_F(RunInOwnLoop, CancelAndTheCloseBoxWaitForTheRunToEnd) {
                        std::string::npos);
              EXPECT_TRUE(t.Enabled(static_cast<int>(IDC_BUTTON_DMA_TESTSTART)));
          },
-         [](DialogTester& t) { EXPECT_TRUE(t.Click(IDCANCEL)); }},
+         cancel},
         // STOP ends the passes at the loop's next pump; Escape and the close
         // box behind it still find the loop on its way out.
         {"memory test stopped", 13,
@@ -180,13 +189,9 @@ TEST_F(RunInOwnLoop, CancelAndTheCloseBoxWaitForTheRunToEnd) {
              EXPECT_NE(t.Text(static_cast<int>(IDC_DMA_EDIT_STATUS)).find("<<<<<< repeat:0 complete:0 error:0 >>>>>>"),
                        std::string::npos);
          },
-         [](DialogTester& t) { EXPECT_TRUE(t.Click(IDCANCEL)); }},
+         cancel},
         {"flatbed carriage scan", 42,
-         [](CScannerInfo& info, int&) {
-             auto dlg = std::make_unique<CUDlgFbCarriageTest>();
-             dlg->m_pScanner = &info;
-             return dlg;
-         },
+         WithScanner<CUDlgFbCarriageTest>,
          [](DialogTester& t) { ASSERT_TRUE(t.Click(static_cast<int>(IDC_BUTTON_START))); },
          [](DialogTester& t) { EXPECT_TRUE(t.FireTimer(CUDlgFbCarriageTest::kScanTimerId)); }, nothing,
          [](DialogTester& t) { EXPECT_EQ(t.Text(static_cast<int>(IDC_STATIC_CARRIGE_TEST_COUNT)), "1"); },
@@ -197,11 +202,7 @@ TEST_F(RunInOwnLoop, CancelAndTheCloseBoxWaitForTheRunToEnd) {
         // From here the run goes on on the dialog's timers: Escape and the
         // close box arrive between two of its ticks.
         {"flatbed carriage between two scans", 42,
-         [](CScannerInfo& info, int&) {
-             auto dlg = std::make_unique<CUDlgFbCarriageTest>();
-             dlg->m_pScanner = &info;
-             return dlg;
-         },
+         WithScanner<CUDlgFbCarriageTest>,
          [](DialogTester& t) {
              ASSERT_TRUE(t.Click(Id(IDC_BUTTON_START)));
              ASSERT_TRUE(t.FireTimer(CUDlgFbCarriageTest::kScanTimerId));
@@ -212,13 +213,9 @@ TEST_F(RunInOwnLoop, CancelAndTheCloseBoxWaitForTheRunToEnd) {
              EXPECT_EQ(t.Text(Id(IDC_STATIC_CARRIGE_TEST_COUNT)), "1");
              EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_START)));
          },
-         [](DialogTester& t) { EXPECT_TRUE(t.Click(IDCANCEL)); }},
+         cancel},
         {"flatbed carriage resting in its cycle", 42,
-         [](CScannerInfo& info, int&) {
-             auto dlg = std::make_unique<CUDlgFbCarriageTest>();
-             dlg->m_pScanner = &info;
-             return dlg;
-         },
+         WithScanner<CUDlgFbCarriageTest>,
          [](DialogTester& t) {
              auto& dlg = static_cast<CUDlgFbCarriageTest&>(t.Window());
              dlg.m_nMoveSeconds = 1;
@@ -234,13 +231,9 @@ TEST_F(RunInOwnLoop, CancelAndTheCloseBoxWaitForTheRunToEnd) {
              EXPECT_TRUE(t.Click(Id(IDC_BUTTON_STOP)));
          },
          [](DialogTester& t) { EXPECT_EQ(t.Text(Id(IDC_STATIC_CARRIGE_TEST_COUNT)), "1"); },
-         [](DialogTester& t) { EXPECT_TRUE(t.Click(IDCANCEL)); }},
+         cancel},
         {"memory test", 84,
-         [](CScannerInfo& info, int&) {
-             auto dlg = std::make_unique<CUDlgMemTest>();
-             dlg->m_pScanner = &info;
-             return dlg;
-         },
+         WithScanner<CUDlgMemTest>,
          [](DialogTester& t) { ASSERT_TRUE(t.Click(Id(IDC_SELFTEST_BUTTON_GO))); },
          [](DialogTester& t) { EXPECT_TRUE(t.FireTimer(SelfTestRunDialog::kStartTimerId)); },
          [this](DialogTester& t) { TickWhileSet(t, SelfTestRunDialog::kPollTimerId, SelfTestRunDialog::kPollMs, 100); },
@@ -248,18 +241,14 @@ TEST_F(RunInOwnLoop, CancelAndTheCloseBoxWaitForTheRunToEnd) {
              EXPECT_EQ(t.Text(Id(IDC_SELFTEST_EDIT_STATUS)), "Completed. Result: OK.");
              EXPECT_TRUE(t.Enabled(IDCANCEL));
          },
-         [](DialogTester& t) { EXPECT_TRUE(t.Click(IDCANCEL)); }},
+         cancel},
         {"ionizer test", 22,
-         [](CScannerInfo& info, int&) {
-             auto dlg = std::make_unique<CUDlgIonizerTest>();
-             dlg->m_pScanner = &info;
-             return dlg;
-         },
+         WithScanner<CUDlgIonizerTest>,
          [](DialogTester& t) { ASSERT_TRUE(t.Click(Id(IDC_SELFTEST_BUTTON_GO))); },
          [](DialogTester& t) { EXPECT_TRUE(t.FireTimer(SelfTestRunDialog::kStartTimerId)); },
          [this](DialogTester& t) { TickWhileSet(t, SelfTestRunDialog::kPollTimerId, SelfTestRunDialog::kPollMs, 100); },
          [](DialogTester& t) { EXPECT_EQ(t.Text(Id(IDC_SELFTEST_EDIT_STATUS)), "Completed. Result: OK."); },
-         [](DialogTester& t) { EXPECT_TRUE(t.Click(IDCANCEL)); }},
+         cancel},
         {"feed test", 62,
          [this](CScannerInfo& info, int&) {
              testMode = std::make_unique<CTestModeSettings>(&info);
@@ -283,7 +272,7 @@ TEST_F(RunInOwnLoop, CancelAndTheCloseBoxWaitForTheRunToEnd) {
              EXPECT_EQ(t.Text(Id(IDC_STATIC_FEEDCOUNT)), "Feed Count: 2");
              EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_TESTSTART)));
          },
-         [](DialogTester& t) { EXPECT_TRUE(t.Click(IDCANCEL)); }},
+         cancel},
         {"CIS focus measurement", 84,
          [](CScannerInfo& info, int&) {
              info.EnterMaintenanceMode();
@@ -304,7 +293,7 @@ TEST_F(RunInOwnLoop, CancelAndTheCloseBoxWaitForTheRunToEnd) {
              EXPECT_GT(static_cast<CDlgCisFocus&>(t.Window()).GraphPointCount(), 0) << "the last line drawn";
              EXPECT_TRUE(t.Enabled(kFocusStart));
          },
-         [](DialogTester& t) { EXPECT_TRUE(t.Click(IDCANCEL)); }},
+         cancel},
         {"double-feed detector test", 57,
          [this](CScannerInfo& info, int&) {
              doubleFeed = std::make_unique<CDoubleFeedSensor>(&info);
@@ -322,7 +311,7 @@ TEST_F(RunInOwnLoop, CancelAndTheCloseBoxWaitForTheRunToEnd) {
              EXPECT_NE(t.Text(Id(IDC_STATIC_FCISPEAK_LEFT)), "") << "the last levels left in view";
              EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_START)));
          },
-         [](DialogTester& t) { EXPECT_TRUE(t.Click(IDCANCEL)); }},
+         cancel},
         {"conveyor motor", 12,
          [](CScannerInfo& info, int&) {
              auto dlg = std::make_unique<CUDlgStartStop>();
@@ -342,7 +331,7 @@ TEST_F(RunInOwnLoop, CancelAndTheCloseBoxWaitForTheRunToEnd) {
              scanner->WithRuntime([&](emu::DeviceRuntime& r) { mode = r.startStop.runningMode; });
              EXPECT_EQ(mode, emu::StartStopTestScript::kNone) << "STOP has stopped the motor";
          },
-         [](DialogTester& t) { EXPECT_TRUE(t.Click(IDCANCEL)); }},
+         cancel},
         {"flatbed LED test", 42,
          [](CScannerInfo& info, int&) {
              auto dlg = std::make_unique<CUDlgFbTestStartStop>();
@@ -361,13 +350,9 @@ TEST_F(RunInOwnLoop, CancelAndTheCloseBoxWaitForTheRunToEnd) {
              scanner->WithRuntime([&](emu::DeviceRuntime& r) { led = r.optionUnit.ledState; });
              EXPECT_EQ(led, 1) << "STOP leaves the LED at 1";
          },
-         [](DialogTester& t) { EXPECT_TRUE(t.Click(IDCANCEL)); }},
+         cancel},
         {"wireless transmitter test", 74,
-         [](CScannerInfo& info, int&) {
-             auto dlg = std::make_unique<CUDlgWifiTx>();
-             dlg->m_pScanner = &info;
-             return dlg;
-         },
+         WithScanner<CUDlgWifiTx>,
          nothing, [](DialogTester& t) { EXPECT_TRUE(t.Click(Id(IDC_BUTTON_START))); },
          [this](DialogTester& t) {
              time->Advance(1000);
@@ -375,7 +360,7 @@ TEST_F(RunInOwnLoop, CancelAndTheCloseBoxWaitForTheRunToEnd) {
              EXPECT_TRUE(t.Click(Id(IDC_BUTTON_STOP)));
          },
          [](DialogTester& t) { EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_START))); },
-         [](DialogTester& t) { EXPECT_TRUE(t.Click(IDCANCEL)); }},
+         cancel},
         {"wireless receiver test", 77,
          [this](CScannerInfo& info, int&) {
              scanner->WithRuntime([](emu::DeviceRuntime& r) { r.wireless.packetsPerSecond = 150; });
@@ -392,7 +377,7 @@ TEST_F(RunInOwnLoop, CancelAndTheCloseBoxWaitForTheRunToEnd) {
              EXPECT_TRUE(t.Click(Id(IDC_BUTTON_STOP)));
          },
          [](DialogTester& t) { EXPECT_EQ(t.Text(Id(IDC_EDIT_RECIEVEPACKET)), "300"); },
-         [](DialogTester& t) { EXPECT_TRUE(t.Click(IDCANCEL)); }},
+         cancel},
         // The search starts by itself as the dialog opens.
         {"wireless signal search", 74,
          [this](CScannerInfo& info, int&) {
@@ -409,7 +394,7 @@ TEST_F(RunInOwnLoop, CancelAndTheCloseBoxWaitForTheRunToEnd) {
          [](DialogTester& t) { t.Pump(); },
          [this](DialogTester& t) { TickWhileSet(t, kWifiPollTimerId, 1000, 30); },
          [](DialogTester& t) { EXPECT_EQ(t.Text(Id(IDC_STATIC_DATA_CHANNEL)), "11"); },
-         [](DialogTester& t) { EXPECT_TRUE(t.Click(IDCANCEL)); }},
+         cancel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

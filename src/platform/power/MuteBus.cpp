@@ -73,14 +73,16 @@ void MuteBus::Serve(std::chrono::milliseconds holdLimit) {
             if (!closed) still.push_back(std::move(held[i]));
         }
         held = std::move(still);
+        m_held = static_cast<int>(held.size());
         if (fds[1].revents & POLLIN) {
             UniqueFd taken(accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
             if (taken.valid()) {
                 held.push_back({std::move(taken), Clock::now() + holdLimit});
+                // Held before taken: whoever sees it taken sees it held too.
+                m_held = static_cast<int>(held.size());
                 ++m_taken;
             }
         }
-        m_held = static_cast<int>(held.size());
     }
     m_held = 0;
 }

@@ -27,6 +27,7 @@
 #include "resources/CResIni.h"
 #include "resources/StringIds.h"
 #include "support/PumpUntil.h"
+#include "support/ScopedEnv.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempDir.h"
 
@@ -144,9 +145,7 @@ TEST_F(WholeProgram, SleepAndWakeOnTheSystemBusReachTheMainWindow) {
     StandInLogin login(bus.Address());
     ASSERT_TRUE(login.Registered());
     // The program's system bus is this private one.
-    const char* old = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
-    const std::string saved = old ? old : "";
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.Address().c_str(), 1);
+    const ScopedEnv systemBus("DBUS_SYSTEM_BUS_ADDRESS", bus.Address());
     Attach(62);
     const int code = Run({}, [&](CHarrowfeldDlg& dlg, DialogTester& t) {
         EXPECT_TRUE(PumpUntil([&] { return login.Held("delay") == 1; }));
@@ -163,8 +162,6 @@ TEST_F(WholeProgram, SleepAndWakeOnTheSystemBusReachTheMainWindow) {
     EXPECT_EQ(code, 0);
     // The program has ended: it holds nothing any more.
     EXPECT_TRUE(PumpUntil([&] { return login.Held("delay") == 0; }));
-    if (old) setenv("DBUS_SYSTEM_BUS_ADDRESS", saved.c_str(), 1);
-    else unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
 TEST_F(WholeProgram, ASystemBusThatNeverAnswersHoldsNeitherTheWindowNorTheEnd) {
@@ -173,9 +170,7 @@ TEST_F(WholeProgram, ASystemBusThatNeverAnswersHoldsNeitherTheWindowNorTheEnd) {
     // Held longer than the bounds below: a program that waited for it fails them.
     MuteBus bus(busDir.str(), 30s);
     ASSERT_TRUE(bus.Started()) << bus.Problem();
-    const char* old = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
-    const std::string saved = old ? old : "";
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", bus.Address().c_str(), 1);
+    const ScopedEnv systemBus("DBUS_SYSTEM_BUS_ADDRESS", bus.Address());
     Attach(62);
     const auto start = std::chrono::steady_clock::now();
     bool ran = false;
@@ -195,8 +190,6 @@ TEST_F(WholeProgram, ASystemBusThatNeverAnswersHoldsNeitherTheWindowNorTheEnd) {
     EXPECT_EQ(code, 0);
     // Nor does the end wait for it.
     EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
-    if (old) setenv("DBUS_SYSTEM_BUS_ADDRESS", saved.c_str(), 1);
-    else unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
 TEST_F(WholeProgram, ARefusedCommandLineStartsNothing) {

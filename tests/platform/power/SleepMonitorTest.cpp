@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "platform/power/SleepMonitor.h"
 #include "platform/power/StandInLogin.h"
 #include "support/PumpUntil.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace sleep_monitor_test {
@@ -154,9 +154,8 @@ TEST(SleepMonitorWithoutABus, StaysIdleAndQuietAndNeverWaits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const char* old = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
-        const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-        if (c.system) setenv("DBUS_SYSTEM_BUS_ADDRESS", c.system->c_str(), 1);
+        std::optional<ScopedEnv> systemBus;
+        if (c.system) systemBus.emplace("DBUS_SYSTEM_BUS_ADDRESS", c.system);
         testing::internal::CaptureStderr();
         const auto start = std::chrono::steady_clock::now();
         int events = 0;
@@ -172,8 +171,6 @@ TEST(SleepMonitorWithoutABus, StaysIdleAndQuietAndNeverWaits) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(10000));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(events, 0);
-        if (saved) setenv("DBUS_SYSTEM_BUS_ADDRESS", saved->c_str(), 1);
-        else unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
     }
 }
 

@@ -110,12 +110,14 @@ TEST_F(SleepMonitorOnABus, AStayAwakeShorterThanTheAnswerLeavesTheDelayLockAsItW
     ASSERT_TRUE(login.Registered());
     SleepMonitor monitor = MakeMonitor(&login);
     ASSERT_TRUE(PumpUntil([&] { return login.Held("delay") == 1; }));
+    SettleAnswers();  // the monitor holds the delay lock, not only asked for it
     monitor.KeepAwake(true);
     PumpMessages();            // the block lock is asked for
     monitor.KeepAwake(false);  // before it could come
-    PumpFor(milliseconds(300));
-    EXPECT_EQ(login.Held("delay"), 1);
-    EXPECT_EQ(login.Held("block"), 0);  // the late block lock was given back
+    ASSERT_TRUE(PumpUntil([&] { return login.Requests().size() >= 2; }));
+    // The late block lock was given back, and no delay lock asked for anew.
+    EXPECT_TRUE(PumpUntil([&] { return login.Held("delay") == 1 && login.Held("block") == 0; }));
+    EXPECT_EQ(Modes(login), (std::vector<std::string>{"sleep/delay", "sleep/block"}));
 }
 
 TEST_F(SleepMonitorOnABus, WithoutALoginManagerNothingIsHeldNothingWaitsAndNothingIsSaid) {

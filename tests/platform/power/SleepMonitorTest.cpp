@@ -122,10 +122,11 @@ TEST_F(SleepMonitorOnABus, AStayAwakeShorterThanTheAnswerLeavesTheDelayLockAsItW
 
 TEST_F(SleepMonitorOnABus, WithoutALoginManagerNothingIsHeldNothingWaitsAndNothingIsSaid) {
     testing::internal::CaptureStderr();
-    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point start;  // once connected: the calls are what is bounded
     {
         SleepMonitor monitor = MakeMonitor(nullptr);
         EXPECT_TRUE(PumpUntil([&] { return monitor.Connected(); }));
+        start = std::chrono::steady_clock::now();
         monitor.KeepAwake(true);
         monitor.KeepAwake(false);
         PumpFor(milliseconds(200));

@@ -1,17 +1,10 @@
 // The system's sleep, wake and device changes reaching the main window: a
 // private bus with a stand-in login manager, and device announcements from
 // an injected source, fed as the program feeds them.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <deque>
-#include <optional>
-
 #include "MainWindowFixture.h"
 #include "app/SystemEventFeed.h"
 #include "device/commands/DeviceSession.h"
 #include "device/model/ModelResource.h"
-#include "platform/UniqueFd.h"
 #include "platform/power/PrivateBus.h"
 #include "platform/power/StandInLogin.h"
 #include "resources/StringIds.h"
@@ -23,11 +16,6 @@ namespace system_event_feed_test {
 namespace {
 
 using std::chrono::milliseconds;
-
-// The bus layer keeps its own copy of an answer's lock until the loop
-// gets round to deleting the answer: a moment more, so that what the
-// stand-in sees held is the monitor's lock alone.
-void SettleAnswers() { PumpFor(std::chrono::milliseconds(30)); }
 
 // A window that notes what the stand-in login manager holds at the moment
 // the suspend reaches it (it subscribes after the main window).
@@ -79,7 +67,7 @@ TEST_F(SystemEvents, ASleepWhileIdleEndsTheSessionBeforeTheDelayLockGoesAndTheWa
         ScopedPowerSubscription subscription(&witness);
 
         SettleAnswers();
-    login.PrepareForSleep(true);
+        login.PrepareForSleep(true);
         ASSERT_TRUE(PumpUntil([&] { return dlg.m_bSuspended == 1; }));
         EXPECT_EQ(witness.delayHeld, 1);    // the sleep waited for the clean-up
         EXPECT_EQ(witness.sessionOpen, 0);  // which had ended the session

@@ -23,3 +23,8 @@ inline bool PumpUntil(const std::function<bool()>& done,
 inline void PumpFor(std::chrono::milliseconds time) {
     PumpUntil([] { return false; }, time);
 }
+
+// The bus layer keeps its own copy of an answer's lock until the loop
+// gets round to deleting the answer: a moment more, so that what the
+// stand-in login manager sees held is the monitor's lock alone.
+inline void SettleAnswers() { PumpFor(std::chrono::milliseconds(30)); }

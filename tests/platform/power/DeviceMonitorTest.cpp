@@ -2,14 +2,11 @@
 // delivered by the message loop from an injected source, and the device
 // manager's own monitor opened and closed where there is one.
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 
-#include "platform/UniqueFd.h"
 #include "platform/power/DeviceMonitor.h"
 #include "platform/power/UdevEventSource.h"
 #include "support/PumpUntil.h"

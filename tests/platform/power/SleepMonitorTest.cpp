@@ -21,11 +21,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// The bus layer keeps its own copy of an answer's lock until the loop
-// gets round to deleting the answer: a moment more, so that what the
-// stand-in sees held is the monitor's lock alone.
-void SettleAnswers() { PumpFor(std::chrono::milliseconds(30)); }
-
 class SleepMonitorOnABus : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(bus.Started()) << bus.Problem(); }

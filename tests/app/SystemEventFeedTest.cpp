@@ -161,7 +161,8 @@ TEST_F(MainWindow, WithoutBusOrDeviceManagerTheWindowRunsAsBeforeAndNothingIsSai
             GetPowerEvents().RaisePowerBroadcast(PBT_APMSUSPEND);
             EXPECT_EQ(dlg.m_bSuspended, 1);
             GetPowerEvents().RaisePowerBroadcast(PBT_APMRESUMESUSPEND);
-            ASSERT_TRUE(t.FireTimer(kResumeTimerId));
+            // Not ASSERT: standard error is still captured here.
+            EXPECT_TRUE(t.FireTimer(kResumeTimerId));
             EXPECT_EQ(dlg.m_scanner.valid, 1);
         }
         // Not a timing: a connection left waiting for a bus would take the

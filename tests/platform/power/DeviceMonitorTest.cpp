@@ -52,25 +52,26 @@ TEST(DeviceMonitor, EveryWaitingAnnouncementIsReadAndABatchIsOneChange) {
     ScriptedDeviceEvents& source = *owned;
     int changes = 0;
     DeviceMonitor monitor([&] { ++changes; }, std::move(owned));
-    // A scanner plugged in: the device, its interface, its generic node.
-    source.Push({"add", "usb", "usb_device"});
-    source.Push({"add", "usb", "usb_interface"});
-    source.Push({"add", "scsi_generic", ""});
-    ASSERT_TRUE(PumpUntil([&] { return source.Waiting() == 0; }));
-    PumpFor(milliseconds(50));
-    EXPECT_EQ(changes, 1);
-    // Only what does not count waits: no change, nothing left behind.
-    source.Push({"add", "usb", "usb_interface"});
-    ASSERT_TRUE(PumpUntil([&] { return source.Waiting() == 0; }));
-    PumpFor(milliseconds(50));
-    EXPECT_EQ(changes, 1);
-    // Unplugged: the device, then its interface. The change counts though
-    // it is not the batch's last word.
-    source.Push({"remove", "usb", "usb_device"});
-    source.Push({"remove", "usb", "usb_interface"});
-    ASSERT_TRUE(PumpUntil([&] { return source.Waiting() == 0; }));
-    PumpFor(milliseconds(50));
-    EXPECT_EQ(changes, 2);
+    struct Batch {
+        const char* name;
+        std::vector<DeviceEvent> events;
+        int changesAfter;  // counted from the first batch on
+    };
+    const std::vector<Batch> batches = {
+        {"a scanner plugged in: the device, its interface, its generic node",
+         {{"add", "usb", "usb_device"}, {"add", "usb", "usb_interface"}, {"add", "scsi_generic", ""}}, 1},
+        {"only what does not count waits: no change, nothing left behind", {{"add", "usb", "usb_interface"}}, 1},
+        // The change counts though it is not the batch's last word.
+        {"unplugged: the device, then its interface",
+         {{"remove", "usb", "usb_device"}, {"remove", "usb", "usb_interface"}}, 2},
+    };
+    for (const Batch& b : batches) {
+        SCOPED_TRACE(b.name);
+        for (const DeviceEvent& event : b.events) source.Push(event);
+        ASSERT_TRUE(PumpUntil([&] { return source.Waiting() == 0; }));
+        PumpFor(milliseconds(50));
+        EXPECT_EQ(changes, b.changesAfter);
+    }
 }
 
 TEST(DeviceMonitor, WithoutASourceNothingIsWatched) {

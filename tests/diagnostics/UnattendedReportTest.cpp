@@ -29,10 +29,10 @@ protected:
     // emulated scanners of `ini` (none when empty: the file is deleted).
     // Without a display; `platformNamed`: the offscreen platform is named,
     // else the child is left to choose one itself, as under cron or ssh.
-    // `withoutRuntimeFolder`: the session names no runtime folder and the
-    // temporary folder is `tmp`, as under cron or a root shell.
+    // `tmpDir`, when given: the session names no runtime folder and the
+    // temporary folder is `tmpDir`, as under cron or a root shell.
     ProgramRun Run(const std::string& ini, const std::vector<std::string>& args, bool platformNamed = true,
-                   const std::string& withoutRuntimeFolder = {}) {
+                   const std::string& tmpDir = {}) {
         const std::string config = (dir.path() / "Emulator.ini").string();
         if (ini.empty())
             std::filesystem::remove(config);
@@ -44,9 +44,9 @@ protected:
             set.emplace("QT_QPA_PLATFORM", "offscreen");
         else
             unset.push_back("QT_QPA_PLATFORM");
-        if (!withoutRuntimeFolder.empty()) {
+        if (!tmpDir.empty()) {
             unset.push_back("XDG_RUNTIME_DIR");
-            set.emplace("TMPDIR", withoutRuntimeFolder);
+            set.emplace("TMPDIR", tmpDir);
         }
         return RunProgram((BuiltProgramDir() / "harrowfeld").string(), args, set, unset, std::chrono::seconds(60),
                           (dir.path() / "stderr.txt").string());
@@ -185,7 +185,8 @@ TEST_F(UnattendedReport, WithoutARuntimeFolderNamedTheReportSaysNothingOrWhyTheU
     if (geteuid() == 0)
         cases.push_back({"another user's", [&](const fs::path& usual, const fs::path&) {
                              makePrivate(usual);
-                             ASSERT_EQ(chown(usual.c_str(), 65534, 65534), 0);
+                             // EXPECT: an ASSERT would leave only this function.
+                             EXPECT_EQ(chown(usual.c_str(), 65534, 65534), 0);
                          }, "it belongs to another user", ""});
     int n = 0;
     for (const Case& c : cases) {
@@ -224,11 +225,8 @@ TEST_F(UnattendedReport, WithoutARuntimeFolderNamedTheReportSaysNothingOrWhyTheU
             } else {
                 const std::string said = notUsed + own.string() + " is not used either: " + c.whyOwn +
                                          "; this run uses " + tmp.string() + "/harrowfeld-runtime-";
-                EXPECT_EQ(run.errors.rfind(said, 0), 0u) << run.errors;
-                const std::string end = ", made for it alone\n";
-                EXPECT_TRUE(run.errors.size() > end.size() &&
-                            run.errors.compare(run.errors.size() - end.size(), end.size(), end) == 0)
-                    << run.errors;
+                EXPECT_TRUE(run.errors.starts_with(said)) << run.errors;
+                EXPECT_TRUE(run.errors.ends_with(", made for it alone\n")) << run.errors;
             }
         }
         // Nothing else stays: a folder made for the run alone went with it.

@@ -54,7 +54,6 @@ const SettingsButton kButtons[] = {
     {IDC_BUTTON_WARNCNT, false, IDOK, "caution"},
     {IDC_BUTTON_FEED_SPEED, true, IDOK, "feed_speed"},
     {IDC_BUTTON_DOUBLEFEED_CENSER, true, IDOK, "double_feed"},
-    {IDC_BUTTON_INDSPECIAL, true, IDOK, "individual"},
 };
 
 // The maintenance dialog's buttons that open the caution dialog.
@@ -64,11 +63,11 @@ bool Offered(DialogTester& window, UINT id) {
     return window.Exists(Id(id)) && window.Visible(Id(id)) && window.Enabled(Id(id));
 }
 
-std::string FileName(std::string text) {
-    text.erase(text.find_last_not_of(' ') + 1);
-    for (char& c : text)
+std::string FileName(const std::string& text) {
+    std::string name = Trimmed(text);
+    for (char& c : name)
         if (c == ' ') c = '_';
-    return text;
+    return name;
 }
 
 class SettingsNewScanner : public SettingsWindow {
@@ -92,17 +91,15 @@ protected:
     // Clicks `button` on `window`, ends what it opens without a change (the
     // maintenance dialog's cautions through their own dialog first) and
     // checks that it was accepted and changed nothing.
-    void OkUnchanged(DialogTester& window, const SettingsButton& button, const emu::ModelProfile& profile,
-                     const std::string& model) {
+    void OkUnchanged(DialogTester& window, const SettingsButton& button, const std::string& model) {
         SCOPED_TRACE(button.name);
         const Held before = HeldPages();
         const std::size_t boxes = messages->shown().size();
         const auto closeUnchanged = [](DialogTester& d, int close, const char* what) {
             EXPECT_TRUE(d.Click(close));
-            if (!d.IsOpen()) return true;
+            if (!d.IsOpen()) return;
             ADD_FAILURE() << what << " refused what a new scanner holds";
             EXPECT_TRUE(d.Click(IDCANCEL));
-            return false;
         };
         bool opened = false;
         DialogTester::OnNextModal([&](DialogTester& d) {
@@ -132,6 +129,7 @@ protected:
 };
 
 TEST_F(SettingsNewScanner, EverySettingsDialogTakesWhatANewScannerHolds) {
+    std::map<std::string, int> opens;  // by button, over all models
     for (const emu::ModelProfile& profile : emu::ModelProfile::All()) {
         SCOPED_TRACE(profile.product);
         const std::string model = std::to_string(profile.modelCode) + "_" + FileName(profile.product);
@@ -148,15 +146,17 @@ TEST_F(SettingsNewScanner, EverySettingsDialogTakesWhatANewScannerHolds) {
                 t.Pump();
                 for (const SettingsButton& button : kButtons) {
                     if (button.inAdjustMenu || !Offered(t, button.id)) continue;
-                    OkUnchanged(t, button, profile, model);
+                    OkUnchanged(t, button, model);
                     ++opened;
+                    ++opens[button.name];
                 }
                 if (Offered(t, IDC_BUTTON_ADJUSTGROUP)) {
                     DialogTester::OnNextModal([&](DialogTester& menu) {
                         for (const SettingsButton& button : kButtons) {
                             if (!button.inAdjustMenu || !Offered(menu, button.id)) continue;
-                            OkUnchanged(menu, button, profile, model);
+                            OkUnchanged(menu, button, model);
                             ++opened;
+                            ++opens[button.name];
                         }
                         EXPECT_TRUE(menu.Click(IDCANCEL));
                     });
@@ -171,6 +171,9 @@ TEST_F(SettingsNewScanner, EverySettingsDialogTakesWhatANewScannerHolds) {
         EXPECT_GT(opened, 0);
         EXPECT_FALSE(scanner->ReservedBy().has_value());
     }
+    // A button no model offers is a row that tests nothing.
+    for (const SettingsButton& button : kButtons)
+        EXPECT_GT(opens[button.name], 0) << button.name << ": no model offers it";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QDBusVirtualObject>
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/UniqueFd.h"
 #include "platform/ui/Wnd.h"
@@ -41,6 +42,7 @@ public:
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return false;
         UniqueFd writeEnd(fds[1]);
+        std::lock_guard<std::mutex> guard(mutex);
         locks.push_back({{args[0].toString().toStdString(), args[1].toString().toStdString(),
                           args[2].toString().toStdString(), args[3].toString().toStdString()},
                          UniqueFd(fds[0])});
@@ -49,6 +51,9 @@ public:
         return true;
     }
 
+    // The bus library may hand the calls over on a thread of its own, while
+    // the test reads the list on its own.
+    std::mutex mutex;
     std::vector<Lock> locks;
 };
 
@@ -80,12 +85,14 @@ bool StandInLogin::Registered() const { return m_registered; }
 
 std::vector<InhibitRequest> StandInLogin::Requests() const {
     std::vector<InhibitRequest> requests;
+    std::lock_guard<std::mutex> guard(m_object->mutex);
     for (const auto& lock : m_object->locks) requests.push_back(lock.request);
     return requests;
 }
 
 int StandInLogin::Held(const std::string& mode) const {
     int held = 0;
+    std::lock_guard<std::mutex> guard(m_object->mutex);
     for (const auto& lock : m_object->locks) {
         if (lock.request.mode != mode) continue;
         pollfd p{lock.readEnd.get(), POLLIN, 0};

@@ -326,7 +326,9 @@ TEST_F(ScanReadRoad, APageSizeTheWindowCannotHaveIsRefusedAsAFailedRead) {
         } else {
             EXPECT_EQ(result, 0);
             // Refused before the scan: before any page was made.
-            if (!c.afterScan) EXPECT_TRUE(scan.m_frontPage.Empty());
+            if (!c.afterScan) {
+                EXPECT_TRUE(scan.m_frontPage.Empty());
+            }
             EXPECT_TRUE(scan.m_backPage.Empty());
         }
         EXPECT_EQ(ScannerReserved, 0);

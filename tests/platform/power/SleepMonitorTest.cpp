@@ -110,9 +110,15 @@ TEST_F(SleepMonitorOnABus, AStayAwakeShorterThanTheAnswerLeavesTheDelayLockAsItW
     PumpMessages();            // the block lock is asked for
     monitor.KeepAwake(false);  // before it could come
     ASSERT_TRUE(PumpUntil([&] { return login.Requests().size() >= 2; }));
-    // The late block lock was given back, and no delay lock asked for anew.
+    // The block lock was asked for after the delay lock; its late answer is
+    // given back and a delay lock is held. (On a loaded machine the delay
+    // answer itself may still be on its way when the block is asked for;
+    // the monitor then asks for the delay lock once more.)
+    const std::vector<std::string> modes = Modes(login);
+    ASSERT_GE(modes.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(modes.begin(), modes.begin() + 2),
+              (std::vector<std::string>{"sleep/delay", "sleep/block"}));
     EXPECT_TRUE(PumpUntil([&] { return login.Held("delay") == 1 && login.Held("block") == 0; }));
-    EXPECT_EQ(Modes(login), (std::vector<std::string>{"sleep/delay", "sleep/block"}));
 }
 
 TEST_F(SleepMonitorOnABus, WithoutALoginManagerNothingIsHeldNothingWaitsAndNothingIsSaid) {

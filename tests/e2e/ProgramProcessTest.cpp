@@ -159,7 +159,7 @@ TEST_F(ProgramProcess, TheUnattendedReportDoesNotWaitForASystemBusThatNeverAnswe
     // About as long as without any bus: a wait for the bus, even the bus
     // library's own limit (25 s), comes on top of the report's time.
     EXPECT_LT(withMuteBus, withoutBus + 10s);
-    // It needs no sleep lock: it does not even knock on the bus.
+    // It needs no sleep lock: it does not even connect to the bus.
     EXPECT_EQ(bus.Taken(), 0);
 }
 

@@ -166,30 +166,45 @@ TEST_F(WholeProgram, SleepAndWakeOnTheSystemBusReachTheMainWindow) {
 
 TEST_F(WholeProgram, ASystemBusThatNeverAnswersHoldsNeitherTheWindowNorTheEnd) {
     using namespace std::chrono_literals;
-    TempDir busDir;
-    // Held longer than the bounds below: a program that waited for it fails them.
-    MuteBus bus(busDir.str(), 30s);
-    ASSERT_TRUE(bus.Started()) << bus.Problem();
-    const ScopedEnv systemBus("DBUS_SYSTEM_BUS_ADDRESS", bus.Address());
+    struct Case {
+        const char* name;
+        MuteBus::Manner manner;
+    };
+    // A bus silent from the first byte, and one that logs the program in
+    // and then never answers its greeting (the bus library's own limit for
+    // that is 25 s, longer than the bounds below).
+    const std::vector<Case> cases = {{"silent", MuteBus::Manner::Silent},
+                                     {"logs in only", MuteBus::Manner::LogsInOnly}};
     Attach(62);
-    const auto start = std::chrono::steady_clock::now();
-    bool ran = false;
-    const int code = Run({}, [&](CHarrowfeldDlg& dlg, DialogTester& t) {
-        ran = true;
-        // The window is up and connected while the bus still sits on the
-        // program's connection, unanswered.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
-        EXPECT_TRUE(PumpUntil([&] { return bus.Taken() == 1; }));
-        EXPECT_EQ(bus.Held(), 1);
-        EXPECT_EQ(dlg.m_scanner.valid, 1);
-        EXPECT_TRUE(t.FireTimer(kPollTimerId));
-        EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(IDS_ERR_NONE));
-        EXPECT_TRUE(t.Click(IDCANCEL));
-    });
-    EXPECT_TRUE(ran);
-    EXPECT_EQ(code, 0);
-    // Nor does the end wait for it.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir busDir;
+        // Held longer than the bounds below: a program that waited for it fails them.
+        MuteBus bus(busDir.str(), 30s, c.manner);
+        ASSERT_TRUE(bus.Started()) << bus.Problem();
+        const ScopedEnv systemBus("DBUS_SYSTEM_BUS_ADDRESS", bus.Address());
+        const auto start = std::chrono::steady_clock::now();
+        bool ran = false;
+        const int code = Run({}, [&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ran = true;
+            // The window is up and connected while the bus still sits on the
+            // program's connection, unanswered.
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 15s);
+            EXPECT_TRUE(PumpUntil([&] { return bus.Taken() == 1; }));
+            EXPECT_EQ(bus.Held(), 1);
+            if (c.manner == MuteBus::Manner::LogsInOnly) {
+                EXPECT_TRUE(PumpUntil([&] { return bus.LoggedIn() == 1; }));
+            }
+            EXPECT_EQ(dlg.m_scanner.valid, 1);
+            EXPECT_TRUE(t.FireTimer(kPollTimerId));
+            EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(IDS_ERR_NONE));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(code, 0);
+        // Nor does the end wait for it.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    }
 }
 
 TEST_F(WholeProgram, ARefusedCommandLineStartsNothing) {

@@ -8,9 +8,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <vector>
 
-MuteBus::MuteBus(const std::string& folder, std::chrono::milliseconds holdLimit) {
+MuteBus::MuteBus(const std::string& folder, std::chrono::milliseconds holdLimit, Manner manner) {
     const std::string path = folder + "/mute-bus.socket";
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -34,7 +35,7 @@ MuteBus::MuteBus(const std::string& folder, std::chrono::milliseconds holdLimit)
     m_stopRead = UniqueFd(fds[0]);
     m_stopWrite = UniqueFd(fds[1]);
     m_address = "unix:path=" + path;
-    m_thread = std::thread([this, holdLimit] { Serve(holdLimit); });
+    m_thread = std::thread([this, holdLimit, manner] { Serve(holdLimit, manner); });
 }
 
 MuteBus::~MuteBus() {
@@ -43,11 +44,48 @@ MuteBus::~MuteBus() {
     m_thread.join();
 }
 
-void MuteBus::Serve(std::chrono::milliseconds holdLimit) {
+namespace {
+
+// The server's side of the login, as far as a client gets with it: its
+// lines are answered until it begins to speak in messages, and what it
+// says then is read and left unanswered.
+constexpr char kAccepted[] = "OK 0123456789abcdef0123456789abcdef\r\n";
+
+struct Login {
+    bool answers = false;
+    bool begun = false;
+    std::string line;
+
+    // What to send back for the bytes read.
+    std::string Take(const char* bytes, std::size_t count) {
+        std::string reply;
+        for (std::size_t i = 0; i < count && answers && !begun; ++i) {
+            if (bytes[i] == '\0' && line.empty()) continue;  // the credentials byte before the first line
+            line += bytes[i];
+            if (line.size() < 2 || line.compare(line.size() - 2, 2, "\r\n") != 0) continue;
+            // The user is taken as the socket says, with or without the
+            // client's own word for it (sent at once, or after an empty
+            // challenge).
+            if (line == "AUTH EXTERNAL\r\n") reply += "DATA\r\n";
+            else if (line.rfind("AUTH EXTERNAL ", 0) == 0 || line.rfind("DATA", 0) == 0) reply += kAccepted;
+            else if (line.rfind("AUTH", 0) == 0) reply += "REJECTED EXTERNAL\r\n";
+            else if (line.rfind("NEGOTIATE_UNIX_FD", 0) == 0) reply += "AGREE_UNIX_FD\r\n";
+            else if (line.rfind("BEGIN", 0) == 0) begun = true;
+            else reply += "ERROR\r\n";
+            line.clear();
+        }
+        return reply;
+    }
+};
+
+}  // namespace
+
+void MuteBus::Serve(std::chrono::milliseconds holdLimit, Manner manner) {
     using Clock = std::chrono::steady_clock;
     struct Held {
         UniqueFd socket;
         Clock::time_point until;
+        Login login;
     };
     std::vector<Held> held;
     for (;;) {
@@ -61,14 +99,22 @@ void MuteBus::Serve(std::chrono::milliseconds holdLimit) {
         }
         if (poll(fds.data(), fds.size(), wait) < 0 && errno != EINTR) break;
         if (fds[0].revents) break;
-        // What is said is read and left unanswered; a closed one is dropped,
-        // and so is one held up to the limit.
+        // What is said is read and, beyond the login, left unanswered; a
+        // closed one is dropped, and so is one held up to the limit.
         std::vector<Held> still;
         for (std::size_t i = 0; i < held.size(); ++i) {
             bool closed = Clock::now() >= held[i].until;
-            if (fds[i + 2].revents) {
+            if (!closed && fds[i + 2].revents) {
                 char buffer[256];
-                closed = closed || read(held[i].socket.get(), buffer, sizeof buffer) <= 0;
+                const ssize_t count = read(held[i].socket.get(), buffer, sizeof buffer);
+                closed = count <= 0;
+                if (!closed) {
+                    const bool begunBefore = held[i].login.begun;
+                    const std::string reply = held[i].login.Take(buffer, static_cast<std::size_t>(count));
+                    closed = !reply.empty() &&
+                             send(held[i].socket.get(), reply.data(), reply.size(), MSG_NOSIGNAL) < 0;
+                    if (held[i].login.begun && !begunBefore) ++m_loggedIn;
+                }
             }
             if (!closed) still.push_back(std::move(held[i]));
         }
@@ -77,7 +123,12 @@ void MuteBus::Serve(std::chrono::milliseconds holdLimit) {
         if (fds[1].revents & POLLIN) {
             UniqueFd taken(accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
             if (taken.valid()) {
-                held.push_back({std::move(taken), Clock::now() + holdLimit});
+                if (manner != Manner::ClosesAtOnce) {
+                    Login login;
+                    login.answers =
+                        manner == Manner::LogsInOnly || (manner == Manner::LogsInFirstOnly && m_taken == 0);
+                    held.push_back({std::move(taken), Clock::now() + holdLimit, login});
+                }
                 // Held before taken: whoever sees it taken sees it held too.
                 m_held = static_cast<int>(held.size());
                 ++m_taken;

@@ -1,11 +1,14 @@
 #pragma once
-// For tests: a bus that takes every connection and never says a word, as a
-// stopped or hung bus daemon does. It listens on a socket in a folder of
-// the test's own, on a thread of its own, so that a program waiting on it
-// in the test's own thread cannot stop it. Each connection is held open,
-// unanswered, until the object goes or, at the latest, the hold limit
-// after it was taken: a program that waits for an answer is let go then
-// rather than holding the test for ever.
+// For tests: a bus that takes every connection and never answers a call,
+// as a stopped, hung or broken bus daemon does. It listens on a socket in a
+// folder of the test's own, on a thread of its own, so that a program
+// waiting on it in the test's own thread cannot stop it. How far it gets
+// with a connection is its manner: it stays silent, logs the client in and
+// then says nothing more (not even to the greeting every client sends
+// first), does that for the first connection only, or closes each one at
+// once. A connection is held open until the object goes or, at the latest,
+// the hold limit after it was taken: a program that waits for an answer is
+// let go then rather than holding the test for ever.
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -15,7 +18,14 @@
 
 class MuteBus {
 public:
-    MuteBus(const std::string& folder, std::chrono::milliseconds holdLimit);
+    enum class Manner {
+        Silent,             // not a word, from the first byte on
+        LogsInOnly,         // accepts the login, never answers the greeting
+        LogsInFirstOnly,    // as LogsInOnly for the first connection, later ones silent
+        ClosesAtOnce,       // each connection closed as soon as it is taken
+    };
+
+    MuteBus(const std::string& folder, std::chrono::milliseconds holdLimit, Manner manner = Manner::Silent);
     ~MuteBus();
     MuteBus(const MuteBus&) = delete;
     MuteBus& operator=(const MuteBus&) = delete;
@@ -29,9 +39,11 @@ public:
     // closed by the other side nor let go at the hold limit).
     int Taken() const { return m_taken; }
     int Held() const { return m_held; }
+    // Connections logged in so far: their client went on to its greeting.
+    int LoggedIn() const { return m_loggedIn; }
 
 private:
-    void Serve(std::chrono::milliseconds holdLimit);
+    void Serve(std::chrono::milliseconds holdLimit, Manner manner);
 
     UniqueFd m_listener;
     UniqueFd m_stopRead;
@@ -40,5 +52,6 @@ private:
     std::string m_problem;
     std::atomic<int> m_taken{0};
     std::atomic<int> m_held{0};
+    std::atomic<int> m_loggedIn{0};
     std::thread m_thread;  // the last member: it stops before the rest goes
 };

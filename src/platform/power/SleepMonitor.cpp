@@ -1,68 +1,79 @@
 #include "platform/power/SleepMonitor.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <systemd/sd-bus.h>
+#include <time.h>
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusUnixFileDescriptor>
 #include <QObject>
-#include <QString>
+#include <QSocketNotifier>
 #include <QTimer>
 
-#include <atomic>
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
 
 #include "platform/UniqueFd.h"
-#include "platform/power/BusKnock.h"
 #include "platform/ui/Wnd.h"
 
 namespace power_detail {
 
 namespace {
-const QString kLoginService = QStringLiteral("org.freedesktop.login1");
-const QString kLoginPath = QStringLiteral("/org/freedesktop/login1");
-const QString kLoginManager = QStringLiteral("org.freedesktop.login1.Manager");
+constexpr char kLoginService[] = "org.freedesktop.login1";
+constexpr char kLoginPath[] = "/org/freedesktop/login1";
+constexpr char kLoginManager[] = "org.freedesktop.login1.Manager";
 // An inhibitor call that has had no answer by then has failed.
-constexpr int kInhibitTimeoutMs = 5000;
+constexpr std::chrono::milliseconds kInhibitLimit{5000};
 
-// The system bus as the D-Bus rules find it, read at every start: the
-// bus library reads the variable only once a process.
-QString SystemBusAddress() {
-    const QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
-    return address.isEmpty() ? QStringLiteral("unix:path=/var/run/dbus/system_bus_socket")
-                             : QString::fromLocal8Bit(address);
+// The system bus as the D-Bus rules find it, read at every start.
+std::string SystemBusAddress() {
+    const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    return address && *address ? address : "unix:path=/run/dbus/system_bus_socket";
 }
 
-QString NextConnectionName() {
-    static std::atomic<unsigned> count{0};
-    return QStringLiteral("harrowfeld-sleep-%1").arg(++count);
+std::uint64_t Microseconds(std::chrono::milliseconds time) {
+    return static_cast<std::uint64_t>(time.count()) * 1000u;
 }
+
+std::uint64_t MonotonicNowUsec() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000u;
+}
+
+struct BusClose {
+    void operator()(sd_bus* bus) const { sd_bus_close_unref(bus); }  // never waits to flush
+};
+struct SlotUnref {
+    void operator()(sd_bus_slot* slot) const { sd_bus_slot_unref(slot); }  // its answer is dropped
+};
+struct MessageUnref {
+    void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
+};
+using Bus = std::unique_ptr<sd_bus, BusClose>;
+using Slot = std::unique_ptr<sd_bus_slot, SlotUnref>;
+using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
 }  // namespace
 
-// The connection, the signal's receiver and the lock; lives in the UI
-// thread, where the bus's answers and signals are delivered.
+// The connection, the signal's match and the lock. The connection is
+// driven by the program's message loop alone: its socket and its time
+// limit wake the loop, and every step of connecting, logging in, the
+// greeting and the calls is taken without waiting. A bus that stops
+// answering at any step, or answers nonsense, leaves the monitor idle.
 class LoginWatch : public QObject {
-    Q_OBJECT
-
 public:
-    LoginWatch(SleepMonitor::Handlers handlers, const std::string& busAddress)
-        : m_handlers(std::move(handlers)),
-          m_name(NextConnectionName()),
-          m_address(busAddress.empty() ? SystemBusAddress() : QString::fromStdString(busAddress)) {
+    LoginWatch(SleepMonitor::Handlers handlers, const std::string& busAddress, std::chrono::milliseconds busLimit)
+        : m_handlers(std::move(handlers)) {
         EnsureMessageLoop();
-        // The bus library's connect waits for as long as a daemon that took
-        // the connection stays silent: it is made only once the daemon has
-        // answered the knock.
-        m_knock = std::make_unique<BusKnock>(m_address.toStdString(), [this] { Join(); });
+        m_busTimer.setSingleShot(true);
+        m_busTimer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_busTimer, &QTimer::timeout, this, [this] { Process(); });
+        Start(busAddress.empty() ? SystemBusAddress() : busAddress, busLimit);
     }
 
-    ~LoginWatch() override {
-        ++m_serial;  // answers still on their way are dropped with their watchers
-        m_lock.Close();
-        if (m_joined) QDBusConnection::disconnectFromBus(m_name);
-    }
+    ~LoginWatch() override { Drop(); }
 
     bool Connected() const { return m_connected; }
 
@@ -80,7 +91,117 @@ public:
         });
     }
 
-public slots:
+private:
+    enum class Lock { None, Delay, Block };
+
+    void Start(const std::string& address, std::chrono::milliseconds busLimit) {
+        sd_bus* raw = nullptr;
+        if (sd_bus_new(&raw) < 0) return;
+        Bus bus(raw);
+        // Every address of a list is tried in turn, as the bus rules have it.
+        if (sd_bus_set_address(bus.get(), address.c_str()) < 0 || sd_bus_set_bus_client(bus.get(), 1) < 0 ||
+            sd_bus_negotiate_fds(bus.get(), 1) < 0 ||
+            sd_bus_set_method_call_timeout(bus.get(), Microseconds(busLimit)) < 0 || sd_bus_start(bus.get()) < 0)
+            return;
+        m_bus = std::move(bus);
+        m_callLimit = std::min(busLimit, kInhibitLimit);
+        // Logging in has a limit of the library's own that cannot be set:
+        // the whole join is held to the monitor's.
+        QTimer::singleShot(busLimit, this, [this] {
+            if (!m_connected) Drop();
+        });
+        Rearm();
+    }
+
+    // Lets the connection take every step it can now, then waits for its
+    // socket or its time limit again.
+    void Process() {
+        if (!m_bus || m_processing) return;
+        m_processing = true;
+        int step;
+        do {
+            step = sd_bus_process(m_bus.get(), nullptr);
+        } while (step > 0 && !m_dropWanted);
+        m_processing = false;
+        if (step < 0 || m_dropWanted) {
+            Drop();
+            return;
+        }
+        if (!m_connected && sd_bus_is_ready(m_bus.get()) > 0) Join();
+        if (m_bus) Rearm();
+    }
+
+    void Rearm() {
+        const int fd = sd_bus_get_fd(m_bus.get());
+        const int events = sd_bus_get_events(m_bus.get());
+        std::uint64_t until = 0;
+        if (fd < 0 || events < 0 || sd_bus_get_timeout(m_bus.get(), &until) < 0) {
+            Drop();
+            return;
+        }
+        if (fd != m_fd) {
+            m_read.reset();
+            m_write.reset();
+            m_fd = fd;
+            m_read = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+            m_write = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Write);
+            QObject::connect(m_read.get(), &QSocketNotifier::activated, this, [this] { Process(); });
+            QObject::connect(m_write.get(), &QSocketNotifier::activated, this, [this] { Process(); });
+        }
+        m_read->setEnabled((events & POLLIN) != 0);
+        m_write->setEnabled((events & POLLOUT) != 0);
+        if (until == std::numeric_limits<std::uint64_t>::max()) {
+            m_busTimer.stop();
+            return;
+        }
+        const std::uint64_t now = MonotonicNowUsec();
+        const std::uint64_t leftMs = until > now ? (until - now + 999) / 1000 : 0;
+        m_busTimer.start(static_cast<int>(std::min<std::uint64_t>(leftMs, std::numeric_limits<int>::max())));
+    }
+
+    // The bus has greeted the monitor: the sleep signal is listened to and
+    // the lock asked for.
+    void Join() {
+        m_connected = true;
+        sd_bus_slot* match = nullptr;
+        if (sd_bus_match_signal_async(m_bus.get(), &match, kLoginService, kLoginPath, kLoginManager,
+                                      "PrepareForSleep", &LoginWatch::OnSignal, nullptr, this) < 0) {
+            Drop();
+            return;
+        }
+        m_match.reset(match);
+        Update();
+    }
+
+    // Closes the connection; the monitor stays idle from then on.
+    void Drop() {
+        if (m_processing) {
+            m_dropWanted = true;  // once the library has returned
+            return;
+        }
+        m_pending.reset();
+        m_match.reset();
+        m_read.reset();
+        m_write.reset();
+        m_busTimer.stop();
+        m_bus.reset();
+        m_fd = -1;
+        m_lock.Close();
+        m_held = m_asked = Lock::None;
+        m_connected = false;
+        m_dropWanted = false;
+    }
+
+    static int OnSignal(sd_bus_message* message, void* self, sd_bus_error*) {
+        int start = 0;
+        if (sd_bus_message_read(message, "b", &start) < 0) return 0;  // not the login manager's signal
+        // The handlers run from the loop, outside the library: they may
+        // call anything, the monitor included.
+        auto* watch = static_cast<LoginWatch*>(self);
+        QTimer::singleShot(0, watch, [watch, start] { watch->OnPrepareForSleep(start != 0); });
+        return 0;
+    }
+
     void OnPrepareForSleep(bool start) {
         // The login manager is there after all: it is asked again.
         m_unavailable = false;
@@ -100,19 +221,6 @@ public slots:
         }
     }
 
-private:
-    enum class Lock { None, Delay, Block };
-
-    void Join() {
-        m_joined = true;
-        QDBusConnection bus = QDBusConnection::connectToBus(m_address, m_name);
-        m_connected = bus.isConnected();
-        if (!m_connected) return;
-        bus.connect(kLoginService, kLoginPath, kLoginManager, QStringLiteral("PrepareForSleep"), this,
-                    SLOT(OnPrepareForSleep(bool)));
-        Update();
-    }
-
     Lock Wanted() const {
         if (m_sleeping) return Lock::None;
         return m_keepAwake ? Lock::Block : Lock::Delay;
@@ -125,17 +233,15 @@ private:
         if (!m_connected) return;
         const Lock wanted = Wanted();
         if (wanted == Lock::None) {
-            ++m_serial;
+            m_pending.reset();
             m_asked = Lock::None;
             m_lock.Close();
             m_held = Lock::None;
             return;
         }
         if (wanted == m_held) {
-            if (m_asked != Lock::None) {
-                ++m_serial;
-                m_asked = Lock::None;
-            }
+            m_pending.reset();  // a late answer to another wish is dropped
+            m_asked = Lock::None;
             return;
         }
         if (wanted == m_asked || m_unavailable) return;
@@ -143,40 +249,62 @@ private:
     }
 
     void Ask(Lock lock) {
-        QDBusMessage call = QDBusMessage::createMethodCall(kLoginService, kLoginPath, kLoginManager,
-                                                           QStringLiteral("Inhibit"));
-        call << QStringLiteral("sleep") << QStringLiteral("harrowfeld")
-             << (lock == Lock::Block ? QStringLiteral("The scanner is being talked to")
-                                     : QStringLiteral("The scanner is let go before the system sleeps"))
-             << (lock == Lock::Block ? QStringLiteral("block") : QStringLiteral("delay"));
-        const std::uint64_t serial = ++m_serial;
+        m_pending.reset();
+        m_asked = Lock::None;
+        sd_bus_message* raw = nullptr;
+        if (sd_bus_message_new_method_call(m_bus.get(), &raw, kLoginService, kLoginPath, kLoginManager, "Inhibit") <
+            0)
+            return;
+        Message call(raw);
+        const bool block = lock == Lock::Block;
+        sd_bus_slot* pending = nullptr;
+        if (sd_bus_message_append(call.get(), "ssss", "sleep", "harrowfeld",
+                                  block ? "The scanner is being talked to"
+                                        : "The scanner is let go before the system sleeps",
+                                  block ? "block" : "delay") < 0 ||
+            sd_bus_call_async(m_bus.get(), &pending, call.get(), &LoginWatch::OnInhibitAnswer, this,
+                              Microseconds(m_callLimit)) < 0) {
+            m_unavailable = true;
+            return;
+        }
+        m_pending.reset(pending);
         m_asked = lock;
-        auto* watcher =
-            new QDBusPendingCallWatcher(QDBusConnection(m_name).asyncCall(call, kInhibitTimeoutMs), this);
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                         [this, serial, lock](QDBusPendingCallWatcher* answer) {
-                             answer->deleteLater();  // with it goes its copy of the descriptor
-                             if (serial != m_serial) return;  // a later wish overtook it
-                             m_asked = Lock::None;
-                             const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *answer;
-                             const int fd = reply.isError() ? -1 : reply.value().fileDescriptor();
-                             UniqueFd own(fd >= 0 ? fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1);
-                             if (!own.valid()) {
-                                 // No login manager, or it refused: not asked again
-                                 // until it shows itself with a sleep or a wake.
-                                 m_unavailable = true;
-                                 return;
-                             }
-                             m_lock = std::move(own);  // the one held before is given back
-                             m_held = lock;
-                         });
+        // The call is written when the loop runs next.
+        QTimer::singleShot(0, this, [this] { Process(); });
+    }
+
+    static int OnInhibitAnswer(sd_bus_message* answer, void* self, sd_bus_error*) {
+        auto* watch = static_cast<LoginWatch*>(self);
+        watch->m_pending.reset();  // answered: the library lets go of it after this
+        const Lock lock = std::exchange(watch->m_asked, Lock::None);
+        int fd = -1;
+        if (sd_bus_message_is_method_error(answer, nullptr) || sd_bus_message_read(answer, "h", &fd) < 0 || fd < 0) {
+            // No login manager, or it refused: not asked again until it
+            // shows itself with a sleep or a wake.
+            watch->m_unavailable = true;
+            return 0;
+        }
+        UniqueFd own(fcntl(fd, F_DUPFD_CLOEXEC, 0));  // the answer's own copy goes with it
+        if (!own.valid()) {
+            watch->m_unavailable = true;
+            return 0;
+        }
+        watch->m_lock = std::move(own);  // the one held before is given back
+        watch->m_held = lock;
+        return 0;
     }
 
     SleepMonitor::Handlers m_handlers;
-    QString m_name;
-    QString m_address;
-    std::unique_ptr<BusKnock> m_knock;
-    bool m_joined = false;
+    Bus m_bus;
+    Slot m_match;
+    Slot m_pending;  // the inhibitor call waiting for its answer
+    std::unique_ptr<QSocketNotifier> m_read;
+    std::unique_ptr<QSocketNotifier> m_write;
+    QTimer m_busTimer;
+    std::chrono::milliseconds m_callLimit{kInhibitLimit};
+    int m_fd = -1;
+    bool m_processing = false;
+    bool m_dropWanted = false;
     bool m_connected = false;
     bool m_keepAwake = false;
     bool m_checkQueued = false;
@@ -186,18 +314,15 @@ private:
     UniqueFd m_lock;
     Lock m_held = Lock::None;
     Lock m_asked = Lock::None;
-    std::uint64_t m_serial = 0;  // of the latest request; an answer of an older one is dropped
 };
 
 }  // namespace power_detail
 
-SleepMonitor::SleepMonitor(Handlers handlers, const std::string& busAddress)
-    : m_watch(std::make_unique<power_detail::LoginWatch>(std::move(handlers), busAddress)) {}
+SleepMonitor::SleepMonitor(Handlers handlers, const std::string& busAddress, std::chrono::milliseconds busLimit)
+    : m_watch(std::make_unique<power_detail::LoginWatch>(std::move(handlers), busAddress, busLimit)) {}
 
 SleepMonitor::~SleepMonitor() = default;
 
 void SleepMonitor::KeepAwake(bool keepAwake) { m_watch->KeepAwake(keepAwake); }
 
 bool SleepMonitor::Connected() const { return m_watch->Connected(); }
-
-#include "SleepMonitor.moc"

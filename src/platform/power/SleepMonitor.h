@@ -7,10 +7,12 @@
 // taken again after the wake.
 //
 // Without a bus or a login manager the monitor does nothing and says
-// nothing. Nothing waits on the bus or the login manager: the monitor joins
-// the bus once it has answered (a bus that takes the connection and stays
-// silent leaves it idle), and every call to the login manager is answered
-// later, by the program's message loop, which also delivers the events.
+// nothing. Nothing waits on the bus or the login manager: connecting,
+// logging in, the bus's greeting and every call to the login manager go on
+// in the program's message loop, which also delivers the events, and the
+// monitor joins the bus once it has greeted. A bus that stays silent at any
+// step, or fails, leaves it idle; none ends the process.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,9 +31,12 @@ public:
         std::function<void()> resume;
     };
 
-    // Listens on the bus at `busAddress` (a D-Bus address), or on the
-    // system bus when it is empty.
-    explicit SleepMonitor(Handlers handlers, const std::string& busAddress = {});
+    // Listens on the bus at `busAddress` (a D-Bus address, or a list of
+    // them tried in turn), or on the system bus when it is empty. A bus that
+    // has not greeted the monitor within `busLimit` is given up, and so is
+    // a call to it not answered by then.
+    explicit SleepMonitor(Handlers handlers, const std::string& busAddress = {},
+                          std::chrono::milliseconds busLimit = std::chrono::seconds(25));
     ~SleepMonitor();
     SleepMonitor(const SleepMonitor&) = delete;
     SleepMonitor& operator=(const SleepMonitor&) = delete;
@@ -42,7 +47,7 @@ public:
     void KeepAwake(bool keepAwake);
 
     // Connected to the bus (whether or not a login manager is on it); not
-    // before the message loop has seen the bus answer.
+    // before the message loop has seen the bus greet the monitor.
     bool Connected() const;
 
 private:

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/power/LoopTicker.h"
 #include "platform/power/MuteBus.h"
 #include "platform/power/PrivateBus.h"
 #include "platform/power/SleepMonitor.h"
@@ -175,6 +178,80 @@ TEST(SleepMonitorWithoutABus, StaysIdleAndQuietAndNeverWaits) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(10000));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(events, 0);
+    }
+}
+
+// Buses that break down at each step of joining: the loop's own timers keep
+// ticking on time throughout, the process lives on, and where a working bus
+// follows in the address list the monitor joins it and takes its delay
+// lock. The monitor's bus limit is shortened to a second, so that the
+// broken buses are given up within the test.
+TEST(SleepMonitorOnABrokenBus, NeverHoldsTheLoopAndJoinsAWorkingBusThatFollows) {
+    TempDir dir;
+    PrivateBus working(dir.str());
+    ASSERT_TRUE(working.Started()) << working.Problem();
+    StandInLogin login(working.Address());
+    ASSERT_TRUE(login.Registered());
+    const std::string missing = "unix:path=" + dir.str() + "/no-bus";
+    constexpr auto kBusLimit = milliseconds(1000);
+    struct Case {
+        const char* name;
+        MuteBus::Manner manner;
+        int monitors;           // started side by side
+        bool missingFirst;      // the broken bus's address is one nobody listens on
+        bool workingFollows;    // the private bus follows in the list
+    };
+    const std::vector<Case> cases = {
+        {"silent", MuteBus::Manner::Silent, 1, false, false},
+        {"logs in and never answers the greeting", MuteBus::Manner::LogsInOnly, 1, false, false},
+        {"answers only the first connection", MuteBus::Manner::LogsInFirstOnly, 2, false, false},
+        {"closes at once", MuteBus::Manner::ClosesAtOnce, 1, false, false},
+        {"a missing address before the private bus", MuteBus::Manner::Silent, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir muteDir;
+        // Held past the monitor's limit: a monitor that waited for it shows.
+        MuteBus broken(muteDir.str(), std::chrono::seconds(30), c.manner);
+        ASSERT_TRUE(broken.Started()) << broken.Problem();
+        std::string address = c.missingFirst ? missing : broken.Address();
+        if (c.workingFollows) address += ";" + working.Address();
+        const int heldBefore = login.Held("delay");
+        testing::internal::CaptureStderr();
+        int events = 0;
+        {
+            LoopTicker ticker(milliseconds(20));
+            std::vector<std::unique_ptr<SleepMonitor>> monitors;
+            for (int i = 0; i < c.monitors; ++i)
+                monitors.push_back(std::make_unique<SleepMonitor>(
+                    SleepMonitor::Handlers{[&] { ++events; }, [&] { ++events; }}, address, kBusLimit));
+            if (c.workingFollows) {
+                EXPECT_TRUE(PumpUntil([&] { return login.Held("delay") == heldBefore + 1; }));
+                EXPECT_TRUE(monitors[0]->Connected());
+            } else {
+                // Past the limit: the broken bus has been given up meanwhile.
+                PumpFor(kBusLimit + milliseconds(500));
+                for (const auto& monitor : monitors) EXPECT_FALSE(monitor->Connected());
+                EXPECT_EQ(login.Held("delay"), heldBefore);
+            }
+            PumpFor(milliseconds(300));  // the loop runs on with the monitors
+            monitors.clear();
+            PumpFor(milliseconds(50));
+            // Not a timing: a call that waited on the bus would hold the
+            // loop for the bus library's limit (25 s) or at least the
+            // monitor's (1 s); this allows for a slow machine.
+            EXPECT_GT(ticker.Ticks(), 10);
+            EXPECT_LT(ticker.LongestGap(), milliseconds(700));
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(events, 0);
+        // Each broken bus was reached, as far as its manner goes.
+        if (!c.missingFirst) {
+            EXPECT_GE(broken.Taken(), c.monitors);
+        }
+        if (c.manner == MuteBus::Manner::LogsInOnly || c.manner == MuteBus::Manner::LogsInFirstOnly) {
+            EXPECT_EQ(broken.LoggedIn(), 1);
+        }
     }
 }
 

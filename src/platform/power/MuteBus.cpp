@@ -1,6 +1,8 @@
 #include "platform/power/MuteBus.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -11,21 +13,40 @@
 #include <string>
 #include <vector>
 
-MuteBus::MuteBus(const std::string& folder, std::chrono::milliseconds holdLimit, Manner manner) {
-    const std::string path = folder + "/mute-bus.socket";
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) {
-        m_problem = path + ": too long for a socket";
-        return;
-    }
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    m_listener = UniqueFd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!m_listener.valid() ||
-        bind(m_listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        listen(m_listener.get(), 16) != 0) {
-        m_problem = path + ": cannot listen: " + std::strerror(errno);
-        return;
+MuteBus::MuteBus(const std::string& folder, std::chrono::milliseconds holdLimit, Manner manner,
+                 Transport transport) {
+    if (transport == Transport::LocalTcp) {
+        // A port of the system's choosing on the loopback interface.
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        m_listener = UniqueFd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (!m_listener.valid() ||
+            bind(m_listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            listen(m_listener.get(), 16) != 0 ||
+            getsockname(m_listener.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            m_problem = std::string("cannot listen on the loopback interface: ") + std::strerror(errno);
+            return;
+        }
+        m_address = "tcp:host=127.0.0.1,port=" + std::to_string(ntohs(address.sin_port)) + ",family=ipv4";
+    } else {
+        const std::string path = folder + "/mute-bus.socket";
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path) {
+            m_problem = path + ": too long for a socket";
+            return;
+        }
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        m_listener = UniqueFd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        if (!m_listener.valid() ||
+            bind(m_listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            listen(m_listener.get(), 16) != 0) {
+            m_problem = path + ": cannot listen: " + std::strerror(errno);
+            return;
+        }
+        m_address = "unix:path=" + path;
     }
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
@@ -34,7 +55,6 @@ MuteBus::MuteBus(const std::string& folder, std::chrono::milliseconds holdLimit,
     }
     m_stopRead = UniqueFd(fds[0]);
     m_stopWrite = UniqueFd(fds[1]);
-    m_address = "unix:path=" + path;
     m_thread = std::thread([this, holdLimit, manner] { Serve(holdLimit, manner); });
 }
 

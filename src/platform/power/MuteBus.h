@@ -1,14 +1,14 @@
 #pragma once
 // For tests: a bus that takes every connection and never answers a call,
 // as a stopped, hung or broken bus daemon does. It listens on a socket in a
-// folder of the test's own, on a thread of its own, so that a program
-// waiting on it in the test's own thread cannot stop it. How far it gets
-// with a connection is its manner: it stays silent, logs the client in and
-// then says nothing more (not even to the greeting every client sends
-// first), does that for the first connection only, or closes each one at
-// once. A connection is held open until the object goes or, at the latest,
-// the hold limit after it was taken: a program that waits for an answer is
-// let go then rather than holding the test for ever.
+// folder of the test's own (or on a loopback port), on a thread of its own,
+// so that a program waiting on it in the test's own thread cannot stop it.
+// How far it gets with a connection is its manner: it stays silent, logs
+// the client in and then says nothing more (not even to the greeting every
+// client sends first), does that for the first connection only, or closes
+// each one at once. A connection is held open until the object goes or, at
+// the latest, the hold limit after it was taken: a program that waits for
+// an answer is let go then rather than holding the test for ever.
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -25,13 +25,19 @@ public:
         ClosesAtOnce,       // each connection closed as soon as it is taken
     };
 
-    MuteBus(const std::string& folder, std::chrono::milliseconds holdLimit, Manner manner = Manner::Silent);
+    enum class Transport {
+        UnixSocket,  // a socket in the folder
+        LocalTcp,    // a port of the loopback interface
+    };
+
+    MuteBus(const std::string& folder, std::chrono::milliseconds holdLimit, Manner manner = Manner::Silent,
+            Transport transport = Transport::UnixSocket);
     ~MuteBus();
     MuteBus(const MuteBus&) = delete;
     MuteBus& operator=(const MuteBus&) = delete;
 
     bool Started() const { return m_thread.joinable(); }
-    // The address to connect to ("unix:path=...").
+    // The address to connect to ("unix:path=..." or "tcp:host=...").
     const std::string& Address() const { return m_address; }
     // Why it did not start.
     const std::string& Problem() const { return m_problem; }

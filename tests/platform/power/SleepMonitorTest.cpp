@@ -200,6 +200,7 @@ TEST(SleepMonitorOnABrokenBus, NeverHoldsTheLoopAndJoinsAWorkingBusThatFollows) 
         int monitors;           // started side by side
         bool missingFirst;      // the broken bus's address is one nobody listens on
         bool workingFollows;    // the private bus follows in the list
+        MuteBus::Transport transport = MuteBus::Transport::UnixSocket;
     };
     const std::vector<Case> cases = {
         {"silent", MuteBus::Manner::Silent, 1, false, false},
@@ -207,12 +208,13 @@ TEST(SleepMonitorOnABrokenBus, NeverHoldsTheLoopAndJoinsAWorkingBusThatFollows) 
         {"answers only the first connection", MuteBus::Manner::LogsInFirstOnly, 2, false, false},
         {"closes at once", MuteBus::Manner::ClosesAtOnce, 1, false, false},
         {"a missing address before the private bus", MuteBus::Manner::Silent, 1, true, true},
+        {"a tcp address, silent", MuteBus::Manner::Silent, 1, false, false, MuteBus::Transport::LocalTcp},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir muteDir;
         // Held past the monitor's limit: a monitor that waited for it shows.
-        MuteBus broken(muteDir.str(), std::chrono::seconds(30), c.manner);
+        MuteBus broken(muteDir.str(), std::chrono::seconds(30), c.manner, c.transport);
         ASSERT_TRUE(broken.Started()) << broken.Problem();
         std::string address = c.missingFirst ? missing : broken.Address();
         if (c.workingFollows) address += ";" + working.Address();

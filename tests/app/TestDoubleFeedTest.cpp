@@ -119,6 +119,10 @@ const OpenCase kOpens[] = {
      {{90, 0xFF}, {91, 0x00}}, 1},
     {"m5_230_stored_spin", 5, {90, 0x01, 0, 0, 0, 0}, {{Id(IDC_EDIT_SENDLEVEL_CENTER), "90"}},
      {{90, 0xFF}, {91, 0x01}}, 1},
+    // A new frequency is written with the levels, then once more as the
+    // dialog's whole settings.
+    {"m12_frequency_change", 12, {90, 0x01, 0, 0, 0, 0}, {{Id(IDC_EDIT_SENDLEVEL_CENTER), "90"}},
+     {{90, 0x01}, {90, 0xFF}, {90, 0xFF}}, 0, "210"},
 };
 
 class TestDoubleFeedOpen : public TestDoubleFeed, public ::testing::WithParamInterface<OpenCase> {};

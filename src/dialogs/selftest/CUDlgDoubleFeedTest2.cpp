@@ -416,9 +416,15 @@ void CUDlgDoubleFeedTest2::OnKillfocusEditSendlevel() {
     if (m_bRunning && !ApplySettings(TRUE)) OnButtonStop();
 }
 
+// The new frequency goes out with the levels at once, and then the
+// dialog's settings once more as START writes them.
 void CUDlgDoubleFeedTest2::OnSelchangeComboFrequency() {
     if (!UpdateData(TRUE) || !m_bRunning) return;
-    if (!WriteLevels(m_nLeft, m_nCenter, m_nRight, m_nLeftCenter, m_nRightCenter, CodeToWrite())) OnButtonStop();
+    if (!WriteLevels(m_nLeft, m_nCenter, m_nRight, m_nLeftCenter, m_nRightCenter, ChosenCode())) {
+        OnButtonStop();
+        return;
+    }
+    if (m_bRunning && !ApplySettings(TRUE)) OnButtonStop();
 }
 
 void CUDlgDoubleFeedTest2::OnTimer(UINT_PTR id) {

@@ -92,8 +92,9 @@ private:
     // code on the models with a frequency choice, 0xFF (no frequency) on
     // the rest.
     BYTE CodeToWrite() const;
-    // What an arrow sends while the test runs: the chosen item's code on
-    // every model, 0xFF (no frequency) when no item is chosen.
+    // What an arrow or a new frequency sends while the test runs: the
+    // chosen item's code on every model, 0xFF (no frequency) when no item
+    // is chosen.
     BYTE ChosenCode() const;
 
     static const MessageMap<CUDlgDoubleFeedTest2> kMessages;

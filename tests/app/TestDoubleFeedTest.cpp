@@ -1,8 +1,9 @@
 // The main window's Double feed button of the Test group against emulated
 // scanners: the detector test opened on the scanner's settings (the
 // five-channel order of models 57, 59 and 60 included), a run started and
-// stopped inside it, a failed first read that opens nothing, and the poll
-// and the reservation on every way out.
+// stopped inside it with the settings it writes on the way, a failed first
+// read that opens nothing, and the poll and the reservation on every way
+// out.
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ constexpr BYTE kVendorRead = 0xE0;
 constexpr BYTE kVendorWrite = 0xE1;
 constexpr BYTE kSettingsReadPage = 0x47;
 constexpr BYTE kModePage = 0x45;
+constexpr BYTE kSettingsWritePage = 0x48;
 constexpr BYTE kReserveUnit = 0x16;
 constexpr BYTE kReleaseUnit = 0x17;
 const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
@@ -69,6 +71,14 @@ protected:
                 modes.push_back(c.dataOut[0]);
         return modes;
     }
+    // The detector settings written, in order.
+    std::vector<Bytes> SettingsWrites() const {
+        std::vector<Bytes> writes;
+        for (const WireCommand& c : wire)
+            if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == kSettingsWritePage)
+                writes.push_back(c.dataOut);
+        return writes;
+    }
     void ExpectLeftClean() {
         EXPECT_EQ(reservedAfter, 0);
         EXPECT_FALSE(scanner->ReservedBy().has_value());
@@ -88,14 +98,31 @@ struct OpenCase {
     int model;
     Bytes settings;
     std::vector<std::pair<int, std::string>> shown;
+    // The settings block sent to the scanner, START's first.
+    std::vector<Bytes> written;
+    // While the test runs: Center's arrow pressed this often (up), then the
+    // frequency item chosen (nullptr: none).
+    int spin = 0;
+    const char* chosen = nullptr;
 };
 
 const OpenCase kOpens[] = {
-    {"m12_one_channel", 12, {90, 0x01, 0, 0, 0, 0}, {{Id(IDC_EDIT_SENDLEVEL_CENTER), "90"}}},
+    {"m12_one_channel", 12, {90, 0x01, 0, 0, 0, 0}, {{Id(IDC_EDIT_SENDLEVEL_CENTER), "90"}}, {{90, 0x01}}},
     // Slots 1-5 of the family: Center, LeftCenter, RightCenter, Left, Right.
     {"m57_five_slots", 57, {10, 20, 30, 40, 50, 0},
      {{Id(IDC_EDIT_SENDLEVEL_LEFT), "20"}, {Id(IDC_EDIT_SENDLEVEL_CENTER), "10"},
-      {Id(IDC_EDIT_SENDLEVEL_RIGHT), "30"}}},
+      {Id(IDC_EDIT_SENDLEVEL_RIGHT), "30"}},
+     {{10, 20, 30, 40, 50, 0}}},
+    // No frequency choice on model 5: START sends 0xFF, an arrow the code
+    // of the item the stored frequency byte chose (0x00: 220, 0x01: 230).
+    {"m5_220_stored_spin", 5, {90, 0x00, 0, 0, 0, 0}, {{Id(IDC_EDIT_SENDLEVEL_CENTER), "90"}},
+     {{90, 0xFF}, {91, 0x00}}, 1},
+    {"m5_230_stored_spin", 5, {90, 0x01, 0, 0, 0, 0}, {{Id(IDC_EDIT_SENDLEVEL_CENTER), "90"}},
+     {{90, 0xFF}, {91, 0x01}}, 1},
+    // A new frequency is written with the levels, then once more as the
+    // dialog's whole settings.
+    {"m12_frequency_change", 12, {90, 0x01, 0, 0, 0, 0}, {{Id(IDC_EDIT_SENDLEVEL_CENTER), "90"}},
+     {{90, 0x01}, {90, 0xFF}, {90, 0xFF}}, 0, "210"},
 };
 
 class TestDoubleFeedOpen : public TestDoubleFeed, public ::testing::WithParamInterface<OpenCase> {};
@@ -110,6 +137,12 @@ TEST_P(TestDoubleFeedOpen, OpensTheTestOnTheScannersSettingsAndRunsIt) {
         for (const auto& [id, text] : c.shown) EXPECT_EQ(d.Text(id), text) << id;
         EXPECT_TRUE(d.Click(Id(IDC_BUTTON_START)));
         ran = test->m_bRunning == 1;
+        if (c.spin) {
+            EXPECT_TRUE(d.Spin(Id(IDC_SPIN_SENDLEVEL_CENTER), c.spin));
+        }
+        if (c.chosen) {
+            EXPECT_TRUE(d.Choose(Id(IDC_COMBO_FREQUENCY), std::string(c.chosen)));
+        }
         EXPECT_TRUE(d.FireTimer(CUDlgDoubleFeedTest2::kLevelTimerId));
         EXPECT_NE(d.Text(Id(IDC_STATIC_FCISPEAK_CENTER)), "");
         EXPECT_TRUE(d.SaveScreenshot(Shot(c.name)));
@@ -117,6 +150,7 @@ TEST_P(TestDoubleFeedOpen, OpensTheTestOnTheScannersSettingsAndRunsIt) {
         EXPECT_TRUE(d.Click(IDCANCEL));
     });
     EXPECT_TRUE(ran);
+    EXPECT_EQ(SettingsWrites(), c.written);
     EXPECT_EQ(TestModeWrites(), (std::vector<BYTE>{0x89, 0x09})) << "the detector test on, then off";
     ExpectLeftClean();
 }

@@ -136,6 +136,10 @@ bool CUDlgDoubleFeedTest2::NineSteps() const { return Info() && Info()->doubleFe
 
 BYTE CUDlgDoubleFeedTest2::CodeToWrite() const { return FrequencyModel() ? GetFrequencyCode() : kNoFrequencyCode; }
 
+BYTE CUDlgDoubleFeedTest2::ChosenCode() const {
+    return m_nFrequency < 0 && !FixedFrequency() ? kNoFrequencyCode : GetFrequencyCode();
+}
+
 BYTE CUDlgDoubleFeedTest2::GetFrequencyCode() const {
     if (FixedFrequency()) return double_feed::kFixedFrequencyCode;
     return double_feed::StepCodeAt(m_nFrequency, NineSteps());
@@ -298,13 +302,13 @@ BOOL CUDlgDoubleFeedTest2::ApplySettings(BOOL write) {
     }
     if (!UpdateData(TRUE)) return FALSE;
     if (!Reserve()) return FALSE;
-    return WriteLevels(m_nLeft, m_nCenter, m_nRight, m_nLeftCenter, m_nRightCenter);
+    return WriteLevels(m_nLeft, m_nCenter, m_nRight, m_nLeftCenter, m_nRightCenter, CodeToWrite());
 }
 
-BOOL CUDlgDoubleFeedTest2::WriteLevels(int left, int center, int right, int leftCenter, int rightCenter) {
+BOOL CUDlgDoubleFeedTest2::WriteLevels(int left, int center, int right, int leftCenter, int rightCenter,
+                                       BYTE code) {
     auto byte = [](int level) { return static_cast<BYTE>(std::clamp(level, kMinLevel, kMaxLevel)); };
-    m_pSensor->SetSettings(byte(left), byte(center), byte(right), byte(leftCenter), byte(rightCenter),
-                           CodeToWrite());
+    m_pSensor->SetSettings(byte(left), byte(center), byte(right), byte(leftCenter), byte(rightCenter), code);
     if (m_pSensor->WriteSettings()) return TRUE;
     ReleaseIfReserved();
     return FALSE;
@@ -379,7 +383,8 @@ void CUDlgDoubleFeedTest2::StepLevel(int& level, NMHDR* header, LRESULT* result)
         if (!Reserve()) return;
         const int saved = level;
         level = stepped;
-        const BOOL written = WriteLevels(m_nLeft, m_nCenter, m_nRight, m_nLeftCenter, m_nRightCenter);
+        const BOOL written =
+            WriteLevels(m_nLeft, m_nCenter, m_nRight, m_nLeftCenter, m_nRightCenter, ChosenCode());
         if (!written) {
             level = saved;
             UpdateData(FALSE);
@@ -411,9 +416,15 @@ void CUDlgDoubleFeedTest2::OnKillfocusEditSendlevel() {
     if (m_bRunning && !ApplySettings(TRUE)) OnButtonStop();
 }
 
+// The new frequency goes out with the levels at once, and then the
+// dialog's settings once more as START writes them.
 void CUDlgDoubleFeedTest2::OnSelchangeComboFrequency() {
     if (!UpdateData(TRUE) || !m_bRunning) return;
-    if (!WriteLevels(m_nLeft, m_nCenter, m_nRight, m_nLeftCenter, m_nRightCenter)) OnButtonStop();
+    if (!WriteLevels(m_nLeft, m_nCenter, m_nRight, m_nLeftCenter, m_nRightCenter, ChosenCode())) {
+        OnButtonStop();
+        return;
+    }
+    if (m_bRunning && !ApplySettings(TRUE)) OnButtonStop();
 }
 
 void CUDlgDoubleFeedTest2::OnTimer(UINT_PTR id) {

@@ -78,7 +78,7 @@ private:
     void HandFocusTo(UINT buttonId);
     void StepLevel(int& level, NMHDR* header, LRESULT* result);
     // The five levels, the frequency code, and a write of them.
-    BOOL WriteLevels(int left, int center, int right, int leftCenter, int rightCenter);
+    BOOL WriteLevels(int left, int center, int right, int leftCenter, int rightCenter, BYTE code);
     void ShowLevels();
     BOOL Reserve();
     void ReleaseIfReserved();
@@ -88,9 +88,14 @@ private:
     bool FrequencyModel() const;
     bool FixedFrequency() const;
     bool NineSteps() const;
-    // What the scanner is sent as the frequency: the chosen item's code on
-    // the models with a frequency choice, 0xFF (no frequency) on the rest.
+    // What START and a typed level send as the frequency: the chosen item's
+    // code on the models with a frequency choice, 0xFF (no frequency) on
+    // the rest.
     BYTE CodeToWrite() const;
+    // What an arrow or a new frequency sends while the test runs: the
+    // chosen item's code on every model, 0xFF (no frequency) when no item
+    // is chosen.
+    BYTE ChosenCode() const;
 
     static const MessageMap<CUDlgDoubleFeedTest2> kMessages;
 };

@@ -387,8 +387,14 @@ TEST_F(ShadingDataDialog, PutWritesTheFileIntoTheScannerAndChoosesTheShadingSour
         const char* name;
         int code;
         bool setsSource;  // the family has a choice of shading source
+        int reported;     // the source the scanner reports when the dialog opens
+        bool user;        // "Use User Shading" at the Put
     };
-    const Case cases[] = {{"default_22", 22, true}, {"code47", 47, false}};
+    const Case cases[] = {
+        {"default_22", 22, true, 1, false},
+        {"default_22_user_shading", 22, true, 0, true},
+        {"code47", 47, false, 1, false},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string got = File(std::string(c.name) + "_got.csv");
@@ -400,7 +406,7 @@ TEST_F(ShadingDataDialog, PutWritesTheFileIntoTheScannerAndChoosesTheShadingSour
         // One byte of the user half's first slice changed in the raw file.
         const size_t row = 5;
         BYTE newValue = 0;
-        Open(c.code, {0, 1, 1}, [&](DialogTester& d, CUDlgShadingData& dlg) {
+        Open(c.code, {0, 1, c.reported}, [&](DialogTester& d, CUDlgShadingData& dlg) {
             EXPECT_TRUE(d.Click(IDC_CHECK_RAWDATA));
             EXPECT_TRUE(d.Click(IDC_BUTTON_GET));
             auto rows = ReadCsv(got);
@@ -408,8 +414,9 @@ TEST_F(ShadingDataDialog, PutWritesTheFileIntoTheScannerAndChoosesTheShadingSour
             newValue = static_cast<BYTE>((std::stoi(rows[row][2]) + 1) % 256);
             rows[row][2] = std::to_string(newValue);
             WriteCsv(changed, rows);
-            if (c.setsSource) {  // clear: factory shading
+            if (c.setsSource) {  // turned from what the scanner reported
                 EXPECT_TRUE(d.Click(IDC_CHECK_USE_USER_SHADING));
+                EXPECT_EQ(d.Checked(IDC_CHECK_USE_USER_SHADING), c.user);
             }
             WireLog::Get().Clear();
             EXPECT_TRUE(d.Click(IDC_BUTTON_PUT));
@@ -422,8 +429,65 @@ TEST_F(ShadingDataDialog, PutWritesTheFileIntoTheScannerAndChoosesTheShadingSour
         expected[0x20000 + row] = newValue;
         EXPECT_TRUE(AreaInFlash(c.code) == expected);
         if (c.setsSource) {
-            EXPECT_EQ(scanner->StoredBlock("shadingsource"), (std::vector<std::uint8_t>{0, 0}));
+            const std::uint8_t source = c.user ? 1 : 0;
+            EXPECT_EQ(scanner->StoredBlock("shadingsource"), (std::vector<std::uint8_t>{source, 0}));
         }
+    }
+}
+
+TEST_F(ShadingDataDialog, AFailedShadingSourceCommandAfterAPutIsReportedNotComplete) {
+    // The shading source is read (0xE0) and then written (0xE1) after the
+    // data went into the flash; either failing is the failure of the Put.
+    struct Case {
+        const char* name;
+        BYTE opcode;
+        bool writeSent;
+    };
+    const Case cases[] = {{"query_fails", 0xE0, false}, {"write_fails", 0xE1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string got = File(std::string("source_") + c.name + "_got.csv");
+        const std::string changed = File(std::string("source_") + c.name + "_changed.csv");
+        messages->ExpectFile(got);
+        messages->Expect("Complete");
+        messages->ExpectFile(changed);
+        messages->Expect("");  // the command's own error
+        messages->Expect("Failed to adjust!");
+        size_t beforePut = 0;
+        BYTE newValue = 0;
+        Open(22, {0, 1, 1}, [&](DialogTester& d, CUDlgShadingData& dlg) {
+            EXPECT_TRUE(d.Click(IDC_CHECK_RAWDATA));
+            EXPECT_TRUE(d.Click(IDC_BUTTON_GET));
+            auto rows = ReadCsv(got);
+            ASSERT_FALSE(rows.empty());
+            newValue = static_cast<BYTE>((std::stoi(rows[0][2]) + 1) % 256);
+            rows[0][2] = std::to_string(newValue);
+            WriteCsv(changed, rows);
+            // Cleared, so that a write that got through would show.
+            EXPECT_TRUE(d.Click(IDC_CHECK_USE_USER_SHADING));
+            scanner->Faults().CheckConditionOnPage(c.opcode, 0xA4, {.key = 4, .asc = 0x44, .ascq = 0x00});
+            beforePut = messages->shown().size();
+            WireLog::Get().Clear();
+            EXPECT_TRUE(d.Click(IDC_BUTTON_PUT));
+            scanner->Faults().Clear();
+            EXPECT_GT(FlashWrites(), 0u);
+            EXPECT_EQ(ShadingSourceWritten(), c.writeSent);
+            ExpectIdle(dlg);
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+            d.Click(IDCANCEL);
+        });
+        EXPECT_EQ(messages->pending(), 0u);
+        const auto& shown = messages->shown();
+        ASSERT_GT(shown.size(), beforePut);
+        EXPECT_EQ(shown.back().text, "Failed to adjust!");
+        EXPECT_EQ(shown.back().type & MB_ICONMASK, MB_ICONSTOP);
+        for (size_t i = beforePut; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i].text.find("Complete"), std::string::npos) << shown[i].text;
+        // The data itself is in the flash; the source is as it was.
+        std::vector<BYTE> expected = NewArea(22);
+        expected[0x20000] = newValue;
+        EXPECT_TRUE(AreaInFlash(22) == expected);
+        EXPECT_EQ(scanner->StoredBlock("shadingsource"), (std::vector<std::uint8_t>{1, 0}));
     }
 }
 

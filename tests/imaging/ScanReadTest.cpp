@@ -247,8 +247,9 @@ std::vector<BYTE> PixelSizeReply(std::uint32_t pixels, std::uint32_t lines) {
 // before any memory is taken for it, as a failed read: the communication
 // error, the scanner released and the session ended. What a scanner may add
 // around the window (an eighth and 80 lines or pixels) is taken. The size
-// the scanner gives again after the scan is held to the same: a whole
-// 1-bit page scan then fails the same way.
+// the scanner gives again after the scan is held to the same, and to the
+// width the pages were made for: a whole 1-bit page scan then fails the
+// same way.
 struct OversizeCase {
     const char* name;
     BYTE model;
@@ -275,6 +276,8 @@ const OversizeCase kOversizes[] = {
     {"garbled reply after the scan", 62, false, 100, 1, 9600, 15435, PixelSizeReply(236, 3801088), false, true},
     {"garbled lines after the scan", 62, false, 100, 1, 9600, 15435, PixelSizeReply(800, 3801088), false, true},
     {"no pixels after the scan", 62, false, 100, 1, 9600, 15435, PixelSizeReply(0, 0), false, true},
+    // Rows laid out 800 pixels wide cannot be described as narrower ones.
+    {"narrower width after the scan", 62, false, 100, 1, 9600, 15435, PixelSizeReply(792, 1286), false, true},
 };
 
 TEST_F(ScanReadRoad, APageSizeTheWindowCannotHaveIsRefusedAsAFailedRead) {

@@ -75,6 +75,7 @@ protected:
     }
     void SetUp() override {
         std::filesystem::create_directories(dir.path() / "run");
+        std::filesystem::permissions(dir.path() / "run", std::filesystem::perms::owner_all);  // private, or refused
         dir.Write("Emulator.ini", "[Scanner1]\nModel=62\nStateFile=scanner1.state\n");
     }
     TempDir dir;

@@ -281,6 +281,48 @@ TEST_F(ProgramProcess, NothingIsMadeThroughLinksAtTheLockNamesInTheSharedTempora
     }
 }
 
+// run.sh leaves the runtime folder to the program: a window started through
+// it, as the README starts it, and a plain start of the program (a cron
+// report, a desktop entry) find each other's lock, and the later start hands
+// over to the first.
+TEST_F(ProgramProcess, AWindowStartedByRunShAndAPlainStartFindEachOther) {
+    namespace fs = std::filesystem;
+    // The source tree as run.sh sees it, with the built program in its place
+    // and nothing to set up or build.
+    const fs::path tree = dir.path() / "tree";
+    fs::create_directories(tree / "scripts");
+    fs::create_directories(tree / "build/bin");
+    fs::copy_file(fs::path(HF_SOURCE_DIR) / "scripts/run.sh", tree / "scripts/run.sh");
+    dir.Write("tree/scripts/setup.sh", "");
+    dir.Write("tree/scripts/build.sh", "");
+    fs::create_symlink(BuiltProgramDir() / "harrowfeld", tree / "build/bin/harrowfeld");
+    // A root shell: no runtime folder named. The emulator's file is named,
+    // so run.sh writes none.
+    auto env = Environment();
+    env.erase("XDG_RUNTIME_DIR");
+    env["TMPDIR"] = (dir.path() / "tmp").string();
+    fs::create_directories(dir.path() / "tmp");
+    const std::string socketName = std::string(kMultiCheckMutexName) + ".lock.socket";
+    // Wherever it is, as long as it is in the temporary folder given.
+    const auto listening = [&] {
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(dir.path() / "tmp", error), end; !error && it != end;
+             it.increment(error))
+            if (it->path().filename() == socketName) return true;
+        return false;
+    };
+
+    Program first("/bin/bash", {(tree / "scripts/run.sh").string()}, env, {"XDG_RUNTIME_DIR"},
+                  (dir.path() / "run-sh.txt").string());
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(WaitFor(listening, 30s)) << FileText((dir.path() / "run-sh.txt").string());
+
+    Program second({}, env, {"XDG_RUNTIME_DIR"});
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(second.WaitExit(30s), std::optional<int>(0));
+    EXPECT_FALSE(first.WaitExit(200ms).has_value());
+}
+
 // Where no private runtime folder can be had (nothing can be made in the
 // temporary folder), the program does not run unlocked: one line says so and
 // it ends with 3. A refused command line is said first and keeps its 1.

@@ -34,4 +34,6 @@ void ScratchFolder::BecomeHome() const {
         fs::create_directories(dir);
         setenv(name, dir.c_str(), 1);
     }
+    // Private to the user (rights 0700), as a runtime folder must be to be used.
+    fs::permissions(m_path / "XDG_RUNTIME_DIR", fs::perms::owner_all);
 }

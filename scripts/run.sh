@@ -37,20 +37,8 @@ INI
   echo "run.sh: no scanner found; emulating model 62 ($program_dir/Emulator.ini)" >&2
 fi
 
-# Qt keeps its runtime files (and the program its single-instance socket) in
-# XDG_RUNTIME_DIR, which a login session sets. Without one (as root, over
-# ssh, in a container) the run gets a folder of its own: the same for every
-# run of this user, so that a second start finds the first, and private to
-# the user (mode 0700), as the runtime folder must be.
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  runtime="${TMPDIR:-/tmp}/harrowfeld-runtime-$(id -u)"
-  mkdir -p -m 0700 "$runtime"
-  # A folder someone else made there, or a link, is not taken.
-  if [ -L "$runtime" ] || [ "$(stat -c %u "$runtime")" != "$(id -u)" ]; then
-    echo "run.sh: $runtime is not this user's own folder; remove it or set XDG_RUNTIME_DIR" >&2
-    exit 1
-  fi
-  chmod 0700 "$runtime"
-  export XDG_RUNTIME_DIR="$runtime"
-fi
+# The runtime folder (the single-instance socket, the locks) is left to the
+# program: it chooses it by one rule for every start of a user, so that this
+# window and one started any other way (a cron report, a desktop entry) find
+# each other.
 exec "$program_dir/harrowfeld" "$@"

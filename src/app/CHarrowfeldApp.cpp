@@ -15,12 +15,18 @@
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
 
+namespace {
+// The run ends at once: it would have run without its locks.
+constexpr int kNoLockExitCode = 3;
+}  // namespace
+
 int CHarrowfeldApp::Run(int argc, const char* const* argv) {
     // Before anything asks for it: a session that names no runtime folder
     // (cron, a root shell) gets the program's own, and standard error stays
     // the program's, for the scripts that read it.
     m_runtimeFolder.emplace();
-    if (!m_runtimeFolder->Problem().empty())
+    // Where none can be had, that is said after the command line's check.
+    if (m_runtimeFolder->Found() && !m_runtimeFolder->Problem().empty())
         std::fprintf(stderr, "harrowfeld: %s\n", m_runtimeFolder->Problem().c_str());
     int exitCode = 0;
     InitInstance(argc, argv, &exitCode);
@@ -41,8 +47,15 @@ BOOL CHarrowfeldApp::InitInstance(int argc, const char* const* argv, int* exitCo
         if (exitCode) *exitCode = code;
         return FALSE;
     }
+    // Locks and the single-instance socket are made only in a private
+    // runtime folder: without one, neither the window nor the report runs.
+    if (m_runtimeFolder && !m_runtimeFolder->Found()) {
+        std::fprintf(stderr, "harrowfeld: %s; nothing is done\n", m_runtimeFolder->Problem().c_str());
+        if (exitCode) *exitCode = kNoLockExitCode;
+        return FALSE;
+    }
     // The unattended report runs also beside a running copy.
-    if (!m_cmdInfo.m_bInf && !CheckSingleInstance()) return FALSE;
+    if (!m_cmdInfo.m_bInf && !CheckSingleInstance(exitCode)) return FALSE;
 
     int availability = DEV_AVAILABLE_NONE;
     DevInit(&availability, DEV_INIT_STI);
@@ -86,10 +99,15 @@ int CHarrowfeldApp::ExitInstance() {
     return 0;
 }
 
-int CHarrowfeldApp::CheckSingleInstance() {
+int CHarrowfeldApp::CheckSingleInstance(int* exitCode) {
     switch (m_hMultiCheckMutex.Claim(kMultiCheckMutexName, kMainWindowProperty)) {
     case SingleInstance::Result::First: return 1;
-    case SingleInstance::Result::Failed: return 0;
+    case SingleInstance::Result::Failed:
+        // Without the lock no later start would find this copy.
+        std::fprintf(stderr, "harrowfeld: the single-instance lock %s cannot be made; nothing is done\n",
+                     NamedMutex::LockFilePath(kMultiCheckMutexName).c_str());
+        if (exitCode) *exitCode = kNoLockExitCode;
+        return 0;
     case SingleInstance::Result::Other:
         // The running copy brings its window forward; this one ends quietly
         // whether it answered or not.

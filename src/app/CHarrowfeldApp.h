@@ -31,8 +31,10 @@ public:
     std::optional<RuntimeFolder> m_runtimeFolder;
 
     // The whole run: InitInstance, then ExitInstance. Returns the process's
-    // exit code: 1 for a command line the program refuses, else 0. The
-    // unattended report ends the process itself with its own code.
+    // exit code: 1 for a command line the program refuses, 3 where no
+    // private runtime folder can be had or the single-instance lock cannot
+    // be made (nothing runs unlocked), else 0. The unattended report ends
+    // the process itself with its own code.
     int Run(int argc, const char* const* argv);
 
     // Start-up up to the end of the main window; 0 always (the program has
@@ -43,8 +45,8 @@ public:
 
     // 1 when this is the only copy (the mutex is now held); 0 when another
     // copy runs (asked to bring its window forward) or the mutex cannot be
-    // made.
-    int CheckSingleInstance();
+    // made, which is said on standard error and sets `exitCode` to 3.
+    int CheckSingleInstance(int* exitCode = nullptr);
 
     // Shuts the connection library down and starts it again for the STI
     // transport alone.

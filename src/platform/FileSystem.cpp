@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -52,6 +54,24 @@ bool IsSymbolicLink(const std::string& path) {
     return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+std::string WhyNotPrivateFolder(const std::string& path) {
+    // "link/" would name the folder the link points to.
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    struct stat st;
+    if (folder.empty() || ::lstat(folder.c_str(), &st) != 0)
+        return std::string("it cannot be examined: ") + std::strerror(folder.empty() ? ENOENT : errno);
+    if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
+    if (!S_ISDIR(st.st_mode)) return "it is not a folder";
+    if (st.st_uid != ::geteuid()) return "it belongs to another user";
+    if ((st.st_mode & 07777) != 0700) {
+        char rights[40];
+        std::snprintf(rights, sizeof rights, "its rights are %04o, not 0700", static_cast<unsigned>(st.st_mode & 07777));
+        return rights;
+    }
+    return {};
+}
+
 bool IsWritableByOthers(const std::string& path) {
     struct stat st;
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWOTH) != 0;
@@ -83,7 +103,7 @@ std::string GetCurrentFolder() {
 
 std::string GetUserTempFolder() {
     const std::string dir = AbsoluteEnv("TMPDIR");
-    return dir.empty() ? "/tmp" : dir;
+    return FolderExists(dir) ? dir : "/tmp";
 }
 
 std::string GetUserDocumentsFolder() {
@@ -100,6 +120,5 @@ std::string GetSystemDataFolder() {
 
 std::string GetRuntimeFolder() {
     const std::string dir = AbsoluteEnv("XDG_RUNTIME_DIR");
-    if (!dir.empty() && FolderExists(dir)) return dir;
-    return "/tmp";
+    return !dir.empty() && WhyNotPrivateFolder(dir).empty() ? dir : std::string();
 }

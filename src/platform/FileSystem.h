@@ -10,6 +10,11 @@ bool FolderExists(const std::string& path);        // ... and it is a folder
 bool IsOwnWritableFolder(const std::string& path);
 // The path itself is a symbolic link (to anything, or to nothing).
 bool IsSymbolicLink(const std::string& path);
+// Why the path is no folder private to this process's user: it must itself
+// be a folder (no symbolic link to one, trailing '/' or not), belong to the
+// user and have rights of exactly 0700 (no sticky, setgid or setuid bit).
+// Empty when it is one.
+std::string WhyNotPrivateFolder(const std::string& path);
 // The folder the path names (a link followed) lets every user create and
 // remove entries in it, as /tmp does.
 bool IsWritableByOthers(const std::string& path);
@@ -23,7 +28,8 @@ std::string FindFolderIgnoringCase(const std::string& parent, const std::string&
 // The process's current folder, or the empty text.
 std::string GetCurrentFolder();
 
-// The user's temporary folder: $TMPDIR when it is an absolute path, else /tmp.
+// The user's temporary folder: $TMPDIR when it is an absolute path to a
+// folder, else /tmp.
 std::string GetUserTempFolder();
 // The user's documents folder: $XDG_DOCUMENTS_DIR when absolute, else
 // $HOME/Documents; created when missing. Empty when there is no home.
@@ -31,5 +37,7 @@ std::string GetUserDocumentsFolder();
 // The folder that stands in for the system drive's own folders:
 // $XDG_DATA_HOME when absolute, else $HOME/.local/share. Empty without home.
 std::string GetSystemDataFolder();
-// The runtime folder for locks: $XDG_RUNTIME_DIR when it is a folder, else /tmp.
+// The runtime folder for locks: $XDG_RUNTIME_DIR when it is an absolute path
+// to a folder private to this user (WhyNotPrivateFolder), else the empty
+// text: never a shared folder, where another user could plant a link.
 std::string GetRuntimeFolder();

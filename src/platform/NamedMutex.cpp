@@ -20,8 +20,10 @@ struct flock WholeFile(short type) {
     return fl;
 }
 
-int OpenLockFile(const std::string& name) {
-    return ::open(NamedMutex::LockFilePath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+// Never through a link at the file's name, and the user's alone: no other
+// user can take or hold the lock.
+int OpenLockFile(const std::string& path) {
+    return ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 }  // namespace
@@ -29,15 +31,18 @@ int OpenLockFile(const std::string& name) {
 NamedMutex::~NamedMutex() { Close(); }
 
 std::string NamedMutex::LockFilePath(const std::string& name) {
+    const std::string folder = GetRuntimeFolder();
+    if (folder.empty()) return {};
     std::string file;
     for (char c : name) file += (c == '/' || c == '\\') ? '_' : c;
-    return GetRuntimeFolder() + "/" + file + ".lock";
+    return folder + "/" + file + ".lock";
 }
 
 NamedMutex::Result NamedMutex::Create(const std::string& name) {
     Close();
-    if (name.empty()) return Result::Failed;
-    const int fd = OpenLockFile(name);
+    const std::string path = LockFilePath(name);
+    if (name.empty() || path.empty()) return Result::Failed;
+    const int fd = OpenLockFile(path);
     if (fd < 0) return Result::Failed;
     struct flock fl = WholeFile(F_WRLCK);
     int rc;
@@ -61,8 +66,9 @@ void NamedMutex::Close() {
 }
 
 bool NamedMutex::Exists(const std::string& name) {
-    if (name.empty()) return false;
-    const int fd = ::open(LockFilePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+    const std::string path = LockFilePath(name);
+    if (name.empty() || path.empty()) return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;  // never created: nobody holds it
     struct flock fl = WholeFile(F_WRLCK);
     const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;

@@ -1,8 +1,10 @@
 #pragma once
 // A mutex that other processes see by its name ("TavrSUtilityMultiCheckMutex",
 // "TavrUtilityDeviceLockMutex"): an advisory lock on a file of that name in
-// the runtime folder. The lock belongs to the object and vanishes when it is
-// destroyed or its process dies, so a crashed holder never blocks the next.
+// the user's private runtime folder (GetRuntimeFolder), made with rights 0600
+// and never opened through a link. The lock belongs to the object and
+// vanishes when it is destroyed or its process dies, so a crashed holder
+// never blocks the next. Without a private runtime folder there is no mutex.
 #include <string>
 
 class NamedMutex {
@@ -10,7 +12,7 @@ public:
     enum class Result {
         Created,        // this object now holds the mutex
         AlreadyExists,  // another holder (another process, or another object) has it
-        Failed,         // the lock file could not be opened
+        Failed,         // the lock file could not be opened (or there is no private runtime folder)
     };
 
     NamedMutex() = default;
@@ -26,7 +28,8 @@ public:
 
     // Whether some holder has the mutex now, asked without taking it.
     static bool Exists(const std::string& name);
-    // The lock file that stands for the mutex.
+    // The lock file that stands for the mutex; empty without a private
+    // runtime folder.
     static std::string LockFilePath(const std::string& name);
 
 private:

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -35,39 +34,47 @@ std::string WhyNotUsable(const std::string& path) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) {
         if (errno != ENOENT) return std::string("it cannot be examined: ") + std::strerror(errno);
-        if (::mkdir(path.c_str(), kPrivate) != 0 && errno != EEXIST)
+        if (::mkdir(path.c_str(), kPrivate) == 0) {
+            // Made just now by this user: the umask may have taken rights
+            // away, never added any, so the rights are set as they must be.
+            ::chmod(path.c_str(), kPrivate);
+        } else if (errno != EEXIST) {
             return std::string("it cannot be made: ") + std::strerror(errno);
-        if (::lstat(path.c_str(), &st) != 0) return std::string("it cannot be examined: ") + std::strerror(errno);
-        // Made just now by this user: the umask may have taken rights away,
-        // never added any, so the rights are set as they must be.
-        if (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && ::chmod(path.c_str(), kPrivate) == 0)
-            st.st_mode = (st.st_mode & ~07777u) | kPrivate;
+        }
     }
-    if (S_ISLNK(st.st_mode)) return "it is a symbolic link";
-    if (!S_ISDIR(st.st_mode)) return "it is not a folder";
-    if (st.st_uid != ::geteuid()) return "it belongs to another user";
-    if ((st.st_mode & 07777) != kPrivate) {
-        char rights[40];
-        std::snprintf(rights, sizeof rights, "its rights are %04o, not 0700", static_cast<unsigned>(st.st_mode & 07777));
-        return rights;
-    }
-    return {};
+    return WhyNotPrivateFolder(path);
+}
+
+// The path without trailing '/' (the root stays "/").
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
 }
 
 }  // namespace
 
 RuntimeFolder::RuntimeFolder() {
-    if (std::getenv("XDG_RUNTIME_DIR")) return;
+    std::string problem;
+    // The session's folder; an empty or relative name names none.
+    if (const char* session = std::getenv("XDG_RUNTIME_DIR"); session && session[0] == '/') {
+        const std::string folder = WithoutTrailingSlashes(session);
+        const std::string why = WhyNotUsable(folder);
+        if (why.empty()) {
+            m_found = true;
+            return;
+        }
+        problem = "the runtime folder " + folder + " is not used: " + why;
+    }
     // The usual folder, else one of the program's own: both keep their name
-    // from run to run, so that every run of this user finds the others'
-    // locks there.
+    // from run to run, so that every run of this user, however started,
+    // finds the others' locks there.
     const std::string temp = GetUserTempFolder();
     const std::string user = UserName();
-    std::string problem;
     for (const std::string& candidate : {temp + "/runtime-" + user, temp + "/harrowfeld-runtime-" + user}) {
         const std::string why = WhyNotUsable(candidate);
         if (why.empty()) {
             ::setenv("XDG_RUNTIME_DIR", candidate.c_str(), 1);
+            m_found = true;
             if (!problem.empty()) m_problem = problem + "; this run uses " + candidate;
             return;
         }
@@ -78,10 +85,12 @@ RuntimeFolder::RuntimeFolder() {
     std::string name = temp + "/harrowfeld-runtime-XXXXXX";
     if (::mkdtemp(name.data())) {
         ::setenv("XDG_RUNTIME_DIR", name.c_str(), 1);
+        m_found = true;
         m_madeForThisRun = name;
         m_problem = problem + "; this run uses " + name + ", made for it alone";
     } else {
-        m_problem = problem + "; no other can be made: " + std::strerror(errno);
+        m_problem = problem + "; no private runtime folder can be had: none can be made for this run alone either: " +
+                    std::strerror(errno);
     }
 }
 

@@ -1,20 +1,23 @@
 #pragma once
-// The runtime folder (sockets, locks) of a run that the session names none
-// for: $XDG_RUNTIME_DIR unset, as under cron or a root shell. The program
-// then names one itself, private to its user, before anything asks for it,
-// so that no library picks one and warns about it on standard error, which
-// a script reading the unattended report's errors would take for a fault.
+// The runtime folder (sockets, locks) of a run: the session's, when it names
+// one that is private to the user, else one the program names itself, as
+// under cron or a root shell, where $XDG_RUNTIME_DIR is unset. Chosen before
+// anything asks for it, so that no library picks one and warns about it on
+// standard error, which a script reading the unattended report's errors
+// would take for a fault, and so that no lock is ever made in a shared
+// folder.
 #include <string>
 
 class RuntimeFolder {
 public:
-    // Names the folder in $XDG_RUNTIME_DIR when the variable is unset:
-    // "runtime-<user>" in the user's temporary folder, made with rights 0700
-    // when missing. One that is there but is no folder of this user's with
-    // just those rights is not used, and Problem() says why: the program's
-    // own "harrowfeld-runtime-<user>" there takes its place, held to the
-    // same rule, else a folder made for this run alone. With the variable
-    // set, nothing is done.
+    // An empty or relative $XDG_RUNTIME_DIR names no folder. One that names
+    // a folder must be a folder of this user's (not a link) with rights of
+    // exactly 0700, made so when missing. Without such a folder the variable
+    // names "runtime-<user>" in the user's temporary folder, held to the
+    // same rule; one there that does not pass is not used, and Problem()
+    // says why: the program's own "harrowfeld-runtime-<user>" there takes
+    // its place, held to the same rule, else a folder made for this run
+    // alone. A folder the variable names that passes is left as it is.
     RuntimeFolder();
     ~RuntimeFolder();  // a folder made for this run alone is removed
     RuntimeFolder(const RuntimeFolder&) = delete;
@@ -24,11 +27,15 @@ public:
     // without running its destructors.
     void Release();
 
+    // Whether the run has a private runtime folder; when not, Problem()
+    // says why none can be had.
+    bool Found() const { return m_found; }
     // Why the usual folder was not used, for the user; empty when it was,
-    // or when the session named one.
+    // or when the session named one that serves.
     const std::string& Problem() const { return m_problem; }
 
 private:
+    bool m_found = false;
     std::string m_problem;
     std::string m_madeForThisRun;
 };

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,9 +32,10 @@ protected:
     // Without a display; `platformNamed`: the offscreen platform is named,
     // else the child is left to choose one itself, as under cron or ssh.
     // `tmpDir`, when given: the session names no runtime folder and the
-    // temporary folder is `tmpDir`, as under cron or a root shell.
+    // temporary folder is `tmpDir`, as under cron or a root shell; with
+    // `session`, XDG_RUNTIME_DIR is that text instead.
     ProgramRun Run(const std::string& ini, const std::vector<std::string>& args, bool platformNamed = true,
-                   const std::string& tmpDir = {}) {
+                   const std::string& tmpDir = {}, const std::optional<std::string>& session = std::nullopt) {
         const std::string config = (dir.path() / "Emulator.ini").string();
         if (ini.empty())
             std::filesystem::remove(config);
@@ -45,7 +48,10 @@ protected:
         else
             unset.push_back("QT_QPA_PLATFORM");
         if (!tmpDir.empty()) {
-            unset.push_back("XDG_RUNTIME_DIR");
+            if (session)
+                set.emplace("XDG_RUNTIME_DIR", *session);
+            else
+                unset.push_back("XDG_RUNTIME_DIR");
             set.emplace("TMPDIR", tmpDir);
         }
         return RunProgram((BuiltProgramDir() / "harrowfeld").string(), args, set, unset, std::chrono::seconds(60),
@@ -74,12 +80,16 @@ TEST_F(UnattendedReport, ExitCodesAndWhatStaysOnDisk) {
         // The lines of its own on standard error: why no report was
         // written, or why it is incomplete.
         std::vector<std::string> said = {};
+        std::string tmpDir = {};  // else the session names a runtime folder
     };
     const std::filesystem::path folder = dir.path() / "folder";
     std::filesystem::create_directories(folder);
     const std::map<std::string, std::string> paths = {
         {"@", Report()}, {"@missing", (dir.path() / "missing/report.txt").string()}, {"@folder", folder.string()}};
     const std::string identity = "<< Scanner >>\nInterface, USB (3.0)\nVendor, QORVANTE\nProduct, QV-8150         \n";
+    const passwd* user = getpwuid(geteuid());
+    ASSERT_NE(user, nullptr);
+    const std::string name = user->pw_name;
     const std::vector<Case> cases = {
         {"an emulated scanner", kScanner62, {"INF", "@"}, 0, true, Golden("62_short.txt")},
         {"a fleet script without any display", kScanner62, {"INF", "@"}, 0, true, Golden("62_short.txt"), false},
@@ -107,13 +117,21 @@ TEST_F(UnattendedReport, ExitCodesAndWhatStaysOnDisk) {
         // The file is made, and what is written into it does not reach the disk.
         {"a device that takes no data", kScanner62, {"INF", "/dev/full"}, 4, false, "", true,
          {"harrowfeld: INF: /dev/full cannot be written: No space left on device"}},
+        // No session runtime folder, and none can be made in the temporary
+        // folder: the report does not run unlocked.
+        {"no private runtime folder at all", kScanner62, {"INF", "@"}, 3, false, "", true,
+         {"harrowfeld: the runtime folder /proc/runtime-" + name +
+          " is not used: it cannot be made: No such file or directory; /proc/harrowfeld-runtime-" + name +
+          " is not used either: it cannot be made: No such file or directory; no private runtime folder can be had: "
+          "none can be made for this run alone either: No such file or directory; nothing is done"},
+         "/proc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(Report());
         std::vector<std::string> args;
         for (const std::string& a : c.args) args.push_back(paths.count(a) ? paths.at(a) : a);
-        const ProgramRun run = Run(c.ini, args, c.platformNamed);
+        const ProgramRun run = Run(c.ini, args, c.platformNamed, c.tmpDir);
         ASSERT_TRUE(run.started);
         ASSERT_TRUE(run.exitCode.has_value()) << "the program did not end by itself";
         EXPECT_EQ(*run.exitCode, c.exitCode);
@@ -146,7 +164,10 @@ TEST_F(UnattendedReport, SeveralScannersGiveTheReportOfTheFirst) {
 // temporary folder, private to the user, and says nothing. One that is not
 // private is left as it is and a line says why: the program's own
 // "harrowfeld-runtime-<user>" serves, else a folder of the run's own,
-// removed at its end.
+// removed at its end. An empty or relative XDG_RUNTIME_DIR names none; one
+// the session names is held to the same rule, "runtime-<user>" serving in
+// its place. A temporary folder that is missing or relative is passed over
+// for /tmp.
 TEST_F(UnattendedReport, WithoutARuntimeFolderNamedTheReportSaysNothingOrWhyTheUsualOneIsNotUsed) {
     namespace fs = std::filesystem;
     const passwd* user = getpwuid(geteuid());
@@ -160,6 +181,13 @@ TEST_F(UnattendedReport, WithoutARuntimeFolderNamedTheReportSaysNothingOrWhyTheU
         std::function<void(const fs::path& usual, const fs::path& own)> prepare;
         std::string why;     // empty: nothing is said and the usual folder is used
         std::string whyOwn;  // empty: the program's own folder serves when the usual one does not
+        // XDG_RUNTIME_DIR, when the session sets it: "@session" stands for
+        // the folder "session" beside the usual one, which `why` is then
+        // about, the usual one serving in its place.
+        std::optional<std::string> session = std::nullopt;
+        // TMPDIR, when not the row's own temporary folder: "@missing" stands
+        // for a missing folder in it; the usual folder is then in /tmp.
+        std::string tmpDir = {};
     };
     std::vector<Case> cases = {
         {"none there yet", [](const fs::path&, const fs::path&) {}, "", ""},
@@ -181,6 +209,19 @@ TEST_F(UnattendedReport, WithoutARuntimeFolderNamedTheReportSaysNothingOrWhyTheU
              chmod(usual.c_str(), 0777);
              std::ofstream(own) << "x";
          }, "its rights are 0777, not 0700", "it is not a folder"},
+        {"the sticky bit", [](const fs::path& usual, const fs::path&) {
+             fs::create_directory(usual);
+             chmod(usual.c_str(), 01700);
+         }, "its rights are 1700, not 0700", ""},
+        {"the session's folder empty", [](const fs::path&, const fs::path&) {}, "", "", ""},
+        {"the session's folder relative", [](const fs::path&, const fs::path&) {}, "", "", "run"},
+        {"the session's folder with the sticky bit", [](const fs::path& usual, const fs::path&) {
+             const fs::path session = usual.parent_path() / "session";
+             fs::create_directory(session);
+             chmod(session.c_str(), 01700);
+         }, "its rights are 1700, not 0700", "", "@session"},
+        {"a missing temporary folder", [](const fs::path&, const fs::path&) {}, "", "", std::nullopt, "@missing"},
+        {"a relative temporary folder", [](const fs::path&, const fs::path&) {}, "", "", std::nullopt, "tmp"},
     };
     if (geteuid() == 0)
         cases.push_back({"another user's", [&](const fs::path& usual, const fs::path&) {
@@ -193,35 +234,51 @@ TEST_F(UnattendedReport, WithoutARuntimeFolderNamedTheReportSaysNothingOrWhyTheU
         SCOPED_TRACE(c.name);
         const fs::path tmp = dir.path() / ("tmp" + std::to_string(++n));
         fs::create_directories(tmp);
-        const fs::path usual = tmp / (std::string("runtime-") + user->pw_name);
-        const fs::path own = tmp / (std::string("harrowfeld-runtime-") + user->pw_name);
-        c.prepare(usual, own);
-        struct stat before {};
-        lstat(usual.c_str(), &before);
-        fs::remove(Report());
-        const ProgramRun run = Run(kScanner62, {"INF", Report()}, true, tmp.string());
-        ASSERT_TRUE(run.exitCode.has_value()) << "the program did not end by itself";
-        EXPECT_EQ(*run.exitCode, 0) << run.errors;
-        EXPECT_EQ(ReadBytes(Report()), WithCrLf(Golden("62_short.txt")));
-        struct stat after {};
-        ASSERT_EQ(lstat(usual.c_str(), &after), 0);
+        const fs::path base = c.tmpDir.empty() ? tmp : fs::path("/tmp");
+        const std::string tmpDir = c.tmpDir.empty()           ? tmp.string()
+                                   : c.tmpDir == "@missing" ? (tmp / "missing").string()
+                                                            : c.tmpDir;
+        const fs::path usual = base / (std::string("runtime-") + user->pw_name);
+        const fs::path own = base / (std::string("harrowfeld-runtime-") + user->pw_name);
+        const fs::path session = tmp / "session";
         const auto isPrivateFolder = [](const fs::path& path) {
             struct stat st {};
             return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 07777) == 0700 &&
                    st.st_uid == geteuid();
         };
+        if (base != tmp && fs::exists(fs::symlink_status(usual)) && !isPrivateFolder(usual)) {
+            std::cout << "[  SKIPPED ] " << c.name << ": " << usual << " is there and not private\n";
+            continue;
+        }
+        // The folder the row's refusal is about, and the one serving in its place.
+        const fs::path refused = c.session == "@session" ? session : usual;
+        const fs::path instead = refused == session ? usual : own;
+        c.prepare(usual, own);
+        struct stat before {};
+        lstat(refused.c_str(), &before);
+        fs::remove(Report());
+        const ProgramRun run = Run(kScanner62, {"INF", Report()}, true, tmpDir,
+                                   c.session == "@session" ? std::optional(session.string()) : c.session);
+        ASSERT_TRUE(run.exitCode.has_value()) << "the program did not end by itself";
+        EXPECT_EQ(*run.exitCode, 0) << run.errors;
+        EXPECT_EQ(ReadBytes(Report()), WithCrLf(Golden("62_short.txt")));
+        struct stat after {};
+        ASSERT_EQ(lstat(refused.c_str(), &after), 0);
         if (c.why.empty()) {
             EXPECT_EQ(run.errors, "");
             EXPECT_TRUE(isPrivateFolder(usual));
         } else {
-            // Left as it was.
+            // Left as it was, and nothing made in it.
             EXPECT_EQ(after.st_mode, before.st_mode);
             EXPECT_EQ(after.st_uid, before.st_uid);
+            if (refused == session) {
+                EXPECT_TRUE(fs::is_empty(session));
+            }
             const std::string notUsed =
-                "harrowfeld: the runtime folder " + usual.string() + " is not used: " + c.why + "; ";
+                "harrowfeld: the runtime folder " + refused.string() + " is not used: " + c.why + "; ";
             if (c.whyOwn.empty()) {
-                EXPECT_EQ(run.errors, notUsed + "this run uses " + own.string() + "\n");
-                EXPECT_TRUE(isPrivateFolder(own));
+                EXPECT_EQ(run.errors, notUsed + "this run uses " + instead.string() + "\n");
+                EXPECT_TRUE(isPrivateFolder(instead));
             } else {
                 const std::string said = notUsed + own.string() + " is not used either: " + c.whyOwn +
                                          "; this run uses " + tmp.string() + "/harrowfeld-runtime-";
@@ -232,7 +289,7 @@ TEST_F(UnattendedReport, WithoutARuntimeFolderNamedTheReportSaysNothingOrWhyTheU
         // Nothing else stays: a folder made for the run alone went with it.
         for (const auto& entry : fs::directory_iterator(tmp)) {
             const fs::path p = entry.path();
-            EXPECT_TRUE(p == usual || p == own || p.string() == usual.string() + "-target") << p;
+            EXPECT_TRUE(p == usual || p == own || p.string() == usual.string() + "-target" || p == session) << p;
         }
     }
 }

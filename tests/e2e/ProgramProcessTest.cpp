@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,9 +15,11 @@
 #include <string>
 #include <thread>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/CHarrowfeldApp.h"
+#include "app/CHarrowfeldDlg.h"
 #include "diagnostics/ProgramRun.h"
 #include "platform/NamedMutex.h"
 #include "platform/power/MuteBus.h"
@@ -34,10 +37,15 @@ public:
     // `unset`: variables of this process the program does not get, beside
     // the display's; `errorFile`: where its standard error goes.
     Program(const std::vector<std::string>& args, std::map<std::string, std::string> env,
-            std::vector<std::string> unset = {}, const std::string& errorFile = {}) {
+            std::vector<std::string> unset = {}, const std::string& errorFile = {})
+        : Program(BuiltProgramDir() / "harrowfeld", args, std::move(env), std::move(unset), errorFile) {}
+    // The same for another executable that starts harrowfeld in its place
+    // (a shell running a script that ends in exec).
+    Program(const std::filesystem::path& executable, const std::vector<std::string>& args,
+            std::map<std::string, std::string> env, std::vector<std::string> unset, const std::string& errorFile) {
         env["QT_QPA_PLATFORM"] = "offscreen";
         unset.insert(unset.end(), {"DISPLAY", "WAYLAND_DISPLAY"});
-        m_pid = SpawnProgram((BuiltProgramDir() / "harrowfeld").string(), args, env, unset, errorFile);
+        m_pid = SpawnProgram(executable.string(), args, env, unset, errorFile);
     }
     ~Program() {
         if (m_pid > 0 && !m_exit) {
@@ -75,6 +83,7 @@ protected:
     }
     void SetUp() override {
         std::filesystem::create_directories(dir.path() / "run");
+        std::filesystem::permissions(dir.path() / "run", std::filesystem::perms::owner_all);  // private, or refused
         dir.Write("Emulator.ini", "[Scanner1]\nModel=62\nStateFile=scanner1.state\n");
     }
     TempDir dir;
@@ -161,6 +170,196 @@ TEST_F(ProgramProcess, TheUnattendedReportDoesNotWaitForASystemBusThatNeverAnswe
     EXPECT_LT(withMuteBus, withoutBus + 10s);
     // It needs no sleep lock: it does not even connect to the bus.
     EXPECT_EQ(bus.Taken(), 0);
+}
+
+
+// Links planted in a shared folder at the given names, as another user of
+// the machine could plant them, each pointing at a missing file of the same
+// name in a folder of the test's. Removed on every path, each only while it
+// is still the link planted here.
+class PlantedLinks {
+public:
+    PlantedLinks(const std::filesystem::path& shared, const std::vector<std::string>& names,
+                 const std::filesystem::path& targets) {
+        for (const std::string& name : names) {
+            const std::filesystem::path link = shared / name;
+            struct stat st {};
+            if (lstat(link.c_str(), &st) == 0) {
+                m_problem = link.string() + " is there already (" +
+                            (S_ISLNK(st.st_mode) ? "a link this test did not plant" : "not a link") +
+                            "): no link can be planted in its place";
+                return;
+            }
+            if (symlink((targets / name).c_str(), link.c_str()) != 0) {
+                m_problem = "no link can be planted at " + link.string();
+                return;
+            }
+            m_links.emplace_back(link, targets / name);
+        }
+    }
+    ~PlantedLinks() {
+        for (const auto& [link, target] : m_links)
+            if (PointsAt(link, target)) unlink(link.c_str());
+    }
+    PlantedLinks(const PlantedLinks&) = delete;
+    PlantedLinks& operator=(const PlantedLinks&) = delete;
+
+    // Why the links are not all there; empty when they are.
+    const std::string& Problem() const { return m_problem; }
+    // The links that are gone or changed since they were planted.
+    std::vector<std::string> Changed() const {
+        std::vector<std::string> changed;
+        for (const auto& [link, target] : m_links)
+            if (!PointsAt(link, target)) changed.push_back(link.string());
+        return changed;
+    }
+
+private:
+    static bool PointsAt(const std::filesystem::path& link, const std::filesystem::path& target) {
+        std::error_code error;
+        return std::filesystem::is_symlink(std::filesystem::symlink_status(link, error)) &&
+               std::filesystem::read_symlink(link, error) == target && !error;
+    }
+
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> m_links;
+    std::string m_problem;
+};
+
+std::vector<std::string> Entries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().string());
+    return names;
+}
+
+std::string FileText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A session whose runtime folder is empty or relative names none: the window
+// and the report lock in their private folder, and never make a lock file or
+// the socket in /tmp, through whatever another user planted there.
+TEST_F(ProgramProcess, NothingIsMadeThroughLinksAtTheLockNamesInTheSharedTemporaryFolder) {
+    namespace fs = std::filesystem;
+    const fs::path targets = dir.path() / "targets";
+    fs::create_directories(targets);
+    const std::string lock = std::string(kMultiCheckMutexName) + ".lock";
+    const std::string deviceLock = std::string(kDeviceLockMutexName) + ".lock";
+    const PlantedLinks links("/tmp", {lock, lock + ".socket", deviceLock}, targets);
+    if (!links.Problem().empty()) GTEST_SKIP() << links.Problem();
+    const passwd* user = getpwuid(geteuid());
+    ASSERT_NE(user, nullptr);
+    fs::create_directories(dir.path() / "tmp");
+    const fs::path runtime = dir.path() / "tmp" / (std::string("runtime-") + user->pw_name);
+    const std::string report = (dir.path() / "report.txt").string();
+    for (const std::string runtimeVariable : {"", "run"}) {
+        SCOPED_TRACE("XDG_RUNTIME_DIR=\"" + runtimeVariable + "\"");
+        auto env = Environment();
+        env["XDG_RUNTIME_DIR"] = runtimeVariable;
+        env["TMPDIR"] = (dir.path() / "tmp").string();
+        fs::remove_all(runtime);  // what the last run left there shows nothing of this one
+        {
+            Program window({}, env);
+            ASSERT_TRUE(window.Started());
+            // Its lock and socket, and the scanner's lock of its connection,
+            // in its private folder; or something made through a link.
+            const auto lockedInItsFolder = [&] {
+                return fs::exists(runtime / (lock + ".socket")) && fs::exists(runtime / deviceLock);
+            };
+            WaitFor([&] { return lockedInItsFolder() || !fs::is_empty(targets) || !links.Changed().empty(); }, 30s);
+            EXPECT_TRUE(lockedInItsFolder());
+            EXPECT_FALSE(window.WaitExit(0ms).has_value());
+        }
+        fs::remove(report);
+        env["QT_QPA_PLATFORM"] = "offscreen";
+        const ProgramRun run = RunProgram((BuiltProgramDir() / "harrowfeld").string(), {"INF", report}, env,
+                                          {"DISPLAY", "WAYLAND_DISPLAY"}, 60s);
+        EXPECT_EQ(run.exitCode, std::optional<int>(0));
+        EXPECT_TRUE(fs::exists(report));
+        EXPECT_EQ(Entries(targets), std::vector<std::string>{});
+        EXPECT_EQ(links.Changed(), std::vector<std::string>{});
+    }
+}
+
+// run.sh leaves the runtime folder to the program: a window started through
+// it, as the README starts it, and a plain start of the program (a cron
+// report, a desktop entry) find each other's lock, and the later start hands
+// over to the first.
+TEST_F(ProgramProcess, AWindowStartedByRunShAndAPlainStartFindEachOther) {
+    namespace fs = std::filesystem;
+    // The source tree as run.sh sees it, with the built program in its place
+    // and nothing to set up or build.
+    const fs::path tree = dir.path() / "tree";
+    fs::create_directories(tree / "scripts");
+    fs::create_directories(tree / "build/bin");
+    fs::copy_file(fs::path(HF_SOURCE_DIR) / "scripts/run.sh", tree / "scripts/run.sh");
+    dir.Write("tree/scripts/setup.sh", "");
+    dir.Write("tree/scripts/build.sh", "");
+    fs::create_symlink(BuiltProgramDir() / "harrowfeld", tree / "build/bin/harrowfeld");
+    // A root shell: no runtime folder named. The emulator's file is named,
+    // so run.sh writes none.
+    auto env = Environment();
+    env.erase("XDG_RUNTIME_DIR");
+    env["TMPDIR"] = (dir.path() / "tmp").string();
+    fs::create_directories(dir.path() / "tmp");
+    const std::string socketName = std::string(kMultiCheckMutexName) + ".lock.socket";
+    // Wherever it is, as long as it is in the temporary folder given.
+    const auto listening = [&] {
+        std::error_code error;
+        for (fs::recursive_directory_iterator it(dir.path() / "tmp", error), end; !error && it != end;
+             it.increment(error))
+            if (it->path().filename() == socketName) return true;
+        return false;
+    };
+
+    Program first("/bin/bash", {(tree / "scripts/run.sh").string()}, env, {"XDG_RUNTIME_DIR"},
+                  (dir.path() / "run-sh.txt").string());
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(WaitFor(listening, 30s)) << FileText((dir.path() / "run-sh.txt").string());
+
+    Program second({}, env, {"XDG_RUNTIME_DIR"});
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(second.WaitExit(30s), std::optional<int>(0));
+    EXPECT_FALSE(first.WaitExit(200ms).has_value());
+}
+
+// Where no private runtime folder can be had (nothing can be made in the
+// temporary folder), the program does not run unlocked: one line says so and
+// it ends with 3. A refused command line is said first and keeps its 1.
+TEST_F(ProgramProcess, WithoutAnyPrivateRuntimeFolderTheWindowEndsWithCodeThree) {
+    auto env = Environment();
+    env.erase("XDG_RUNTIME_DIR");
+    env["TMPDIR"] = "/proc";
+    const std::string errors = (dir.path() / "errors.txt").string();
+    {
+        Program window({}, env, {"XDG_RUNTIME_DIR"}, errors);
+        ASSERT_TRUE(window.Started());
+        EXPECT_EQ(window.WaitExit(30s), std::optional<int>(3));
+    }
+    const std::string said = FileText(errors);
+    EXPECT_TRUE(said.starts_with("harrowfeld: the runtime folder /proc/runtime-")) << said;
+    EXPECT_NE(said.find("no private runtime folder can be had"), std::string::npos) << said;
+    EXPECT_TRUE(said.ends_with("; nothing is done\n")) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+
+    Program refused({"hello"}, env, {"XDG_RUNTIME_DIR"}, errors);
+    ASSERT_TRUE(refused.Started());
+    EXPECT_EQ(refused.WaitExit(30s), std::optional<int>(1));
+    EXPECT_EQ(FileText(errors), "harrowfeld: no keyword among the parameters; nothing is done\n");
+}
+
+// The single-instance lock cannot be made in the private runtime folder (a
+// folder sits at its file's name): the program says so and ends with 3,
+// not quietly with 0 as if another copy ran.
+TEST_F(ProgramProcess, ASingleInstanceLockThatCannotBeMadeEndsWithCodeThree) {
+    const std::filesystem::path lockFile = dir.path() / "run" / (std::string(kMultiCheckMutexName) + ".lock");
+    std::filesystem::create_directory(lockFile);
+    const std::string errors = (dir.path() / "errors.txt").string();
+    Program window({}, Environment(), {}, errors);
+    ASSERT_TRUE(window.Started());
+    EXPECT_EQ(window.WaitExit(30s), std::optional<int>(3));
+    EXPECT_EQ(FileText(errors),
+              "harrowfeld: the single-instance lock " + lockFile.string() + " cannot be made; nothing is done\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/DebugOutput.h"
@@ -100,11 +101,31 @@ TEST(UserFoldersTest, FoldersComeFromTheEnvironment) {
         std::string expected;
     };
     const std::string d = dir.str();
+    std::filesystem::create_directory(d + "/t");
+    dir.Write("file", "x");
+    // Runtime folders that are not private to the user: open to others,
+    // with the sticky bit, a link to a private one.
+    for (const auto& [name, rights] : {std::pair{"open", 0755}, std::pair{"sticky", 01700}}) {
+        std::filesystem::create_directory(d + "/" + name);
+        chmod((d + "/" + name).c_str(), rights);
+    }
+    std::filesystem::create_directory_symlink(d, d + "/link");
     const Case cases[] = {
         {"TMPDIR", d + "/t/", GetUserTempFolder, d + "/t"},
         {"TMPDIR", "relative", GetUserTempFolder, "/tmp"},
+        {"TMPDIR", d + "/missing", GetUserTempFolder, "/tmp"},
+        {"TMPDIR", d + "/file", GetUserTempFolder, "/tmp"},
         {"XDG_RUNTIME_DIR", d, GetRuntimeFolder, d},
-        {"XDG_RUNTIME_DIR", d + "/missing", GetRuntimeFolder, "/tmp"},
+        {"XDG_RUNTIME_DIR", d + "/", GetRuntimeFolder, d},
+        // Never a shared folder in place of a runtime folder that will not do.
+        {"XDG_RUNTIME_DIR", d + "/missing", GetRuntimeFolder, ""},
+        {"XDG_RUNTIME_DIR", "", GetRuntimeFolder, ""},
+        {"XDG_RUNTIME_DIR", "relative", GetRuntimeFolder, ""},
+        {"XDG_RUNTIME_DIR", d + "/open", GetRuntimeFolder, ""},
+        {"XDG_RUNTIME_DIR", d + "/sticky", GetRuntimeFolder, ""},
+        {"XDG_RUNTIME_DIR", d + "/link", GetRuntimeFolder, ""},
+        {"XDG_RUNTIME_DIR", d + "/link/", GetRuntimeFolder, ""},
+        {"XDG_RUNTIME_DIR", d + "/file", GetRuntimeFolder, ""},
         {"XDG_DATA_HOME", d + "/data", GetSystemDataFolder, d + "/data"},
         {"XDG_DOCUMENTS_DIR", d + "/Docs", GetUserDocumentsFolder, d + "/Docs"},
     };

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "platform/NamedMutex.h"
+#include "support/TempDir.h"
 
 namespace named_mutex_test {
 namespace {
@@ -49,6 +55,45 @@ TEST(NamedMutexTest, AnotherProcessSeesTheHolderUntilItDies) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_EQ(mine.Create("TavrSUtilityMultiCheckMutex"), NamedMutex::Result::Created);
     for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) close(fd);
+}
+
+// The lock file is the user's alone, and a link at its name is never
+// followed: the file is neither made where the link points nor locked there.
+TEST(NamedMutexTest, TheLockFileIsPrivateAndALinkAtItsNameIsNotFollowed) {
+    TempDir dir;
+    NamedMutex fresh;
+    ASSERT_EQ(fresh.Create("TavrUtilityDeviceLockMutex"), NamedMutex::Result::Created);
+    EXPECT_EQ(ModeOf(NamedMutex::LockFilePath("TavrUtilityDeviceLockMutex")), 0600u);
+
+    const std::string lockFile = NamedMutex::LockFilePath("TavrSUtilityMultiCheckMutex");
+    const std::string existing = dir.Write("existing", "kept").string();
+    for (const std::string& target : {dir.str() + "/made", existing}) {
+        SCOPED_TRACE(target);
+        std::filesystem::remove(lockFile);
+        ASSERT_EQ(symlink(target.c_str(), lockFile.c_str()), 0);
+        NamedMutex linked;
+        EXPECT_EQ(linked.Create("TavrSUtilityMultiCheckMutex"), NamedMutex::Result::Failed);
+        EXPECT_FALSE(linked.IsHeld());
+        EXPECT_FALSE(NamedMutex::Exists("TavrSUtilityMultiCheckMutex"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "made"));
+    EXPECT_EQ(dir.Read("existing"), "kept");
+}
+
+// A runtime folder that is not private (here open to others) is no place
+// for a lock: there is none, and nothing is made there or elsewhere.
+TEST(NamedMutexTest, WithoutAPrivateRuntimeFolderThereIsNoMutex) {
+    TempDir dir;
+    const std::filesystem::path open = dir.path() / "open";
+    std::filesystem::create_directory(open);
+    chmod(open.c_str(), 0755);
+    setenv("XDG_RUNTIME_DIR", open.c_str(), 1);  // the test main gives the next test a folder of its own
+    EXPECT_EQ(NamedMutex::LockFilePath("TavrUtilityDeviceLockMutex"), "");
+    NamedMutex mutex;
+    EXPECT_EQ(mutex.Create("TavrUtilityDeviceLockMutex"), NamedMutex::Result::Failed);
+    EXPECT_FALSE(mutex.IsHeld());
+    EXPECT_FALSE(NamedMutex::Exists("TavrUtilityDeviceLockMutex"));
+    EXPECT_TRUE(std::filesystem::is_empty(open));
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ void UseFoldersBelow(const std::filesystem::path& root) {
         std::filesystem::create_directories(dir);
         setenv(name, dir.c_str(), 1);
     }
+    // Private to the user (rights 0700), as a runtime folder must be to be used.
+    std::filesystem::permissions(root / "XDG_RUNTIME_DIR", std::filesystem::perms::owner_all);
 }
 
 // Gives each test fresh folders of its own for its run, removed after it;

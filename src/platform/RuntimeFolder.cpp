@@ -1,5 +1,6 @@
 #include "platform/RuntimeFolder.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/UniqueFd.h"
 
 namespace {
 
@@ -36,8 +38,10 @@ std::string WhyNotUsable(const std::string& path) {
         if (errno != ENOENT) return std::string("it cannot be examined: ") + std::strerror(errno);
         if (::mkdir(path.c_str(), kPrivate) == 0) {
             // Made just now by this user: the umask may have taken rights
-            // away, never added any, so the rights are set as they must be.
-            ::chmod(path.c_str(), kPrivate);
+            // away, never added any, so the rights are set as they must be,
+            // on the folder made and never through a link put in its place.
+            const UniqueFd made(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (made.valid()) ::fchmod(made.get(), kPrivate);
         } else if (errno != EEXIST) {
             return std::string("it cannot be made: ") + std::strerror(errno);
         }

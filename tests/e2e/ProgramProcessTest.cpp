@@ -172,7 +172,6 @@ TEST_F(ProgramProcess, TheUnattendedReportDoesNotWaitForASystemBusThatNeverAnswe
     EXPECT_EQ(bus.Taken(), 0);
 }
 
-
 // Links planted in a shared folder at the given names, as another user of
 // the machine could plant them, each pointing at a missing file of the same
 // name in a folder of the test's. Removed on every path, each only while it

@@ -115,15 +115,15 @@ private:
 
     // Lets the connection take every step it can now, then waits for its
     // socket or its time limit again.
+    // The library's callbacks only note what came (a handler runs later,
+    // from the loop), so nothing here is entered again or dropped meanwhile.
     void Process() {
-        if (!m_bus || m_processing) return;
-        m_processing = true;
+        if (!m_bus) return;
         int step;
         do {
             step = sd_bus_process(m_bus.get(), nullptr);
-        } while (step > 0 && !m_dropWanted);
-        m_processing = false;
-        if (step < 0 || m_dropWanted) {
+        } while (step > 0);
+        if (step < 0) {
             Drop();
             return;
         }
@@ -175,10 +175,6 @@ private:
 
     // Closes the connection; the monitor stays idle from then on.
     void Drop() {
-        if (m_processing) {
-            m_dropWanted = true;  // once the library has returned
-            return;
-        }
         m_pending.reset();
         m_match.reset();
         m_read.reset();
@@ -189,7 +185,6 @@ private:
         m_lock.Close();
         m_held = m_asked = Lock::None;
         m_connected = false;
-        m_dropWanted = false;
     }
 
     static int OnSignal(sd_bus_message* message, void* self, sd_bus_error*) {
@@ -303,8 +298,6 @@ private:
     QTimer m_busTimer;
     std::chrono::milliseconds m_callLimit{kInhibitLimit};
     int m_fd = -1;
-    bool m_processing = false;
-    bool m_dropWanted = false;
     bool m_connected = false;
     bool m_keepAwake = false;
     bool m_checkQueued = false;

@@ -197,18 +197,19 @@ TEST(SleepMonitorOnABrokenBus, NeverHoldsTheLoopAndJoinsAWorkingBusThatFollows) 
     struct Case {
         const char* name;
         MuteBus::Manner manner;
-        int monitors;           // started side by side
-        bool missingFirst;      // the broken bus's address is one nobody listens on
-        bool workingFollows;    // the private bus follows in the list
+        int monitors;  // started side by side
+        // Instead of the broken bus, an address nobody listens on and then
+        // the private bus.
+        bool missingThenWorking = false;
         MuteBus::Transport transport = MuteBus::Transport::UnixSocket;
     };
     const std::vector<Case> cases = {
-        {"silent", MuteBus::Manner::Silent, 1, false, false},
-        {"logs in and never answers the greeting", MuteBus::Manner::LogsInOnly, 1, false, false},
-        {"answers only the first connection", MuteBus::Manner::LogsInFirstOnly, 2, false, false},
-        {"closes at once", MuteBus::Manner::ClosesAtOnce, 1, false, false},
-        {"a missing address before the private bus", MuteBus::Manner::Silent, 1, true, true},
-        {"a tcp address, silent", MuteBus::Manner::Silent, 1, false, false, MuteBus::Transport::LocalTcp},
+        {"silent", MuteBus::Manner::Silent, 1},
+        {"logs in and never answers the greeting", MuteBus::Manner::LogsInOnly, 1},
+        {"answers only the first connection", MuteBus::Manner::LogsInFirstOnly, 2},
+        {"closes at once", MuteBus::Manner::ClosesAtOnce, 1},
+        {"a missing address before the private bus", MuteBus::Manner::Silent, 1, true},
+        {"a tcp address, silent", MuteBus::Manner::Silent, 1, false, MuteBus::Transport::LocalTcp},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,8 +217,7 @@ TEST(SleepMonitorOnABrokenBus, NeverHoldsTheLoopAndJoinsAWorkingBusThatFollows) 
         // Held past the monitor's limit: a monitor that waited for it shows.
         MuteBus broken(muteDir.str(), std::chrono::seconds(30), c.manner, c.transport);
         ASSERT_TRUE(broken.Started()) << broken.Problem();
-        std::string address = c.missingFirst ? missing : broken.Address();
-        if (c.workingFollows) address += ";" + working.Address();
+        const std::string address = c.missingThenWorking ? missing + ";" + working.Address() : broken.Address();
         const int heldBefore = login.Held("delay");
         testing::internal::CaptureStderr();
         int events = 0;
@@ -227,7 +227,7 @@ TEST(SleepMonitorOnABrokenBus, NeverHoldsTheLoopAndJoinsAWorkingBusThatFollows) 
             for (int i = 0; i < c.monitors; ++i)
                 monitors.push_back(std::make_unique<SleepMonitor>(
                     SleepMonitor::Handlers{[&] { ++events; }, [&] { ++events; }}, address, kBusLimit));
-            if (c.workingFollows) {
+            if (c.missingThenWorking) {
                 EXPECT_TRUE(PumpUntil([&] { return login.Held("delay") == heldBefore + 1; }));
                 EXPECT_TRUE(monitors[0]->Connected());
             } else {
@@ -248,7 +248,7 @@ TEST(SleepMonitorOnABrokenBus, NeverHoldsTheLoopAndJoinsAWorkingBusThatFollows) 
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(events, 0);
         // Each broken bus was reached, as far as its manner goes.
-        if (!c.missingFirst) {
+        if (!c.missingThenWorking) {
             EXPECT_GE(broken.Taken(), c.monitors);
         }
         if (c.manner == MuteBus::Manner::LogsInOnly || c.manner == MuteBus::Manner::LogsInFirstOnly) {

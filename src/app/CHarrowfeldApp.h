@@ -23,12 +23,13 @@ public:
     CHarrowfeldApp(const CHarrowfeldApp&) = delete;
     CHarrowfeldApp& operator=(const CHarrowfeldApp&) = delete;
 
+    // The runtime folder the program named itself, where the session named
+    // none; from the start of Run until the process ends. First, so that it
+    // outlives the single-instance lock and socket made in it.
+    std::optional<RuntimeFolder> m_runtimeFolder;
     SingleInstance m_hMultiCheckMutex;  // held while the program runs
     int m_bIndicator = 0;               // the "Indicator" keyword, copied at start-up
     CUCommandLineInfo m_cmdInfo;
-    // The runtime folder the program named itself, where the session named
-    // none; from the start of Run until the process ends.
-    std::optional<RuntimeFolder> m_runtimeFolder;
 
     // The whole run: InitInstance, then ExitInstance. Returns the process's
     // exit code: 1 for a command line the program refuses, 3 where no

@@ -77,7 +77,7 @@ RuntimeFolder::RuntimeFolder() {
     for (const std::string& candidate : {temp + "/runtime-" + user, temp + "/harrowfeld-runtime-" + user}) {
         const std::string why = WhyNotUsable(candidate);
         if (why.empty()) {
-            ::setenv("XDG_RUNTIME_DIR", candidate.c_str(), 1);
+            Use(candidate);
             m_found = true;
             if (!problem.empty()) m_problem = problem + "; this run uses " + candidate;
             return;
@@ -88,7 +88,7 @@ RuntimeFolder::RuntimeFolder() {
     // A fresh folder of this run's own: mkdtemp makes it with rights 0700.
     std::string name = temp + "/harrowfeld-runtime-XXXXXX";
     if (::mkdtemp(name.data())) {
-        ::setenv("XDG_RUNTIME_DIR", name.c_str(), 1);
+        Use(name);
         m_found = true;
         m_madeForThisRun = name;
         m_problem = problem + "; this run uses " + name + ", made for it alone";
@@ -98,7 +98,20 @@ RuntimeFolder::RuntimeFolder() {
     }
 }
 
-RuntimeFolder::~RuntimeFolder() { Release(); }
+RuntimeFolder::~RuntimeFolder() {
+    Release();
+    if (!m_named) return;
+    if (m_before)
+        ::setenv("XDG_RUNTIME_DIR", m_before->c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+void RuntimeFolder::Use(const std::string& folder) {
+    if (const char* before = std::getenv("XDG_RUNTIME_DIR")) m_before = before;
+    m_named = true;
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
 
 void RuntimeFolder::Release() {
     if (m_madeForThisRun.empty()) return;

@@ -6,6 +6,7 @@
 // standard error, which a script reading the unattended report's errors
 // would take for a fault, and so that no lock is ever made in a shared
 // folder.
+#include <optional>
 #include <string>
 
 class RuntimeFolder {
@@ -19,7 +20,9 @@ public:
     // its place, held to the same rule, else a folder made for this run
     // alone. A folder the variable names that passes is left as it is.
     RuntimeFolder();
-    ~RuntimeFolder();  // a folder made for this run alone is removed
+    // A folder made for this run alone is removed, and the variable is
+    // given back as it was before.
+    ~RuntimeFolder();
     RuntimeFolder(const RuntimeFolder&) = delete;
     RuntimeFolder& operator=(const RuntimeFolder&) = delete;
 
@@ -35,6 +38,12 @@ public:
     const std::string& Problem() const { return m_problem; }
 
 private:
+    // Use() names the folder in the variable; what it held before, if
+    // anything, comes back with the object's end.
+    void Use(const std::string& folder);
+
+    bool m_named = false;
+    std::optional<std::string> m_before;
     bool m_found = false;
     std::string m_problem;
     std::string m_madeForThisRun;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +16,8 @@
 #include "platform/FileSystem.h"
 #include "platform/FullAccess.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RuntimeFolder.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace folder_services_test {
@@ -138,6 +143,47 @@ TEST(UserFoldersTest, FoldersComeFromTheEnvironment) {
         else unsetenv(c.variable);
     }
     EXPECT_TRUE(FolderExists(d + "/Docs"));  // the documents folder is created
+}
+
+// The folder a run names for itself is its own while the run lasts: the
+// variable comes back as it was when the object goes, and a folder made for
+// the run alone goes with it.
+TEST(RuntimeFolderTest, TheVariableComesBackAsItWasAndAFolderMadeForTheRunGoes) {
+    const std::string user = [] {
+        const passwd* entry = getpwuid(geteuid());
+        return entry ? std::string(entry->pw_name) : std::to_string(geteuid());
+    }();
+    struct Case {
+        const char* name;
+        std::optional<std::string> before;  // XDG_RUNTIME_DIR before
+        bool bothRefused;                   // both lasting names refused: one made for the run
+    };
+    const Case cases[] = {
+        {"unset", std::nullopt, false},
+        {"empty", "", false},
+        {"relative", "run", false},
+        {"unset, a folder made for the run", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        const ScopedEnv temp("TMPDIR", tmp.str());
+        const ScopedEnv session("XDG_RUNTIME_DIR", c.before);
+        if (c.bothRefused) {
+            for (const std::string name : {"runtime-", "harrowfeld-runtime-"}) tmp.Write(name + user, "not a folder");
+        }
+        std::string used;
+        {
+            const RuntimeFolder folder;
+            ASSERT_TRUE(folder.Found()) << folder.Problem();
+            used = GetRuntimeFolder();
+            ASSERT_FALSE(used.empty());
+            EXPECT_EQ(used.rfind(tmp.str() + "/", 0), 0u) << used;
+        }
+        const char* after = std::getenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(after ? std::optional<std::string>(after) : std::nullopt, c.before);
+        EXPECT_EQ(std::filesystem::exists(used), !c.bothRefused) << used;
+    }
 }
 
 TEST(DynamicLibraryTest, LoadsOnlyByAbsolutePath) {

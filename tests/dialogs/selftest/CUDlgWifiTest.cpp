@@ -378,6 +378,9 @@ TEST_F(WifiDialog, AStopThatCannotReserveKeepsTheDialogAndIsRetried) {
 // Once a STOP has been refused, Close is offered again, and Close, Escape
 // and the close box each switch the test mode off and close the dialog, of
 // the transmit test and of the receive test alike.
+// Closing after a refused STOP tries the stop once more: it ends the test
+// when the scanner takes it, and the dialog closes all the same, leaving
+// nothing reserved, when the scanner refuses it again (its error shown).
 TEST_F(WifiDialog, AfterARefusedStopEachWayOfClosingEndsTheTest) {
     struct Way {
         const char* name;
@@ -387,9 +390,9 @@ TEST_F(WifiDialog, AfterARefusedStopEachWayOfClosingEndsTheTest) {
         {"Escape", [](DialogTester& t) { return t.PressEscape(); }},
         {"close box", [](DialogTester& t) { return t.CloseBox(); }},
     };
-    const auto refuseStopThenClose = [&]<typename D>(std::type_identity<D>, const Way& way) {
+    const auto refuseStopThenClose = [&]<typename D>(std::type_identity<D>, const Way& way, bool refusedAgain) {
         Open(74);
-        return test_dlg::RunOn<D>(info, [&](D& dlg, DialogTester& t) {
+        const INT_PTR result = test_dlg::RunOn<D>(info, [&](D& dlg, DialogTester& t) {
             EXPECT_TRUE(t.Click(kStart));
             ReleaseScanner(info.hostAdapterId, info.targetId);
             dlg.m_bReserved = 0;
@@ -398,26 +401,42 @@ TEST_F(WifiDialog, AfterARefusedStopEachWayOfClosingEndsTheTest) {
             EXPECT_TRUE(t.Click(kStop));
             EXPECT_TRUE(t.Enabled(IDCANCEL));
             EXPECT_TRUE(t.CloseEnabled());
-            scanner->Faults().Clear();
+            if (refusedAgain)
+                messages->Expect("");
+            else
+                scanner->Faults().Clear();
             EXPECT_TRUE(way.close(t));
             EXPECT_FALSE(t.IsOpen());
         });
+        scanner->Faults().Clear();
+        EXPECT_EQ(messages->pending(), 0u);
+        EXPECT_EQ(ScannerReserved, 0);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+        return result;
     };
     const struct {
         const char* name;
-        std::function<INT_PTR(const Way&)> run;
+        std::function<INT_PTR(const Way&, bool)> run;
         Bytes on, off;
     } dialogs[] = {
-        {"transmitter", [&](const Way& w) { return refuseStopThenClose(std::type_identity<CUDlgWifiTx>{}, w); },
+        {"transmitter",
+         [&](const Way& w, bool again) { return refuseStopThenClose(std::type_identity<CUDlgWifiTx>{}, w, again); },
          kTxOn, kTxOff},
-        {"receiver", [&](const Way& w) { return refuseStopThenClose(std::type_identity<CUDlgWifiRx>{}, w); },
+        {"receiver",
+         [&](const Way& w, bool again) { return refuseStopThenClose(std::type_identity<CUDlgWifiRx>{}, w, again); },
          kRxOn, kRxOff},
     };
     for (const auto& d : dialogs) {
         for (const Way& way : ways) {
-            SCOPED_TRACE(testing::Message() << d.name << ", " << way.name);
-            EXPECT_EQ(d.run(way), IDCANCEL);
-            EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{d.on, d.off}));
+            for (const bool refusedAgain : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << d.name << ", " << way.name << (refusedAgain ? ", refused again" : ""));
+                EXPECT_EQ(d.run(way, refusedAgain), IDCANCEL);
+                // A stop refused again never reached the mode page.
+                const std::vector<Bytes> written =
+                    refusedAgain ? std::vector<Bytes>{d.on} : std::vector<Bytes>{d.on, d.off};
+                EXPECT_EQ(Writes(kModePage), written);
+            }
         }
     }
 }

@@ -155,10 +155,14 @@ TEST(DecodeJpegPage, RefusesWhatItCannotDecodeWholeAndLeavesThePage) {
     const std::vector<BYTE> wider = EncodeJpeg(Drawn(48, 24, [](int x, int y) { return x == y; }));
     const std::vector<BYTE> cutShort(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(stream.size() / 2));
     const std::vector<BYTE> cutBeforeMarker(stream.begin(), stream.end() - 2);
+    // Fill after a cut, as after a whole page: the fill is no end marker.
+    std::vector<BYTE> cutThenFilled = cutShort;
+    cutThenFilled.insert(cutThenFilled.end(), {0x00, 0xFF, 0xFF, 0x00});
     const Refusal cases[] = {
         {"a grey stream", RecodeJpeg(stream, {.luminanceOnly = true}), 40, 24, 24, 40, "without colour"},
         {"a stream cut short", cutShort, 40, 24, 24, 40, "ended early"},
         {"a stream cut before its end-of-image marker", cutBeforeMarker, 40, 24, 24, 40, "ended early"},
+        {"a stream cut short, then fill bytes", cutThenFilled, 40, 24, 24, 40, "ended early"},
         {"a frame of another width", wider, 40, 24, 24, 40, "another width"},
         {"more lines than the page holds", stream, 40, 105, 24, 40, "more lines than the page"},
         // 87 lines of 48 pixels take more than the 104 rows of 40 pixels.

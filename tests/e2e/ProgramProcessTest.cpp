@@ -74,6 +74,12 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds b
     return true;
 }
 
+// What the file holds; empty when there is none.
+std::string FileText(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class ProgramProcess : public testing::Test {
 protected:
     std::map<std::string, std::string> Environment() {
@@ -140,10 +146,7 @@ TEST_F(ProgramProcess, WithoutARuntimeFolderNamedTheWindowUsesItsPrivateOneAndSa
         EXPECT_EQ(second.WaitExit(30s), std::optional<int>(0));
         EXPECT_FALSE(first.WaitExit(200ms).has_value());
     }
-    for (const std::string& file : {firstErrors, secondErrors}) {
-        std::ifstream in(file, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "") << file;
-    }
+    for (const std::string& file : {firstErrors, secondErrors}) EXPECT_EQ(FileText(file), "") << file;
 }
 
 TEST_F(ProgramProcess, TheUnattendedReportDoesNotWaitForASystemBusThatNeverAnswers) {
@@ -228,11 +231,6 @@ std::vector<std::string> Entries(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().string());
     return names;
-}
-
-std::string FileText(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A session whose runtime folder is empty or relative names none: the window

@@ -50,7 +50,7 @@ MuteBus::MuteBus(const std::string& folder, std::chrono::milliseconds holdLimit,
     }
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
-        m_problem = "no pipe";
+        m_problem = std::string("no pipe: ") + std::strerror(errno);
         return;
     }
     m_stopRead = UniqueFd(fds[0]);

@@ -25,13 +25,16 @@ namespace power_detail {
 
 // The manager object: answers Inhibit with the write end of a pipe and
 // keeps the read end, which reports a hang-up once every copy of the write
-// end has been closed, i.e. once the taker has let go.
+// end has been closed, i.e. once the taker has let go. A hung one notes the
+// request and sends nothing back.
 class LoginManagerObject : public QDBusVirtualObject {
 public:
     struct Lock {
         InhibitRequest request;
-        UniqueFd readEnd;
+        UniqueFd readEnd;  // none where nothing was handed out
     };
+
+    explicit LoginManagerObject(bool answers) : answers(answers) {}
 
     QString introspect(const QString&) const override { return {}; }
 
@@ -39,18 +42,24 @@ public:
         if (message.interface() != kLoginManager || message.member() != QStringLiteral("Inhibit")) return false;
         const QList<QVariant> args = message.arguments();
         if (args.size() != 4) return false;
+        InhibitRequest request{args[0].toString().toStdString(), args[1].toString().toStdString(),
+                               args[2].toString().toStdString(), args[3].toString().toStdString()};
+        if (!answers) {
+            std::lock_guard<std::mutex> guard(mutex);
+            locks.push_back({std::move(request), UniqueFd()});
+            return true;  // taken, so that no error goes back either
+        }
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return false;
         UniqueFd writeEnd(fds[1]);
         std::lock_guard<std::mutex> guard(mutex);
-        locks.push_back({{args[0].toString().toStdString(), args[1].toString().toStdString(),
-                          args[2].toString().toStdString(), args[3].toString().toStdString()},
-                         UniqueFd(fds[0])});
+        locks.push_back({std::move(request), UniqueFd(fds[0])});
         // The descriptor object keeps a copy of its own for the reply.
         connection.send(message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(writeEnd.get()))));
         return true;
     }
 
+    const bool answers;  // a hung one answers nothing
     // The bus library may hand the calls over on a thread of its own, while
     // the test reads the list on its own.
     std::mutex mutex;
@@ -66,8 +75,9 @@ QString NextConnectionName() {
 }
 }  // namespace
 
-StandInLogin::StandInLogin(const std::string& busAddress)
-    : m_name(NextConnectionName().toStdString()), m_object(std::make_unique<power_detail::LoginManagerObject>()) {
+StandInLogin::StandInLogin(const std::string& busAddress, Manner manner)
+    : m_name(NextConnectionName().toStdString()),
+      m_object(std::make_unique<power_detail::LoginManagerObject>(manner == Manner::Answers)) {
     EnsureMessageLoop();
     QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(busAddress), QString::fromStdString(m_name));
     m_registered = bus.isConnected() &&
@@ -94,7 +104,7 @@ int StandInLogin::Held(const std::string& mode) const {
     int held = 0;
     std::lock_guard<std::mutex> guard(m_object->mutex);
     for (const auto& lock : m_object->locks) {
-        if (lock.request.mode != mode) continue;
+        if (lock.request.mode != mode || !lock.readEnd.valid()) continue;
         pollfd p{lock.readEnd.get(), POLLIN, 0};
         if (poll(&p, 1, 0) == 0) ++held;  // no hang-up: a write end is still open
     }

@@ -2,7 +2,8 @@
 // For tests: a stand-in for the login manager on a private bus. It takes
 // the name and object of the real one, hands out a lock for every inhibitor
 // request and notes it, tells whether each lock is still held by its
-// taker, and announces sleep and wake as the real one does.
+// taker, and announces sleep and wake as the real one does. A hung one
+// takes the name and notes every request, and answers none.
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,12 @@ struct InhibitRequest {
 
 class StandInLogin {
 public:
-    explicit StandInLogin(const std::string& busAddress);
+    enum class Manner {
+        Answers,      // a lock for every request
+        NeverAnswers  // hung: requests noted and left waiting
+    };
+
+    explicit StandInLogin(const std::string& busAddress, Manner manner = Manner::Answers);
     ~StandInLogin();
     StandInLogin(const StandInLogin&) = delete;
     StandInLogin& operator=(const StandInLogin&) = delete;

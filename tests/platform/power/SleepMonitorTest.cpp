@@ -142,6 +142,29 @@ TEST_F(SleepMonitorOnABus, WithoutALoginManagerNothingIsHeldNothingWaitsAndNothi
     EXPECT_EQ(suspends + resumes, 0);
 }
 
+// A login manager that takes its name and never answers: the call is given
+// up at the monitor's limit, and the lock is not asked for again with each
+// change of the wish, which would leave one more call waiting every time.
+TEST_F(SleepMonitorOnABus, AnInhibitCallNeverAnsweredIsGivenUpAndNotAskedAgain) {
+    StandInLogin login(bus.Address(), StandInLogin::Manner::NeverAnswers);
+    ASSERT_TRUE(login.Registered());
+    constexpr auto kBusLimit = milliseconds(2000);  // the call's limit as well
+    testing::internal::CaptureStderr();
+    {
+        SleepMonitor monitor({[this] { ++suspends; }, [this] { ++resumes; }}, bus.Address(), kBusLimit);
+        EXPECT_TRUE(PumpUntil([&] { return login.Requests().size() == 1; }));
+        PumpFor(kBusLimit + milliseconds(500));  // past the limit: given up
+        for (const bool keepAwake : {true, false, true}) {
+            monitor.KeepAwake(keepAwake);
+            PumpFor(milliseconds(200));
+        }
+        EXPECT_EQ(Modes(login), (std::vector<std::string>{"sleep/delay"}));
+        EXPECT_TRUE(monitor.Connected());  // only the call was given up
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(suspends + resumes, 0);
+}
+
 TEST(SleepMonitorWithoutABus, StaysIdleAndQuietAndNeverWaits) {
     TempDir dir;
     const std::string missing = "unix:path=" + dir.str() + "/no-bus";
@@ -231,9 +254,11 @@ TEST(SleepMonitorOnABrokenBus, NeverHoldsTheLoopAndJoinsAWorkingBusThatFollows) 
                 EXPECT_TRUE(PumpUntil([&] { return login.Held("delay") == heldBefore + 1; }));
                 EXPECT_TRUE(monitors[0]->Connected());
             } else {
-                // Past the limit: the broken bus has been given up meanwhile.
+                // Past the limit: the broken bus has been given up meanwhile,
+                // its connections closed, not only left unused.
                 PumpFor(kBusLimit + milliseconds(500));
                 for (const auto& monitor : monitors) EXPECT_FALSE(monitor->Connected());
+                EXPECT_TRUE(PumpUntil([&] { return broken.Held() == 0; })) << broken.Held() << " still open";
                 EXPECT_EQ(login.Held("delay"), heldBefore);
             }
             PumpFor(milliseconds(300));  // the loop runs on with the monitors

@@ -33,6 +33,26 @@ std::string SystemBusAddress() {
     return address && *address ? address : "unix:path=/run/dbus/system_bus_socket";
 }
 
+// The entries of a bus address that reach the bus by a local socket, in
+// their order. The lock comes back as a descriptor, which only such a
+// socket carries; the library's other ways would start a program and wait
+// for its end without limit, or look a host name up, on the loop. A value
+// never holds a bare ';' (it is escaped), and the way is named before the
+// first ':'.
+std::string LocalEntries(const std::string& address) {
+    std::string local;
+    std::size_t begin = 0;
+    while (begin < address.size()) {
+        const std::size_t end = std::min(address.find(';', begin), address.size());
+        if (address.compare(begin, 5, "unix:") == 0) {
+            if (!local.empty()) local += ';';
+            local.append(address, begin, end - begin);
+        }
+        begin = end + 1;
+    }
+    return local;
+}
+
 std::uint64_t Microseconds(std::chrono::milliseconds time) {
     return static_cast<std::uint64_t>(time.count()) * 1000u;
 }
@@ -95,11 +115,14 @@ private:
     enum class Lock { None, Delay, Block };
 
     void Start(const std::string& address, std::chrono::milliseconds busLimit) {
+        // Without a local socket there is no bus for the monitor.
+        const std::string local = LocalEntries(address);
+        if (local.empty()) return;
         sd_bus* raw = nullptr;
         if (sd_bus_new(&raw) < 0) return;
         Bus bus(raw);
         // Every address of a list is tried in turn, as the bus rules have it.
-        if (sd_bus_set_address(bus.get(), address.c_str()) < 0 || sd_bus_set_bus_client(bus.get(), 1) < 0 ||
+        if (sd_bus_set_address(bus.get(), local.c_str()) < 0 || sd_bus_set_bus_client(bus.get(), 1) < 0 ||
             sd_bus_negotiate_fds(bus.get(), 1) < 0 ||
             sd_bus_set_method_call_timeout(bus.get(), Microseconds(busLimit)) < 0 || sd_bus_start(bus.get()) < 0)
             return;

@@ -32,7 +32,9 @@ public:
     };
 
     // Listens on the bus at `busAddress` (a D-Bus address, or a list of
-    // them tried in turn), or on the system bus when it is empty. A bus that
+    // them tried in turn), or on the system bus when it is empty. Only a
+    // local socket ("unix:") is a way to it: any other entry is passed over
+    // as missing, so no program is started and no host looked up. A bus that
     // has not greeted the monitor within `busLimit` is given up, and so is
     // a call to it not answered by then.
     explicit SleepMonitor(Handlers handlers, const std::string& busAddress = {},

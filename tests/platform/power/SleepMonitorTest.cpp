@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,24 @@ namespace sleep_monitor_test {
 namespace {
 
 using std::chrono::milliseconds;
+
+// A value of a bus address: every byte but the few that may stand as they
+// are is escaped.
+std::string AddressValue(const std::string& text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string value;
+    for (const unsigned char c : text) {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_' ||
+            c == '/' || c == '.' || c == '\\' || c == '*') {
+            value += static_cast<char>(c);
+        } else {
+            value += '%';
+            value += kHex[c >> 4];
+            value += kHex[c & 15];
+        }
+    }
+    return value;
+}
 
 class SleepMonitorOnABus : public testing::Test {
 protected:
@@ -208,7 +227,9 @@ TEST(SleepMonitorWithoutABus, StaysIdleAndQuietAndNeverWaits) {
 // ticking on time throughout, the process lives on, and where a working bus
 // follows in the address list the monitor joins it and takes its delay
 // lock. The monitor's bus limit is shortened to a second, so that the
-// broken buses are given up within the test.
+// broken buses are given up within the test. Only a local socket is a way
+// to the bus: a program to start for it never runs, and a bus over tcp is
+// never connected to.
 TEST(SleepMonitorOnABrokenBus, NeverHoldsTheLoopAndJoinsAWorkingBusThatFollows) {
     TempDir dir;
     PrivateBus working(dir.str());
@@ -217,13 +238,18 @@ TEST(SleepMonitorOnABrokenBus, NeverHoldsTheLoopAndJoinsAWorkingBusThatFollows) 
     ASSERT_TRUE(login.Registered());
     const std::string missing = "unix:path=" + dir.str() + "/no-bus";
     constexpr auto kBusLimit = milliseconds(1000);
+    // What the monitor is given.
+    enum class Given {
+        Broken,              // the broken bus
+        MissingThenWorking,  // an address nobody listens on, then the private bus
+        Program,             // a program to start that would speak for the bus
+        OthersThenWorking,   // the program, the broken bus and the private bus
+    };
     struct Case {
         const char* name;
         MuteBus::Manner manner;
         int monitors;  // started side by side
-        // Instead of the broken bus, an address nobody listens on and then
-        // the private bus.
-        bool missingThenWorking = false;
+        Given given = Given::Broken;
         MuteBus::Transport transport = MuteBus::Transport::UnixSocket;
     };
     const std::vector<Case> cases = {
@@ -231,8 +257,11 @@ TEST(SleepMonitorOnABrokenBus, NeverHoldsTheLoopAndJoinsAWorkingBusThatFollows) 
         {"logs in and never answers the greeting", MuteBus::Manner::LogsInOnly, 1},
         {"answers only the first connection", MuteBus::Manner::LogsInFirstOnly, 2},
         {"closes at once", MuteBus::Manner::ClosesAtOnce, 1},
-        {"a missing address before the private bus", MuteBus::Manner::Silent, 1, true},
-        {"a tcp address, silent", MuteBus::Manner::Silent, 1, false, MuteBus::Transport::LocalTcp},
+        {"a missing address before the private bus", MuteBus::Manner::Silent, 1, Given::MissingThenWorking},
+        {"a tcp address with a listener", MuteBus::Manner::LogsInOnly, 1, Given::Broken, MuteBus::Transport::LocalTcp},
+        {"a program to start", MuteBus::Manner::Silent, 1, Given::Program},
+        {"a program and a tcp address before the private bus", MuteBus::Manner::LogsInOnly, 1,
+         Given::OthersThenWorking, MuteBus::Transport::LocalTcp},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,7 +269,17 @@ TEST(SleepMonitorOnABrokenBus, NeverHoldsTheLoopAndJoinsAWorkingBusThatFollows) 
         // Held past the monitor's limit: a monitor that waited for it shows.
         MuteBus broken(muteDir.str(), std::chrono::seconds(30), c.manner, c.transport);
         ASSERT_TRUE(broken.Started()) << broken.Problem();
-        const std::string address = c.missingThenWorking ? missing + ";" + working.Address() : broken.Address();
+        // A program that notes it ran, then ignores being asked to end and
+        // stays a while: one waited for would hold the loop.
+        const std::filesystem::path ran = muteDir.path() / "ran";
+        const std::filesystem::path program =
+            muteDir.Write("bus-program", "trap '' TERM\n: > '" + ran.string() + "'\nexec sleep 3\n");
+        const std::string started = "unixexec:path=/bin/sh,argv0=sh,argv1=" + AddressValue(program.string());
+        const bool joins = c.given == Given::MissingThenWorking || c.given == Given::OthersThenWorking;
+        std::string address = broken.Address();
+        if (c.given == Given::MissingThenWorking) address = missing + ";" + working.Address();
+        if (c.given == Given::Program) address = started;
+        if (c.given == Given::OthersThenWorking) address = started + ";" + broken.Address() + ";" + working.Address();
         const int heldBefore = login.Held("delay");
         testing::internal::CaptureStderr();
         int events = 0;
@@ -250,7 +289,7 @@ TEST(SleepMonitorOnABrokenBus, NeverHoldsTheLoopAndJoinsAWorkingBusThatFollows) 
             for (int i = 0; i < c.monitors; ++i)
                 monitors.push_back(std::make_unique<SleepMonitor>(
                     SleepMonitor::Handlers{[&] { ++events; }, [&] { ++events; }}, address, kBusLimit));
-            if (c.missingThenWorking) {
+            if (joins) {
                 EXPECT_TRUE(PumpUntil([&] { return login.Held("delay") == heldBefore + 1; }));
                 EXPECT_TRUE(monitors[0]->Connected());
             } else {
@@ -272,12 +311,18 @@ TEST(SleepMonitorOnABrokenBus, NeverHoldsTheLoopAndJoinsAWorkingBusThatFollows) 
         }
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(events, 0);
-        // Each broken bus was reached, as far as its manner goes.
-        if (!c.missingThenWorking) {
+        // Each broken bus was reached, as far as its manner goes; one over
+        // tcp never, nor was a program started.
+        if (c.transport == MuteBus::Transport::LocalTcp) {
+            EXPECT_EQ(broken.Taken(), 0);
+        } else if (c.given == Given::Broken) {
             EXPECT_GE(broken.Taken(), c.monitors);
+            if (c.manner == MuteBus::Manner::LogsInOnly || c.manner == MuteBus::Manner::LogsInFirstOnly) {
+                EXPECT_EQ(broken.LoggedIn(), 1);
+            }
         }
-        if (c.manner == MuteBus::Manner::LogsInOnly || c.manner == MuteBus::Manner::LogsInFirstOnly) {
-            EXPECT_EQ(broken.LoggedIn(), 1);
+        if (c.given == Given::Program || c.given == Given::OthersThenWorking) {
+            EXPECT_FALSE(std::filesystem::exists(ran)) << "the program ran";
         }
     }
 }

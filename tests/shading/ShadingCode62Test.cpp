@@ -736,6 +736,53 @@ TEST_F(ShadingCode62Road, AMemoryMapThatCannotHoldTheLayoutIsRefusedBeforeAnyRea
     }
 }
 
+// A good file and a scanner whose identification left the memory map empty
+// (or a part short): the Put would write the whole layout from flash
+// address 0 over what lives there.
+TEST_F(ShadingCode62Road, AMemoryMapThatCannotTakeTheLayoutIsRefusedBeforeAnyWrite) {
+    const struct {
+        const char* name;
+        DWORD factory, user;
+        bool codes84;
+        const char* message;
+    } cases[] = {
+        {"codes 62-83, nothing reported", 0, 0, false,
+         "area of 0x0 bytes; the shading data of this model needs 0x180000"},
+        {"codes 84, 85, nothing reported", 0, 0, true,
+         "area of 0x0 bytes; the shading data of this model needs 0x120000"},
+        {"codes 62-83, a part too small", 0xC0000, 0xBFFFF, false, "area of 0x17FFFF bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Layout layout = c.codes84 ? Layout::Codes84to85 : Layout::Codes62to83;
+        const std::string path = (Dir().path() / "put.csv").string();
+        {
+            Held saved(layout, c.codes84 ? 84 : 62);
+            saved.data.m_image = Noise(saved.data.m_image.size(), 62);
+            ASSERT_EQ(c.codes84 ? saved.data.SaveRawCsv84(path, 1) : saved.data.SaveRawCsv(path, 1), 1);
+        }
+        scanner = OpenProfile(c.codes84 ? 85 : 62, info);
+        ASSERT_TRUE(scanner);
+        info.memoryMap[C62::kMapAreaAddress] = 0;
+        info.memoryMap[C62::kMapFactorySize] = c.factory;
+        info.memoryMap[2] = 0;
+        info.memoryMap[C62::kMapUserSize] = c.user;
+        C62 data;
+        data.Init(&info);
+        data.m_bRawData = 1;
+        WireLog::Get().Clear();
+        messages->Expect(c.message);
+        EXPECT_EQ(c.codes84 ? data.PutShadingDataFile84(path) : data.PutShadingDataFile(path), 0);
+        EXPECT_EQ(messages->pending(), 0u);
+        // Nothing sent at all: no write, no reservation for one.
+        EXPECT_TRUE(WireLog::Get().Commands().empty());
+        EXPECT_EQ(data.m_bReserved, 0);
+        EXPECT_EQ(ScannerReserved, 0);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+        EXPECT_TRUE(data.m_image.empty());
+    }
+}
+
 TEST_F(ShadingCode62Road, AnAreaOfOddSizeReadsWholeBlocksOnly) {
     // One byte more than the layout: the same 6144 blocks, the last byte erased.
     const auto image = Noise(C62::kImageSize, 1);

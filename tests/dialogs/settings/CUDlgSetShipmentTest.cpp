@@ -84,8 +84,11 @@ protected:
         if (const emu::ModelProfile* profile = emu::ModelProfile::FindByModelCode(model)) return *profile;
         return ProfileAs(model, 57);
     }
-    void Open(int model) {
-        ASSERT_NO_FATAL_FAILURE(OpenScanner(ProfileOf(model)));
+    // `preset`: what the scanner holds besides a new scanner's values.
+    void Open(int model, const std::vector<emu::PresetBlock>& preset = {}) {
+        emu::ModelProfile profile = ProfileOf(model);
+        profile.presetBlocks.insert(profile.presetBlocks.end(), preset.begin(), preset.end());
+        ASSERT_NO_FATAL_FAILURE(OpenScanner(profile));
         stateFile = (Dir().path() / ("scanner" + std::to_string(++opened) + ".state")).string();
     }
     // Runs the dialog as the main window opens it; the restart wait answers
@@ -186,17 +189,28 @@ TEST_F(ShipmentDialog, EachLayoutShipsAndANewProcessReadsBackWhatItShowed) {
         bool mac;
         int choice;                        // the button clicked (-1: none)
         Cautions stored = {};
+        std::vector<emu::PresetBlock> held = {};       // what the scanner holds before the run
+        std::map<BYTE, std::vector<Bytes>> sent = {};  // the vendor writes of these pages, in order
     };
     const std::vector<Case> cases = {
         {12, "paper", "Paper Setting:", {"A4", "Letter"}, -2, false, 1},
         {1, "no_destination", "", {}, -1, false, -1},
+        // Told to answer as another model (class 25): it answers as its own
+        // class (21, the first byte the scanner reports) again.
+        {33, "no_destination", "", {}, -1, false, -1, {}, {{"compatible", {25}}}, {{0xA2, {{0, 21}}}}},
         {5, "standby", "Destination:", {"-U [Europe]", "Others"}, -1, false, 0},
         {54, "fixed", "", {}, 0, false, -1},
         {57, "cn_n", "Destination:", {"-CN", "-N", "Others"}, -2, false, 1, {30000, 1000000, 0}},
         {58, "cn_n", "Destination:", {"-CN", "-N", "Others"}, -2, false, 0, {30000, 600000, 1}},
         {61, "cn_n", "Destination:", {"-CN", "-N", "Others"}, -2, false, 1, {30000, 1000000, 0}},
         {68, "lan", "Destination:", kFive, -2, true, 2},
-        {74, "wireless", "Destination:", kFive, -2, true, 3},
+        // Initialisation, the destination's selector, its panel language and
+        // the wireless regional block: on and, for -U [Europe], the second
+        // band; the -M / -B destination has both off.
+        {74, "wireless", "Destination:", kFive, -2, true, 3, {}, {},
+         {{0x8A, {{0, 0}, {0, 3}}}, {0xB7, {{0, 0, 0, 0}}}, {0xC9, {{1, 1, 0, 0, 0, 0, 0, 0}}}}},
+        {74, "wireless_m_b", "Destination:", kFive, -2, true, 2, {}, {},
+         {{0x8A, {{0, 0}, {0, 3}}}, {0xB7, {{0, 0, 0, 0}}}, {0xC9, {{0, 0, 0, 0, 0, 0, 0, 0}}}}},
         {85, "base_85", "Destination:", kFive, 4, false, 4},
         {47, "power_off", "Destination:", {"-U [Europe]", "Others"}, -1, false, 1},
     };
@@ -209,7 +223,7 @@ TEST_F(ShipmentDialog, EachLayoutShipsAndANewProcessReadsBackWhatItShowed) {
                             IDC_SHIP_RADIO_DEST3, IDC_SHIP_RADIO_DEST4, IDC_SHIP_RADIO_DEST5};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout + std::string(" model ") + std::to_string(c.model));
-        Open(c.model);
+        Open(c.model, c.held);
         const std::string usbId = "SHIP-" + std::to_string(c.model);
         std::map<UINT, std::string> shown;
         RunDialog([&](CUDlgSetShipment& dlg, DialogTester& t) {
@@ -245,6 +259,7 @@ TEST_F(ShipmentDialog, EachLayoutShipsAndANewProcessReadsBackWhatItShowed) {
         });
         EXPECT_EQ(shipped, 1);
         EXPECT_EQ(shown[IDC_SHIP_USBID].substr(0, usbId.size()), usbId);
+        for (const auto& [page, data] : c.sent) EXPECT_EQ(Writes(page), data) << "page 0x" << std::hex << int{page};
         if (c.stored.clean != 0) {
             // Where the scanner keeps them: clean cycle, replace cycle,
             // paper-feed cycle, notice switches, replace notice switch.

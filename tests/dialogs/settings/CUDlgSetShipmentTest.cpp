@@ -204,9 +204,9 @@ TEST_F(ShipmentDialog, EachLayoutShipsAndANewProcessReadsBackWhatItShowed) {
         {58, "cn_n", "Destination:", {"-CN", "-N", "Others"}, -2, false, 0, {30000, 600000, 1}},
         {61, "cn_n", "Destination:", {"-CN", "-N", "Others"}, -2, false, 1, {30000, 1000000, 0}},
         {68, "lan", "Destination:", kFive, -2, true, 2},
-        // Initialisation, the destination's selector, its panel language and
-        // the wireless regional block: on and, for -U [Europe], the second
-        // band; the -M / -B destination has both off.
+        // Initialisation, the destination's selector and panel language, and
+        // the wireless regional block: its first byte is 0 for -M / -B only,
+        // its second 1 for -N and -U [Europe].
         {74, "wireless", "Destination:", kFive, -2, true, 3, {}, {},
          {{0x8A, {{0, 0}, {0, 3}}}, {0xB7, {{0, 0, 0, 0}}}, {0xC9, {{1, 1, 0, 0, 0, 0, 0, 0}}}}},
         {74, "wireless_m_b", "Destination:", kFive, -2, true, 2, {}, {},

@@ -157,12 +157,17 @@ void CHarrowfeldDlg::OnFactoryReset() {
 }
 
 void CHarrowfeldDlg::OnButtonInitEeprom() {
-    ScopedPollStop poll(*this, IDC_BUTTON_INIT_EEPROM);
+    // Over the network the status is only refreshed, over what the display
+    // shows: the handler's poll stop would clear it, and a refresh that
+    // keeps the old text (another program holds the device lock) would
+    // leave it empty.
     if (m_scanner.connectionKind == kNetworkConnection) {
+        KillPollTimer(m_nTimerId);
         RefreshScannerStatus(0);
-        poll.RestartWith(kPollRestartAtOnceMs);
+        m_nTimerId = SetPollTimer(static_cast<int>(kPollTimerId), kPollRestartAtOnceMs);
         return;
     }
+    ScopedPollStop poll(*this, IDC_BUTTON_INIT_EEPROM);
     if (AfxMessageBox(Text(IDS_INIT_EEPROM), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
         RefreshScannerStatus(0);
         return;

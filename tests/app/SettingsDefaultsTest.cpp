@@ -241,6 +241,46 @@ TEST_F(SettingsDefaults, FactoryResetOverTheNetworkSendsNothing) {
     ExpectLeftClean(static_cast<int>(kPollRestartAtOnceMs));
 }
 
+// Over the network "Init. EEPROM..." asks nothing, sends nothing and only
+// refreshes the status over what the display shows: where the refresh
+// keeps the old text, that text stays.
+TEST_F(SettingsDefaults, InitEepromOverTheNetworkSendsNothingAndLeavesTheStatusShown) {
+    struct Case {
+        const char* name;
+        bool lockedOut;  // the scanner went away and another program holds the device lock
+        UINT shown;      // the status text before and after
+    } cases[] = {
+        {"connected", false, IDS_ERR_NONE},
+        {"scanner gone, device lock held elsewhere", true, IDS_ERR_NOTCONNECT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Attach(68));  // attached over the network
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_EQ(dlg.m_scanner.valid, 1);
+            t.Pump();
+            if (c.lockedOut) {
+                scanner->Faults().VanishAfter(0);
+                ASSERT_TRUE(t.FireTimer(kPollTimerId));  // the status read fails: not connected
+                ASSERT_EQ(dlg.m_scanner.valid, 0);
+                dlg.m_bMutexBusy = 1;  // as the reconnection finds the lock taken
+            }
+            ASSERT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(c.shown));
+            WireLog::Get().Clear();
+            Click(dlg, IDC_BUTTON_INIT_EEPROM);
+            EXPECT_EQ(t.Text(IDC_MAIN_EDIT_STATUS), Text(c.shown));
+            const Wire sent = WireLog::Get().Commands();
+            EXPECT_EQ(adjust_window::Count(sent, kVendorWrite), 0);
+            EXPECT_EQ(adjust_window::Count(sent, kReserveUnit), 0);
+            EXPECT_TRUE(t.IsTimerSet(kPollTimerId));
+            EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAtOnceMs);
+            EXPECT_EQ(dlg.m_bReserved, 0);
+            scanner->Faults().Clear();
+            Close(t);
+        });
+    }
+}
+
 // -------------------------------------------------------- EEPROM, imprinter
 
 TEST_F(SettingsDefaults, EepromIsErasedOnlyAfterOkAndTheCountersShowTheResult) {

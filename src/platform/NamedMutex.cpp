@@ -1,11 +1,13 @@
 #include "platform/NamedMutex.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/FileSystem.h"
+#include "platform/PrivateUmask.h"
 
 namespace {
 
@@ -20,10 +22,32 @@ struct flock WholeFile(short type) {
     return fl;
 }
 
-// Never through a link at the file's name, and the user's alone: no other
-// user can take or hold the lock.
-int OpenLockFile(const std::string& path) {
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+constexpr mode_t kLockRights = 0600;
+
+// A lock file of the user's own whose rights keep the user out (an earlier
+// run's under a umask such as 0277) gets its rights back, so that it locks
+// again; never through a link, and never another user's file.
+bool GiveRightsBack(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+           ::fchmodat(AT_FDCWD, path.c_str(), kLockRights, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Never through a link at the file's name, and the user's alone whatever
+// the umask: no other user can take or hold the lock.
+int OpenLockFile(const std::string& path, int flags) {
+    flags |= O_NOFOLLOW | O_CLOEXEC;
+    const auto open = [&] {
+        const PrivateUmask privateUmask;
+        return ::open(path.c_str(), flags, kLockRights);
+    };
+    int fd = open();
+    if (fd < 0 && errno == EACCES && GiveRightsBack(path)) fd = open();
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 07777) != kLockRights)
+        ::fchmod(fd, kLockRights);
+    return fd;
 }
 
 }  // namespace
@@ -42,7 +66,7 @@ NamedMutex::Result NamedMutex::Create(const std::string& name) {
     Close();
     const std::string path = LockFilePath(name);
     if (name.empty() || path.empty()) return Result::Failed;
-    const int fd = OpenLockFile(path);
+    const int fd = OpenLockFile(path, O_RDWR | O_CREAT);
     if (fd < 0) return Result::Failed;
     struct flock fl = WholeFile(F_WRLCK);
     int rc;
@@ -68,7 +92,7 @@ void NamedMutex::Close() {
 bool NamedMutex::Exists(const std::string& name) {
     const std::string path = LockFilePath(name);
     if (name.empty() || path.empty()) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = OpenLockFile(path, O_RDONLY);
     if (fd < 0) return false;  // never created: nobody holds it
     struct flock fl = WholeFile(F_WRLCK);
     const bool held = ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;

@@ -1,8 +1,9 @@
 #pragma once
 // A mutex that other processes see by its name ("TavrSUtilityMultiCheckMutex",
 // "TavrUtilityDeviceLockMutex"): an advisory lock on a file of that name in
-// the user's private runtime folder (GetRuntimeFolder), made with rights 0600
-// and never opened through a link. The lock belongs to the object and
+// the user's private runtime folder (GetRuntimeFolder), with rights of
+// exactly 0600 whatever the umask (set back to them where they differ) and
+// never opened through a link. The lock belongs to the object and
 // vanishes when it is destroyed or its process dies, so a crashed holder
 // never blocks the next. Without a private runtime folder there is no mutex.
 #include <string>

@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/NamedMutex.h"
@@ -78,6 +80,38 @@ TEST(NamedMutexTest, TheLockFileIsPrivateAndALinkAtItsNameIsNotFollowed) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "made"));
     EXPECT_EQ(dir.Read("existing"), "kept");
+}
+
+// The lock file is made 0600 whatever the umask, and one already there with
+// other rights (an earlier run's under another umask) is set back to 0600:
+// rights that keep the user out would keep every later start from locking.
+TEST(NamedMutexTest, TheLockFileIsExactly0600WhateverTheUmaskOrTheRightsItHad) {
+    const std::string name = "TavrUtilityDeviceLockMutex";
+    const std::string lockFile = NamedMutex::LockFilePath(name);
+    struct Case {
+        mode_t umask;
+        int rightsBefore;  // -1: no file there yet
+    };
+    const Case cases[] = {{0277, -1}, {0777, -1}, {0, -1}, {022, 0400}, {022, 0}, {022, 0644}, {0777, 0200}};
+    for (const Case& c : cases) {
+        char trace[64];
+        std::snprintf(trace, sizeof trace, "umask %04o, rights before %04o", static_cast<unsigned>(c.umask),
+                      static_cast<unsigned>(c.rightsBefore));
+        SCOPED_TRACE(c.rightsBefore < 0 ? std::string(trace, 10) + ", no file before" : trace);
+        std::filesystem::remove(lockFile);
+        if (c.rightsBefore >= 0) {
+            std::ofstream(lockFile).put('\0');
+            ASSERT_EQ(chmod(lockFile.c_str(), static_cast<mode_t>(c.rightsBefore)), 0);
+        }
+        const mode_t before = umask(c.umask);
+        NamedMutex mutex;
+        const NamedMutex::Result result = mutex.Create(name);
+        umask(before);
+        EXPECT_EQ(result, NamedMutex::Result::Created);
+        EXPECT_EQ(ModeOf(lockFile), 0600u);
+        NamedMutex second;
+        EXPECT_EQ(second.Create(name), NamedMutex::Result::AlreadyExists);
+    }
 }
 
 // A runtime folder that is not private (here open to others) is no place

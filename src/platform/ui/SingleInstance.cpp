@@ -5,6 +5,7 @@
 #include <QLocalSocket>
 #include <QObject>
 
+#include "platform/PrivateUmask.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WindowActivation.h"
 #include "platform/ui/WndImpl.h"
@@ -50,7 +51,14 @@ SingleInstance::Result SingleInstance::Claim(const std::string& mutexName, const
     // Holding the mutex, a socket left there is a dead copy's.
     QLocalServer::removeServer(path);
     listener->server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (listener->server.listen(path)) {
+    // The socket is made in a folder of its own first: a umask that took
+    // the user's rights from that folder would leave no socket at all.
+    bool listening;
+    {
+        const PrivateUmask privateUmask;
+        listening = listener->server.listen(path);
+    }
+    if (listening) {
         Listener* raw = listener.get();
         QObject::connect(&listener->server, &QLocalServer::newConnection, &listener->server,
                          [raw] { raw->OnConnection(); });

@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 #include "app/CHarrowfeldDlg.h"
 #include "app/SystemEventFeed.h"
 #include "device/connection/ConnectionLibrary.h"
+#include "platform/FileSystem.h"
+#include "platform/NamedMutex.h"
 #include "platform/RuntimeFolder.h"
 #include "platform/power/UdevEventSource.h"
 #include "platform/ui/MessageService.h"
@@ -74,12 +77,6 @@ BOOL CHarrowfeldApp::InitInstance(int argc, const char* const* argv, int* exitCo
     dlg.m_strInf = m_cmdInfo.m_strInf;
     dlg.m_bIndicator = m_bIndicator;
     dlg.m_bServiceMode = 1;
-    // The unattended report ends the process without its destructors: a
-    // runtime folder made for this run alone goes first.
-    dlg.m_exitProcess = [this, exitProcess = dlg.m_exitProcess](int code) {
-        if (m_runtimeFolder) m_runtimeFolder->Release();
-        exitProcess(code);
-    };
     if (m_beforeMainWindow) m_beforeMainWindow(dlg);
     // While the main window runs (always in service mode), typed characters
     // reach only edit fields and combo boxes, in every dialog.
@@ -102,12 +99,21 @@ int CHarrowfeldApp::ExitInstance() {
 int CHarrowfeldApp::CheckSingleInstance(int* exitCode) {
     switch (m_hMultiCheckMutex.Claim(kMultiCheckMutexName, kMainWindowProperty)) {
     case SingleInstance::Result::First: return 1;
-    case SingleInstance::Result::Failed:
-        // Without the lock no later start would find this copy.
-        std::fprintf(stderr, "harrowfeld: the single-instance lock %s cannot be made; nothing is done\n",
-                     NamedMutex::LockFilePath(kMultiCheckMutexName).c_str());
+    case SingleInstance::Result::Failed: {
+        // Without the lock no later start would find this copy. Without a
+        // lock file at all, the runtime folder is why.
+        std::string why;
+        const std::string lockFile = NamedMutex::LockFilePath(kMultiCheckMutexName);
+        if (lockFile.empty()) GetRuntimeFolder(&why);
+        if (!lockFile.empty() || why.empty())
+            std::fprintf(stderr, "harrowfeld: the single-instance lock %s cannot be made; nothing is done\n",
+                         lockFile.c_str());
+        else
+            std::fprintf(stderr, "harrowfeld: the single-instance lock cannot be made: %s; nothing is done\n",
+                         why.c_str());
         if (exitCode) *exitCode = kNoLockExitCode;
         return 0;
+    }
     case SingleInstance::Result::Other:
         // The running copy brings its window forward; this one ends quietly
         // whether it answered or not.

@@ -102,8 +102,13 @@ std::string GetCurrentFolder() {
 }
 
 std::string GetUserTempFolder() {
+    // Another user's folder is theirs to change under the program's feet,
+    // sticky or not (the sticky bit holds back all but the folder's owner).
     const std::string dir = AbsoluteEnv("TMPDIR");
-    return FolderExists(dir) ? dir : "/tmp";
+    struct stat st;
+    const bool safe = !dir.empty() && ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                      (st.st_uid == ::geteuid() || (st.st_uid == 0 && (st.st_mode & S_ISVTX) != 0));
+    return safe ? dir : "/tmp";
 }
 
 std::string GetUserDocumentsFolder() {
@@ -118,7 +123,16 @@ std::string GetSystemDataFolder() {
     return dir.empty() ? BelowHome("/.local/share") : dir;
 }
 
-std::string GetRuntimeFolder() {
+std::string GetRuntimeFolder(std::string* why) {
     const std::string dir = AbsoluteEnv("XDG_RUNTIME_DIR");
-    return !dir.empty() && WhyNotPrivateFolder(dir).empty() ? dir : std::string();
+    if (dir.empty()) {
+        if (why) *why = "no runtime folder is named";
+        return {};
+    }
+    if (std::string problem = WhyNotPrivateFolder(dir); !problem.empty()) {
+        if (why) *why = "the runtime folder " + dir + " is not used: " + problem;
+        return {};
+    }
+    if (why) why->clear();
+    return dir;
 }

@@ -29,7 +29,8 @@ std::string FindFolderIgnoringCase(const std::string& parent, const std::string&
 std::string GetCurrentFolder();
 
 // The user's temporary folder: $TMPDIR when it is an absolute path to a
-// folder, else /tmp.
+// folder (no link) of the user's own, or to a sticky one of the system's as
+// /tmp is; else /tmp.
 std::string GetUserTempFolder();
 // The user's documents folder: $XDG_DOCUMENTS_DIR when absolute, else
 // $HOME/Documents; created when missing. Empty when there is no home.
@@ -39,5 +40,6 @@ std::string GetUserDocumentsFolder();
 std::string GetSystemDataFolder();
 // The runtime folder for locks: $XDG_RUNTIME_DIR when it is an absolute path
 // to a folder private to this user (WhyNotPrivateFolder), else the empty
-// text: never a shared folder, where another user could plant a link.
-std::string GetRuntimeFolder();
+// text: never a shared folder, where another user could plant a link. With
+// `why`, the reason there is none, for the user (emptied when there is one).
+std::string GetRuntimeFolder(std::string* why = nullptr);

@@ -8,11 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/PrivateUmask.h"
 #include "platform/UniqueFd.h"
 
 namespace {
@@ -36,12 +35,18 @@ std::string WhyNotUsable(const std::string& path) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) {
         if (errno != ENOENT) return std::string("it cannot be examined: ") + std::strerror(errno);
-        if (::mkdir(path.c_str(), kPrivate) == 0) {
-            // Made just now by this user: the umask may have taken rights
-            // away, never added any, so the rights are set as they must be,
-            // on the folder made and never through a link put in its place.
-            const UniqueFd made(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (made.valid()) ::fchmod(made.get(), kPrivate);
+        // Made 0700 whatever the user's umask: one that took the owner's
+        // rights away would leave a folder the user cannot even open.
+        int made;
+        {
+            const PrivateUmask privateUmask;
+            made = ::mkdir(path.c_str(), kPrivate);
+        }
+        if (made == 0) {
+            // Set once more on the folder made, never through a link put in
+            // its place, for what else may have taken rights away.
+            const UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (folder.valid()) ::fchmod(folder.get(), kPrivate);
         } else if (errno != EEXIST) {
             return std::string("it cannot be made: ") + std::strerror(errno);
         }
@@ -71,7 +76,8 @@ RuntimeFolder::RuntimeFolder() {
     }
     // The usual folder, else one of the program's own: both keep their name
     // from run to run, so that every run of this user, however started,
-    // finds the others' locks there.
+    // finds the others' locks there. A folder made for one run alone would
+    // hold locks that no other start finds: none is made.
     const std::string temp = GetUserTempFolder();
     const std::string user = UserName();
     for (const std::string& candidate : {temp + "/runtime-" + user, temp + "/harrowfeld-runtime-" + user}) {
@@ -85,21 +91,11 @@ RuntimeFolder::RuntimeFolder() {
         problem += problem.empty() ? "the runtime folder " + candidate + " is not used: " + why
                                    : "; " + candidate + " is not used either: " + why;
     }
-    // A fresh folder of this run's own: mkdtemp makes it with rights 0700.
-    std::string name = temp + "/harrowfeld-runtime-XXXXXX";
-    if (::mkdtemp(name.data())) {
-        Use(name);
-        m_found = true;
-        m_madeForThisRun = name;
-        m_problem = problem + "; this run uses " + name + ", made for it alone";
-    } else {
-        m_problem = problem + "; no private runtime folder can be had: none can be made for this run alone either: " +
-                    std::strerror(errno);
-    }
+    m_problem = problem + "; no private runtime folder can be had: XDG_RUNTIME_DIR or TMPDIR naming a private folder of " +
+                user + "'s lets the program run";
 }
 
 RuntimeFolder::~RuntimeFolder() {
-    Release();
     if (!m_named) return;
     if (m_before)
         ::setenv("XDG_RUNTIME_DIR", m_before->c_str(), 1);
@@ -111,12 +107,4 @@ void RuntimeFolder::Use(const std::string& folder) {
     if (const char* before = std::getenv("XDG_RUNTIME_DIR")) m_before = before;
     m_named = true;
     ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-}
-
-void RuntimeFolder::Release() {
-    if (m_madeForThisRun.empty()) return;
-    // What the run left there (its lock files, its socket) goes with it.
-    std::error_code ignored;
-    std::filesystem::remove_all(m_madeForThisRun, ignored);
-    m_madeForThisRun.clear();
 }

@@ -13,25 +13,22 @@ class RuntimeFolder {
 public:
     // An empty or relative $XDG_RUNTIME_DIR names no folder. One that names
     // a folder must be a folder of this user's (not a link) with rights of
-    // exactly 0700, made so when missing. Without such a folder the variable
-    // names "runtime-<user>" in the user's temporary folder, held to the
-    // same rule; one there that does not pass is not used, and Problem()
-    // says why: the program's own "harrowfeld-runtime-<user>" there takes
-    // its place, held to the same rule, else a folder made for this run
-    // alone. A folder the variable names that passes is left as it is.
+    // exactly 0700, made so when missing, whatever the umask. Without such a
+    // folder the variable names "runtime-<user>" in the user's temporary
+    // folder, held to the same rule; one there that does not pass is not
+    // used, and Problem() says why: the program's own
+    // "harrowfeld-runtime-<user>" there takes its place, held to the same
+    // rule. Where neither serves there is none: a folder made for this run
+    // alone would hold locks no other start finds. A folder the variable
+    // names that passes is left as it is.
     RuntimeFolder();
-    // A folder made for this run alone is removed, and the variable is
-    // given back as it was before.
+    // The variable is given back as it was before.
     ~RuntimeFolder();
     RuntimeFolder(const RuntimeFolder&) = delete;
     RuntimeFolder& operator=(const RuntimeFolder&) = delete;
 
-    // Removes a folder made for this run alone now, for a process that ends
-    // without running its destructors.
-    void Release();
-
     // Whether the run has a private runtime folder; when not, Problem()
-    // says why none can be had.
+    // names each folder in the way, why, and what lets the program run.
     bool Found() const { return m_found; }
     // Why the usual folder was not used, for the user; empty when it was,
     // or when the session named one that serves.
@@ -46,5 +43,4 @@ private:
     std::optional<std::string> m_before;
     bool m_found = false;
     std::string m_problem;
-    std::string m_madeForThisRun;
 };

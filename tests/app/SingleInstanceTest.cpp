@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "AppFixture.h"
 #include "app/CHarrowfeldApp.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/DialogTester.h"
 #include "platform/ui/SingleInstance.h"
 #include "platform/ui/WindowActivation.h"
+#include "support/ScopedEnv.h"
 
 namespace single_instance_test {
 namespace {
@@ -78,6 +81,44 @@ TEST_F(SingleCopy, WithoutARunningCopyThereIsNoOneToAsk) {
         ASSERT_EQ(other.Claim(kMultiCheckMutexName, kMainWindowProperty), SingleInstance::Result::Other);
     }
     EXPECT_FALSE(other.ActivateRunning(100));  // the first copy has gone
+}
+
+// The runtime folder chosen at the start no longer serves when the lock is
+// taken (changed meanwhile, or never one): the line that ends the run names
+// the folder and why, not an empty lock path.
+TEST_F(SingleCopy, ALockThatCannotBeMadeForWantOfAPrivateFolderSaysWhichFolderAndWhy) {
+    const std::filesystem::path open = program.path() / "open";
+    std::filesystem::create_directory(open);
+    std::filesystem::permissions(open, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                                           std::filesystem::perms::others_exec);
+    std::filesystem::create_directory_symlink(program.path() / "XDG_RUNTIME_DIR", program.path() / "link");
+    struct Case {
+        std::optional<std::string> runtimeFolder;
+        std::string why;
+    };
+    const Case cases[] = {
+        {open.string(), "the runtime folder " + open.string() + " is not used: its rights are 0755, not 0700"},
+        {(program.path() / "link").string(),
+         "the runtime folder " + (program.path() / "link").string() + " is not used: it is a symbolic link"},
+        {(program.path() / "missing").string(), "the runtime folder " + (program.path() / "missing").string() +
+                                                    " is not used: it cannot be examined: No such file or directory"},
+        {std::nullopt, "no runtime folder is named"},
+        {"relative", "no runtime folder is named"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.runtimeFolder.value_or("(unset)"));
+        const ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtimeFolder);
+        CHarrowfeldApp app;
+        int exitCode = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(app.CheckSingleInstance(&exitCode), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "harrowfeld: the single-instance lock cannot be made: " + c.why + "; nothing is done\n");
+        EXPECT_EQ(exitCode, 3);
+        EXPECT_FALSE(app.m_hMultiCheckMutex.IsFirst());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(open));
 }
 
 }  // namespace

@@ -123,7 +123,8 @@ TEST_F(UnattendedReport, ExitCodesAndWhatStaysOnDisk) {
          {"harrowfeld: the runtime folder /proc/runtime-" + name +
           " is not used: it cannot be made: No such file or directory; /proc/harrowfeld-runtime-" + name +
           " is not used either: it cannot be made: No such file or directory; no private runtime folder can be had: "
-          "none can be made for this run alone either: No such file or directory; nothing is done"},
+          "XDG_RUNTIME_DIR or TMPDIR naming a private folder of " +
+          name + "'s lets the program run; nothing is done"},
          "/proc"},
     };
     for (const Case& c : cases) {
@@ -163,11 +164,12 @@ TEST_F(UnattendedReport, SeveralScannersGiveTheReportOfTheFirst) {
 // Without a runtime folder named, the program uses "runtime-<user>" in the
 // temporary folder, private to the user, and says nothing. One that is not
 // private is left as it is and a line says why: the program's own
-// "harrowfeld-runtime-<user>" serves, else a folder of the run's own,
-// removed at its end. An empty or relative XDG_RUNTIME_DIR names none; one
-// the session names is held to the same rule, "runtime-<user>" serving in
-// its place. A temporary folder that is missing or relative is passed over
-// for /tmp.
+// "harrowfeld-runtime-<user>" serves, else nothing runs (a folder for the
+// run alone would lock out no other start), the line naming both and the
+// report file left as it was. An empty or relative XDG_RUNTIME_DIR names
+// none; one the session names is held to the same rule, "runtime-<user>"
+// serving in its place. A temporary folder that is missing, relative or
+// another user's is passed over for /tmp.
 TEST_F(UnattendedReport, WithoutARuntimeFolderNamedTheReportSaysNothingOrWhyTheUsualOneIsNotUsed) {
     namespace fs = std::filesystem;
     const passwd* user = getpwuid(geteuid());
@@ -180,13 +182,16 @@ TEST_F(UnattendedReport, WithoutARuntimeFolderNamedTheReportSaysNothingOrWhyTheU
         const char* name;
         std::function<void(const fs::path& usual, const fs::path& own)> prepare;
         std::string why;     // empty: nothing is said and the usual folder is used
-        std::string whyOwn;  // empty: the program's own folder serves when the usual one does not
+        // Empty: the program's own folder serves when the usual one does
+        // not; else why it does not either, and nothing runs.
+        std::string whyOwn;
         // XDG_RUNTIME_DIR, when the session sets it: "@session" stands for
         // the folder "session" beside the usual one, which `why` is then
         // about, the usual one serving in its place.
         std::optional<std::string> session = std::nullopt;
         // TMPDIR, when not the row's own temporary folder: "@missing" stands
-        // for a missing folder in it; the usual folder is then in /tmp.
+        // for a missing folder in it, "@others" for it given to another
+        // user; the usual folder is then in /tmp.
         std::string tmpDir = {};
     };
     std::vector<Case> cases = {
@@ -222,21 +227,41 @@ TEST_F(UnattendedReport, WithoutARuntimeFolderNamedTheReportSaysNothingOrWhyTheU
          }, "its rights are 1700, not 0700", "", "@session"},
         {"a missing temporary folder", [](const fs::path&, const fs::path&) {}, "", "", std::nullopt, "@missing"},
         {"a relative temporary folder", [](const fs::path&, const fs::path&) {}, "", "", std::nullopt, "tmp"},
+        {"both names taken by files", [](const fs::path& usual, const fs::path& own) {
+             std::ofstream(usual) << "x";
+             std::ofstream(own) << "x";
+         }, "it is not a folder", "it is not a folder"},
     };
-    if (geteuid() == 0)
+    if (geteuid() == 0) {
+        // EXPECT: an ASSERT would leave only the row's function.
         cases.push_back({"another user's", [&](const fs::path& usual, const fs::path&) {
                              makePrivate(usual);
-                             // EXPECT: an ASSERT would leave only this function.
                              EXPECT_EQ(chown(usual.c_str(), 65534, 65534), 0);
                          }, "it belongs to another user", ""});
+        cases.push_back({"both names taken by another user's folders", [&](const fs::path& usual, const fs::path& own) {
+                             for (const fs::path& path : {usual, own}) {
+                                 makePrivate(path);
+                                 EXPECT_EQ(chown(path.c_str(), 65534, 65534), 0);
+                             }
+                         }, "it belongs to another user", "it belongs to another user"});
+        cases.push_back({"a temporary folder of another user's", [](const fs::path&, const fs::path&) {}, "", "",
+                         std::nullopt, "@others"});
+    } else {
+        std::cout << "[  SKIPPED ] folders of another user: only root can give a folder away\n";
+    }
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path tmp = dir.path() / ("tmp" + std::to_string(++n));
         fs::create_directories(tmp);
         const fs::path base = c.tmpDir.empty() ? tmp : fs::path("/tmp");
+        if (c.tmpDir == "@others") {
+            fs::create_directory(tmp / "others");
+            EXPECT_EQ(chown((tmp / "others").c_str(), 65534, 65534), 0);
+        }
         const std::string tmpDir = c.tmpDir.empty()           ? tmp.string()
                                    : c.tmpDir == "@missing" ? (tmp / "missing").string()
+                                   : c.tmpDir == "@others"  ? (tmp / "others").string()
                                                             : c.tmpDir;
         const fs::path usual = base / (std::string("runtime-") + user->pw_name);
         const fs::path own = base / (std::string("harrowfeld-runtime-") + user->pw_name);
@@ -256,12 +281,13 @@ TEST_F(UnattendedReport, WithoutARuntimeFolderNamedTheReportSaysNothingOrWhyTheU
         c.prepare(usual, own);
         struct stat before {};
         lstat(refused.c_str(), &before);
-        fs::remove(Report());
+        // A report of an earlier run: replaced, or left as it is when nothing runs.
+        dir.Write("report.txt", "an earlier report");
         const ProgramRun run = Run(kScanner62, {"INF", Report()}, true, tmpDir,
                                    c.session == "@session" ? std::optional(session.string()) : c.session);
         ASSERT_TRUE(run.exitCode.has_value()) << "the program did not end by itself";
-        EXPECT_EQ(*run.exitCode, 0) << run.errors;
-        EXPECT_EQ(ReadBytes(Report()), WithCrLf(Golden("62_short.txt")));
+        EXPECT_EQ(*run.exitCode, c.whyOwn.empty() ? 0 : 3) << run.errors;
+        EXPECT_EQ(ReadBytes(Report()), c.whyOwn.empty() ? WithCrLf(Golden("62_short.txt")) : "an earlier report");
         struct stat after {};
         ASSERT_EQ(lstat(refused.c_str(), &after), 0);
         if (c.why.empty()) {
@@ -280,16 +306,21 @@ TEST_F(UnattendedReport, WithoutARuntimeFolderNamedTheReportSaysNothingOrWhyTheU
                 EXPECT_EQ(run.errors, notUsed + "this run uses " + instead.string() + "\n");
                 EXPECT_TRUE(isPrivateFolder(instead));
             } else {
-                const std::string said = notUsed + own.string() + " is not used either: " + c.whyOwn +
-                                         "; this run uses " + tmp.string() + "/harrowfeld-runtime-";
-                EXPECT_TRUE(run.errors.starts_with(said)) << run.errors;
-                EXPECT_TRUE(run.errors.ends_with(", made for it alone\n")) << run.errors;
+                EXPECT_EQ(run.errors, notUsed + own.string() + " is not used either: " + c.whyOwn +
+                                          "; no private runtime folder can be had: XDG_RUNTIME_DIR or TMPDIR naming "
+                                          "a private folder of " + user->pw_name +
+                                          "'s lets the program run; nothing is done\n");
             }
         }
-        // Nothing else stays: a folder made for the run alone went with it.
+        // Nothing else is made there: no folder for the run alone either.
         for (const auto& entry : fs::directory_iterator(tmp)) {
             const fs::path p = entry.path();
-            EXPECT_TRUE(p == usual || p == own || p.string() == usual.string() + "-target" || p == session) << p;
+            EXPECT_TRUE(p == usual || p == own || p.string() == usual.string() + "-target" || p == session ||
+                        p == tmp / "others")
+                << p;
+        }
+        if (c.tmpDir == "@others") {
+            EXPECT_TRUE(fs::is_empty(tmp / "others"));
         }
     }
 }

@@ -1,11 +1,14 @@
 // The built harrowfeld as a process of its own: the exit codes of a
 // refused command line, and a second start while the first runs against
 // an emulated scanner of an Emulator.ini.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +56,8 @@ public:
             waitpid(m_pid, nullptr, 0);
         }
     }
+    // One started elsewhere (another user's start), taken over with its id.
+    explicit Program(pid_t started) : m_pid(started) {}
     bool Started() const { return m_pid > 0; }
     // The exit code once it ended by itself within the bound; empty while it runs.
     std::optional<int> WaitExit(std::chrono::milliseconds bound) {
@@ -78,6 +83,61 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds b
 std::string FileText(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Starts the built program as `uid` (its group the same number) under the
+// umask `mask`, with this process's environment less `unset` and with `env`;
+// its standard error goes to `errorFile`. The process id, or -1.
+pid_t SpawnAsUser(uid_t uid, mode_t mask, const std::vector<std::string>& args,
+                  const std::map<std::string, std::string>& env, const std::vector<std::string>& unset,
+                  const std::string& errorFile) {
+    std::vector<std::string> argStrings{(BuiltProgramDir() / "harrowfeld").string()};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        const std::string name = entry.substr(0, entry.find('='));
+        if (!env.count(name) && std::find(unset.begin(), unset.end(), name) == unset.end()) envStrings.push_back(entry);
+    }
+    for (const auto& [name, value] : env) envStrings.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const int errors = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (errors < 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only calls that are safe between fork and exec.
+        if (dup2(errors, STDERR_FILENO) < 0 || setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)
+            _exit(126);
+        umask(mask);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(errors);
+    return pid;
+}
+
+// Whether a process holds the lock of that lock file now.
+bool LockHeld(const std::filesystem::path& file) {
+    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    const bool held = fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    close(fd);
+    return held;
+}
+
+// A user id no account has: a user of its own for the test.
+uid_t UnusedUserId() {
+    uid_t uid = 61000;
+    while (getpwuid(uid) || getgrgid(uid)) ++uid;
+    return uid;
 }
 
 class ProgramProcess : public testing::Test {
@@ -357,6 +417,143 @@ TEST_F(ProgramProcess, ASingleInstanceLockThatCannotBeMadeEndsWithCodeThree) {
     EXPECT_EQ(window.WaitExit(30s), std::optional<int>(3));
     EXPECT_EQ(FileText(errors),
               "harrowfeld: the single-instance lock " + lockFile.string() + " cannot be made; nothing is done\n");
+}
+
+// Where both lasting runtime folders are taken (another user put a file or
+// a folder of theirs at both names in the temporary folder), a folder made
+// for one start alone would lock out no other start: no start runs then,
+// and a second start cannot run beside a first.
+TEST_F(ProgramProcess, WithBothRuntimeFolderNamesTakenNoStartRunsBesideAnother) {
+    namespace fs = std::filesystem;
+    const passwd* user = getpwuid(geteuid());
+    ASSERT_NE(user, nullptr);
+    auto env = Environment();
+    env.erase("XDG_RUNTIME_DIR");
+    env["TMPDIR"] = (dir.path() / "tmp").string();
+    fs::create_directories(dir.path() / "tmp");
+    const std::string name = user->pw_name;
+    for (const std::string taken : {"runtime-", "harrowfeld-runtime-"}) dir.Write("tmp/" + taken + name, "planted");
+    const std::string firstErrors = (dir.path() / "first.txt").string();
+    const std::string secondErrors = (dir.path() / "second.txt").string();
+    Program first({}, env, {"XDG_RUNTIME_DIR"}, firstErrors);
+    ASSERT_TRUE(first.Started());
+    Program second({}, env, {"XDG_RUNTIME_DIR"}, secondErrors);
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(first.WaitExit(30s), std::optional<int>(3));
+    EXPECT_EQ(second.WaitExit(30s), std::optional<int>(3));
+    const std::string report = (dir.path() / "report.txt").string();
+    const ProgramRun run = RunProgram((BuiltProgramDir() / "harrowfeld").string(), {"INF", report},
+                                      [&] {
+                                          auto reportEnv = env;
+                                          reportEnv["QT_QPA_PLATFORM"] = "offscreen";
+                                          return reportEnv;
+                                      }(),
+                                      {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY"}, 60s);
+    EXPECT_EQ(run.exitCode, std::optional<int>(3));
+    EXPECT_FALSE(fs::exists(report));
+    const std::string said = "harrowfeld: the runtime folder " + env["TMPDIR"] + "/runtime-" + name +
+                             " is not used: it is not a folder; " + env["TMPDIR"] + "/harrowfeld-runtime-" + name +
+                             " is not used either: it is not a folder; no private runtime folder can be had: "
+                             "XDG_RUNTIME_DIR or TMPDIR naming a private folder of " +
+                             name + "'s lets the program run; nothing is done\n";
+    EXPECT_EQ(FileText(firstErrors), said);
+    EXPECT_EQ(FileText(secondErrors), said);
+    // Only what was planted: nothing made for a run alone.
+    EXPECT_EQ(Entries(dir.path() / "tmp").size(), 2u);
+}
+
+// A user whose umask takes rights away, even all of them: the runtime folder
+// the program makes is exactly 0700 and its lock files exactly 0600, the
+// window and the report run locked and say nothing, and the next usual
+// start works. Lock files an earlier run left with rights that keep their
+// user out are set back to 0600. Run as a user of its own, not root, whom
+// no rights keep out.
+TEST_F(ProgramProcess, UnderAnyUmaskTheRuntimeFolderAndLockFilesAreExactlyPrivate) {
+    namespace fs = std::filesystem;
+    if (geteuid() != 0) GTEST_SKIP() << "only root can start the program as a user of its own";
+    const uid_t uid = UnusedUserId();
+    // The user reaches the program and the emulator's file, and has a home
+    // and a temporary folder of its own.
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir.path() / "Emulator.ini", fs::perms::owner_read | fs::perms::owner_write |
+                                                     fs::perms::group_read | fs::perms::others_read);
+    const std::string lock = std::string(kMultiCheckMutexName) + ".lock";
+    const std::string deviceLock = std::string(kDeviceLockMutexName) + ".lock";
+    struct Case {
+        const char* name;
+        mode_t umask;
+        int leftRights;  // >= 0: the runtime folder and both lock files are there, the files with these rights
+    };
+    const Case cases[] = {
+        {"umask 0277", 0277, -1},
+        {"umask 0777", 0777, -1},
+        {"lock files left 0400", 022, 0400},
+        {"lock files left 0000", 022, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = dir.path() / ("user" + std::to_string(++n));
+        for (const char* folder : {"home", "tmp"}) {
+            fs::create_directories(root / folder);
+            ASSERT_EQ(chown((root / folder).c_str(), uid, uid), 0);
+        }
+        const fs::path runtime = root / "tmp" / ("runtime-" + std::to_string(uid));
+        if (c.leftRights >= 0) {
+            fs::create_directory(runtime);
+            chmod(runtime.c_str(), 0700);
+            ASSERT_EQ(chown(runtime.c_str(), uid, uid), 0);
+            for (const std::string& file : {lock, deviceLock}) {
+                dir.Write((runtime / file).lexically_relative(dir.path()).string(), "");
+                ASSERT_EQ(chown((runtime / file).c_str(), uid, uid), 0);
+                chmod((runtime / file).c_str(), static_cast<mode_t>(c.leftRights));
+            }
+        }
+        const std::map<std::string, std::string> env = {
+            {"HARROWFELD_EMULATOR", (dir.path() / "Emulator.ini").string()},
+            {"HOME", (root / "home").string()},
+            {"XDG_CONFIG_HOME", (root / "home/.config").string()},
+            {"XDG_DATA_HOME", (root / "home/.local/share").string()},
+            {"TMPDIR", (root / "tmp").string()},
+            {"QT_QPA_PLATFORM", "offscreen"}};
+        const std::vector<std::string> unset = {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY"};
+        const std::string errors = (root / "errors.txt").string();
+        // The single-instance lock held by the start now, not left by an
+        // earlier one, its socket made (a killed start's is removed before
+        // the next) and the scanner's lock file there with its rights (held
+        // only while the scanner is talked to, at the start first).
+        const fs::path socket = runtime / (lock + ".socket");
+        const auto locked = [&] {
+            return LockHeld(runtime / lock) && fs::exists(socket) && ModeOf(runtime / deviceLock) == 0600u;
+        };
+        const auto exactlyPrivate = [&] {
+            EXPECT_EQ(ModeOf(runtime), 0700u);
+            EXPECT_EQ(ModeOf(runtime / lock), 0600u);
+            EXPECT_EQ(ModeOf(runtime / deviceLock), 0600u);
+        };
+        {
+            fs::remove(socket);
+            Program window(SpawnAsUser(uid, c.umask, {}, env, unset, errors));
+            ASSERT_TRUE(window.Started());
+            EXPECT_TRUE(WaitFor([&] { return locked() || window.WaitExit(0ms).has_value(); }, 30s));
+            EXPECT_FALSE(window.WaitExit(0ms).has_value()) << FileText(errors);
+            exactlyPrivate();
+        }
+        const std::string report = (root / "home/report.txt").string();
+        Program reportRun(SpawnAsUser(uid, c.umask, {"INF", report}, env, unset, errors));
+        ASSERT_TRUE(reportRun.Started());
+        EXPECT_EQ(reportRun.WaitExit(60s), std::optional<int>(0));
+        EXPECT_EQ(FileText(errors), "");
+        EXPECT_TRUE(FileText(report).starts_with("<< Scanner >>")) << FileText(report);
+        exactlyPrivate();
+        // The next start under the usual umask.
+        fs::remove(socket);
+        Program usual(SpawnAsUser(uid, 022, {}, env, unset, errors));
+        ASSERT_TRUE(usual.Started());
+        EXPECT_TRUE(WaitFor([&] { return locked() || usual.WaitExit(0ms).has_value(); }, 30s));
+        EXPECT_FALSE(usual.WaitExit(0ms).has_value()) << FileText(errors);
+    }
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -97,6 +99,8 @@ TEST(ProgramFolderTest, TheRealFolderAndATestOverride) {
     EXPECT_EQ(GetProgramFilePath(), real);
 }
 
+std::string RuntimeFolderNamed() { return GetRuntimeFolder(); }
+
 TEST(UserFoldersTest, FoldersComeFromTheEnvironment) {
     TempDir dir;
     struct Case {
@@ -115,25 +119,41 @@ TEST(UserFoldersTest, FoldersComeFromTheEnvironment) {
         chmod((d + "/" + name).c_str(), rights);
     }
     std::filesystem::create_directory_symlink(d, d + "/link");
-    const Case cases[] = {
+    // Temporary folders: one shared as /tmp is (sticky, the system's), and
+    // where the test may give them away, others' own, sticky or not: their
+    // owner could swap what the program makes there.
+    std::filesystem::create_directory(d + "/shared");
+    chmod((d + "/shared").c_str(), 01777);
+    std::vector<Case> cases = {
         {"TMPDIR", d + "/t/", GetUserTempFolder, d + "/t"},
+        {"TMPDIR", d + "/shared", GetUserTempFolder, d + "/shared"},
         {"TMPDIR", "relative", GetUserTempFolder, "/tmp"},
         {"TMPDIR", d + "/missing", GetUserTempFolder, "/tmp"},
         {"TMPDIR", d + "/file", GetUserTempFolder, "/tmp"},
-        {"XDG_RUNTIME_DIR", d, GetRuntimeFolder, d},
-        {"XDG_RUNTIME_DIR", d + "/", GetRuntimeFolder, d},
+        {"XDG_RUNTIME_DIR", d, RuntimeFolderNamed, d},
+        {"XDG_RUNTIME_DIR", d + "/", RuntimeFolderNamed, d},
         // Never a shared folder in place of a runtime folder that will not do.
-        {"XDG_RUNTIME_DIR", d + "/missing", GetRuntimeFolder, ""},
-        {"XDG_RUNTIME_DIR", "", GetRuntimeFolder, ""},
-        {"XDG_RUNTIME_DIR", "relative", GetRuntimeFolder, ""},
-        {"XDG_RUNTIME_DIR", d + "/open", GetRuntimeFolder, ""},
-        {"XDG_RUNTIME_DIR", d + "/sticky", GetRuntimeFolder, ""},
-        {"XDG_RUNTIME_DIR", d + "/link", GetRuntimeFolder, ""},
-        {"XDG_RUNTIME_DIR", d + "/link/", GetRuntimeFolder, ""},
-        {"XDG_RUNTIME_DIR", d + "/file", GetRuntimeFolder, ""},
+        {"XDG_RUNTIME_DIR", d + "/missing", RuntimeFolderNamed, ""},
+        {"XDG_RUNTIME_DIR", "", RuntimeFolderNamed, ""},
+        {"XDG_RUNTIME_DIR", "relative", RuntimeFolderNamed, ""},
+        {"XDG_RUNTIME_DIR", d + "/open", RuntimeFolderNamed, ""},
+        {"XDG_RUNTIME_DIR", d + "/sticky", RuntimeFolderNamed, ""},
+        {"XDG_RUNTIME_DIR", d + "/link", RuntimeFolderNamed, ""},
+        {"XDG_RUNTIME_DIR", d + "/link/", RuntimeFolderNamed, ""},
+        {"XDG_RUNTIME_DIR", d + "/file", RuntimeFolderNamed, ""},
         {"XDG_DATA_HOME", d + "/data", GetSystemDataFolder, d + "/data"},
         {"XDG_DOCUMENTS_DIR", d + "/Docs", GetUserDocumentsFolder, d + "/Docs"},
     };
+    if (geteuid() == 0) {
+        for (const auto& [name, rights] : {std::pair{"others", 0755}, std::pair{"others-sticky", 01777}}) {
+            std::filesystem::create_directory(d + "/" + name);
+            chmod((d + "/" + name).c_str(), rights);
+            ASSERT_EQ(chown((d + "/" + name).c_str(), 65534, 65534), 0);
+            cases.push_back({"TMPDIR", d + "/" + name, GetUserTempFolder, "/tmp"});
+        }
+    } else {
+        std::cout << "[  SKIPPED ] temporary folders of another user: only root can give a folder away\n";
+    }
     for (const Case& c : cases) {
         const char* old = std::getenv(c.variable);
         const std::string saved = old ? old : "";
@@ -146,9 +166,11 @@ TEST(UserFoldersTest, FoldersComeFromTheEnvironment) {
 }
 
 // The folder a run names for itself is its own while the run lasts: the
-// variable comes back as it was when the object goes, and a folder made for
-// the run alone goes with it.
-TEST(RuntimeFolderTest, TheVariableComesBackAsItWasAndAFolderMadeForTheRunGoes) {
+// variable comes back as it was when the object goes. Where neither lasting
+// name can serve, no folder is made for the run alone (its locks would
+// exclude no other start): there is none, the variable stays as it was and
+// nothing is left in the temporary folder.
+TEST(RuntimeFolderTest, TheVariableComesBackAsItWasAndNoFolderIsMadeForOneRun) {
     const std::string user = [] {
         const passwd* entry = getpwuid(geteuid());
         return entry ? std::string(entry->pw_name) : std::to_string(geteuid());
@@ -156,33 +178,51 @@ TEST(RuntimeFolderTest, TheVariableComesBackAsItWasAndAFolderMadeForTheRunGoes) 
     struct Case {
         const char* name;
         std::optional<std::string> before;  // XDG_RUNTIME_DIR before
-        bool bothRefused;                   // both lasting names refused: one made for the run
+        bool bothRefused;                   // both lasting names refused
     };
     const Case cases[] = {
         {"unset", std::nullopt, false},
         {"empty", "", false},
         {"relative", "run", false},
-        {"unset, a folder made for the run", std::nullopt, true},
+        {"unset, both names taken", std::nullopt, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir tmp;
         const ScopedEnv temp("TMPDIR", tmp.str());
         const ScopedEnv session("XDG_RUNTIME_DIR", c.before);
+        const std::vector<std::string> names = {"runtime-" + user, "harrowfeld-runtime-" + user};
         if (c.bothRefused) {
-            for (const std::string name : {"runtime-", "harrowfeld-runtime-"}) tmp.Write(name + user, "not a folder");
+            for (const std::string& name : names) tmp.Write(name, "not a folder");
         }
         std::string used;
         {
             const RuntimeFolder folder;
-            ASSERT_TRUE(folder.Found()) << folder.Problem();
+            EXPECT_EQ(folder.Found(), !c.bothRefused) << folder.Problem();
             used = GetRuntimeFolder();
-            ASSERT_FALSE(used.empty());
-            EXPECT_EQ(used.rfind(tmp.str() + "/", 0), 0u) << used;
+            if (c.bothRefused) {
+                EXPECT_EQ(used, "");
+                const char* now = std::getenv("XDG_RUNTIME_DIR");
+                EXPECT_EQ(now ? std::optional<std::string>(now) : std::nullopt, c.before);
+                EXPECT_EQ(folder.Problem(), "the runtime folder " + tmp.str() + "/" + names[0] +
+                                                " is not used: it is not a folder; " + tmp.str() + "/" + names[1] +
+                                                " is not used either: it is not a folder; no private runtime folder "
+                                                "can be had: XDG_RUNTIME_DIR or TMPDIR naming a private folder of " +
+                                                user + "'s lets the program run");
+            } else {
+                EXPECT_EQ(used, tmp.str() + "/" + names[0]);
+            }
         }
         const char* after = std::getenv("XDG_RUNTIME_DIR");
         EXPECT_EQ(after ? std::optional<std::string>(after) : std::nullopt, c.before);
-        EXPECT_EQ(std::filesystem::exists(used), !c.bothRefused) << used;
+        // Only what the row put there, and the usual folder it used.
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        const std::vector<std::string> expected =
+            c.bothRefused ? std::vector<std::string>{names[1], names[0]} : std::vector<std::string>{names[0]};
+        EXPECT_EQ(left, expected);
     }
 }
 

@@ -25,37 +25,54 @@ struct ProgramRun {
     std::string errors;  // what it wrote on standard error, when that was asked for
 };
 
+// The argument and environment lists of a start, as the system takes them:
+// this process's environment, where `set` replaces or adds variables and
+// `unset` removes them. The pointers live as long as the object.
+class ProgramArguments {
+public:
+    ProgramArguments(const std::string& program, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& set, const std::vector<std::string>& unset) {
+        m_args.push_back(program);
+        m_args.insert(m_args.end(), args.begin(), args.end());
+        for (char** e = environ; *e; ++e) {
+            const std::string entry(*e);
+            const std::string name = entry.substr(0, entry.find('='));
+            bool drop = set.count(name) != 0;
+            for (const std::string& u : unset) drop = drop || u == name;
+            if (!drop) m_env.push_back(entry);
+        }
+        for (const auto& [name, value] : set) m_env.push_back(name + "=" + value);
+        for (std::string& a : m_args) m_argv.push_back(a.data());
+        m_argv.push_back(nullptr);
+        for (std::string& e : m_env) m_envp.push_back(e.data());
+        m_envp.push_back(nullptr);
+    }
+    ProgramArguments(const ProgramArguments&) = delete;
+    ProgramArguments& operator=(const ProgramArguments&) = delete;
+
+    char* const* argv() const { return m_argv.data(); }
+    char* const* envp() const { return m_envp.data(); }
+
+private:
+    std::vector<std::string> m_args;
+    std::vector<std::string> m_env;
+    std::vector<char*> m_argv;
+    std::vector<char*> m_envp;
+};
+
 // Starts the program; `set` replaces or adds environment variables, `unset`
 // removes them; with `errorFile`, its standard error goes to that file. Its
 // process id, or -1 when it could not be started.
 inline pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args,
                           const std::map<std::string, std::string>& set, const std::vector<std::string>& unset = {},
                           const std::string& errorFile = {}) {
-    std::vector<std::string> argStrings{program};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argStrings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry(*e);
-        const std::string name = entry.substr(0, entry.find('='));
-        bool drop = set.count(name) != 0;
-        for (const std::string& u : unset) drop = drop || u == name;
-        if (!drop) envStrings.push_back(entry);
-    }
-    for (const auto& [name, value] : set) envStrings.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
+    const ProgramArguments arguments(program, args, set, unset);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!errorFile.empty())
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
-    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments.argv(), arguments.envp());
     posix_spawn_file_actions_destroy(&actions);
     return failed ? -1 : pid;
 }

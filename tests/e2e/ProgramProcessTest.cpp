@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -91,21 +90,7 @@ std::string FileText(const std::string& file) {
 pid_t SpawnAsUser(uid_t uid, mode_t mask, const std::vector<std::string>& args,
                   const std::map<std::string, std::string>& env, const std::vector<std::string>& unset,
                   const std::string& errorFile) {
-    std::vector<std::string> argStrings{(BuiltProgramDir() / "harrowfeld").string()};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argStrings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry(*e);
-        const std::string name = entry.substr(0, entry.find('='));
-        if (!env.count(name) && std::find(unset.begin(), unset.end(), name) == unset.end()) envStrings.push_back(entry);
-    }
-    for (const auto& [name, value] : env) envStrings.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    const ProgramArguments arguments((BuiltProgramDir() / "harrowfeld").string(), args, env, unset);
     const int errors = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (errors < 0) return -1;
     const pid_t pid = fork();
@@ -114,7 +99,7 @@ pid_t SpawnAsUser(uid_t uid, mode_t mask, const std::vector<std::string>& args,
         if (dup2(errors, STDERR_FILENO) < 0 || setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0)
             _exit(126);
         umask(mask);
-        execve(argv[0], argv.data(), envp.data());
+        execve(arguments.argv()[0], arguments.argv(), arguments.envp());
         _exit(127);
     }
     close(errors);

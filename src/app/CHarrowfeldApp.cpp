@@ -102,15 +102,11 @@ int CHarrowfeldApp::CheckSingleInstance(int* exitCode) {
     case SingleInstance::Result::Failed: {
         // Without the lock no later start would find this copy. Without a
         // lock file at all, the runtime folder is why.
-        std::string why;
         const std::string lockFile = NamedMutex::LockFilePath(kMultiCheckMutexName);
+        std::string why;
         if (lockFile.empty()) GetRuntimeFolder(&why);
-        if (!lockFile.empty() || why.empty())
-            std::fprintf(stderr, "harrowfeld: the single-instance lock %s cannot be made; nothing is done\n",
-                         lockFile.c_str());
-        else
-            std::fprintf(stderr, "harrowfeld: the single-instance lock cannot be made: %s; nothing is done\n",
-                         why.c_str());
+        const std::string what = why.empty() ? lockFile + " cannot be made" : "cannot be made: " + why;
+        std::fprintf(stderr, "harrowfeld: the single-instance lock %s; nothing is done\n", what.c_str());
         if (exitCode) *exitCode = kNoLockExitCode;
         return 0;
     }

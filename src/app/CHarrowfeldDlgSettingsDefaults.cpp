@@ -158,13 +158,12 @@ void CHarrowfeldDlg::OnFactoryReset() {
 
 void CHarrowfeldDlg::OnButtonInitEeprom() {
     // Over the network the status is only refreshed, over what the display
-    // shows: the handler's poll stop would clear it, and a refresh that
-    // keeps the old text (another program holds the device lock) would
-    // leave it empty.
+    // shows: a refresh that keeps the old text (another program holds the
+    // device lock) would leave a cleared display empty.
     if (m_scanner.connectionKind == kNetworkConnection) {
-        KillPollTimer(m_nTimerId);
+        ScopedPollStop poll(*this, IDC_BUTTON_INIT_EEPROM, ScopedPollStop::Display::Kept);
         RefreshScannerStatus(0);
-        m_nTimerId = SetPollTimer(static_cast<int>(kPollTimerId), kPollRestartAtOnceMs);
+        poll.RestartWith(kPollRestartAtOnceMs);
         return;
     }
     ScopedPollStop poll(*this, IDC_BUTTON_INIT_EEPROM);

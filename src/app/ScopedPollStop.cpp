@@ -13,10 +13,10 @@ UINT RestartAfterWork(UINT buttonId) {
 
 }  // namespace
 
-ScopedPollStop::ScopedPollStop(CHarrowfeldDlg& window, UINT buttonId)
+ScopedPollStop::ScopedPollStop(CHarrowfeldDlg& window, UINT buttonId, Display display)
     : m_window(window), m_restartMs(RestartAfterWork(buttonId)) {
     m_window.KillPollTimer(m_window.m_nTimerId);
-    m_window.ClearStatusDisplay();
+    if (display == Display::Cleared) m_window.ClearStatusDisplay();
 }
 
 ScopedPollStop::~ScopedPollStop() {

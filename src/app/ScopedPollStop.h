@@ -1,8 +1,8 @@
 #pragma once
 // The common shape of a main-window handler around its work: the status
-// poll is stopped and the status display cleared when the object is made,
-// and the poll restarted when it ends, on every path, so that no handler
-// leaves the window without its poll.
+// poll is stopped and the status display cleared (unless kept) when the
+// object is made, and the poll restarted when it ends, on every path, so
+// that no handler leaves the window without its poll.
 #include "app/FunctionButtons.h"
 #include "platform/WinTypes.h"
 
@@ -10,9 +10,15 @@ class CHarrowfeldDlg;
 
 class ScopedPollStop {
 public:
+    // What happens to the status display while the poll is stopped.
+    enum class Display {
+        Cleared,  // emptied for the function's work
+        Kept,     // left as it is (a path that only refreshes the status)
+    };
+
     // The poll restarts with the interval the button's row of the
     // function-button table gives after the function's work.
-    ScopedPollStop(CHarrowfeldDlg& window, UINT buttonId);
+    ScopedPollStop(CHarrowfeldDlg& window, UINT buttonId, Display display = Display::Cleared);
     ~ScopedPollStop();
     ScopedPollStop(const ScopedPollStop&) = delete;
     ScopedPollStop& operator=(const ScopedPollStop&) = delete;

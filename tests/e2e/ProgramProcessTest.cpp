@@ -427,12 +427,8 @@ TEST_F(ProgramProcess, WithBothRuntimeFolderNamesTakenNoStartRunsBesideAnother) 
     EXPECT_EQ(first.WaitExit(30s), std::optional<int>(3));
     EXPECT_EQ(second.WaitExit(30s), std::optional<int>(3));
     const std::string report = (dir.path() / "report.txt").string();
-    const ProgramRun run = RunProgram((BuiltProgramDir() / "harrowfeld").string(), {"INF", report},
-                                      [&] {
-                                          auto reportEnv = env;
-                                          reportEnv["QT_QPA_PLATFORM"] = "offscreen";
-                                          return reportEnv;
-                                      }(),
+    env["QT_QPA_PLATFORM"] = "offscreen";
+    const ProgramRun run = RunProgram((BuiltProgramDir() / "harrowfeld").string(), {"INF", report}, env,
                                       {"XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY"}, 60s);
     EXPECT_EQ(run.exitCode, std::optional<int>(3));
     EXPECT_FALSE(fs::exists(report));
@@ -490,7 +486,7 @@ TEST_F(ProgramProcess, UnderAnyUmaskTheRuntimeFolderAndLockFilesAreExactlyPrivat
             chmod(runtime.c_str(), 0700);
             ASSERT_EQ(chown(runtime.c_str(), uid, uid), 0);
             for (const std::string& file : {lock, deviceLock}) {
-                dir.Write((runtime / file).lexically_relative(dir.path()).string(), "");
+                std::ofstream(runtime / file).flush();
                 ASSERT_EQ(chown((runtime / file).c_str(), uid, uid), 0);
                 chmod((runtime / file).c_str(), static_cast<mode_t>(c.leftRights));
             }

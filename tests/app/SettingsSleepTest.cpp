@@ -257,6 +257,62 @@ TEST_F(SettingsSleep, TheFlatbedOnlyModelExchangesOnlyTheFlatbedTimes) {
     });
 }
 
+// The flatbed option unit's times in the plain dialog: its sleep is held to
+// 1-60 on every model, though the sleep spin runs to 240 on codes 42 and 43;
+// a power-off time of 0 read from the unit ticks its Disable box, and a
+// ticked box is written as 0. A refused time reaches the unit not at all.
+TEST_F(SettingsSleep, TheFlatbedTimesKeepTheirRangeAndAPowerOffOfZeroIsDisabled) {
+    constexpr BYTE kOptionUnitWrite = 0xE9;
+    struct Case {
+        const char* name;
+        int model;
+        BYTE powerOffHeld;     // what the unit holds before (sleep: 10)
+        const char* sleepTyped;
+        bool tick;             // the flatbed power-off Disable box clicked
+        bool refused;          // OK refused with the range message
+        Bytes sleepAfter;      // what the unit holds afterwards
+        Bytes powerOffAfter;
+    };
+    const Case cases[] = {
+        {"42: 61 refused", 42, 20, "61", false, true, {10}, {20}},
+        {"42: 60 written", 42, 20, "60", false, false, {60}, {20}},
+        {"44: a power-off of 0 read ticks Disable", 44, 0, "12", false, false, {12}, {0}},
+        {"44: a ticked Disable is written as 0", 44, 20, "12", true, false, {12}, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Forget();
+        PowerOn(c.model, {{"optionunit.sleep", {10}}, {"optionunit.poweroff", {c.powerOffHeld}}});
+        scanner->WithRuntime([](emu::DeviceRuntime& r) { r.optionUnit.attached = true; });
+        // Only the unit of the later kind keeps a power-off time.
+        const bool powerOffRow = c.model == sleep_mode::kFlatbedOnlyModel;
+        if (c.refused) messages->Expect("Enter an integer between 1 and 60.");
+        ClickButton(IDC_BUTTON_SETSLEEP, [&](DialogTester& t) {
+            EXPECT_EQ(t.Text(Id(IDC_EDIT_WAITINGTIME2)), "10");
+            EXPECT_EQ(t.Visible(Id(IDC_CHECK_FLATBED_POWER_OFF)), powerOffRow);
+            if (powerOffRow) {
+                EXPECT_EQ(t.Checked(Id(IDC_CHECK_FLATBED_POWER_OFF)), c.powerOffHeld == 0);
+                EXPECT_EQ(t.Enabled(Id(IDC_EDIT_WAITINGTIME_FLATBED_POFF)), c.powerOffHeld != 0);
+            }
+            EXPECT_TRUE(t.Type(Id(IDC_EDIT_WAITINGTIME2), c.sleepTyped));
+            if (c.tick) {
+                EXPECT_TRUE(t.Click(Id(IDC_CHECK_FLATBED_POWER_OFF)));
+            }
+            EXPECT_TRUE(t.Click(IDOK));
+            EXPECT_EQ(t.IsOpen(), c.refused);
+            if (t.IsOpen()) {
+                EXPECT_TRUE(t.Click(IDCANCEL));
+            }
+        });
+        EXPECT_EQ(messages->pending(), 0u);
+        if (c.refused) {
+            for (const WireCommand& w : wire) EXPECT_NE(w.cdb.empty() ? 0 : w.cdb[0], kOptionUnitWrite);
+        }
+        EXPECT_EQ(Stored("optionunit.sleep"), c.sleepAfter);
+        EXPECT_EQ(Stored("optionunit.poweroff"), c.powerOffAfter);
+    }
+}
+
 // The "counters" block: system, flatbed, after-clean, after-replace and
 // paper-feed counts.
 Bytes CountersBlock(DWORD system, DWORD flatbed, DWORD clean, DWORD replace, DWORD paperFeed) {

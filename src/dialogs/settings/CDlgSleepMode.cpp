@@ -94,9 +94,10 @@ void CDlgSleepMode::DoDataExchange(CDataExchange* dx) {
     }
     ini.DDX_Text(dx, static_cast<int>(IDC_EDIT_WAITINGTIME_POFF), m_nPowerOffMinutes);
     if (dx->m_bSaveAndValidate) ini.DDV_MinMaxInt(dx, m_nPowerOffMinutes, kUpToAnHour.lower, kUpToAnHour.upper);
-    const MinuteRange flatbedSleep = SleepPlainSpin(code);
+    // The flatbed unit keeps up to an hour on every model, though its spin
+    // runs as far as the scanner's own on the 240-minute models.
     ini.DDX_Text(dx, static_cast<int>(IDC_EDIT_WAITINGTIME2), m_nFlatbedSleepMinutes);
-    if (dx->m_bSaveAndValidate) ini.DDV_MinMaxInt(dx, m_nFlatbedSleepMinutes, kUpToAnHour.lower, flatbedSleep.upper);
+    if (dx->m_bSaveAndValidate) ini.DDV_MinMaxInt(dx, m_nFlatbedSleepMinutes, kUpToAnHour.lower, kUpToAnHour.upper);
     ini.DDX_Text(dx, static_cast<int>(IDC_EDIT_WAITINGTIME_FLATBED_POFF), m_nFlatbedPowerOffMinutes);
     if (dx->m_bSaveAndValidate) ini.DDV_MinMaxInt(dx, m_nFlatbedPowerOffMinutes, kUpToAnHour.lower, kUpToAnHour.upper);
 }

@@ -90,6 +90,9 @@ TEST_F(ShadingRevise, DefaultLevelRatioTurnsTheLevelIntoACode) {
         // The engine leaves 0 in the rows of the pixels it found clean.
         {"a level of 0 keeps the code", 0, 100, 300, 300},
         {"a level of 0 keeps the top gain", 0, 100, 0, 0},
+        // 101 x 100 / 110 = 91, 91 x 523776 / 1012 = 47098, 52377600 / 47098 - 512 = 600 (the target divided
+        // last: 47521, 590).
+        {"a target other than 100: the level over the target first", 101, 110, 500, 600},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -318,6 +321,71 @@ TEST_F(ShadingRevise, Code40And62DifferenceScalesByTheLargestGain) {
     EXPECT_EQ(d.At(C40::USER_300_FRONT, C40::RED, 7), 437);
 }
 
+// The step of codes 40 and 62 worked by hand: d = c x Dif x 1023 / 255 with
+// no rounding term, scaled by the pixel's gain over the largest gain of its
+// own array (one of six: side and colour) among the pixels below count.
+// Every code 512 (gain 51150) but those a row sets; Dif 0 but at one pixel.
+TEST_F(ShadingRevise, Code40And62DifferenceStepIsWorkedPerArrayBelowCount) {
+    struct Entry {
+        int side, colour;
+        size_t pixel;
+        int value;
+    };
+    const struct {
+        const char* name;
+        WORD fill;
+        int coefficient;
+        std::vector<Entry> codes;  // set before the revision
+        Entry dif;                 // the one measured difference
+        std::vector<Entry> expected;
+    } cases[] = {
+        // d = 100 x 10 x 1023 / 255 = 4011, scaled by 51150 / 51150: 52377600 / 55161 - 512 = 437. Scaled by
+        // the red top gain (102300) it would be 2005: 473.
+        {"a red code at the top gain leaves the green step whole", 512, 100, {{0, 0, 0, 0}}, {0, 1, 7, 10},
+         {{0, 1, 7, 437}, {0, 0, 0, 0}, {0, 1, 6, 512}}},
+        {"the front's top gain leaves the back's step whole", 512, 100, {{0, 1, 0, 0}}, {1, 1, 7, 10},
+         {{1, 1, 7, 437}, {0, 1, 0, 0}, {0, 1, 7, 512}}},
+        // Gain of 511: 51200; d = 1 x 50 x 1023 / 255 = 200: 52377600 / 51400 - 512 = 507 (201, rounded,
+        // would give 506).
+        {"no rounding term", 511, 1, {}, {0, 2, 3, 50}, {{0, 2, 3, 507}, {0, 2, 4, 511}}},
+        // Pixel 16 is past count: its top gain is no array's largest.
+        {"a larger gain past count leaves the step whole", 512, 100, {{1, 0, 16, 0}}, {1, 0, 7, 10},
+         {{1, 0, 7, 437}, {1, 0, 16, 0}}},
+    };
+    constexpr int kCount = 16;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> rows[2] = {Rows(kCount, 0), Rows(kCount, 0)};
+        rows[c.dif.side][3 * c.dif.pixel + static_cast<size_t>(c.dif.colour)] = c.dif.value;
+        for (int set = 0; set < 2; ++set) {
+            SCOPED_TRACE(::testing::Message() << "set " << set);
+            {
+                SCOPED_TRACE("code 40");
+                Code40 d;
+                const int front = set ? C40::USER_600_FRONT : C40::USER_300_FRONT;
+                for (int side = 0; side < 2; ++side)
+                    for (int colour = C40::RED; colour <= C40::BLUE; ++colour) d.Fill(front + side, colour, c.fill);
+                for (const Entry& e : c.codes) d.At(front + e.side, e.colour, e.pixel) = static_cast<WORD>(e.value);
+                ASSERT_EQ(d.data.ReviseShadingGainByDif(rows[0].data(), rows[1].data(), kCount, c.coefficient, set,
+                                                        nullptr),
+                          1);
+                for (const Entry& e : c.expected) EXPECT_EQ(d.At(front + e.side, e.colour, e.pixel), e.value);
+            }
+            for (bool second : {false, true}) {
+                SCOPED_TRACE(second ? "code 62, second step" : "code 62, first step");
+                Code62 d;
+                const int first = second ? (set ? 46 : 17) : (set ? 30 : 1);
+                const auto item = [&](const Entry& e) { return first + 3 * e.side + e.colour; };
+                for (int i = first; i < first + 6; ++i) d.Fill(i, c.fill);
+                for (const Entry& e : c.codes) d.At(item(e), e.pixel) = static_cast<WORD>(e.value);
+                const auto revise = second ? &C62::ReviseShadingGainByDifPass2 : &C62::ReviseShadingGainByDif;
+                ASSERT_EQ((d.data.*revise)(rows[0].data(), rows[1].data(), kCount, c.coefficient, set, nullptr), 1);
+                for (const Entry& e : c.expected) EXPECT_EQ(d.At(item(e), e.pixel), e.value);
+            }
+        }
+    }
+}
+
 TEST_F(ShadingRevise, EachRoutineRevisesItsOwnSet) {
     // Every level 10: the arrays of the chosen set change, no other does.
     const std::vector<int> rows = Rows(5184, 10);
@@ -363,21 +431,24 @@ TEST_F(ShadingRevise, Code40LevelRatioLeavesCodesOutsideTheRange) {
         const char* name;
         int level;
         WORD code, expected;
+        int target = 100;
     } cases[] = {
         {"twice the target", 200, 1023, 255},
         {"equal to the target", 100, 777, 777},
         {"a gain below 34100 leaves the code", 32, 800, 800},
         {"a product past 32 bits gives the top gain", 30000, 1023, 0},
         {"a level of 0 keeps the code", 0, 600, 600},
+        // As the default family: 101 x 100 / 110 = 91 first, then 600 (590 with the target divided last).
+        {"a target other than 100: the level over the target first", 101, 500, 600, 110},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Code40 d;
         d.Fill(C40::USER_600_FRONT, C40::BLUE, c.code);
-        std::vector<int> rows = Rows(5184, 100);
+        std::vector<int> rows = Rows(5184, c.target);
         rows[3 * 100 + 2] = c.level;
         int changed = -1;
-        ASSERT_EQ(d.data.ReviseShadingGain(rows.data(), rows.data(), 5184, 100, 1, &changed), 1);
+        ASSERT_EQ(d.data.ReviseShadingGain(rows.data(), rows.data(), 5184, c.target, 1, &changed), 1);
         EXPECT_EQ(d.At(C40::USER_600_FRONT, C40::BLUE, 100), c.expected);
         EXPECT_EQ(changed, c.expected != c.code ? 1 : 0);
     }

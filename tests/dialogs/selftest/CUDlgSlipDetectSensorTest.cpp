@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestDialogFixture.h"
@@ -64,6 +65,16 @@ TEST_F(SlipDetectDialog, ShowsTheCountersAndPollsThem) {
     });
 }
 
+// The vendor writes on the wire, page and data, in order.
+std::vector<std::pair<BYTE, Bytes>> VendorWrites() {
+    std::vector<std::pair<BYTE, Bytes>> writes;
+    for (const WireCommand& c : WireLog::Get().Commands())
+        if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite) writes.emplace_back(c.cdb[2], c.dataOut);
+    return writes;
+}
+
+// Each reset puts the scanner in maintenance mode first, then clears its
+// counter alone.
 TEST_F(SlipDetectDialog, EachResetClearsOnlyItsCounter) {
     struct Case {
         int button;
@@ -75,8 +86,11 @@ TEST_F(SlipDetectDialog, EachResetClearsOnlyItsCounter) {
         SCOPED_TRACE(c.button);
         Open({7, 9, 0, 0, 0, 0});
         Run([&](Dlg&, DialogTester& t) {
+            WireLog::Get().Clear();
             ASSERT_TRUE(t.Click(c.button));
-            EXPECT_EQ(Writes(kSlipPage), std::vector<Bytes>{c.mask});
+            const std::vector<std::pair<BYTE, Bytes>> expected = {{test_dlg::kModePage, {0x05, 0x00}},
+                                                                  {kSlipPage, c.mask}};
+            EXPECT_EQ(VendorWrites(), expected);
             EXPECT_EQ(t.Text(kCount1), c.count1);
             EXPECT_EQ(t.Text(kCount2), c.count2);
             EXPECT_TRUE(t.IsTimerSet(Dlg::kTimerId));

@@ -30,14 +30,15 @@ TEST(FullAccessTest, GrantsTheOwnerAndNothingToOthers) {
     const auto top = dir.path() / "Quillstaven";
     std::filesystem::create_directories(top / "sub");
     dir.Write("Quillstaven/sub/log.txt", "x");
-    chmod(top.c_str(), 01500);  // a sticky bit stays
-    chmod((top / "sub").c_str(), 0555);
-    chmod((top / "sub/log.txt").c_str(), 0444);
     // A link below the folder to a file of the user's elsewhere: a grant
-    // that followed it would change that file.
+    // that followed it would change that file. Made before the folder's
+    // rights keep its owner from adding to it (only root would pass them).
     dir.Write("elsewhere.txt", "x");
     chmod((dir.path() / "elsewhere.txt").c_str(), 0400);
     std::filesystem::create_symlink(dir.path() / "elsewhere.txt", top / "link");
+    chmod(top.c_str(), 01500);  // a sticky bit stays
+    chmod((top / "sub").c_str(), 0555);
+    chmod((top / "sub/log.txt").c_str(), 0444);
 
     EXPECT_TRUE(GrantOwnerFullAccess(top.string(), false));
     EXPECT_EQ(ModeOf(top), 01700u);
@@ -130,6 +131,10 @@ TEST(UserFoldersTest, FoldersComeFromTheEnvironment) {
         {"TMPDIR", "relative", GetUserTempFolder, "/tmp"},
         {"TMPDIR", d + "/missing", GetUserTempFolder, "/tmp"},
         {"TMPDIR", d + "/file", GetUserTempFolder, "/tmp"},
+        // A link, even to a folder of the user's own: whoever may change the
+        // link may move the folder under the program's feet.
+        {"TMPDIR", d + "/link", GetUserTempFolder, "/tmp"},
+        {"TMPDIR", d + "/link/", GetUserTempFolder, "/tmp"},
         {"XDG_RUNTIME_DIR", d, RuntimeFolderNamed, d},
         {"XDG_RUNTIME_DIR", d + "/", RuntimeFolderNamed, d},
         // Never a shared folder in place of a runtime folder that will not do.

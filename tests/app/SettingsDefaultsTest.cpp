@@ -303,6 +303,22 @@ TEST_F(SettingsDefaults, EepromIsErasedOnlyAfterOkAndTheCountersShowTheResult) {
     }
 }
 
+// Confirmed, but another program holds the scanner: nothing is written, and
+// the poll comes back at once to fill the cleared status display again.
+TEST_F(SettingsDefaults, EepromConfirmedOnAScannerHeldElsewhereWritesNothingAndPollsAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(Attach(62));
+    messages->Expect(Text(IDS_INIT_EEPROM), IDOK);
+    messages->AllowAny(IDCANCEL);  // the reservation's own question
+    arm = [&](CHarrowfeldDlg&) {
+        scanner->Faults().CheckConditionOn(kReserveUnit, {.key = 2, .asc = 0x04, .ascq = 0x00});
+    };
+    ClickButton(IDC_BUTTON_INIT_EEPROM);
+    EXPECT_EQ(messages->pending(), 0u);
+    EXPECT_GE(adjust_window::Count(wire, kReserveUnit), 1);
+    EXPECT_EQ(Writes(kInitializePage), 0);
+    ExpectLeftClean(static_cast<int>(kPollRestartAtOnceMs));
+}
+
 TEST_F(SettingsDefaults, ImprinterCleaningSaysCompleteOnlyWhenTheScannerTookIt) {
     ASSERT_NO_FATAL_FAILURE(Attach(62));
     messages->Expect(Text(IDS_STR_COMPLETE), IDOK);

@@ -1,6 +1,7 @@
 // One running copy: the mutex, and a later start bringing the first copy's
 // main window to the front.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -50,6 +51,20 @@ TEST_F(SingleCopy, TheFirstHoldsTheMutexUntilItEnds) {
     again.Release();
     SingleInstance late;
     EXPECT_EQ(late.Claim("SomeOtherMutex", kMainWindowProperty), SingleInstance::Result::First);
+}
+
+// The lock file and the socket are made private whatever the umask, and the
+// caller's umask is given back: what the window makes later (its error log)
+// gets the user's usual rights.
+TEST_F(SingleCopy, ClaimingLeavesTheCallersUmask) {
+    for (const mode_t mask : {mode_t{022}, mode_t{0277}}) {
+        SCOPED_TRACE(mask);
+        const mode_t before = umask(mask);
+        SingleInstance first;
+        const SingleInstance::Result result = first.Claim(kMultiCheckMutexName, kMainWindowProperty);
+        EXPECT_EQ(umask(before), mask);
+        EXPECT_EQ(result, SingleInstance::Result::First);
+    }
 }
 
 TEST_F(SingleCopy, ASecondStartRestoresAndRaisesTheMarkedWindow) {

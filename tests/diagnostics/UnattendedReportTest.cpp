@@ -90,8 +90,17 @@ TEST_F(UnattendedReport, ExitCodesAndWhatStaysOnDisk) {
     const passwd* user = getpwuid(geteuid());
     ASSERT_NE(user, nullptr);
     const std::string name = user->pw_name;
+    // Temporary folders of the test's own: one where the program makes its
+    // runtime folder, one with files at both of its names.
+    const std::filesystem::path fresh = dir.path() / "fresh";
+    const std::filesystem::path taken = dir.path() / "taken";
+    std::filesystem::create_directories(fresh);
+    for (const std::string& folder : {"runtime-" + name, "harrowfeld-runtime-" + name})
+        dir.Write("taken/" + folder, "planted");
     const std::vector<Case> cases = {
         {"an emulated scanner", kScanner62, {"INF", "@"}, 0, true, Golden("62_short.txt")},
+        {"no runtime folder named: a private one is made", kScanner62, {"INF", "@"}, 0, true, Golden("62_short.txt"),
+         true, {}, fresh.string()},
         {"a fleet script without any display", kScanner62, {"INF", "@"}, 0, true, Golden("62_short.txt"), false},
         {"parameters without a keyword", kScanner62, {"report.txt"}, 1, false, "", true,
          {"harrowfeld: no keyword among the parameters; nothing is done"}},
@@ -117,16 +126,22 @@ TEST_F(UnattendedReport, ExitCodesAndWhatStaysOnDisk) {
         // The file is made, and what is written into it does not reach the disk.
         {"a device that takes no data", kScanner62, {"INF", "/dev/full"}, 4, false, "", true,
          {"harrowfeld: INF: /dev/full cannot be written: No space left on device"}},
-        // No session runtime folder, and none can be made in the temporary
+        // No session runtime folder, and none can be had in the temporary
         // folder: the report does not run unlocked.
         {"no private runtime folder at all", kScanner62, {"INF", "@"}, 3, false, "", true,
-         {"harrowfeld: the runtime folder /proc/runtime-" + name +
-          " is not used: it cannot be made: No such file or directory; /proc/harrowfeld-runtime-" + name +
-          " is not used either: it cannot be made: No such file or directory; no private runtime folder can be had: "
+         {"harrowfeld: the runtime folder " + (taken / ("runtime-" + name)).string() + " is not used: it is not a folder; " +
+          (taken / ("harrowfeld-runtime-" + name)).string() +
+          " is not used either: it is not a folder; no private runtime folder can be had: "
           "XDG_RUNTIME_DIR or TMPDIR naming a private folder of " +
           name + "'s lets the program run; nothing is done"},
-         "/proc"},
+         taken.string()},
     };
+    // The report gets the caller's usual rights, whatever umask the program
+    // held while it made its runtime folder and its locks.
+    struct CallersUmask {
+        const mode_t before = umask(022);
+        ~CallersUmask() { umask(before); }
+    } const callersUmask;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(Report());
@@ -148,6 +163,7 @@ TEST_F(UnattendedReport, ExitCodesAndWhatStaysOnDisk) {
         if (c.fileStays) {
             const std::string bytes = ReadBytes(Report());
             EXPECT_EQ(bytes, WithCrLf(c.expected));
+            EXPECT_EQ(ModeOf(Report()), 0644u);
         }
     }
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));

@@ -84,13 +84,13 @@ std::string FileText(const std::string& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Starts the built program as `uid` (its group the same number) under the
-// umask `mask`, with this process's environment less `unset` and with `env`;
-// its standard error goes to `errorFile`. The process id, or -1.
-pid_t SpawnAsUser(uid_t uid, mode_t mask, const std::vector<std::string>& args,
+// Starts `program` as `uid` (its group the same number) under the umask
+// `mask`, with this process's environment less `unset` and with `env`; its
+// standard error goes to `errorFile`. The process id, or -1.
+pid_t SpawnAsUser(const std::filesystem::path& program, uid_t uid, mode_t mask, const std::vector<std::string>& args,
                   const std::map<std::string, std::string>& env, const std::vector<std::string>& unset,
                   const std::string& errorFile) {
-    const ProgramArguments arguments((BuiltProgramDir() / "harrowfeld").string(), args, env, unset);
+    const ProgramArguments arguments(program.string(), args, env, unset);
     const int errors = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (errors < 0) return -1;
     const pid_t pid = fork();
@@ -123,6 +123,18 @@ uid_t UnusedUserId() {
     uid_t uid = 61000;
     while (getpwuid(uid) || getgrgid(uid)) ++uid;
     return uid;
+}
+
+// Whether `uid` (its group the same number) may run `program` and read
+// `file`, every folder on the way included.
+bool ReachableBy(uid_t uid, const std::filesystem::path& program, const std::filesystem::path& file) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) _exit(2);
+        _exit(access(program.c_str(), X_OK) == 0 && access(file.c_str(), R_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 class ProgramProcess : public testing::Test {
@@ -365,13 +377,17 @@ TEST_F(ProgramProcess, AWindowStartedByRunShAndAPlainStartFindEachOther) {
     EXPECT_FALSE(first.WaitExit(200ms).has_value());
 }
 
-// Where no private runtime folder can be had (nothing can be made in the
-// temporary folder), the program does not run unlocked: one line says so and
-// it ends with 3. A refused command line is said first and keeps its 1.
+// Where no private runtime folder can be had (files at both names in the
+// temporary folder), the program does not run unlocked: one line says so
+// and it ends with 3. A refused command line is said first and keeps its 1.
 TEST_F(ProgramProcess, WithoutAnyPrivateRuntimeFolderTheWindowEndsWithCodeThree) {
+    const passwd* user = getpwuid(geteuid());
+    ASSERT_NE(user, nullptr);
     auto env = Environment();
     env.erase("XDG_RUNTIME_DIR");
-    env["TMPDIR"] = "/proc";
+    env["TMPDIR"] = (dir.path() / "tmp").string();
+    for (const std::string taken : {"runtime-", "harrowfeld-runtime-"})
+        dir.Write("tmp/" + taken + user->pw_name, "planted");
     const std::string errors = (dir.path() / "errors.txt").string();
     {
         Program window({}, env, {"XDG_RUNTIME_DIR"}, errors);
@@ -379,7 +395,7 @@ TEST_F(ProgramProcess, WithoutAnyPrivateRuntimeFolderTheWindowEndsWithCodeThree)
         EXPECT_EQ(window.WaitExit(30s), std::optional<int>(3));
     }
     const std::string said = FileText(errors);
-    EXPECT_TRUE(said.starts_with("harrowfeld: the runtime folder /proc/runtime-")) << said;
+    EXPECT_TRUE(said.starts_with("harrowfeld: the runtime folder " + env["TMPDIR"] + "/runtime-")) << said;
     EXPECT_NE(said.find("no private runtime folder can be had"), std::string::npos) << said;
     EXPECT_TRUE(said.ends_with("; nothing is done\n")) << said;
     EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
@@ -453,12 +469,25 @@ TEST_F(ProgramProcess, UnderAnyUmaskTheRuntimeFolderAndLockFilesAreExactlyPrivat
     namespace fs = std::filesystem;
     if (geteuid() != 0) GTEST_SKIP() << "only root can start the program as a user of its own";
     const uid_t uid = UnusedUserId();
-    // The user reaches the program and the emulator's file, and has a home
-    // and a temporary folder of its own.
-    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
+    // The user reaches a copy of the program and the emulator's file in the
+    // test's folder, wherever the build lies (a checkout in a folder of
+    // root's alone, as its home, is out of any other user's reach), and has
+    // a home and a temporary folder of its own.
+    const fs::perms openToAll = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(dir.path(), openToAll);
     fs::permissions(dir.path() / "Emulator.ini", fs::perms::owner_read | fs::perms::owner_write |
                                                      fs::perms::group_read | fs::perms::others_read);
+    const fs::path programFolder = dir.path() / "program";
+    fs::create_directory(programFolder);
+    fs::permissions(programFolder, openToAll);
+    fs::copy_file(BuiltProgramDir() / "harrowfeld", programFolder / "harrowfeld");
+    fs::copy(BuiltProgramDir() / "Lang", programFolder / "Lang", fs::copy_options::recursive);
+    const fs::path program = programFolder / "harrowfeld";
+    fs::permissions(program, openToAll);
+    if (!ReachableBy(uid, program, dir.path() / "Emulator.ini"))
+        GTEST_SKIP() << "a user of the test's own cannot reach " << dir.path()
+                     << ": the temporary folder (TMPDIR) is closed to other users";
     const std::string lock = std::string(kMultiCheckMutexName) + ".lock";
     const std::string deviceLock = std::string(kDeviceLockMutexName) + ".lock";
     struct Case {
@@ -515,22 +544,25 @@ TEST_F(ProgramProcess, UnderAnyUmaskTheRuntimeFolderAndLockFilesAreExactlyPrivat
         };
         {
             fs::remove(socket);
-            Program window(SpawnAsUser(uid, c.umask, {}, env, unset, errors));
+            Program window(SpawnAsUser(program, uid, c.umask, {}, env, unset, errors));
             ASSERT_TRUE(window.Started());
             EXPECT_TRUE(WaitFor([&] { return locked() || window.WaitExit(0ms).has_value(); }, 30s));
             EXPECT_FALSE(window.WaitExit(0ms).has_value()) << FileText(errors);
             exactlyPrivate();
         }
         const std::string report = (root / "home/report.txt").string();
-        Program reportRun(SpawnAsUser(uid, c.umask, {"INF", report}, env, unset, errors));
+        Program reportRun(SpawnAsUser(program, uid, c.umask, {"INF", report}, env, unset, errors));
         ASSERT_TRUE(reportRun.Started());
         EXPECT_EQ(reportRun.WaitExit(60s), std::optional<int>(0));
         EXPECT_EQ(FileText(errors), "");
         EXPECT_TRUE(FileText(report).starts_with("<< Scanner >>")) << FileText(report);
+        // The report has the user's own rights: the umask held while the
+        // locks were made is given back.
+        EXPECT_EQ(ModeOf(report), 0666u & ~c.umask);
         exactlyPrivate();
         // The next start under the usual umask.
         fs::remove(socket);
-        Program usual(SpawnAsUser(uid, 022, {}, env, unset, errors));
+        Program usual(SpawnAsUser(program, uid, 022, {}, env, unset, errors));
         ASSERT_TRUE(usual.Started());
         EXPECT_TRUE(WaitFor([&] { return locked() || usual.WaitExit(0ms).has_value(); }, 30s));
         EXPECT_FALSE(usual.WaitExit(0ms).has_value()) << FileText(errors);

@@ -106,7 +106,8 @@ TEST(NamedMutexTest, TheLockFileIsExactly0600WhateverTheUmaskOrTheRightsItHad) {
         const mode_t before = umask(c.umask);
         NamedMutex mutex;
         const NamedMutex::Result result = mutex.Create(name);
-        umask(before);
+        // The caller's umask is given back: what it makes next gets its usual rights.
+        EXPECT_EQ(umask(before), c.umask);
         EXPECT_EQ(result, NamedMutex::Result::Created);
         EXPECT_EQ(ModeOf(lockFile), 0600u);
         NamedMutex second;

@@ -7,8 +7,6 @@
 #include "app/CHarrowfeldDlg.h"
 #include "app/SystemEventFeed.h"
 #include "device/connection/ConnectionLibrary.h"
-#include "platform/FileSystem.h"
-#include "platform/NamedMutex.h"
 #include "platform/RuntimeFolder.h"
 #include "platform/power/UdevEventSource.h"
 #include "platform/ui/MessageService.h"
@@ -101,11 +99,11 @@ int CHarrowfeldApp::CheckSingleInstance(int* exitCode) {
     case SingleInstance::Result::First: return 1;
     case SingleInstance::Result::Failed: {
         // Without the lock no later start would find this copy. Without a
-        // lock file at all, the runtime folder is why.
-        const std::string lockFile = NamedMutex::LockFilePath(kMultiCheckMutexName);
-        std::string why;
-        if (lockFile.empty()) GetRuntimeFolder(&why);
-        const std::string what = why.empty() ? lockFile + " cannot be made" : "cannot be made: " + why;
+        // lock file at all, the runtime folder is why; else the system's
+        // reason the file could not be made.
+        const std::string& lockFile = m_hMultiCheckMutex.LockFile();
+        const std::string& why = m_hMultiCheckMutex.Problem();
+        const std::string what = (lockFile.empty() ? "" : lockFile + " ") + "cannot be made: " + why;
         std::fprintf(stderr, "harrowfeld: the single-instance lock %s; nothing is done\n", what.c_str());
         if (exitCode) *exitCode = kNoLockExitCode;
         return 0;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/FileSystem.h"
 #include "platform/PrivateUmask.h"
@@ -24,6 +25,14 @@ struct flock WholeFile(short type) {
 
 constexpr mode_t kLockRights = 0600;
 
+// The lock file of a mutex's name in `folder`; empty without a folder.
+std::string LockFileIn(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return {};
+    std::string file;
+    for (char c : name) file += (c == '/' || c == '\\') ? '_' : c;
+    return folder + "/" + file + ".lock";
+}
+
 // A lock file of the user's own whose rights keep the user out (an earlier
 // run's under a umask such as 0277) gets its rights back, so that it locks
 // again; never through a link, and never another user's file.
@@ -42,7 +51,12 @@ int OpenLockFile(const std::string& path, int flags) {
         return ::open(path.c_str(), flags, kLockRights);
     };
     int fd = open();
-    if (fd < 0 && errno == EACCES && GiveRightsBack(path)) fd = open();
+    if (fd < 0 && errno == EACCES) {
+        if (GiveRightsBack(path))
+            fd = open();
+        else
+            errno = EACCES;  // the refusal is what the caller reports
+    }
     struct stat st;
     if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
         (st.st_mode & 07777) != kLockRights)
@@ -54,29 +68,39 @@ int OpenLockFile(const std::string& path, int flags) {
 
 NamedMutex::~NamedMutex() { Close(); }
 
-std::string NamedMutex::LockFilePath(const std::string& name) {
-    const std::string folder = GetRuntimeFolder();
-    if (folder.empty()) return {};
-    std::string file;
-    for (char c : name) file += (c == '/' || c == '\\') ? '_' : c;
-    return folder + "/" + file + ".lock";
-}
+std::string NamedMutex::LockFilePath(const std::string& name) { return LockFileIn(GetRuntimeFolder(), name); }
 
 NamedMutex::Result NamedMutex::Create(const std::string& name) {
     Close();
-    const std::string path = LockFilePath(name);
-    if (name.empty() || path.empty()) return Result::Failed;
+    if (name.empty()) {
+        m_problem = "no name is given";
+        return Result::Failed;
+    }
+    // The folder is looked at once: the lock file, and whatever its holder
+    // places beside it, follow from this one look.
+    std::string why;
+    const std::string path = LockFileIn(GetRuntimeFolder(&why), name);
+    if (path.empty()) {
+        m_problem = why;
+        return Result::Failed;
+    }
+    m_lockFile = path;
     const int fd = OpenLockFile(path, O_RDWR | O_CREAT);
-    if (fd < 0) return Result::Failed;
+    if (fd < 0) {
+        m_problem = std::strerror(errno);
+        return Result::Failed;
+    }
     struct flock fl = WholeFile(F_WRLCK);
     int rc;
     do {
         rc = ::fcntl(fd, F_OFD_SETLK, &fl);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
-        const bool busy = errno == EAGAIN || errno == EACCES;
+        const int error = errno;
         ::close(fd);
-        return busy ? Result::AlreadyExists : Result::Failed;
+        if (error == EAGAIN || error == EACCES) return Result::AlreadyExists;
+        m_problem = std::strerror(error);
+        return Result::Failed;
     }
     m_fd = fd;
     return Result::Created;
@@ -87,6 +111,8 @@ void NamedMutex::Close() {
         ::close(m_fd);  // closing the description releases its lock
         m_fd = -1;
     }
+    m_lockFile.clear();
+    m_problem.clear();
 }
 
 bool NamedMutex::Exists(const std::string& name) {

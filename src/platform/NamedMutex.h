@@ -26,6 +26,13 @@ public:
     // Releases the mutex (nothing when none is held).
     void Close();
     bool IsHeld() const { return m_fd >= 0; }
+    // The lock file the last Create used: the one held, or the one another
+    // holder has; empty after Close, or without a private runtime folder.
+    const std::string& LockFile() const { return m_lockFile; }
+    // Why the last Create failed, for the user: why there is no private
+    // runtime folder, or the system's reason the lock file could not be
+    // made or locked. Empty when it did not fail.
+    const std::string& Problem() const { return m_problem; }
 
     // Whether some holder has the mutex now, asked without taking it.
     static bool Exists(const std::string& name);
@@ -35,4 +42,6 @@ public:
 
 private:
     int m_fd = -1;
+    std::string m_lockFile;
+    std::string m_problem;
 };

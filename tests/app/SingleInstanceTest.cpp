@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "AppFixture.h"
 #include "app/CHarrowfeldApp.h"
@@ -38,7 +41,8 @@ TEST_F(SingleCopy, TheFirstHoldsTheMutexUntilItEnds) {
     SingleInstance first;
     EXPECT_EQ(first.Claim(kMultiCheckMutexName, kMainWindowProperty), SingleInstance::Result::First);
     EXPECT_TRUE(first.IsFirst());
-    EXPECT_TRUE(std::filesystem::exists(SingleInstance::SocketPath(kMultiCheckMutexName)));
+    EXPECT_EQ(first.SocketPath(), NamedMutex::LockFilePath(kMultiCheckMutexName) + ".socket");
+    EXPECT_TRUE(std::filesystem::exists(first.SocketPath()));
     {
         SingleInstance second;
         EXPECT_EQ(second.Claim(kMultiCheckMutexName, kMainWindowProperty), SingleInstance::Result::Other);
@@ -98,9 +102,49 @@ TEST_F(SingleCopy, WithoutARunningCopyThereIsNoOneToAsk) {
     EXPECT_FALSE(other.ActivateRunning(100));  // the first copy has gone
 }
 
+// The runtime folder fails its check while a start claims the lock (the
+// session's folder opened to others meanwhile): the socket lies beside the
+// lock file the start holds, never in the shared temporary folder under a
+// bare name of its own. The folder's rights flip all the while; each claim
+// that holds the lock is looked at.
+TEST_F(SingleCopy, TheSocketLiesBesideTheLockHeldWhenTheFolderChangesMeanwhile) {
+    const std::filesystem::path runtime = program.path() / "flipping";
+    const std::filesystem::path temp = program.path() / "tmp";
+    std::filesystem::create_directory(runtime);
+    std::filesystem::create_directory(temp);
+    chmod(runtime.c_str(), 0700);
+    const ScopedEnv session("XDG_RUNTIME_DIR", runtime.string());
+    const ScopedEnv temporary("TMPDIR", temp.string());
+    const std::filesystem::path socket = runtime / (std::string(kMultiCheckMutexName) + ".lock.socket");
+    std::atomic<bool> stop{false};
+    std::thread flipping([&] {
+        while (!stop) {
+            chmod(runtime.c_str(), 0755);
+            chmod(runtime.c_str(), 0700);
+        }
+    });
+    int held = 0;
+    std::vector<std::string> strays;
+    for (int i = 0; i < 3000 && held < 300 && strays.empty(); ++i) {
+        SingleInstance start;
+        if (start.Claim(kMultiCheckMutexName, kMainWindowProperty) != SingleInstance::Result::First) continue;
+        ++held;
+        for (const auto& entry : std::filesystem::directory_iterator(temp)) strays.push_back(entry.path().string());
+        EXPECT_EQ(start.SocketPath(), socket.string());
+        EXPECT_TRUE(std::filesystem::exists(socket));
+    }
+    stop = true;
+    flipping.join();
+    chmod(runtime.c_str(), 0700);
+    EXPECT_GT(held, 0);
+    EXPECT_EQ(strays, std::vector<std::string>{});
+}
+
 // The runtime folder chosen at the start no longer serves when the lock is
 // taken (changed meanwhile, or never one): the line that ends the run names
-// the folder and why, not an empty lock path.
+// the folder and why, not an empty lock path. Where the folder serves and
+// the lock file cannot be made, the line names the file and the system's
+// reason.
 TEST_F(SingleCopy, ALockThatCannotBeMadeForWantOfAPrivateFolderSaysWhichFolderAndWhy) {
     const std::filesystem::path open = program.path() / "open";
     std::filesystem::create_directory(open);
@@ -108,18 +152,27 @@ TEST_F(SingleCopy, ALockThatCannotBeMadeForWantOfAPrivateFolderSaysWhichFolderAn
                                            std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                                            std::filesystem::perms::others_exec);
     std::filesystem::create_directory_symlink(program.path() / "XDG_RUNTIME_DIR", program.path() / "link");
+    // A sound folder where the lock file cannot be made: a folder at its name.
+    const std::filesystem::path sound = program.path() / "sound";
+    const std::filesystem::path lockFile = sound / (std::string(kMultiCheckMutexName) + ".lock");
+    std::filesystem::create_directories(lockFile);
+    std::filesystem::permissions(sound, std::filesystem::perms::owner_all);
     struct Case {
         std::optional<std::string> runtimeFolder;
-        std::string why;
+        std::string what;
     };
     const Case cases[] = {
-        {open.string(), "the runtime folder " + open.string() + " is not used: its rights are 0755, not 0700"},
-        {(program.path() / "link").string(),
-         "the runtime folder " + (program.path() / "link").string() + " is not used: it is a symbolic link"},
-        {(program.path() / "missing").string(), "the runtime folder " + (program.path() / "missing").string() +
+        {open.string(),
+         "cannot be made: the runtime folder " + open.string() + " is not used: its rights are 0755, not 0700"},
+        {(program.path() / "link").string(), "cannot be made: the runtime folder " +
+                                                 (program.path() / "link").string() + " is not used: it is a symbolic link"},
+        {(program.path() / "missing").string(), "cannot be made: the runtime folder " +
+                                                    (program.path() / "missing").string() +
                                                     " is not used: it cannot be examined: No such file or directory"},
-        {std::nullopt, "no runtime folder is named"},
-        {"relative", "no runtime folder is named"},
+        {std::nullopt, "cannot be made: no runtime folder is named"},
+        {"relative", "cannot be made: no runtime folder is named"},
+        // The system's reason, as for the folder.
+        {sound.string(), lockFile.string() + " cannot be made: Is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.runtimeFolder.value_or("(unset)"));
@@ -129,7 +182,7 @@ TEST_F(SingleCopy, ALockThatCannotBeMadeForWantOfAPrivateFolderSaysWhichFolderAn
         testing::internal::CaptureStderr();
         EXPECT_EQ(app.CheckSingleInstance(&exitCode), 0);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "harrowfeld: the single-instance lock cannot be made: " + c.why + "; nothing is done\n");
+                  "harrowfeld: the single-instance lock " + c.what + "; nothing is done\n");
         EXPECT_EQ(exitCode, 3);
         EXPECT_FALSE(app.m_hMultiCheckMutex.IsFirst());
     }

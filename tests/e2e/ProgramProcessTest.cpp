@@ -417,7 +417,8 @@ TEST_F(ProgramProcess, ASingleInstanceLockThatCannotBeMadeEndsWithCodeThree) {
     ASSERT_TRUE(window.Started());
     EXPECT_EQ(window.WaitExit(30s), std::optional<int>(3));
     EXPECT_EQ(FileText(errors),
-              "harrowfeld: the single-instance lock " + lockFile.string() + " cannot be made; nothing is done\n");
+              "harrowfeld: the single-instance lock " + lockFile.string() +
+                  " cannot be made: Is a directory; nothing is done\n");
 }
 
 // Where both lasting runtime folders are taken (another user put a file or

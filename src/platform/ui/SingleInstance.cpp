@@ -32,22 +32,27 @@ SingleInstance::SingleInstance() = default;
 
 SingleInstance::~SingleInstance() { Release(); }
 
-std::string SingleInstance::SocketPath(const std::string& mutexName) {
-    return NamedMutex::LockFilePath(mutexName) + ".socket";
+std::string SingleInstance::SocketPath() const {
+    const std::string& lockFile = m_mutex.LockFile();
+    return lockFile.empty() ? std::string() : lockFile + ".socket";
 }
 
 SingleInstance::Result SingleInstance::Claim(const std::string& mutexName, const std::string& windowProperty) {
     Release();
-    m_name = mutexName;
     switch (m_mutex.Create(mutexName)) {
     case NamedMutex::Result::AlreadyExists: return Result::Other;
     case NamedMutex::Result::Failed: return Result::Failed;
     case NamedMutex::Result::Created: break;
     }
+    // The socket goes beside the lock file held, never where the folder
+    // looked at anew would put it: a folder that failed its check meanwhile
+    // would leave a bare name, made in the shared temporary folder.
+    const std::string socketPath = SocketPath();
+    if (socketPath.empty()) return Result::First;
     ui_detail::EnsureApplication();
     auto listener = std::make_unique<Listener>();
     listener->windowProperty = windowProperty;
-    const QString path = QString::fromStdString(SocketPath(mutexName));
+    const QString path = QString::fromStdString(socketPath);
     // Holding the mutex, a socket left there is a dead copy's.
     QLocalServer::removeServer(path);
     listener->server.setSocketOptions(QLocalServer::UserAccessOption);
@@ -70,10 +75,11 @@ SingleInstance::Result SingleInstance::Claim(const std::string& mutexName, const
 }
 
 bool SingleInstance::ActivateRunning(int timeoutMs) const {
+    const std::string socketPath = SocketPath();
+    if (socketPath.empty()) return false;
     ui_detail::EnsureApplication();
-    if (m_name.empty()) return false;
     QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(SocketPath(m_name)));
+    socket.connectToServer(QString::fromStdString(socketPath));
     if (!socket.waitForConnected(timeoutMs)) return false;
     socket.write(kRequest);
     if (!socket.waitForBytesWritten(timeoutMs)) return false;
@@ -84,5 +90,4 @@ bool SingleInstance::ActivateRunning(int timeoutMs) const {
 void SingleInstance::Release() {
     m_listener.reset();
     m_mutex.Close();
-    m_name.clear();
 }

@@ -33,12 +33,16 @@ public:
     void Release();
 
     bool IsFirst() const { return m_mutex.IsHeld(); }
-    // Where the socket of a mutex's name lives: beside the mutex's lock file.
-    static std::string SocketPath(const std::string& mutexName);
+    // The lock file of the last Claim (held, or the running copy's) and why
+    // the last Claim failed (NamedMutex::LockFile and Problem).
+    const std::string& LockFile() const { return m_mutex.LockFile(); }
+    const std::string& Problem() const { return m_mutex.Problem(); }
+    // Where the socket of the last Claim lives: beside the lock file it
+    // found, the one this copy holds or the running copy's; empty without one.
+    std::string SocketPath() const;
 
 private:
     struct Listener;
     NamedMutex m_mutex;
-    std::string m_name;
     std::unique_ptr<Listener> m_listener;
 };

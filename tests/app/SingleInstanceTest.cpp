@@ -124,20 +124,22 @@ TEST_F(SingleCopy, TheSocketLiesBesideTheLockHeldWhenTheFolderChangesMeanwhile) 
         }
     });
     int held = 0;
-    std::vector<std::string> strays;
-    for (int i = 0; i < 3000 && held < 300 && strays.empty(); ++i) {
+    // Sockets anywhere but beside the lock, and ones missing there; the
+    // first claim that shows one ends the run.
+    std::vector<std::string> misplaced;
+    for (int i = 0; i < 3000 && held < 300 && misplaced.empty(); ++i) {
         SingleInstance start;
         if (start.Claim(kMultiCheckMutexName, kMainWindowProperty) != SingleInstance::Result::First) continue;
         ++held;
-        for (const auto& entry : std::filesystem::directory_iterator(temp)) strays.push_back(entry.path().string());
-        EXPECT_EQ(start.SocketPath(), socket.string());
-        EXPECT_TRUE(std::filesystem::exists(socket));
+        for (const auto& entry : std::filesystem::directory_iterator(temp)) misplaced.push_back(entry.path().string());
+        if (start.SocketPath() != socket.string() || !std::filesystem::exists(socket))
+            misplaced.push_back("none at " + socket.string());
     }
     stop = true;
     flipping.join();
     chmod(runtime.c_str(), 0700);
     EXPECT_GT(held, 0);
-    EXPECT_EQ(strays, std::vector<std::string>{});
+    EXPECT_EQ(misplaced, std::vector<std::string>{});
 }
 
 // The runtime folder chosen at the start no longer serves when the lock is

@@ -377,35 +377,6 @@ TEST_F(ProgramProcess, AWindowStartedByRunShAndAPlainStartFindEachOther) {
     EXPECT_FALSE(first.WaitExit(200ms).has_value());
 }
 
-// Where no private runtime folder can be had (files at both names in the
-// temporary folder), the program does not run unlocked: one line says so
-// and it ends with 3. A refused command line is said first and keeps its 1.
-TEST_F(ProgramProcess, WithoutAnyPrivateRuntimeFolderTheWindowEndsWithCodeThree) {
-    const passwd* user = getpwuid(geteuid());
-    ASSERT_NE(user, nullptr);
-    auto env = Environment();
-    env.erase("XDG_RUNTIME_DIR");
-    env["TMPDIR"] = (dir.path() / "tmp").string();
-    for (const std::string taken : {"runtime-", "harrowfeld-runtime-"})
-        dir.Write("tmp/" + taken + user->pw_name, "planted");
-    const std::string errors = (dir.path() / "errors.txt").string();
-    {
-        Program window({}, env, {"XDG_RUNTIME_DIR"}, errors);
-        ASSERT_TRUE(window.Started());
-        EXPECT_EQ(window.WaitExit(30s), std::optional<int>(3));
-    }
-    const std::string said = FileText(errors);
-    EXPECT_TRUE(said.starts_with("harrowfeld: the runtime folder " + env["TMPDIR"] + "/runtime-")) << said;
-    EXPECT_NE(said.find("no private runtime folder can be had"), std::string::npos) << said;
-    EXPECT_TRUE(said.ends_with("; nothing is done\n")) << said;
-    EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
-
-    Program refused({"hello"}, env, {"XDG_RUNTIME_DIR"}, errors);
-    ASSERT_TRUE(refused.Started());
-    EXPECT_EQ(refused.WaitExit(30s), std::optional<int>(1));
-    EXPECT_EQ(FileText(errors), "harrowfeld: no keyword among the parameters; nothing is done\n");
-}
-
 // The single-instance lock cannot be made in the private runtime folder (a
 // folder sits at its file's name): the program says so and ends with 3,
 // not quietly with 0 as if another copy ran.
@@ -424,7 +395,8 @@ TEST_F(ProgramProcess, ASingleInstanceLockThatCannotBeMadeEndsWithCodeThree) {
 // Where both lasting runtime folders are taken (another user put a file or
 // a folder of theirs at both names in the temporary folder), a folder made
 // for one start alone would lock out no other start: no start runs then,
-// and a second start cannot run beside a first.
+// one line says so, and a second start cannot run beside a first. A refused
+// command line is said first and keeps its 1.
 TEST_F(ProgramProcess, WithBothRuntimeFolderNamesTakenNoStartRunsBesideAnother) {
     namespace fs = std::filesystem;
     const passwd* user = getpwuid(geteuid());
@@ -458,6 +430,11 @@ TEST_F(ProgramProcess, WithBothRuntimeFolderNamesTakenNoStartRunsBesideAnother) 
     EXPECT_EQ(FileText(secondErrors), said);
     // Only what was planted: nothing made for a run alone.
     EXPECT_EQ(Entries(dir.path() / "tmp").size(), 2u);
+
+    Program refused({"hello"}, env, {"XDG_RUNTIME_DIR"}, firstErrors);
+    ASSERT_TRUE(refused.Started());
+    EXPECT_EQ(refused.WaitExit(30s), std::optional<int>(1));
+    EXPECT_EQ(FileText(firstErrors), "harrowfeld: no keyword among the parameters; nothing is done\n");
 }
 
 // A user whose umask takes rights away, even all of them: the runtime folder

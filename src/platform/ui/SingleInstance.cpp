@@ -44,15 +44,13 @@ SingleInstance::Result SingleInstance::Claim(const std::string& mutexName, const
     case NamedMutex::Result::Failed: return Result::Failed;
     case NamedMutex::Result::Created: break;
     }
-    // The socket goes beside the lock file held, never where the folder
-    // looked at anew would put it: a folder that failed its check meanwhile
-    // would leave a bare name, made in the shared temporary folder.
-    const std::string socketPath = SocketPath();
-    if (socketPath.empty()) return Result::First;
     ui_detail::EnsureApplication();
     auto listener = std::make_unique<Listener>();
     listener->windowProperty = windowProperty;
-    const QString path = QString::fromStdString(socketPath);
+    // Beside the lock file held, never where the folder looked at anew would
+    // put it: a folder that failed its check meanwhile would leave a bare
+    // name, made in the shared temporary folder.
+    const QString path = QString::fromStdString(SocketPath());
     // Holding the mutex, a socket left there is a dead copy's.
     QLocalServer::removeServer(path);
     listener->server.setSocketOptions(QLocalServer::UserAccessOption);

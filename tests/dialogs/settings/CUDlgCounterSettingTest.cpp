@@ -13,6 +13,7 @@
 #include "device/model/CScannerCounters.h"
 #include "dialogs/settings/CUDlgCounterSetting.h"
 #include "dialogs/settings/SettingsResource.h"
+#include "platform/BigEndian.h"
 #include "platform/ui/DialogTester.h"
 #include "resources/StringIds.h"
 
@@ -20,6 +21,9 @@ namespace cu_dlg_counter_setting_test {
 namespace {
 
 constexpr int Id(UINT id) { return static_cast<int>(id); }
+using settings_dlg::Bytes;
+constexpr BYTE kCounterWritePage = 0x8C;
+constexpr BYTE kUsbIdWritePage = 0x93;
 
 TEST(CounterSettingUsbId, PrefixByStartWordAndOemMode) {
     struct Case {
@@ -162,6 +166,90 @@ TEST_F(CounterSetting, AValueOutOfRangeStopsTheWrite) {
     CScannerCounters again;
     ASSERT_TRUE(again.Attach(&info, TRUE));
     EXPECT_EQ(again.systemCounter, system);
+}
+
+// Codes 37 and 38 keep a third roller counter only with the second replace
+// counter (a paper-feed caution that is not 0): without it the row is gone,
+// the second row is the replace roller's, and the write sends 0 for it.
+TEST_F(CounterSetting, TheThirdRollerRowFollowsTheSecondReplaceCounter) {
+    struct Case {
+        const char* name;
+        DWORD paperFeedCaution;
+        bool thirdRow;
+        Bytes written;  // system 5000, after-clean 78, after-replace 90, paper feed 12 typed
+    };
+    const Case cases[] = {
+        {"with the second replace counter", 300000, true,
+         {0x00, 0x00, 0x13, 0x88, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x4E, 0, 0, 0, 0x5A, 0, 0, 0, 0x0C}},
+        {"without it", 0, false,
+         {0x00, 0x00, 0x13, 0x88, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x4E, 0, 0, 0, 0x5A, 0, 0, 0, 0x00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(37);
+        Bytes rollers(14, 0);
+        be::Put32(rollers.data(), 100000);
+        be::Put32(rollers.data() + 4, 200000);
+        be::Put32(rollers.data() + 8, c.paperFeedCaution);
+        profile.presetBlocks.push_back({"rollers", rollers});
+        OpenScanner(profile);
+        CScannerCounters record;
+        ASSERT_TRUE(record.Attach(&info, TRUE));
+        ASSERT_EQ(info.secondReplaceCounter != 0, c.thirdRow);
+        CUDlgCounterSetting dlg;
+        dlg.SetParam(&record, "", &info);
+        ExpectConfirm(IDOK);
+        WireLog::Get().Clear();
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            for (UINT id : {IDC_COUNTER_REPLACE2_TITLE, IDC_COUNTER_AFTER_REPLACE2, IDC_EDIT_AFTER_REPLACE2}) {
+                EXPECT_EQ(t.Visible(Id(id)), c.thirdRow) << id;
+                EXPECT_EQ(t.Enabled(Id(id)), c.thirdRow) << id;
+            }
+            if (!c.thirdRow)
+                EXPECT_EQ(t.Text(Id(IDC_COUNTER_REPLACE_TITLE)), AppIni().LoadStringEX(IDS_AFTER_REP_ROLLER_COUNTER));
+            else
+                EXPECT_NE(t.Text(Id(IDC_COUNTER_REPLACE_TITLE)), AppIni().LoadStringEX(IDS_AFTER_REP_ROLLER_COUNTER));
+            EXPECT_TRUE(t.Type(Id(IDC_EDIT_SYSTEM), "5000"));
+            EXPECT_TRUE(t.Type(Id(IDC_EDIT_AFTER_CLEAN), "78"));
+            EXPECT_TRUE(t.Type(Id(IDC_EDIT_AFTER_REPLACE), "90"));
+            if (c.thirdRow) EXPECT_TRUE(t.Type(Id(IDC_EDIT_AFTER_REPLACE2), "12"));
+            EXPECT_TRUE(t.Click(Id(IDC_BUTTON_WRITE_COUNTER)));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(settings_dlg::Writes(kCounterWritePage), std::vector<Bytes>{c.written});
+    }
+}
+
+// Started with "INSPECTION", the identifier's prefix is the OEM mode's the
+// scanner was opened with; the scanner gets it blank-padded to 16 bytes.
+TEST_F(CounterSetting, TheInspectionIdentifierTakesItsPrefixFromTheScannersOemMode) {
+    struct Case {
+        int oemMode;
+        char prefix;
+    };
+    for (const Case& c : {Case{3, 'V'}, Case{6, 'M'}}) {
+        SCOPED_TRACE(c.oemMode);
+        Open(62);
+        info.brandKind = c.oemMode;
+        CUDlgCounterSetting dlg;
+        dlg.SetParam(&counters, "INSPECTION", &info);
+        ExpectConfirm(IDOK);
+        WireLog::Get().Clear();
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            EXPECT_TRUE(t.Type(Id(IDC_EDIT_SYSTEM), "5000"));
+            EXPECT_TRUE(t.Click(Id(IDC_BUTTON_WRITE_COUNTER)));
+            EXPECT_EQ(t.Text(Id(IDC_COUNTER_SERIALNO)).substr(0, 1), std::string(1, c.prefix));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        const std::vector<Bytes> ids = settings_dlg::Writes(kUsbIdWritePage);
+        ASSERT_EQ(ids.size(), 1u);
+        const Bytes& id = ids[0];
+        ASSERT_EQ(id.size(), 16u);
+        EXPECT_EQ(id[0], c.prefix);
+        for (size_t i = 1; i < 15; ++i) EXPECT_TRUE(std::isdigit(id[i])) << i;
+        EXPECT_EQ(id[15], ' ');
+        EXPECT_EQ(ScannerUsbId()[0], c.prefix);
+    }
 }
 
 }  // namespace

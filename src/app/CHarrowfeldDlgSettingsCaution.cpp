@@ -40,8 +40,8 @@ void CHarrowfeldDlg::RunRollerMaintenance() {
     dlg.m_nMode = m_nCaution;
     dlg.m_nCleanCycle = m_counter.cleanCaution;
     dlg.m_nReplaceCycle = m_counter.replaceCaution;
-    if (kSecondReplaceCodes.Contains(m_scanner.modelCode) && m_scanner.secondReplaceCounter)
-        dlg.m_nReplaceCycle2 = m_counter.paperFeedCaution;
+    const bool paperFeedRow = kSecondReplaceCodes.Contains(m_scanner.modelCode) && m_scanner.secondReplaceCounter;
+    if (paperFeedRow) dlg.m_nReplaceCycle2 = m_counter.paperFeedCaution;
     if (m_scanner.WrnDsp) {
         dlg.m_nCleanNotify = static_cast<int>(m_counter.cleanWarningOff);
         dlg.m_nReplaceNotify = static_cast<int>(m_counter.replaceWarningOff);
@@ -71,7 +71,10 @@ void CHarrowfeldDlg::RunRollerMaintenance() {
         m_counter.WriteCautionsWithFlags(dlg.m_nCleanCycle, dlg.m_nReplaceCycle, dlg.m_nCleanNotify ? 0 : 1,
                                          dlg.m_nReplaceNotify ? 0 : 1, dlg.m_nGlassNotify ? 0 : 1);
     } else {
-        m_counter.WriteCautions(dlg.m_nCleanCycle, dlg.m_nReplaceCycle, dlg.m_nReplaceCycle2);
+        // The write of codes 37-43 carries the paper-feed caution too: where
+        // the dialog has no row for it, it goes back as the scanner holds it.
+        const DWORD paperFeed = paperFeedRow ? dlg.m_nReplaceCycle2 : m_counter.paperFeedCaution;
+        m_counter.WriteCautions(dlg.m_nCleanCycle, dlg.m_nReplaceCycle, paperFeed);
     }
     if (m_counter.Read(FALSE) == 1) {
         SetDlgItemText(static_cast<int>(IDC_SYS_COUNT), m_counter.FormatSystemCounter());

@@ -44,6 +44,13 @@ protected:
         Forget();
         PowerOn(code, {{"rollers", Rollers(100000, 200000)}, {"counters", Be32s({1000, 0, 5, 6, 0})}});
     }
+    // The roller fields as the window shows them right after the click.
+    void AfterClick(DialogTester& t) override {
+        shownAfter.clear();
+        for (UINT field : {IDC_WARN_CLEANING, IDC_WARN_REPLACE, IDC_WARN_REPLACE2})
+            shownAfter.push_back(t.Text(static_cast<int>(field)));
+    }
+    std::vector<std::string> shownAfter;
 };
 
 TEST_F(SettingsCaution, AScannerWithoutAfterRollerCountersGetsTheCautionDialogAndItsTimings) {
@@ -151,6 +158,121 @@ TEST_F(SettingsCaution, ThePaperFeedTimingOfCode37StaysWhenAnotherTimingChanges)
         EXPECT_TRUE(d.Click(IDCANCEL));
     });
     EXPECT_EQ(adjust_window::Count(wire, kVendorWrite, kRollerWritePage), 0);
+}
+
+// Without the maintenance dialog the window writes the caution dialog's
+// values once, here in the 8-byte form of the models outside codes 37-43:
+// clean 20000 as typed, replace 200000 as held.
+TEST_F(SettingsCaution, TheCautionDialogsValuesAreWrittenInTheModelsForm) {
+    Open(12);
+    ClickButton(IDC_BUTTON_WARNCNT, [](DialogTester& d) {
+        ASSERT_NE(dynamic_cast<CUDlgWarning*>(&d.Window()), nullptr);
+        EXPECT_TRUE(d.Type(IDC_EDIT_CLEANCYCLE, "20000"));
+        EXPECT_TRUE(d.Click(IDOK));
+    });
+    EXPECT_EQ(settings_window::Writes(wire, kRollerWritePage),
+              (std::vector<Bytes>{{0x00, 0x00, 0x4E, 0x20, 0x00, 0x03, 0x0D, 0x40}}));
+    EXPECT_EQ(shownAfter.at(0), "5 (Caution 20000)");
+}
+
+// After the maintenance dialog's OK the window writes the cautions a second
+// time, in the roller page's form for the model: the 10-byte form with the
+// warning switches, the 12-byte form with the paper-feed caution on codes
+// 37-43, the 8-byte form elsewhere. Where the dialog has no paper-feed row
+// (codes 39-43, and 37 or 38 without the second replace counter) the
+// paper-feed caution goes back as the scanner holds it.
+TEST_F(SettingsCaution, TheWindowsSecondWriteAfterTheMaintenanceDialog) {
+    using Script = DialogTester::Script;
+    const Script okAsShown = [](DialogTester& d) {
+        d.Pump();
+        ASSERT_NE(dynamic_cast<CUDlgRollerMaintenance*>(&d.Window()), nullptr);
+        EXPECT_TRUE(d.Click(IDOK));
+    };
+    const auto clickThenOk = [](UINT check) -> Script {
+        return [check](DialogTester& d) {
+            d.Pump();
+            ASSERT_NE(dynamic_cast<CUDlgRollerMaintenance*>(&d.Window()), nullptr);
+            EXPECT_TRUE(d.Click(static_cast<int>(check)));
+            EXPECT_TRUE(d.Click(IDOK));
+        };
+    };
+    // Code 37 with the paper-feed row: its timing edited to 250000 through
+    // the caution dialog (which writes at once), then OK.
+    const Script paperFeedEdited = [](DialogTester& d) {
+        d.Pump();
+        DialogTester::OnNextModal([](DialogTester& w) {
+            EXPECT_EQ(w.Text(IDC_EDIT_REPLACECYCLE2), "300000");
+            EXPECT_TRUE(w.Type(IDC_EDIT_REPLACECYCLE2, "250000"));
+            EXPECT_TRUE(w.Click(IDOK));
+        });
+        EXPECT_TRUE(d.Click(ID_BUTTON_RCYCLE_CHANGE2));
+        EXPECT_EQ(d.Text(IDC_EDIT_REPLACECYCLE6), "250000");
+        EXPECT_TRUE(d.Click(IDOK));
+    };
+    // Cautions 100000, 200000 and 300000.
+    const Bytes threeRollers = {0x00, 0x01, 0x86, 0xA0, 0x00, 0x03, 0x0D, 0x40, 0x00, 0x04, 0x93, 0xE0};
+    const Bytes paperFeed250000 = {0x00, 0x01, 0x86, 0xA0, 0x00, 0x03, 0x0D, 0x40, 0x00, 0x03, 0xD0, 0x90};
+    const Bytes twoRollers = {0x00, 0x01, 0x86, 0xA0, 0x00, 0x03, 0x0D, 0x40};
+    struct Row {
+        const char* name;
+        int code;
+        int profileOf;    // the built-in profile the scanner answers with, under its code's name
+        BYTE switches;    // the scanner's switch byte 16 (clean bit 0, paper feed bit 1)
+        Script dialog;
+        std::vector<Bytes> writes;  // the dialog's own, then the window's
+        DWORD paperFeedAfter;
+    };
+    const std::vector<Row> rows = {
+        {"code 39 without switches", 39, 37, 0, okAsShown, {threeRollers, threeRollers}, 300000},
+        {"code 43 without switches", 43, 37, 0, okAsShown, {threeRollers, threeRollers}, 300000},
+        {"code 37, paper-feed timing edited", 37, 37, 0, paperFeedEdited,
+         {paperFeed250000, paperFeed250000, paperFeed250000}, 250000},
+        {"code 17, two rollers", 17, 17, 0, okAsShown, {twoRollers, twoRollers}, 300000},
+        // Clean notification switched off; the paper-feed switch stays off
+        // as the scanner holds it.
+        {"code 57, clean warning off", 57, 57, 0x02, clickThenOk(IDC_CHECK1),
+         {{0x00, 0x01, 0x86, 0xA0, 0x00, 0x03, 0x0D, 0x40, 0x03, 0x00},
+          {0x00, 0x01, 0x86, 0xA0, 0x00, 0x03, 0x0D, 0x40, 0x03, 0x00}},
+         300000},
+        {"code 57, replace warning off", 57, 57, 0x00, clickThenOk(IDC_CHECK2),
+         {{0x00, 0x01, 0x86, 0xA0, 0x00, 0x03, 0x0D, 0x40, 0x00, 0x01},
+          {0x00, 0x01, 0x86, 0xA0, 0x00, 0x03, 0x0D, 0x40, 0x00, 0x01}},
+         300000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Forget();
+        emu::ModelProfile profile = row.code == row.profileOf ? *emu::ModelProfile::FindByModelCode(row.code)
+                                                              : ProfileAs(row.code, row.profileOf);
+        Bytes rollers = Rollers(100000, 200000, 300000);
+        rollers[12] = row.switches;
+        PowerOn(profile, {{"rollers", rollers}, {"counters", Be32s({1000, 0, 5, 6, 7})}});
+        ClickButton(IDC_BUTTON_WARNCNT, row.dialog, nullptr, nullptr);
+        EXPECT_EQ(settings_window::Writes(wire, kRollerWritePage), row.writes);
+        EXPECT_EQ(Get32(Stored("rollers"), 8), row.paperFeedAfter);
+    }
+}
+
+// The roller fields keep the cautions they showed before the maintenance
+// dialog until the next "&Update Counters"; the paper-feed field is the
+// window's only on codes 37 and 38.
+TEST_F(SettingsCaution, TheRollerFieldsKeepTheirTextsAfterTheMaintenanceDialog) {
+    Forget();
+    PowerOn(37, {{"rollers", Rollers(100000, 200000, 300000)}, {"counters", Be32s({1000, 0, 5, 6, 7})}});
+    ClickButton(IDC_BUTTON_WARNCNT, [](DialogTester& d) {
+        d.Pump();
+        DialogTester::OnNextModal([](DialogTester& w) {
+            EXPECT_TRUE(w.Type(IDC_EDIT_CLEANCYCLE, "150000"));
+            EXPECT_TRUE(w.Type(IDC_EDIT_REPLACECYCLE, "160000"));
+            EXPECT_TRUE(w.Type(IDC_EDIT_REPLACECYCLE2, "250000"));
+            EXPECT_TRUE(w.Click(IDOK));
+        });
+        EXPECT_TRUE(d.Click(ID_BUTTON_CLEANCYCLE_CHANGE));
+        EXPECT_TRUE(d.Click(IDOK));
+    });
+    EXPECT_EQ(Get32(Stored("rollers"), 0), 150000u);
+    const std::vector<std::string> kept = {"5 (Caution 100000)", "6 (Caution 200000)", "7 (Caution 300000)"};
+    EXPECT_EQ(shownAfter, kept);
 }
 
 }  // namespace

@@ -51,15 +51,16 @@ struct Roller {
     UINT field;
     UINT (CScannerCounters::*prompt)() const;
     UINT logText;
+    BYTE mask;  // the roller reset's counter mask
 };
 const Roller kRollers[] = {
     {"after clean", 62, IDC_BUTTON_CLR_CLEAN, IDC_WARN_CLEANING, &CScannerCounters::CleanResetPromptId,
-     IDS_RESET_CLEAN_COUNTER},
+     IDS_RESET_CLEAN_COUNTER, 0x80},
     {"after replace", 62, IDC_BUTTON_CLR_REP, IDC_WARN_REPLACE, &CScannerCounters::ReplaceResetPromptId,
-     IDS_RESET_REPLACE_COUNTER},
+     IDS_RESET_REPLACE_COUNTER, 0x40},
     // The paper-feed roller logs the replace-roller event.
     {"paper feed", 37, IDC_BUTTON_CLR_REP2, IDC_WARN_REPLACE2, &CScannerCounters::PaperFeedResetPromptId,
-     IDS_RESET_REPLACE_COUNTER},
+     IDS_RESET_REPLACE_COUNTER, 0x20},
 };
 constexpr UINT kRollerFields[] = {IDC_WARN_CLEANING, IDC_WARN_REPLACE, IDC_WARN_REPLACE2};
 
@@ -125,6 +126,8 @@ TEST_F(SettingsCounters, AConfirmedClearZeroesTheCounterInTheScannerShowsItAndLo
             WireLog::Get().Clear();
             Click(dlg, r.button);
             EXPECT_EQ(Count(WireLog::Get().Commands(), kVendorWrite, kClearPage), 1);
+            EXPECT_EQ(settings_window::Writes(WireLog::Get().Commands(), kClearPage),
+                      (std::vector<settings_window::Bytes>{{r.mask, 0, 0, 0}}));
             EXPECT_EQ(CountOf(t.Text(static_cast<int>(r.field))), "0");
             EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAfterRefreshMs);
             EXPECT_EQ(dlg.m_bReserved, 0);
@@ -205,6 +208,40 @@ TEST_F(SettingsCounters, UpdateCountersShowsWhatTheScannerHoldsNow) {
         EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAfterRefreshMs);
         Close(t);
     });
+}
+
+// The paper-feed roller's field is written only on codes 37 and 38; the
+// other codes with the long roller page (39-43) read a paper-feed count too,
+// but the window has no field for it.
+TEST_F(SettingsCounters, UpdateCountersWritesThePaperFeedFieldOnlyOnCodes37And38) {
+    struct Case {
+        int code;
+        const char* paperFeedField;
+    };
+    const Case cases[] = {{37, "0 (Caution 300000)"}, {38, "0 (Caution 300000)"}, {39, ""}, {43, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Forget();
+        std::vector<std::uint8_t> rollers(14, 0);
+        be::Put32(rollers.data(), 100000);
+        be::Put32(rollers.data() + 4, 200000);
+        be::Put32(rollers.data() + 8, 300000);
+        emu::ModelProfile profile = c.code == 37 ? *emu::ModelProfile::FindByModelCode(37) : ProfileAs(c.code, 37);
+        PowerOn(profile, {{"counters", CountersBlock(1234, 5678, 9012)}, {"rollers", rollers}});
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_EQ(dlg.m_scanner.valid, 1);
+            ASSERT_EQ(dlg.m_scanner.modelCode, c.code);
+            t.Pump();
+            // Cleared behind the window's back (the scanner's own panel).
+            ASSERT_TRUE(ClearRollerCounter(dlg.m_scanner.hostAdapterId, dlg.m_scanner.targetId,
+                                           ROLLER_MASK_PAPER_FEED));
+            Click(dlg, IDC_BUTTON_REDISP);
+            EXPECT_EQ(dlg.m_counter.paperFeedCount, 0u);
+            EXPECT_EQ(t.Text(static_cast<int>(IDC_WARN_CLEANING)), "1234 (Caution 100000)");
+            EXPECT_EQ(t.Text(static_cast<int>(IDC_WARN_REPLACE2)), c.paperFeedField);
+            Close(t);
+        });
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // dialog. (The models whose buttons run the start/stop tests instead:
 // TestStartStopTest.cpp.)
 #include <string>
+#include <vector>
 
 #include "AdjustWindowFixture.h"
 #include "app/FunctionButtons.h"
@@ -92,6 +93,47 @@ TEST_F(AdjustLevels, GainsThatCannotBeReadOpenNoDialog) {
         EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAtOnceMs);
         Close(t);
     });
+}
+
+// Whatever the gain dialog returns, the window then writes the gains the
+// object holds: here, after a Cancel without a measurement, the gains the
+// scanner held (bytes 0x80-0x87 of its page), in the model's form.
+TEST_F(AdjustLevels, TheGainsAreWrittenBackAfterTheDialogWhateverItReturns) {
+    constexpr BYTE kVendorWrite = 0xE1;
+    constexpr BYTE kGainWritePage = 0x44;
+    using Bytes = std::vector<BYTE>;
+    // Six gains: gain 2, 1, 6, 5, 4, 3 in bytes 0-5, as they were read.
+    const Bytes sixGains = {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0, 0, 0, 0, 0, 0};
+    struct Case {
+        int model;
+        std::vector<Bytes> writes;
+    };
+    const Case cases[] = {
+        // The CCD dialog writes the gains itself as it closes; the window
+        // writes them once more.
+        {22, {sixGains, sixGains}},
+        // The pair: gain 2 in byte 0, gain 1 in byte 4.
+        {17, {{0x80, 0, 0, 0, 0x84, 0, 0, 0, 0, 0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        RemoveScanners();
+        scanner = AddProfile(c.model);
+        ASSERT_TRUE(scanner);
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            t.Pump();
+            DialogTester::OnNextModal([](DialogTester& d) { EXPECT_TRUE(d.Click(IDCANCEL)); });
+            WireLog::Get().Clear();
+            Click(dlg, IDC_BUTTON_CISLEVEL);
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            std::vector<Bytes> writes;
+            for (const WireCommand& w : WireLog::Get().Commands())
+                if (w.cdb.size() > 2 && w.cdb[0] == kVendorWrite && w.cdb[2] == kGainWritePage)
+                    writes.push_back(w.dataOut);
+            EXPECT_EQ(writes, c.writes);
+            Close(t);
+        });
+    }
 }
 
 }  // namespace adjust_levels_test

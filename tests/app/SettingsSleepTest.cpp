@@ -22,6 +22,7 @@ using namespace settings_window;
 constexpr BYTE kSleepReadPage = 0x9E;
 constexpr BYTE kSleepWritePage = 0x9F;
 constexpr BYTE kSleepRangePage = 0x7E;
+constexpr BYTE kCounterWritePage = 0x8C;
 
 using SettingsSleep = SettingsWindow;
 
@@ -51,6 +52,8 @@ TEST_F(SettingsSleep, TimersWrittenAndReadBackAfterARestart) {
         ASSERT_EQ(writes.size(), 1u);
         ASSERT_GE(writes[0].size(), 2u);
         EXPECT_EQ(writes[0][1], 20);
+        // Sleep 20 minutes, power-off 50 (16 bits, high byte first).
+        EXPECT_EQ(writes[0], (Bytes{0x00, 20, 0x00, 50}));
 
         PowerOn(c.model);
         ClickButton(IDC_BUTTON_SETSLEEP, [&](DialogTester& t) {
@@ -333,11 +336,17 @@ TEST_F(SettingsSleep, CounterSettingWritesTheColumnAndTheNextRunReadsItBack) {
         const char* startWord;
         char prefix;  // of the identifier a write gives; 0: none
         const char* shot;
+        // The counter write: system 600000, flatbed, 4 zero bytes, after
+        // clean 0, after replace 5678, paper feed.
+        Bytes written;
     };
     const Case cases[] = {
-        {62, true, false, "RESET", 'P', "counter_setting"},
-        {5, false, false, "", 0, "counter_setting_no_flatbed"},
-        {37, false, true, "RESET", 'P', "counter_setting_paper_feed"},
+        {62, true, false, "RESET", 'P', "counter_setting",
+         {0x00, 0x09, 0x27, 0xC0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x16, 0x2E, 0, 0, 0, 0}},
+        {5, false, false, "", 0, "counter_setting_no_flatbed",
+         {0x00, 0x09, 0x27, 0xC0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x16, 0x2E, 0, 0, 0, 0}},
+        {37, false, true, "RESET", 'P', "counter_setting_paper_feed",
+         {0x00, 0x09, 0x27, 0xC0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0x16, 0x2E, 0, 0, 0, 100}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shot);
@@ -383,6 +392,7 @@ TEST_F(SettingsSleep, CounterSettingWritesTheColumnAndTheNextRunReadsItBack) {
             },
             nullptr, started);
         EXPECT_EQ(pollAfter, static_cast<int>(kPollRestartAtOnceMs));
+        EXPECT_EQ(Writes(wire, kCounterWritePage), std::vector<Bytes>{c.written});
         if (c.prefix) {
             ASSERT_EQ(usbIdAfter.size(), 15u);
             EXPECT_EQ(usbIdAfter[0], c.prefix);

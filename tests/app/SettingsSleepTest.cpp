@@ -260,8 +260,9 @@ TEST_F(SettingsSleep, TheFlatbedOnlyModelExchangesOnlyTheFlatbedTimes) {
     });
 }
 
-// The flatbed option unit's times in the plain dialog: its sleep is held to
-// 1-60 on every model, though the sleep spin runs to 240 on codes 42 and 43;
+// The flatbed option unit's times in the plain dialog: its sleep and its
+// power-off are held to 1-60 on every model, though the sleep spin runs to
+// 240 on codes 42 and 43;
 // a power-off time of 0 read from the unit ticks its Disable box, and a
 // ticked box is written as 0. A refused time reaches the unit not at all.
 TEST_F(SettingsSleep, TheFlatbedTimesKeepTheirRangeAndAPowerOffOfZeroIsDisabled) {
@@ -275,10 +276,16 @@ TEST_F(SettingsSleep, TheFlatbedTimesKeepTheirRangeAndAPowerOffOfZeroIsDisabled)
         bool refused;          // OK refused with the range message
         Bytes sleepAfter;      // what the unit holds afterwards
         Bytes powerOffAfter;
+        const char* powerOffTyped = nullptr;  // typed into the flatbed power-off field
     };
     const Case cases[] = {
         {"42: 61 refused", 42, 20, "61", false, true, {10}, {20}},
         {"42: 60 written", 42, 20, "60", false, false, {60}, {20}},
+        // The same range on a code whose sleep spin stops at 60.
+        {"44: 61 refused", 44, 20, "61", false, true, {10}, {20}},
+        {"44: a power-off of 0 typed is refused", 44, 20, "12", false, true, {10}, {20}, "0"},
+        {"44: a power-off of 61 typed is refused", 44, 20, "12", false, true, {10}, {20}, "61"},
+        {"44: a power-off of 60 typed is written", 44, 20, "12", false, false, {12}, {60}, "60"},
         {"44: a power-off of 0 read ticks Disable", 44, 0, "12", false, false, {12}, {0}},
         {"44: a ticked Disable is written as 0", 44, 20, "12", true, false, {12}, {0}},
     };
@@ -298,6 +305,9 @@ TEST_F(SettingsSleep, TheFlatbedTimesKeepTheirRangeAndAPowerOffOfZeroIsDisabled)
                 EXPECT_EQ(t.Enabled(Id(IDC_EDIT_WAITINGTIME_FLATBED_POFF)), c.powerOffHeld != 0);
             }
             EXPECT_TRUE(t.Type(Id(IDC_EDIT_WAITINGTIME2), c.sleepTyped));
+            if (c.powerOffTyped) {
+                EXPECT_TRUE(t.Type(Id(IDC_EDIT_WAITINGTIME_FLATBED_POFF), c.powerOffTyped));
+            }
             if (c.tick) {
                 EXPECT_TRUE(t.Click(Id(IDC_CHECK_FLATBED_POWER_OFF)));
             }

@@ -40,6 +40,7 @@ const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
 constexpr int Id(UINT id) { return static_cast<int>(id); }
 using settings_dlg::Count;
 using settings_dlg::Writes;
+using Bytes = std::vector<BYTE>;
 
 // Stored settings that no model's default equals, so that a block the
 // restore leaves reads back exactly as it was.
@@ -70,6 +71,10 @@ struct DefaultsCase {
     const char* paperFeed;       // "" hidden
     const char* replaceTitle;
     const char* feedSpeed;       // "" hidden
+    int pagesOf = 0;             // a code without a profile of its own: the pages of this one
+    const char* product = nullptr;  // a model-table row other than the code's first
+    const char* vendor = nullptr;
+    BYTE deviceClass = 0;        // answered on `pagesOf`'s profile, which makes the scanner `model`
 };
 
 // The names of a code's model-table rows, in table order.
@@ -131,10 +136,29 @@ TEST_F(SetDefaultDialog, ShowsTheModelsFactoryValuesAndOnlyItsRows) {
         {58, "15min.", "Standby:", "1440min.", "30000", "600000", "", "Replace Roller Timing:", "100"},
         {68, "15min.", "Standby:", "1440min.", "6000", "250000", "", "Replace Roller Timing:", ""},
         {84, "15min.", "Standby:", "1440min.", "60000", "700000", "", "Replace Roller Timing:", "100"},
+        // Each power-off and feed-speed default on a code of its own.
+        {34, "15min.", "", "", "20000", "300000", "", "Replace Roller Timing:", "1750", 33, nullptr, nullptr, 19},
+        {41, "15min.", "Standby:", "30min.", "2000", "100000", "", "Replace Roller Timing:", ""},
+        {46, "15min.", "Standby:", "240min.", "20000", "350000", "", "Replace Roller Timing:", "100", 45},
+        {47, "15min.", "Standby:", "240min.", "6000", "250000", "", "Replace Roller Timing:", ""},
+        // The OEM-branded row of code 45 powers off after a day.
+        {45, "15min.", "Standby:", "1440min.", "20000", "350000", "", "Replace Roller Timing:", "100", 0, "LQ-6750",
+         "LUQUENT"},
     };
     for (const DefaultsCase& c : cases) {
-        SCOPED_TRACE(c.model);
-        ASSERT_NO_FATAL_FAILURE(OpenScanner(*emu::ModelProfile::FindByModelCode(c.model)));
+        SCOPED_TRACE(std::to_string(c.model) + (c.product ? std::string(" ") + c.product : std::string()));
+        emu::ModelProfile profile =
+            c.pagesOf ? ProfileAs(c.model, c.pagesOf) : *emu::ModelProfile::FindByModelCode(c.model);
+        if (c.deviceClass) {
+            profile = *emu::ModelProfile::FindByModelCode(c.pagesOf);
+            profile.deviceClass = c.deviceClass;
+        }
+        if (c.product) {
+            profile.product = c.product;
+            profile.vendor = c.vendor;
+        }
+        ASSERT_NO_FATAL_FAILURE(OpenScanner(profile));
+        ASSERT_EQ(info.modelCode, c.model);
         RunDialog([&](CUDlgSetDefault&, DialogTester& t) {
             EXPECT_EQ(t.Title(), "Set Default");
             EXPECT_EQ(Row(t, IDC_DEFAULT_SLEEP), c.sleep);
@@ -157,7 +181,8 @@ TEST_F(SetDefaultDialog, ShowsTheModelsFactoryValuesAndOnlyItsRows) {
                     control.id != IDC_DEFAULT_STATIC_MESSAGE)
                     lastRowBottom = std::max(lastRowBottom, t.Rect(Id(control.id)).bottom);
             EXPECT_LT(t.Rect(Id(IDC_DEFAULT_GROUP)).bottom - lastRowBottom, t.Rect(IDCANCEL).Height());
-            EXPECT_TRUE(t.SaveScreenshot(settings_dlg::Shot("set_default", "m" + std::to_string(c.model))));
+            EXPECT_TRUE(t.SaveScreenshot(settings_dlg::Shot(
+                "set_default", "m" + std::to_string(c.model) + (c.product ? std::string("_") + c.product : ""))));
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
         EXPECT_EQ(done, 0);
@@ -359,6 +384,41 @@ TEST_F(SetDefaultDialog, EveryCode58RowRestoresAsItsGroup) {
         EXPECT_EQ(be::Get32(rollers.data()), 30000u);
         EXPECT_EQ(be::Get32(rollers.data() + 4), 600000u);
         EXPECT_EQ(rollers[13], single ? 1 : 0);
+    }
+}
+
+// The caution write of the single-destination rows of code 58: the two
+// cautions as the restore left them (30000 and 600000), byte 8 the
+// scanning-glass switch times 2 plus the clean-roller switch as read back,
+// byte 9 the replace-roller switch off. The restore turns the clean notice
+// off and leaves the glass switch as it was stored.
+TEST_F(SetDefaultDialog, TheCode58CautionWriteCarriesTheSwitchesAsRead) {
+    struct Case {
+        const char* name;
+        BYTE switchesStored;  // the clean/glass switch byte of the stored rollers
+        Bytes written;
+    };
+    const Case cases[] = {
+        {"glass notice on", 0x00, {0x00, 0x00, 0x75, 0x30, 0x00, 0x09, 0x27, 0xC0, 0x01, 0x01}},
+        {"glass notice off", 0x02, {0x00, 0x00, 0x75, 0x30, 0x00, 0x09, 0x27, 0xC0, 0x03, 0x01}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(58);
+        profile.product = std::string(RowsOfCode(58).at(1));
+        Bytes rollers(14, 0);
+        be::Put32(rollers.data(), 1000);
+        be::Put32(rollers.data() + 4, 2000);
+        rollers[12] = c.switchesStored;
+        profile.presetBlocks.push_back({"rollers", rollers});
+        ASSERT_NO_FATAL_FAILURE(OpenScanner(profile));
+        RunDialog([&](CUDlgSetDefault&, DialogTester& t) {
+            EXPECT_TRUE(t.Click(IDC_DEFAULT_BUTTON_GO));
+            EXPECT_EQ(t.Text(Id(IDC_DEFAULT_STATIC_MESSAGE)), "Finished setting default.");
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(Writes(0x9D), std::vector<Bytes>{c.written});
     }
 }
 

@@ -193,17 +193,38 @@ TEST_F(ShipmentDialog, EachLayoutShipsAndANewProcessReadsBackWhatItShowed) {
         std::map<BYTE, std::vector<Bytes>> sent = {};  // the vendor writes of these pages, in order
     };
     const std::vector<Case> cases = {
-        {12, "paper", "Paper Setting:", {"A4", "Letter"}, -2, false, 1},
+        // The paper size the choice names (A4 2, Letter 0), then the buzzer on.
+        {12, "paper", "Paper Setting:", {"A4", "Letter"}, -2, false, 1, {}, {},
+         {{0x8A, {{0, 0}, {0, 2}}}, {0xA1, {{1, 0}}}}},
+        {12, "paper_a4", "Paper Setting:", {"A4", "Letter"}, -2, false, 0, {}, {}, {{0x8A, {{0, 0}, {2, 2}}}}},
         {1, "no_destination", "", {}, -1, false, -1},
         // Told to answer as another model (class 25): it answers as its own
         // class (21, the first byte the scanner reports) again.
         {33, "no_destination", "", {}, -1, false, -1, {}, {{"compatible", {25}}}, {{0xA2, {{0, 21}}}}},
         {5, "standby", "Destination:", {"-U [Europe]", "Others"}, -1, false, 0},
         {54, "fixed", "", {}, 0, false, -1},
-        {57, "cn_n", "Destination:", {"-CN", "-N", "Others"}, -2, false, 1, {30000, 1000000, 0}},
-        {58, "cn_n", "Destination:", {"-CN", "-N", "Others"}, -2, false, 0, {30000, 600000, 1}},
+        // The buzzer on, without a volume.
+        {55, "fixed", "", {}, 0, false, -1, {}, {}, {{0xA1, {{1, 0}}}}},
+        // -N: its panel language, and the caution block read back with the
+        // replace caution 1,000,000; -CN: the replace notice off in byte 9.
+        // The block as the initialisation left it: clean 30000, replace
+        // 600000, the clean notice off, the replace notice on.
+        {57, "cn_n", "Destination:", {"-CN", "-N", "Others"}, -2, false, 1, {30000, 1000000, 0}, {},
+         {{0x8A, {{0, 0}, {0, 4}}},
+          {0xB7, {{0, 11, 0, 0}}},
+          {0x9D, {{0x00, 0x00, 0x75, 0x30, 0x00, 0x0F, 0x42, 0x40, 0x01, 0x00}}}}},
+        {58, "cn_n", "Destination:", {"-CN", "-N", "Others"}, -2, false, 0, {30000, 600000, 1}, {},
+         {{0x8A, {{0, 0}, {0, 4}}},
+          {0xB7, {{0, 9, 0, 0}}},
+          {0x9D, {{0x00, 0x00, 0x75, 0x30, 0x00, 0x09, 0x27, 0xC0, 0x01, 0x01}}}}},
+        // Others: the panel asks at the next start; the cautions stay.
+        {57, "cn_n_others", "Destination:", {"-CN", "-N", "Others"}, -2, false, 2, {30000, 600000, 0}, {},
+         {{0x8A, {{0, 0}, {0, 3}}}, {0xB7, {{0, 0, 0, 0}}}, {0x9D, {}}}},
         {61, "cn_n", "Destination:", {"-CN", "-N", "Others"}, -2, false, 1, {30000, 1000000, 0}},
-        {68, "lan", "Destination:", kFive, -2, true, 2},
+        {68, "lan", "Destination:", kFive, -2, true, 2, {}, {}, {{0x8A, {{0, 0}, {0, 3}}}, {0xB7, {{0, 0, 0, 0}}}}},
+        // -CN on code 84: the destination flags 2 first.
+        {84, "lan_cn", "Destination:", kFive, -2, true, 0, {}, {},
+         {{0x7C, {{2, 0}}}, {0x8A, {{0, 0}, {0, 4}}}, {0xB7, {{0, 9, 0, 0}}}}},
         // Initialisation, the destination's selector and panel language, and
         // the wireless regional block: its first byte is 0 for -M / -B only,
         // its second 1 for -N and -U [Europe].
@@ -211,7 +232,12 @@ TEST_F(ShipmentDialog, EachLayoutShipsAndANewProcessReadsBackWhatItShowed) {
          {{0x8A, {{0, 0}, {0, 3}}}, {0xB7, {{0, 0, 0, 0}}}, {0xC9, {{1, 1, 0, 0, 0, 0, 0, 0}}}}},
         {74, "wireless_m_b", "Destination:", kFive, -2, true, 2, {}, {},
          {{0x8A, {{0, 0}, {0, 3}}}, {0xB7, {{0, 0, 0, 0}}}, {0xC9, {{0, 0, 0, 0, 0, 0, 0, 0}}}}},
-        {85, "base_85", "Destination:", kFive, 4, false, 4},
+        {74, "wireless_cn", "Destination:", kFive, -2, true, 0, {}, {},
+         {{0x8A, {{0, 0}, {0, 4}}}, {0xB7, {{0, 9, 0, 0}}}, {0xC9, {{1, 0, 0, 0, 0, 0, 0, 0}}}}},
+        {74, "wireless_n", "Destination:", kFive, -2, true, 1, {}, {},
+         {{0x8A, {{0, 0}, {0, 4}}}, {0xB7, {{0, 11, 0, 0}}}, {0xC9, {{1, 1, 0, 0, 0, 0, 0, 0}}}}},
+        // Others: no destination flags.
+        {85, "base_85", "Destination:", kFive, 4, false, 4, {}, {}, {{0x7C, {{0, 0}}}}},
         {47, "power_off", "Destination:", {"-U [Europe]", "Others"}, -1, false, 1},
     };
     const UINT values[] = {IDC_SHIP_SYSTEM_COUNTER, IDC_SHIP_FLATBED_COUNTER, IDC_SHIP_PAPER_MODE, IDC_SHIP_BUZZER,
@@ -275,11 +301,107 @@ TEST_F(ShipmentDialog, EachLayoutShipsAndANewProcessReadsBackWhatItShowed) {
             for (UINT id : values)
                 if (t.Visible(Id(id))) again[id] = t.Text(Id(id));
             if (c.model == 12) {
-                EXPECT_EQ(dlg.m_nDestination, 1) << "Letter, as shipped";
+                EXPECT_EQ(dlg.m_nDestination, c.choice) << "the paper size as shipped";
             }
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
         EXPECT_EQ(again, shown);
+    }
+}
+
+// The timers after the initialisation, which leaves sleep 15 and the
+// model's own power-off time: codes 47-53 keep 240 minutes, on only for
+// the first destination (off, the write carries 0); 54-85 are on with a
+// day; the others have it switched on with 30 minutes for the first
+// destination and off for the rest, and an unchanged timer is not written.
+TEST_F(ShipmentDialog, ThePowerOffTimerIsWrittenAsTheDestinationAsks) {
+    struct Case {
+        const char* name;
+        emu::ModelProfile profile;
+        UINT destination;  // the button clicked (0: the layout's own choice)
+        std::vector<Bytes> written;
+    };
+    // Code 41 under its maker's name: its own time of 30 minutes is on.
+    emu::ModelProfile maker41 = ProfileOf(41);
+    maker41.product = "QV-6540";
+    maker41.vendor = "QORVANTE";
+    const std::vector<Case> cases = {
+        {"47, -U [Europe]", ProfileOf(47), IDC_SHIP_RADIO_DEST0, {{0, 15, 0x00, 0xF0}}},
+        {"47, Others", ProfileOf(47), IDC_SHIP_RADIO_DEST1, {{0, 15, 0x00, 0x00}}},
+        {"54, a fixed destination", ProfileOf(54), 0, {{0, 15, 0x05, 0xA0}}},
+        // Standby that the initialisation leaves off.
+        {"5, -U [Europe]: switched on", ProfileOf(5), IDC_SHIP_RADIO_DEST0, {{0, 15, 0x00, 0x1E}}},
+        {"5, Others: left off", ProfileOf(5), IDC_SHIP_RADIO_DEST1, {}},
+        {"41, -U [Europe]: left on", maker41, IDC_SHIP_RADIO_DEST0, {}},
+        {"41, Others: switched off", maker41, IDC_SHIP_RADIO_DEST1, {{0, 15, 0x00, 0x00}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(OpenScanner(c.profile));
+        RunDialog([&](CUDlgSetShipment&, DialogTester& t) {
+            if (c.destination != 0) {
+                EXPECT_TRUE(t.Click(Id(c.destination)));
+            }
+            EXPECT_TRUE(t.Click(Id(IDC_SHIP_BUTTON_GO)));
+            EXPECT_EQ(t.Text(Id(IDC_SHIP_COMPLETE)), kComplete);
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(shipped, 1);
+        EXPECT_EQ(Writes(0x9F), c.written);
+    }
+}
+
+// Under InspectionMode what the user had is written back after the
+// initialisation: the timers, or on the paper-size models the detected
+// paper size; no USB ID.
+TEST_F(ShipmentDialog, InspectionModeWritesBackTheUsersTimersAndPaperSize) {
+    struct Case {
+        int model;
+        std::vector<emu::PresetBlock> held;
+        BYTE page;
+        std::vector<Bytes> written;
+    };
+    const Case cases[] = {
+        {47, {{"sleep", {0, 30, 0x00, 45}}}, 0x9F, {{0, 30, 0x00, 45}}},
+        // A4 detected as 1: written as detected, not as the A4 choice's 2.
+        {12, {{"detectpaper", {1, 0}}}, 0x8A, {{0, 0}, {1, 2}}},
+    };
+    WriteDorvik("InspectionMode=1\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        Open(c.model, c.held);
+        RunDialog([&](CUDlgSetShipment&, DialogTester& t) {
+            EXPECT_TRUE(t.Click(Id(IDC_SHIP_BUTTON_GO)));
+            EXPECT_EQ(t.Text(Id(IDC_SHIP_COMPLETE)), kComplete);
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(shipped, 1);
+        EXPECT_EQ(Writes(c.page), c.written);
+        EXPECT_TRUE(Writes(0x93).empty());
+    }
+}
+
+// A USB ID of the full sixteen characters goes out whole: one typed, and
+// the sixteen "0" that Clear USB ID writes.
+TEST_F(ShipmentDialog, ASixteenCharacterUsbIdIsWrittenWhole) {
+    for (const bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "cleared" : "typed");
+        Open(47);
+        RunDialog([&](CUDlgSetShipment&, DialogTester& t) {
+            EXPECT_TRUE(t.Click(Id(IDC_SHIP_RADIO_DEST1)));
+            if (clear) {
+                EXPECT_TRUE(t.Click(Id(IDC_SHIP_CHECK_CLEAR)));
+            } else {
+                EXPECT_TRUE(t.Click(Id(IDC_SHIP_CHECK_SERIAL)));
+                EXPECT_TRUE(t.Type(Id(IDC_SHIP_EDIT_SERIALNO), "ABCDEFGHIJKLMNOP"));
+            }
+            EXPECT_TRUE(t.Click(Id(IDC_SHIP_BUTTON_GO)));
+            EXPECT_EQ(t.Text(Id(IDC_SHIP_COMPLETE)), kComplete);
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(shipped, 1);
+        const Bytes typed = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P'};
+        EXPECT_EQ(Writes(0x93), std::vector<Bytes>{clear ? Bytes(16, '0') : typed});
     }
 }
 
@@ -342,7 +464,8 @@ TEST_F(ShipmentDialog, APaperExitModeThatStaysOnKeepsTheRunFromCompleting) {
         emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(62);
         profile.modelCode = 66;
         profile.product = "QV-8190";
-        profile.presetBlocks.push_back({"special", {0x00, 0x00, 0x04, 0x00}});
+        // Byte 0 with a bit of another setting, byte 1 another setting.
+        profile.presetBlocks.push_back({"special", {0x10, 0x2C, 0x04, 0x00}});
         ASSERT_NO_FATAL_FAILURE(OpenScanner(profile));
         ASSERT_EQ(info.modelCode, 66);
         messages->AllowAny(IDOK);
@@ -365,6 +488,8 @@ TEST_F(ShipmentDialog, APaperExitModeThatStaysOnKeepsTheRunFromCompleting) {
             EXPECT_NE(std::find(writes.begin(), writes.end(), BYTE{0x93}), writes.end()) << "the USB ID is written";
         }
         EXPECT_EQ(scanner->StoredBlock("special").value_or(Bytes{}).at(0) & 0x04, refused ? 0 : 0x04);
+        // Bit 2 set in byte 0, the rest of both bytes as read.
+        EXPECT_EQ(Writes(kSpecialPage), std::vector<Bytes>{Bytes({0x14, 0x2C})});
     }
 }
 

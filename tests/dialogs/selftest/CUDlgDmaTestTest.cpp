@@ -413,6 +413,30 @@ TEST_F(DmaDialog, FullTestNamesTheFailingAddressAndCountsThePasses) {
     }
 }
 
+// The back face is bank 1 in every write and read of the pass.
+TEST_F(DmaDialog, FullTestOfTheBackFaceUsesBankOne) {
+    Open(13);
+    info.memoryMb = 64;
+    info.memoryMbBack = 32;
+    WritePrivateProfileStringA("Setup", "DMATESTPatternPath", "", Ini().c_str());
+    CUDlgDmaTestT6630R dlg;
+    dlg.SetScanner(&info);
+    DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        EXPECT_TRUE(t.Click(static_cast<int>(IDC_RADIO_DMA_BACK)));
+        EXPECT_TRUE(t.Type(kStartEdit, "0"));
+        EXPECT_TRUE(t.Type(kCheckEdit, "16384"));  // 0x3E00 and 0x200
+        EXPECT_TRUE(t.Click(kStart));
+        EXPECT_NE(t.Text(kStatus).find("Completed. Result: OK."), std::string::npos) << t.Text(kStatus);
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(Cdbs(kMemoryWrite),
+              (std::vector<Bytes>{{0xE3, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3E, 0x00, 0x00},
+                                  {0xE3, 0x01, 0x00, 0x00, 0x3E, 0x00, 0x00, 0x02, 0x00, 0x00}}));
+    EXPECT_EQ(Cdbs(kMemoryRead),
+              (std::vector<Bytes>{{0xE2, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3E, 0x00, 0x00},
+                                  {0xE2, 0x01, 0x00, 0x00, 0x3E, 0x00, 0x00, 0x02, 0x00, 0x00}}));
+}
+
 TEST_F(DmaDialog, FullTestRefusesBadRangesAndPatternFilesBeforeSendingAnything) {
     struct Case {
         const char* name;

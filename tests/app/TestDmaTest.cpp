@@ -6,6 +6,7 @@
 // searches the signal on the wireless models.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "AdjustWindowFixture.h"
 #include "app/FunctionButtons.h"
@@ -23,6 +24,14 @@ namespace {
 
 using adjust_window::Click;
 
+// The operation-mode writes (vendor write 0x45) on the wire, in order.
+std::vector<std::vector<BYTE>> ModeWrites() {
+    std::vector<std::vector<BYTE>> writes;
+    for (const WireCommand& c : WireLog::Get().Commands())
+        if (c.cdb.size() > 2 && c.cdb[0] == 0xE1 && c.cdb[2] == 0x45) writes.push_back(c.dataOut);
+    return writes;
+}
+
 class TestDma : public AdjustWindow {
 protected:
     void Attach(int model) { AdjustWindow::Attach(*emu::ModelProfile::FindByModelCode(model)); }
@@ -33,11 +42,13 @@ TEST_F(TestDma, TheDmaButtonOpensTheModelsTestAndLeavesThePollRunning) {
         int model;
         const char* kind;
         std::function<bool(CWnd&)> is;
+        std::vector<std::vector<BYTE>> modes;  // the operation-mode writes before the test opens
     } cases[] = {
-        {1, "block test", [](CWnd& w) { return dynamic_cast<CUDlgDmaTest*>(&w) != nullptr; }},
-        {45, "full test", [](CWnd& w) { return dynamic_cast<CUDlgDmaTestT6630R*>(&w) != nullptr; }},
-        {62, "full test", [](CWnd& w) { return dynamic_cast<CUDlgDmaTestT6630R*>(&w) != nullptr; }},
-        {74, "transmitter", [](CWnd& w) { return dynamic_cast<CUDlgWifiTx*>(&w) != nullptr; }},
+        {1, "block test", [](CWnd& w) { return dynamic_cast<CUDlgDmaTest*>(&w) != nullptr; }, {{0x05, 0x00}}},
+        {45, "full test", [](CWnd& w) { return dynamic_cast<CUDlgDmaTestT6630R*>(&w) != nullptr; }, {{0x05, 0x00}}},
+        {62, "full test", [](CWnd& w) { return dynamic_cast<CUDlgDmaTestT6630R*>(&w) != nullptr; }, {{0x05, 0x00}}},
+        // Codes 67-85 keep no maintenance mode: nothing is sent for it.
+        {74, "transmitter", [](CWnd& w) { return dynamic_cast<CUDlgWifiTx*>(&w) != nullptr; }, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
@@ -48,6 +59,8 @@ TEST_F(TestDma, TheDmaButtonOpensTheModelsTestAndLeavesThePollRunning) {
             t.Pump();
             DialogTester::OnNextModal([&](DialogTester& d) {
                 opened = c.is(d.Window());
+                // The scanner is in maintenance mode before its test opens.
+                EXPECT_EQ(ModeWrites(), c.modes);
                 EXPECT_TRUE(t.IsTimerSet(kPollTimerId));  // the poll keeps running
                 if (c.model == 45) {
                     EXPECT_EQ(d.Text(static_cast<int>(IDC_EDIT_DMA_START)), "24576");
@@ -61,6 +74,7 @@ TEST_F(TestDma, TheDmaButtonOpensTheModelsTestAndLeavesThePollRunning) {
                 }
                 EXPECT_TRUE(d.Click(IDCANCEL));
             });
+            WireLog::Get().Clear();
             Click(dlg, IDC_BUTTON_DMA_TEST);
             EXPECT_EQ(DialogTester::PendingScripts(), 0);
             EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAtOnceMs);

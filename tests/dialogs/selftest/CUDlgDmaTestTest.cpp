@@ -56,6 +56,14 @@ std::vector<DWORD> Addresses(BYTE opcode) {
     return addresses;
 }
 
+// The command blocks of the memory commands of `opcode` on the wire.
+std::vector<Bytes> Cdbs(BYTE opcode) {
+    std::vector<Bytes> cdbs;
+    for (const WireCommand& c : WireLog::Get().Commands())
+        if (!c.cdb.empty() && c.cdb[0] == opcode) cdbs.emplace_back(c.cdb.begin(), c.cdb.end());
+    return cdbs;
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::stringstream text;
@@ -106,6 +114,12 @@ TEST_F(DmaDialog, BlockTestWritesEveryIntervalthBlockAndEndsOk) {
     for (DWORD b = 0; b < 4096; b += 160) blocks.push_back(b);
     EXPECT_EQ(Addresses(kMemoryWrite), blocks);
     EXPECT_EQ(Addresses(kMemoryRead), blocks);
+    // Each block goes to bank 0, 256 bytes long: the second block in full.
+    ASSERT_GT(Cdbs(kMemoryWrite).size(), 1u);
+    EXPECT_EQ(Cdbs(kMemoryWrite)[1], (Bytes{0xE3, 0x00, 0x00, 0x00, 0x00, 0xA0, 0x00, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(Cdbs(kMemoryRead)[1], (Bytes{0xE2, 0x00, 0x00, 0x00, 0x00, 0xA0, 0x00, 0x01, 0x00, 0x00}));
+    for (BYTE opcode : {kMemoryWrite, kMemoryRead})
+        for (const Bytes& cdb : Cdbs(opcode)) EXPECT_EQ(cdb[1], 0x00) << "bank 0";
 }
 
 TEST_F(DmaDialog, BlockTestNamesTheFirstFailingBlockInRed) {
@@ -326,6 +340,11 @@ TEST_F(DmaDialog, FullTestWritesThePatternInChunksAndLogsThePass) {
     });
     EXPECT_EQ(Addresses(kMemoryWrite), (std::vector<DWORD>{0x10000, 0x13E00, 0x17C00}));
     EXPECT_EQ(Addresses(kMemoryRead), (std::vector<DWORD>{0x10000, 0x13E00, 0x17C00}));
+    // The front face is bank 0; the last chunk carries the 0x400 bytes left.
+    EXPECT_EQ(Cdbs(kMemoryWrite),
+              (std::vector<Bytes>{{0xE3, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x3E, 0x00, 0x00},
+                                  {0xE3, 0x00, 0x00, 0x01, 0x3E, 0x00, 0x00, 0x3E, 0x00, 0x00},
+                                  {0xE3, 0x00, 0x00, 0x01, 0x7C, 0x00, 0x00, 0x04, 0x00, 0x00}}));
     EXPECT_EQ(Count(kReserveUnit), 1);
     EXPECT_EQ(Count(kReleaseUnit), 1);
     // The 48-byte pattern runs on across the chunks.
@@ -392,6 +411,30 @@ TEST_F(DmaDialog, FullTestNamesTheFailingAddressAndCountsThePasses) {
         });
         EXPECT_EQ(Count(kReleaseUnit), Count(kReserveUnit));
     }
+}
+
+// The back face is bank 1 in every write and read of the pass.
+TEST_F(DmaDialog, FullTestOfTheBackFaceUsesBankOne) {
+    Open(13);
+    info.memoryMb = 64;
+    info.memoryMbBack = 32;
+    WritePrivateProfileStringA("Setup", "DMATESTPatternPath", "", Ini().c_str());
+    CUDlgDmaTestT6630R dlg;
+    dlg.SetScanner(&info);
+    DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        EXPECT_TRUE(t.Click(static_cast<int>(IDC_RADIO_DMA_BACK)));
+        EXPECT_TRUE(t.Type(kStartEdit, "0"));
+        EXPECT_TRUE(t.Type(kCheckEdit, "16384"));  // 0x3E00 and 0x200
+        EXPECT_TRUE(t.Click(kStart));
+        EXPECT_NE(t.Text(kStatus).find("Completed. Result: OK."), std::string::npos) << t.Text(kStatus);
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(Cdbs(kMemoryWrite),
+              (std::vector<Bytes>{{0xE3, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3E, 0x00, 0x00},
+                                  {0xE3, 0x01, 0x00, 0x00, 0x3E, 0x00, 0x00, 0x02, 0x00, 0x00}}));
+    EXPECT_EQ(Cdbs(kMemoryRead),
+              (std::vector<Bytes>{{0xE2, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3E, 0x00, 0x00},
+                                  {0xE2, 0x01, 0x00, 0x00, 0x3E, 0x00, 0x00, 0x02, 0x00, 0x00}}));
 }
 
 TEST_F(DmaDialog, FullTestRefusesBadRangesAndPatternFilesBeforeSendingAnything) {

@@ -313,6 +313,57 @@ TEST_P(DoubleFeedTestCode, StartWritesTheFrequencyOfTheModel) {
 INSTANTIATE_TEST_SUITE_P(Models, DoubleFeedTestCode, ::testing::ValuesIn(kCodes),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ------------------------------------------------------- channels written
+
+struct SlotCase {
+    const char* name;
+    int model;
+    int codeShown;  // the model code the dialog is told (0: the scanner's own)
+    bool fiveChannels;
+    std::array<const char*, 5> typed;  // Left, LeftCenter, Center, RightCenter, Right; nullptr: hidden
+    Bytes start;                       // the settings block START writes
+    Bytes leftUp;                      // then Left one up while running; empty: no Left channel
+};
+
+// The scanner's block holds 40, 50, 60, 70, 80 from slot 1 (the models
+// with fewer slots read only their first ones). Slots 1-5 are Center,
+// Left, Right, LeftCenter, RightCenter, or with five channels Center,
+// LeftCenter, RightCenter, Left, Right.
+const SlotCase kSlots[] = {
+    {"m57_five_channels", 57, 0, true, {"11", "12", "13", "14", "15"}, {13, 12, 14, 11, 15, 0},
+     {13, 12, 14, 12, 15, 0}},
+    {"m57_three_channels", 57, 0, false, {"11", nullptr, "13", nullptr, "15"}, {13, 11, 15, 70, 80, 0},
+     {13, 12, 15, 70, 80, 0}},
+    {"m19_three_settings", 17, 19, false, {"11", nullptr, "13", nullptr, "15"}, {13, 11, 15, 0}, {13, 12, 15, 0}},
+    {"m22_three_settings", 22, 0, false, {nullptr, nullptr, "13", nullptr, nullptr}, {13, 50, 60, 0, 0, 0}, {}},
+    {"m5_one_setting", 5, 0, false, {nullptr, nullptr, "13", nullptr, nullptr}, {13, 0xFF}, {}},
+};
+
+class DoubleFeedTestSlots : public DoubleFeedTest, public ::testing::WithParamInterface<SlotCase> {};
+
+TEST_P(DoubleFeedTestSlots, EachChannelIsWrittenToItsSlot) {
+    const SlotCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Open(c.model, {}, c.fiveChannels));
+    if (c.codeShown) info.modelCode = static_cast<BYTE>(c.codeShown);
+    Run([&](Dlg&, DialogTester& t) {
+        for (std::size_t i = 0; i < kEdits.size(); ++i)
+            if (c.typed[i]) {
+                EXPECT_TRUE(t.Type(kEdits[i], c.typed[i])) << "channel " << i;
+            }
+        EXPECT_TRUE(t.Click(Id(IDC_BUTTON_START)));
+        EXPECT_EQ(Writes(kSettingsWritePage), std::vector<Bytes>{c.start});
+        if (!c.leftUp.empty()) {
+            EXPECT_TRUE(t.Spin(Id(IDC_SPIN_SENDLEVEL_LEFT), 1));
+            EXPECT_EQ(Writes(kSettingsWritePage), (std::vector<Bytes>{c.start, c.leftUp}));
+        }
+        EXPECT_TRUE(t.Click(Id(IDC_BUTTON_STOP)));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, DoubleFeedTestSlots, ::testing::ValuesIn(kSlots),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // While the test runs every change goes to the scanner at once: the arrows
 // (250 stops at 255 however often they are pressed), a typed level when it
 // loses the focus, and the frequency.

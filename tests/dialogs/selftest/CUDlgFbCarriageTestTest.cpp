@@ -154,10 +154,19 @@ TEST_F(FbCarriage, TheScanWindowFollowsTheChosenCondition) {
         {1, 1, 0, 300, 8, 10200, 13200},  // Letter
         {2, 0, 6, 150, 1, 2598, 4299},    // business card
         {2, 2, 9, 150, 24, 2280, 3300},   // minimum
+        {0, 0, 9, 600, 1, 2280, 3300},    // minimum
+        {2, 0, 1, 150, 1, 9921, 14031},   // A4
+        {2, 0, 2, 150, 1, 6992, 9921},    // A5
+        {2, 0, 3, 150, 1, 4960, 6992},    // A6
+        {2, 0, 4, 150, 1, 8598, 12141},   // B5
+        {2, 0, 5, 150, 1, 6047, 8598},    // B6
+        {2, 0, 7, 150, 1, 3302, 7200},    // check
+        {2, 0, 8, 150, 1, 2551, 4044},    // card
+        {2, 0, 10, 150, 1, 10204, 14031}, // maximum
     };
     WriteDorvik("CarriageTest=1\n");
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.dpi);
+        SCOPED_TRACE(std::to_string(c.dpi) + " dpi, paper " + std::to_string(c.paper));
         Run([&](DialogTester& t) {
             ASSERT_TRUE(t.Choose(static_cast<int>(IDC_COMBO_RESOLUTION), c.resolution));
             ASSERT_TRUE(t.Choose(static_cast<int>(IDC_COMBO_DATATYPE), c.type));

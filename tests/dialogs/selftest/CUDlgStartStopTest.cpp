@@ -116,6 +116,7 @@ struct KindCase {
     std::vector<UINT> radios;  // the visible option radios
     std::vector<UINT> clicks;  // radios chosen before START
     Bytes start, stop;         // the operation-mode writes
+    int shownCode = 0;         // the model code the dialog is told (0: the scanner's own)
 };
 
 const KindCase kKinds[] = {
@@ -128,6 +129,8 @@ const KindCase kKinds[] = {
     {"dfp_pressure", Dlg::kKindDfpPressure, 45, "DFP pressure drive", {}, {}, {0x8E, 0}, {0x0E, 0}},
     {"platen_back_12", Dlg::kKindPlaten, 12, "Platen motor", {IDC_RADIO_SLEEP, IDC_RADIO_STANDBY},
      {IDC_RADIO_STANDBY}, {0x92, 0}, {0x12, 0}},
+    {"platen_front_12", Dlg::kKindPlaten, 12, "Platen motor", {IDC_RADIO_SLEEP, IDC_RADIO_STANDBY},
+     {IDC_RADIO_SLEEP}, {0x91, 0}, {0x11, 0}},
     {"platen_both_84", Dlg::kKindPlaten, 84, "Platen motor", {IDC_RADIO_SLEEP, IDC_RADIO_STANDBY, IDC_RADIO_BOTH},
      {IDC_RADIO_BOTH}, {0x9C, 0}, {0x1C, 0}},
     {"background_plate_57", Dlg::kKindPlaten, 57, "Background plate motor", {}, {}, {0x91, 0}, {0x11, 0}},
@@ -137,11 +140,17 @@ const KindCase kKinds[] = {
      {IDC_RADIO_MOTOR_REVERSE}, {0x94, 0x11}, {0x14, 0x11}},
     {"deskew_right_58", Dlg::kKindDeskew, 58, "Deskew assist motor", {IDC_RADIO_MOTOR_NORMAL, IDC_RADIO_MOTOR_REVERSE},
      {IDC_RADIO_MOTOR_NORMAL}, {0x94, 0}, {0x14, 0}},
+    // Right and Reverse: the reverse bit alone.
+    {"deskew_right_reverse_60", Dlg::kKindDeskew, 57, "Deskew assist motor",
+     {IDC_RADIO_SLEEP, IDC_RADIO_STANDBY, IDC_RADIO_MOTOR_NORMAL, IDC_RADIO_MOTOR_REVERSE},
+     {IDC_RADIO_STANDBY, IDC_RADIO_MOTOR_REVERSE}, {0x94, 0x01}, {0x14, 0x01}, 60},
     {"separation_57", Dlg::kKindSeparation, 57, "Separation motor", {IDC_RADIO_MOTOR_NORMAL, IDC_RADIO_MOTOR_REVERSE},
      {IDC_RADIO_MOTOR_REVERSE}, {0x95, 1}, {0x15, 1}},
     {"stacker_58", Dlg::kKindStacker, 58, "Stacker motor", {}, {}, {0x96, 0}, {0x16, 0}},
     {"dfp_motor_57", Dlg::kKindDfpMotor, 57, "DFP motor", {IDC_RADIO_MOTOR_NORMAL, IDC_RADIO_MOTOR_REVERSE}, {},
      {0x97, 0}, {0x17, 0}},
+    {"dfp_motor_reverse_61", Dlg::kKindDfpMotor, 58, "DFP motor", {IDC_RADIO_MOTOR_NORMAL, IDC_RADIO_MOTOR_REVERSE},
+     {IDC_RADIO_MOTOR_REVERSE}, {0x97, 1}, {0x17, 1}, 61},
 };
 
 TEST_F(StartStopDialog, EachMotorKindRunsItsModeUntilStop) {
@@ -150,6 +159,7 @@ TEST_F(StartStopDialog, EachMotorKindRunsItsModeUntilStop) {
     for (const KindCase& c : kKinds) {
         SCOPED_TRACE(c.name);
         Open(c.model);
+        if (c.shownCode) info.modelCode = static_cast<BYTE>(c.shownCode);
         Run(c.kind, [&](Dlg& dlg, DialogTester& t) {
             EXPECT_EQ(t.Title(), c.title);
             for (UINT id : allRadios) {
@@ -343,6 +353,7 @@ TEST_F(StartStopDialog, TheLedTestCyclesTheModelsValuesEvery500Ms) {
         int model;
         Bytes values;  // START's value, then one per tick
         BYTE stop;
+        int shownCode = 0;  // the model code the dialog is told (0: the scanner's own)
     };
     const Case cases[] = {
         {17, {127, 64, 32, 16, 8, 4, 2, 1, 0, 127}, 0x80},
@@ -354,10 +365,15 @@ TEST_F(StartStopDialog, TheLedTestCyclesTheModelsValuesEvery500Ms) {
         {75, {2, 0, 2}, 0x80},
         {85, {1, 32, 35, 0, 2, 1}, 0x80},
         {12, {1, 2, 3, 1}, 0x00},
+        {41, {1, 2, 3, 4, 5, 6, 1}, 0x00},  // the OEM-branded code 41
+        {22, {1, 2, 3, 1}, 0x80, 23},
+        {44, {1, 2, 3, 1}, 0x00},
+        {45, {1, 2, 3, 1}, 0x80},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.model);
+        SCOPED_TRACE(c.shownCode ? c.shownCode : c.model);
         Open(c.model);
+        if (c.shownCode) info.modelCode = static_cast<BYTE>(c.shownCode);
         Run(Dlg::kKindLed, [&](Dlg&, DialogTester& t) {
             EXPECT_EQ(t.Title(), "LED");
             ASSERT_TRUE(t.Click(kStart));
@@ -402,6 +418,9 @@ TEST_F(StartStopDialog, EachStartShowsTheNextDisplayPattern) {
         {45, "LCD test", {1, 2, 6, 7, 1}},
         {57, "LCD test", {1, 2, 3, 4, 5, 1}},
         {22, "LCD test", {1, 2, 3, 4, 5, 6, 7, 1}},
+        {80, "7-segment LED Test", {1, 2, 3, 1}},
+        {75, "LCD test", {1, 2, 3, 4, 5, 6, 1}},
+        {84, "LCD test", {1, 2, 6, 7, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
@@ -483,6 +502,23 @@ TEST_F(StartStopDialog, TheNewerLampTestLightsTheChosenColour) {
         expected.push_back({c.off, 0});  // Close
         EXPECT_EQ(Writes(kLampPage), expected);
     }
+}
+
+// STOP puts the newer lamp test back at its first selector; the colour
+// chosen goes along as the second byte of each lighting.
+TEST_F(StartStopDialog, AfterStopTheNewerLampTestStartsFromItsFirstSelector) {
+    Open(67);
+    RunNew([&](CUDlgStartStopNew&, DialogTester& t) {
+        ASSERT_TRUE(t.Click(Id(IDC_RADIO_R)));
+        ASSERT_TRUE(t.Click(kStart));
+        ASSERT_TRUE(t.Click(kStart));
+        ASSERT_TRUE(t.Click(kStop));
+        ASSERT_TRUE(t.Click(kStart));
+        ASSERT_TRUE(t.Click(kStop));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(Writes(kLampPage),
+              (std::vector<Bytes>{{2, 1}, {1, 1}, {0x83, 0}, {2, 1}, {0x83, 0}, {0x83, 0}}));
 }
 
 TEST_F(StartStopDialog, ALampTheScannerRefusesIsSaidAndReleases) {

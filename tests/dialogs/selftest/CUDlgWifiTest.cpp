@@ -133,6 +133,28 @@ TEST_F(WifiDialog, TransmitterSendsTheFormsParametersAndEndsWithTheBurst) {
     }
 }
 
+// [Debug] Aging opens the full form as the keyword does; each choice made
+// on the form goes into its own byte of the parameter block.
+TEST_F(WifiDialog, TransmitterPutsEachChoiceOfTheFullFormInItsOwnByte) {
+    Open();
+    Ini("Debug", "Aging", "1");
+    CUDlgWifiTx dlg;
+    dlg.m_pScanner = &info;
+    DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        EXPECT_EQ(static_cast<int>(t.Items(static_cast<int>(IDC_COMBO_CHANNEL)).size()), 13);
+        EXPECT_TRUE(t.Choose(static_cast<int>(IDC_COMBO_CHANNEL), std::string("1")));
+        EXPECT_TRUE(t.Choose(static_cast<int>(IDC_COMBO_RATE), std::string("54 Mbps")));
+        EXPECT_TRUE(t.Click(static_cast<int>(IDC_RADIO_BANDWIDTH_40)));
+        EXPECT_TRUE(t.Click(static_cast<int>(IDC_RADIO_SHORTGI_MODE_OFF)));
+        EXPECT_TRUE(t.Click(static_cast<int>(IDC_RADIO_MODE_CONTINUOUS)));
+        EXPECT_TRUE(t.Click(kStart));
+        EXPECT_EQ(Writes(kWirelessParams), (std::vector<Bytes>{{1, 3, 2, 1, 0, 1, 0, 0}}));
+        EXPECT_TRUE(t.Click(kStop));
+        EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kTxOn, kTxOff}));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+}
+
 TEST_F(WifiDialog, ReceiverCountsPacketsUntilStop) {
     struct Case {
         const char* channelSetting;  // null: the default
@@ -162,6 +184,23 @@ TEST_F(WifiDialog, ReceiverCountsPacketsUntilStop) {
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
     }
+}
+
+// The antenna and band width chosen on the form go into bytes 2 and 3.
+TEST_F(WifiDialog, ReceiverSendsTheChosenAntennaAndBandWidth) {
+    Open(77);
+    CUDlgWifiRx dlg;
+    dlg.m_pScanner = &info;
+    DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        EXPECT_TRUE(t.Choose(static_cast<int>(IDC_COMBO_CHANNEL), std::string("13")));
+        EXPECT_TRUE(t.Click(static_cast<int>(IDC_RADIO_ANTENNA_B)));
+        EXPECT_TRUE(t.Click(static_cast<int>(IDC_RADIO_BANDWIDTH_40)));
+        EXPECT_TRUE(t.Click(kStart));
+        EXPECT_EQ(Writes(kWirelessParams), (std::vector<Bytes>{{13, 0, 1, 1, 0, 0, 0, 0}}));
+        EXPECT_TRUE(t.Click(kStop));
+        EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kRxOn, kRxOff}));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
 }
 
 // A STOP posted while the receive test runs is handled at the next pump and

@@ -294,6 +294,9 @@ TEST_F(SelfTestDialog, EveryEarlyEndLeavesTheScannerReleased) {
         });
         const std::vector<Bytes> modes = Writes(kModePage);
         EXPECT_EQ(modes.size(), c.stopSent ? 2u : 1u);
+        if (c.stopSent) {
+            EXPECT_EQ(modes.back(), (Bytes{0x07, 0x00})) << "the memory test mode, stopped";
+        }
         scanner->Faults().Clear();
         if (!c.stopSent) scanner->WithRuntime([](emu::DeviceRuntime& r) { r.selfTests.neverIdle = false; });
         time->Advance(60000);  // the run the scanner still had ends by itself

@@ -275,6 +275,42 @@ TEST_F(SettingsCaution, TheRollerFieldsKeepTheirTextsAfterTheMaintenanceDialog) 
     EXPECT_EQ(shownAfter, kept);
 }
 
+// The debug file's switch that shows every row with made-up values belongs
+// to a run without a scanner: with a code-47 scanner attached (two cautions
+// in an 8-byte page, no warning switches) the dialog shows the scanner's
+// own timings, the dialog and the window each write them back as they are
+// (111 and 222), and the window's scanner keeps its own switch flags.
+TEST_F(SettingsCaution, TheDebugFilesShowAllLeavesAnAttachedScannersValuesAndSwitchFlags) {
+    WriteDorvik("DummyModel=QV-8150\nDispAll=1\n");
+    Forget();
+    PowerOn(47, {{"rollers", Rollers(111, 222)}, {"counters", Be32s({1000, 0, 5, 6, 0})}});
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        t.Pump();
+        ASSERT_EQ(dlg.m_scanner.valid, 1);
+        ASSERT_EQ(dlg.m_scanner.WrnDsp, 0);
+        DialogTester::OnNextModal([](DialogTester& d) {
+            d.Pump();
+            ASSERT_NE(dynamic_cast<CUDlgRollerMaintenance*>(&d.Window()), nullptr);
+            EXPECT_EQ(d.Text(IDC_EDIT_CLEANCYCLE), "111");
+            EXPECT_EQ(d.Text(IDC_EDIT_CLEANCYCLE2), "5");
+            EXPECT_EQ(d.Text(IDC_EDIT_REPLACECYCLE), "222");
+            EXPECT_EQ(d.Text(IDC_EDIT_REPLACECYCLE2), "6");
+            EXPECT_FALSE(d.Visible(IDC_CHECK1));
+            EXPECT_TRUE(d.Click(IDOK));
+        });
+        WireLog::Get().Clear();
+        adjust_window::Click(dlg, IDC_BUTTON_WARNCNT);
+        EXPECT_EQ(DialogTester::PendingScripts(), 0);
+        const Bytes own = {0x00, 0x00, 0x00, 0x6F, 0x00, 0x00, 0x00, 0xDE};
+        EXPECT_EQ(settings_window::Writes(WireLog::Get().Commands(), kRollerWritePage), (std::vector<Bytes>{own, own}));
+        EXPECT_EQ(dlg.m_scanner.WrnDsp, 0);
+        EXPECT_EQ(dlg.m_scanner.ScanningGrassWrnDsp, 0);
+        Close(t);
+    });
+    EXPECT_EQ(Get32(Stored("rollers"), 0), 111u);
+    EXPECT_EQ(Get32(Stored("rollers"), 4), 222u);
+}
+
 }  // namespace
 
 }  // namespace settings_caution_test

@@ -24,6 +24,7 @@ constexpr BYTE kCompatiblePage = 0xA2;
 constexpr BYTE kFeedSpeedPage = 0xA7;
 constexpr BYTE kSpecialPage = 0xAA;
 constexpr BYTE kCleaningPage = 0xAB;
+constexpr BYTE kOperationModePage = 0x45;
 
 class SettingsSmall : public SettingsWindow {
 protected:
@@ -81,6 +82,10 @@ TEST_F(SettingsSmall, BuzzerOnlyModelsShowAndWriteTheBuzzerByte) {
         {13, 2, 0, -1, {}, 1},
         {13, 0, 1, -1, {IDC_RADIO_BUZZER_ON}, 1},
         {22, 1, 0, -1, {IDC_RADIO_BUZZER_OFF}, 0},
+        // The other families with a volume.
+        {57, 0, 1, 0, {IDC_RADIO_BUZZER_ON, IDC_RADIO_BUZZER_LARGE}, 4},
+        {58, 2, 0, 0, {IDC_RADIO_BUZZER_MIDDLE}, 3},
+        {75, 3, 0, 1, {IDC_RADIO_BUZZER_LARGE}, 4},
     };
     const UINT volumeIds[] = {IDC_RADIO_BUZZER_SMALL, IDC_RADIO_BUZZER_MIDDLE, IDC_RADIO_BUZZER_LARGE};
     for (const BuzzerCase& c : cases) {
@@ -167,6 +172,9 @@ TEST_F(SettingsSmall, FeedSpeedWrittenAndReadBackAfterARestart) {
         const char* chosen;
         Bytes written;
         const char* shot;
+        // The maintenance mode (operation mode 5, start 0) entered before the
+        // read and before the write; codes 67-85 are always in it.
+        std::vector<Bytes> modes = {{0x05, 0x00}, {0x05, 0x00}};
     };
     const Case cases[] = {
         {33, {0x03, 0x20, 0, 0, 0, 0, 0x12, 0x34}, "800", "PPS", 2, "820", {0x03, 0x34, 0, 0, 0, 0, 0, 0},
@@ -177,6 +185,8 @@ TEST_F(SettingsSmall, FeedSpeedWrittenAndReadBackAfterARestart) {
         {14, {0x03, 0x20, 0, 0, 0, 0, 0x12, 0x34}, "800", "PPS", -3, "770", {0x03, 0x02, 0, 0, 0, 0, 0, 0},
          "feed_speed_pps_800"},
         {22, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", 7, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent"},
+        {84, {0, 60, 0, 0, 0, 0, 0x12, 0x34}, "60", "%", -1, "50", {0, 50, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_84",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shot);
@@ -193,6 +203,7 @@ TEST_F(SettingsSmall, FeedSpeedWrittenAndReadBackAfterARestart) {
             EXPECT_TRUE(t.Click(IDOK));
         });
         EXPECT_EQ(Writes(wire, kFeedSpeedPage), (std::vector<Bytes>{c.written}));
+        EXPECT_EQ(Writes(wire, kOperationModePage), c.modes);
 
         PowerOn(c.model);
         ClickButton(IDC_BUTTON_FEED_SPEED, [&](DialogTester& t) {

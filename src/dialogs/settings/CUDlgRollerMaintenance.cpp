@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 
+#include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
 #include "device/model/DebugSimulation.h"
 #include "device/model/ModelCodeSet.h"
@@ -196,7 +197,10 @@ bool CUDlgRollerMaintenance::HasThirdRow() const {
 }
 
 // Running without a scanner with the debug file's "show everything" switch.
+// A scanner that was found shows and keeps its own values, whatever the
+// debug file left behind says.
 bool CUDlgRollerMaintenance::SimulationShowsAll() {
+    if (SimulationMode != 1) return false;
     char model[DUMMY_MODEL_LEN + 1] = {};
     return LoadDummyModel(model) != 0 && DummyDispAll == 1;
 }

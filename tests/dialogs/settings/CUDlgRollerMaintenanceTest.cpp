@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SettingsDialogFixture.h"
+#include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
 #include "dialogs/settings/CUDlgRollerMaintenance.h"
 #include "dialogs/settings/SettingsResource.h"
@@ -31,6 +32,7 @@ constexpr BYTE kRollerWritePage = 0x9D;
 constexpr BYTE kLcdPage = 0xB3;
 constexpr BYTE kFeedAssistWritePage = 0x9E;
 constexpr BYTE kHopperPage = 0x94;
+constexpr BYTE kSoundPage = 0x95;
 
 std::string Shot(const std::string& name) { return settings_dlg::Shot("rollermaintenance", name); }
 
@@ -69,7 +71,11 @@ protected:
     }
     // A new scanner of `code` holding the blocks, on a state file of its own.
     void Open(int code, std::vector<emu::PresetBlock> blocks) {
-        profile = *emu::ModelProfile::FindByModelCode(code);
+        Open(*emu::ModelProfile::FindByModelCode(code), std::move(blocks));
+    }
+    // The same with a profile the test changed.
+    void Open(const emu::ModelProfile& base, std::vector<emu::PresetBlock> blocks) {
+        profile = base;
         for (auto& block : blocks) profile.presetBlocks.push_back(std::move(block));
         statePath = (Dir().path() / ("rollers" + std::to_string(++opened) + ".state")).string();
         Attach(emu::MakeProfileEmulator(profile, statePath));
@@ -370,6 +376,183 @@ TEST_F(RollerMaintenance, ChangingATimingWritesItThroughTheCautionDialog) {
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(Get32(Stored("rollers"), 0), 150000u);
+}
+
+TEST_F(RollerMaintenance, TheDebugFilesShowAllAppliesOnlyWithoutAScanner) {
+    // The debug file asks for every row with made-up values; they belong to
+    // a run without a scanner. An attached code-47 scanner (two cautions in
+    // an 8-byte page, no warning switches) keeps its own values, and what
+    // is written is its own: its timings 111 and 222 (0x6F, 0xDE) on OK, or
+    // the clean timing changed to 150000 (0x249F0) with the replace timing
+    // 200000 (0x30D40) as read, once by Change and once by OK.
+    struct Case {
+        bool attached;
+        DWORD cleanCaution, replaceCaution;
+        bool change;
+        const char* clean;
+        const char* cleanCount;
+        const char* replace;
+        const char* replaceCount;
+        bool switches;  // the notification boxes and warning flags
+        std::vector<Bytes> cautionWrites;
+        const char* name;
+    };
+    const Bytes changed = {0x00, 0x02, 0x49, 0xF0, 0x00, 0x03, 0x0D, 0x40};
+    const Case cases[] = {
+        {true, 111, 222, false, "111", "5", "222", "6", false,
+         {{0x00, 0x00, 0x00, 0x6F, 0x00, 0x00, 0x00, 0xDE}}, "scanner"},
+        {true, 100000, 200000, true, "100000", "5", "200000", "6", false, {changed, changed}, "scanner_change"},
+        {false, 0, 0, false, "1000", "100", "350000", "100", true, {}, "no_scanner"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDorvik("DummyModel=QV-8150\nDispAll=1\n");
+        if (c.attached) {
+            Open(47, {{"rollers", Rollers(c.cleanCaution, c.replaceCaution, 0)}, {"counters", Counters(5, 6)}});
+            ASSERT_EQ(SimulationMode, 0);
+        } else {
+            time.reset();
+            scanner.reset();
+            RemoveScanners();
+            device.reset();
+            info = CScannerInfo();
+            info.Open(1, 0, 0, 0, 0, 0);
+            ASSERT_EQ(info.valid, 1);
+            ASSERT_EQ(SimulationMode, 1);
+        }
+        const INT_PTR result = Run(0, [&](DialogTester& t) {
+            EXPECT_EQ(t.Text(IDC_EDIT_CLEANCYCLE), c.clean);
+            EXPECT_EQ(t.Text(IDC_EDIT_CLEANCYCLE2), c.cleanCount);
+            EXPECT_EQ(t.Text(IDC_EDIT_REPLACECYCLE), c.replace);
+            EXPECT_EQ(t.Text(IDC_EDIT_REPLACECYCLE2), c.replaceCount);
+            EXPECT_EQ(t.Visible(IDC_CHECK1), c.switches);
+            EXPECT_EQ(t.Visible(IDC_CHECK3), c.switches);
+            if (c.change) {
+                DialogTester::OnNextModal([&](DialogTester& w) {
+                    EXPECT_EQ(w.Text(IDC_EDIT_REPLACECYCLE), c.replace);
+                    EXPECT_TRUE(w.Type(IDC_EDIT_CLEANCYCLE, "150000"));
+                    EXPECT_TRUE(w.Click(IDOK));
+                });
+                EXPECT_TRUE(t.Click(ID_BUTTON_CLEANCYCLE_CHANGE));
+            }
+            EXPECT_TRUE(t.Click(IDOK));
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(settings_dlg::Writes(kRollerWritePage), c.cautionWrites);
+        EXPECT_EQ(info.WrnDsp != 0, c.switches);
+        EXPECT_EQ(info.ScanningGrassWrnDsp != 0, c.switches);
+    }
+    SimulationMode = 0;
+}
+
+TEST_F(RollerMaintenance, EachFeedTrayRowWritesItsOwnByte) {
+    struct Case {
+        BYTE stored;
+        UINT row;
+        Bytes written;
+    };
+    const Case cases[] = {
+        {0, IDS_STR_HOPPER_POSITION_HIGH, {2, 0}},
+        {0, IDS_STR_HOPPER_POSITION_MIDDLE, {1, 0}},
+        {2, IDS_STR_HOPPER_POSITION_LOW, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        Open(47, {{"rollers", Rollers(100000, 200000, 0)}, {"hopper", {c.stored, 0}}});
+        const INT_PTR result = Run(0, [&](DialogTester& t) {
+            EXPECT_TRUE(t.Choose(IDC_COMBO_HOPPER_POSITION, AppIni().LoadStringEX(c.row)));
+            EXPECT_TRUE(t.Click(IDOK));
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(settings_dlg::Writes(kHopperPage), std::vector<Bytes>{c.written});
+    }
+}
+
+TEST_F(RollerMaintenance, ChangeWritesTheTimingsInEachFamilysPageWithTheSwitchesAsTheScannerHoldsThem) {
+    // The clean timing becomes 150000 (0x249F0); the replace timing 200000
+    // (0x30D40) and the paper feed timing 300000 (0x493E0) stay. On the
+    // models with warning switches the page carries the switches as read
+    // from the scanner (byte 8: clean off | glass off << 1, byte 9: replace
+    // off), not the glass box clicked before Change.
+    struct Case {
+        int code;
+        DWORD paperFeed;
+        BYTE switches, replaceSwitch;
+        Bytes written;
+        const char* name;
+    };
+    const Case cases[] = {
+        {47, 0, 0, 0, {0x00, 0x02, 0x49, 0xF0, 0x00, 0x03, 0x0D, 0x40}, "two_timings"},
+        {37, 300000, 0, 0,
+         {0x00, 0x02, 0x49, 0xF0, 0x00, 0x03, 0x0D, 0x40, 0x00, 0x04, 0x93, 0xE0}, "three_timings"},
+        {62, 0, 0x01, 0, {0x00, 0x02, 0x49, 0xF0, 0x00, 0x03, 0x0D, 0x40, 0x01, 0x00}, "clean_off"},
+        {62, 0, 0x02, 1, {0x00, 0x02, 0x49, 0xF0, 0x00, 0x03, 0x0D, 0x40, 0x02, 0x01}, "glass_and_replace_off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.code, {{"rollers", Rollers(100000, 200000, c.paperFeed, c.switches, c.replaceSwitch)},
+                      {"counters", Counters(1, 2, 3)}});
+        Run(0, [&](DialogTester& t) {
+            if (t.Visible(IDC_CHECK3)) {
+                EXPECT_TRUE(t.Click(IDC_CHECK3));
+            }
+            DialogTester::OnNextModal([](DialogTester& w) {
+                EXPECT_TRUE(w.Type(IDC_EDIT_CLEANCYCLE, "150000"));
+                EXPECT_TRUE(w.Click(IDOK));
+            });
+            EXPECT_TRUE(t.Click(ID_BUTTON_CLEANCYCLE_CHANGE));
+            EXPECT_EQ(t.Text(IDC_EDIT_CLEANCYCLE), "150000");
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(settings_dlg::Writes(kRollerWritePage), std::vector<Bytes>{c.written});
+    }
+}
+
+TEST_F(RollerMaintenance, TheLcdOfCodes75To78IsNeitherShownNorWritten) {
+    // A code-75 scanner that reports both LCD settings: its panel is not
+    // set from here. Code 57 shows the same settings and writes them.
+    struct Case {
+        int code;
+        bool lcd;
+    };
+    for (const Case& c : {Case{75, false}, Case{57, true}}) {
+        SCOPED_TRACE(c.code);
+        emu::ModelProfile base = *emu::ModelProfile::FindByModelCode(c.code);
+        for (const emu::CapabilityBit bit : {emu::capability::kLcdContrast, emu::capability::kLcdBrightness})
+            base.capabilityPage[static_cast<size_t>(bit.byte)] |= static_cast<BYTE>(1u << bit.bit);
+        Open(base, {{"rollers", Rollers(100000, 200000, 0)}, {"lcd", {1, 3}}});
+        ASSERT_TRUE(info.LCDContrastSetting && info.LCDBrightnessSetting);
+        const INT_PTR result = Run(0, [&](DialogTester& t) {
+            EXPECT_EQ(t.Visible(IDC_STATIC_VOLUME), c.lcd);
+            EXPECT_EQ(t.Visible(IDC_COMBO_LCD_CONTRAST), c.lcd);
+            EXPECT_EQ(t.Visible(IDC_COMBO_LCD_BRIGHTNESS), c.lcd);
+            EXPECT_TRUE(t.Click(IDOK));
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(settings_dlg::Writes(kLcdPage), (c.lcd ? std::vector<Bytes>{{1, 3}} : std::vector<Bytes>{}));
+    }
+}
+
+TEST_F(RollerMaintenance, TheNoiseReductionBoxWritesItsSwitch) {
+    // Code 62 reduces its operation noise; the box shows the scanner's
+    // switch and OK writes the box, {switch, 0}.
+    struct Case {
+        BYTE stored;
+        bool shown;
+        Bytes written;
+    };
+    const Case cases[] = {{1, true, {0, 0}}, {0, false, {1, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int{c.stored});
+        Open(62, {{"rollers", Rollers(100000, 200000, 0)}, {"sound", {c.stored, 0}}});
+        const INT_PTR result = Run(0, [&](DialogTester& t) {
+            EXPECT_EQ(t.Checked(IDC_CHECK4), c.shown);
+            EXPECT_TRUE(t.Click(IDC_CHECK4));
+            EXPECT_TRUE(t.Click(IDOK));
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(settings_dlg::Writes(kSoundPage), std::vector<Bytes>{c.written});
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ constexpr BYTE kVendorRead = 0xE0;
 constexpr BYTE kVendorWrite = 0xE1;
 constexpr BYTE kReadUsbId = 0x92;
 constexpr BYTE kWriteUsbId = 0x93;
+constexpr BYTE kOperationMode = 0x45;
 constexpr BYTE kReserveUnit = 0x16;
 constexpr BYTE kReleaseUnit = 0x17;
 constexpr int kEdit = static_cast<int>(IDC_EDIT_SERIALNO);
@@ -164,6 +165,9 @@ TEST_F(SetSerialNo, SetWritesThePrefixAndTheLocalTimeWhichTheScannerKeeps) {
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
         EXPECT_EQ(Writes(kWriteUsbId), std::vector<Bytes>{UsbIdBytes(c.written)});
+        // The maintenance mode (operation mode 5, start 0) before the read
+        // and again before the write.
+        EXPECT_EQ(Writes(kOperationMode), (std::vector<Bytes>{{0x05, 0x00}, {0x05, 0x00}}));
         EXPECT_EQ(Count(kReserveUnit), 1);
         ExpectReleased();
         EXPECT_EQ(Trimmed(HeldAfterRestart().c_str()), c.written);

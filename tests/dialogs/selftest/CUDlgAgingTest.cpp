@@ -114,6 +114,16 @@ protected:
     void WriteDorvik(const std::string& text) {
         std::ofstream(std::filesystem::path(program.str()) / "Dorvik.ini") << text;
     }
+    // The scanner holds the test conditions its page has now, changed by
+    // `change`: written straight to the page, as another program would.
+    void HoldConditions(const std::function<void(Bytes&)>& change) {
+        const DWORD length = CTestModeSettings(&info).UsesLongPage() ? 18 : 16;
+        Bytes page(length, 0);
+        ASSERT_EQ(CmdVendorRead(0x41, info.hostAdapterId, info.targetId, page.data(), length, 0), 0u);
+        change(page);
+        ASSERT_EQ(CmdVendorWrite(kTestConditionPage, info.hostAdapterId, info.targetId, page.data(), length, 0), 0u);
+        WireLog::Get().Clear();
+    }
     void ExpectIdleAndReleased(Dlg& dlg, DialogTester& t) {
         EXPECT_FALSE(dlg.IsRunning());
         EXPECT_FALSE(dlg.IsReserved());
@@ -172,6 +182,59 @@ TEST_F(AgingDialog, EachFamilyGetsItsListsAndControls) {
             EXPECT_TRUE(t.SaveScreenshot(Shot(std::string("layout_") + c.name)));
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
+    }
+}
+
+// ---- The conditions written to the scanner ----
+
+// Each paper-size entry reaches the scanner as the scanner's own paper code,
+// and a scanner holding a code opens with that entry chosen, whichever list
+// the combo shows and whichever numbering the model's page uses.
+TEST_F(AgingDialog, EachPaperSizeIsTheScannersOwnCode) {
+    // Letter, Legal, (A3,) A4, A5, A6, (B4,) B5, B6, business card, minimum.
+    const std::vector<BYTE> shortList{7, 15, 4, 5, 6, 13, 14, 1, 16};
+    const std::vector<BYTE> longList{7, 15, 3, 4, 5, 6, 12, 13, 14, 1, 16};
+    struct Case {
+        const char* name;
+        int model;
+        const std::vector<BYTE>& codes;
+        bool recordNamesEntry;  // the record (and the report) name the chosen entry
+    };
+    const Case cases[] = {
+        {"short_layout_5", 5, shortList, true},
+        // The long page's eleven-entry numbering behind the nine-entry combo;
+        // the report names its index from the nine-entry list.
+        {"short_list_long_numbers_17", 17, shortList, false},
+        {"short_list_62", 62, shortList, true},
+        {"long_list_22", 22, longList, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.model);
+        Run(1, [&](Dlg& dlg, DialogTester& t) {
+            const std::vector<std::string> entries = t.Items(Id(IDC_COMBO_SIZE));
+            ASSERT_EQ(entries.size(), c.codes.size());
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                SCOPED_TRACE(entries[i]);
+                ASSERT_TRUE(t.Choose(Id(IDC_COMBO_SIZE), static_cast<int>(i)));
+                ASSERT_TRUE(t.Click(Id(IDC_BUTTON_SETTESTMODE)));
+                const std::vector<Bytes> writes = Writes(kTestConditionPage);
+                ASSERT_EQ(writes.size(), i + 1);
+                EXPECT_EQ(writes.back()[6], c.codes[i]);
+                if (c.recordNamesEntry) {
+                    EXPECT_EQ(dlg.m_pTestMode->FormatPaperSize(), entries[i]);
+                }
+            }
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        for (std::size_t i = 0; i < c.codes.size(); ++i) {
+            SCOPED_TRACE("held " + std::to_string(c.codes[i]));
+            HoldConditions([&](Bytes& page) { page[6] = c.codes[i]; });
+            Run(1, [&](Dlg&, DialogTester& t) {
+                EXPECT_EQ(t.Selection(Id(IDC_COMBO_SIZE)), static_cast<int>(i));
+                EXPECT_TRUE(t.Click(IDCANCEL));
+            });
+        }
     }
 }
 

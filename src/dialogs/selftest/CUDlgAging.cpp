@@ -39,7 +39,10 @@ const ModelCodeSet kFlatbedModels{12, 13, 25, 28, 55, 56, {62, 66}};
 const ModelCodeSet kNoAgingModels{84, 85};
 const ModelCodeSet kLongPaperList{12, 13, 16, 18, {20, 23}, {25, 29}, 32, 45, 46, {55, 61}, 84, 85};
 const ModelCodeSet kShortLayout{{1, 11}, 15, 24, 30, 31, {33, 36}, 44};
-const ModelCodeSet kShortListLongNumbers{14, 17, 19, {37, 43}, 54, {47, 53}, {62, 83}};
+// The combo shows the nine-entry list, but the condition page numbers the
+// paper sizes by the eleven-entry one; every other short-list model's page
+// already counts in the nine-entry list.
+const ModelCodeSet kShortListLongNumbers{14, 17, 19};
 const ModelCodeSet kSpeedSlow{{12, 14}, {16, 23}, {25, 29}, 32, 40, 41, {45, 85}};
 const ModelCodeSet kSpeedNormalOnly{42, 43};
 const ModelCodeSet kSpeedFixed{{37, 39}, 42, 43};

@@ -114,6 +114,16 @@ protected:
     void WriteDorvik(const std::string& text) {
         std::ofstream(std::filesystem::path(program.str()) / "Dorvik.ini") << text;
     }
+    // The scanner holds the test conditions its page has now, changed by
+    // `change`: written straight to the page, as another program would.
+    void HoldConditions(const std::function<void(Bytes&)>& change) {
+        const DWORD length = CTestModeSettings(&info).UsesLongPage() ? 18 : 16;
+        Bytes page(length, 0);
+        ASSERT_EQ(CmdVendorRead(0x41, info.hostAdapterId, info.targetId, page.data(), length, 0), 0u);
+        change(page);
+        ASSERT_EQ(CmdVendorWrite(kTestConditionPage, info.hostAdapterId, info.targetId, page.data(), length, 0), 0u);
+        WireLog::Get().Clear();
+    }
     void ExpectIdleAndReleased(Dlg& dlg, DialogTester& t) {
         EXPECT_FALSE(dlg.IsRunning());
         EXPECT_FALSE(dlg.IsReserved());
@@ -172,6 +182,219 @@ TEST_F(AgingDialog, EachFamilyGetsItsListsAndControls) {
             EXPECT_TRUE(t.SaveScreenshot(Shot(std::string("layout_") + c.name)));
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
+    }
+}
+
+// ---- The conditions written to the scanner ----
+
+// Each paper-size entry reaches the scanner as the scanner's own paper code,
+// and a scanner holding a code opens with that entry chosen, whichever list
+// the combo shows and whichever numbering the model's page uses.
+TEST_F(AgingDialog, EachPaperSizeIsTheScannersOwnCode) {
+    // Letter, Legal, (A3,) A4, A5, A6, (B4,) B5, B6, business card, minimum.
+    const std::vector<BYTE> shortList{7, 15, 4, 5, 6, 13, 14, 1, 16};
+    const std::vector<BYTE> longList{7, 15, 3, 4, 5, 6, 12, 13, 14, 1, 16};
+    struct Case {
+        const char* name;
+        int model;
+        const std::vector<BYTE>& codes;
+        bool recordNamesEntry;  // the record (and the report) name the chosen entry
+    };
+    const Case cases[] = {
+        {"short_layout_5", 5, shortList, true},
+        // The long page's eleven-entry numbering behind the nine-entry combo;
+        // the report names its index from the nine-entry list.
+        {"short_list_long_numbers_17", 17, shortList, false},
+        {"short_list_62", 62, shortList, true},
+        {"long_list_22", 22, longList, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.model);
+        Run(1, [&](Dlg& dlg, DialogTester& t) {
+            const std::vector<std::string> entries = t.Items(Id(IDC_COMBO_SIZE));
+            ASSERT_EQ(entries.size(), c.codes.size());
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                SCOPED_TRACE(entries[i]);
+                ASSERT_TRUE(t.Choose(Id(IDC_COMBO_SIZE), static_cast<int>(i)));
+                ASSERT_TRUE(t.Click(Id(IDC_BUTTON_SETTESTMODE)));
+                const std::vector<Bytes> writes = Writes(kTestConditionPage);
+                ASSERT_EQ(writes.size(), i + 1);
+                EXPECT_EQ(writes.back()[6], c.codes[i]);
+                if (c.recordNamesEntry) {
+                    EXPECT_EQ(dlg.m_pTestMode->FormatPaperSize(), entries[i]);
+                }
+            }
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        for (std::size_t i = 0; i < c.codes.size(); ++i) {
+            SCOPED_TRACE("held " + std::to_string(c.codes[i]));
+            HoldConditions([&](Bytes& page) { page[6] = c.codes[i]; });
+            Run(1, [&](Dlg&, DialogTester& t) {
+                EXPECT_EQ(t.Selection(Id(IDC_COMBO_SIZE)), static_cast<int>(i));
+                EXPECT_TRUE(t.Click(IDCANCEL));
+            });
+        }
+    }
+}
+
+// The whole condition page each layout gets from the technician's choices.
+// The scanner starts from its own page: no test, 150 dpi, black and white,
+// Letter, length control and double-feed detection on, start/stop 10 mm
+// and 100 ms. SET writes with the set flag, START without it.
+TEST_F(AgingDialog, TheConditionsGoToTheScannerByteForByte) {
+    using Step = std::function<void(DialogTester&)>;
+    struct Case {
+        const char* name;
+        int model;
+        int engineering;
+        std::function<void(Bytes&)> held;  // the scanner's page changed first, or none
+        Step choose;
+        UINT button;                // SET, or START and then STOP
+        std::vector<Bytes> writes;  // every condition write, in order
+        bool postImprinter = false; // the scanner has a post-imprinter fitted
+    };
+    auto mode = [](int index) { return [index](DialogTester& t) { ASSERT_TRUE(t.Choose(Id(IDC_COMBO_TESTMODE), index)); }; };
+    auto steps = [](std::vector<Step> all) {
+        return [all](DialogTester& t) {
+            for (const Step& step : all) step(t);
+        };
+    };
+    auto pick = [](UINT id, int index) { return [id, index](DialogTester& t) { ASSERT_TRUE(t.Choose(Id(id), index)); }; };
+    auto click = [](UINT id) { return [id](DialogTester& t) { ASSERT_TRUE(t.Click(Id(id))); }; };
+    auto type = [](UINT id, const char* text) { return [id, text](DialogTester& t) { ASSERT_TRUE(t.Type(Id(id), text)); }; };
+    const UINT set = IDC_BUTTON_SETTESTMODE;
+    const UINT start = IDC_BUTTON_TESTSTART;
+    const Case cases[] = {
+        // Short page: 305 dpi and 1234 ms written as 300 and 1230; 16-level
+        // gray 4, Fast 1, A4 4, pre-imprinter 1, duplex, green LED 2.
+        {"short_5_all_fields", 5, 1, nullptr,
+         steps({mode(1), type(IDC_EDIT_RESOL, "305"), pick(IDC_COMBO_DATATYPE, 1), pick(IDC_COMBO_FEEDSPEED, 1),
+                pick(IDC_COMBO_SIZE, 2), click(IDC_CHECK_LC), click(IDC_CHECK_IMPRINTER), pick(IDC_COMBO_LEDCOLLOR, 2),
+                click(IDC_RADIO_FACE1), type(IDC_EDIT_PITCH, "55"), type(IDC_EDIT_WAIT, "1234")}),
+         set, {{0x80, 1, 0x01, 0x2C, 4, 1, 4, 0, 1, 1, 2, 0x01, 1, 55, 0x04, 0xCE}}},
+        // Without the engineering flag START writes the feed test without
+        // the set flag and start/stop off; STOP writes it again with no test.
+        {"short_5_start_without_engineering", 5, 0, nullptr, pick(IDC_COMBO_DATATYPE, 3), start,
+         {{0x00, 1, 0x00, 0x96, 24, 0, 7, 1, 1, 0, 0, 0, 0, 10, 0x00, 0x00},
+          {0x00, 0, 0x00, 0x96, 24, 0, 7, 1, 1, 0, 0, 0, 0, 10, 0x00, 0x00}}},
+        // A one-sided scanner is written simplex whatever its page held.
+        {"one_sided_1_duplex_held", 1, 1, [](Bytes& page) { page[9] = 1; },
+         steps({mode(1), [](DialogTester& t) { EXPECT_FALSE(t.Enabled(Id(IDC_RADIO_FACE1))); }}), set,
+         {{0x80, 1, 0x00, 0x96, 1, 0, 7, 1, 1, 0, 0, 0, 1, 10, 0x00, 0x64}}},
+        // Long page: aging at 600 dpi, binary and gray 136 at 1/3 (19),
+        // Slow 16, B4 12, double feed Stop with stapled Standard (2 | 1 << 2),
+        // pre-imprinter 1, start/stop 100 mm and 10000 ms.
+        {"long_22_aging", 22, 1, nullptr,
+         steps({mode(3), type(IDC_EDIT_RESOL, "600"), pick(IDC_COMBO_DATATYPE, 3), pick(IDC_COMBO_MSTRIP, 2),
+                pick(IDC_COMBO_FEEDSPEED, 1), pick(IDC_COMBO_SIZE, 6), click(IDC_RADIO_DOUBLE_FEED_STOP),
+                click(IDC_CHECK_DETECT_STAPLED_DOC), click(IDC_CHECK_IMPRINTER), type(IDC_EDIT_PITCH, "100"),
+                type(IDC_EDIT_WAIT, "10000")}),
+         set, {{0x80, 3, 0x02, 0x58, 0x88, 0x10, 12, 1, 0x06, 0, 0, 0x01, 1, 100, 0x27, 0x10, 19, 0}}},
+        // Enhanced stapled detection takes double-feed detection off.
+        {"long_22_enhanced_stapled", 22, 1, nullptr,
+         steps({mode(1), click(IDC_CHECK_DETECT_STAPLED_DOC), click(IDC_RADIO_DETECT_STAPLED_ENHANCED)}), set,
+         {{0x80, 1, 0x00, 0x96, 1, 0, 7, 1, 0x08, 0, 0, 0, 1, 10, 0x00, 0x64, 17, 0}}},
+        // On 17 even Standard does; the post-imprinter is 0x10.
+        {"long_17_stapled_post_imprinter", 17, 1, nullptr,
+         steps({mode(1), click(IDC_CHECK_DETECT_STAPLED_DOC), click(IDC_CHECK_IMPRINTER),
+                click(IDC_RADIO_POST_IMPRINTER)}),
+         set, {{0x80, 1, 0x00, 0x96, 1, 0, 7, 1, 0x04, 0, 0, 0x10, 1, 10, 0x00, 0x64, 17, 0}}},
+        // Model 12 writes any imprinter as 1, also the post one it held.
+        {"long_12_imprinter_as_one", 12, 1, [](Bytes& page) { page[11] = 0x10; }, mode(1), set,
+         {{0x80, 1, 0x00, 0x96, 1, 0, 7, 1, 0x01, 0, 0, 0x01, 1, 10, 0x00, 0x64, 17, 0}}},
+        // Model 54: output control 0x10 and white 0x80 in byte 8; its
+        // imprinter is always the post one.
+        {"long_54_output_white_imprinter", 54, 1, nullptr,
+         steps({mode(1), click(IDC_CHECK_DOCOUTMODE), click(IDC_CHECK_IMPRINTER), click(IDC_RADIO_BACKGROUND_WHITE)}),
+         set, {{0x80, 1, 0x00, 0x96, 1, 0, 7, 1, 0x91, 0, 0, 0x10, 1, 10, 0x00, 0x64, 17, 0}}, true},
+        // Mechanical deskew off is bit 6; on, with white, only bit 7.
+        {"long_57_deskew_off", 57, 1, nullptr, steps({mode(1), click(IDC_CHECK_SKEWADJUST)}), set,
+         {{0x80, 1, 0x00, 0x96, 1, 0, 7, 1, 0x41, 0, 0, 0, 1, 10, 0x00, 0x64, 17, 0}}},
+        {"long_57_deskew_on_white", 57, 1, nullptr, steps({mode(1), click(IDC_RADIO_BACKGROUND_WHITE)}), set,
+         {{0x80, 1, 0x00, 0x96, 1, 0, 7, 1, 0x81, 0, 0, 0, 1, 10, 0x00, 0x64, 17, 0}}},
+        // Jam detection by sound, High: 3 in byte 17.
+        {"long_85_jam_high", 85, 1, nullptr,
+         steps({mode(1), click(IDC_CHECK_DETECTNOISEJAM), click(IDC_RADIO_NOISEJAM_HIGH)}), set,
+         {{0x80, 1, 0x00, 0x96, 1, 0, 7, 1, 0x01, 0, 0, 0, 1, 10, 0x00, 0x64, 17, 3}}},
+        // Two image types: 24 bit colour is 24; the blue lamp 3.
+        {"long_42_colour_blue", 42, 1, nullptr,
+         steps({mode(1), pick(IDC_COMBO_DATATYPE, 1), pick(IDC_COMBO_LEDCOLLOR, 3)}), set,
+         {{0x80, 1, 0x00, 0x96, 24, 0, 7, 1, 0x01, 0, 3, 0, 1, 10, 0x00, 0x64, 17, 0}}},
+        // Thin paper is bit 5, double feed Stop 2.
+        {"long_55_thin_paper_stop", 55, 1, nullptr,
+         steps({mode(1), click(IDC_CHECK_THINPAPERFEEDMODE), click(IDC_RADIO_DOUBLE_FEED_STOP)}), set,
+         {{0x80, 1, 0x00, 0x96, 1, 0, 7, 1, 0x22, 0, 0, 0, 1, 10, 0x00, 0x64, 17, 0}}},
+        // No test and the flatbed take start/stop off: 0, 10 mm, 0 ms.
+        {"long_22_none_resets_start_stop", 22, 1, nullptr,
+         steps({mode(1), type(IDC_EDIT_PITCH, "55"), type(IDC_EDIT_WAIT, "1230"), mode(0)}), set,
+         {{0x80, 0, 0x00, 0x96, 1, 0, 7, 1, 0x01, 0, 0, 0, 0, 10, 0x00, 0x00, 17, 0}}},
+        {"long_62_flatbed_resets_start_stop", 62, 1, nullptr,
+         steps({mode(1), type(IDC_EDIT_PITCH, "55"), type(IDC_EDIT_WAIT, "1230"), pick(IDC_COMBO_SIZE, 3), mode(4)}),
+         set, {{0x80, 5, 0x00, 0x96, 1, 0, 5, 1, 0x01, 0, 0, 0, 0, 10, 0x00, 0x00, 17, 0}}},
+        // A scanner holding the flatbed test (5) opens with it chosen.
+        {"long_13_flatbed_held", 13, 1, [](Bytes& page) { page[1] = 5; },
+         [](DialogTester& t) { EXPECT_EQ(t.Selection(Id(IDC_COMBO_TESTMODE)), 4); }, set,
+         {{0x80, 5, 0x00, 0x96, 1, 0, 7, 1, 0x01, 0, 0, 0, 0, 10, 0x00, 0x00, 17, 0}}},
+        {"long_13_flatbed_held_without_engineering", 13, 0, [](Bytes& page) { page[1] = 5; },
+         [](DialogTester& t) { EXPECT_EQ(t.Selection(Id(IDC_COMBO_TESTMODE)), 1); }, start,
+         {{0x00, 5, 0x00, 0x96, 1, 0, 7, 1, 0x01, 0, 0, 0, 0, 10, 0x00, 0x00, 17, 0},
+          {0x00, 0, 0x00, 0x96, 1, 0, 7, 1, 0x01, 0, 0, 0, 0, 10, 0x00, 0x00, 17, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(c.model);
+        if (c.postImprinter) {
+            const emu::CapabilityBit post = emu::capability::kPostImprinter;
+            profile.capabilityPage[static_cast<std::size_t>(post.byte)] |= static_cast<BYTE>(1u << post.bit);
+        }
+        OpenScanner(profile);
+        if (c.held) HoldConditions(c.held);
+        WireLog::Get().Clear();
+        Run(c.engineering, [&](Dlg&, DialogTester& t) {
+            c.choose(t);
+            ASSERT_TRUE(t.Click(Id(c.button)));
+            if (c.button == start) {
+                ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTEND)));
+            }
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(Writes(kTestConditionPage), c.writes);
+    }
+}
+
+// A resolution, interval or waiting time out of range is refused with its
+// range and nothing is written or started.
+TEST_F(AgingDialog, OutOfRangeConditionsAreRefused) {
+    struct Case {
+        UINT edit;
+        const char* text;
+        const char* message;
+        UINT button;
+    };
+    const Case cases[] = {
+        {IDC_EDIT_RESOL, "99", "Enter an integer between 100 and 600.", IDC_BUTTON_SETTESTMODE},
+        {IDC_EDIT_RESOL, "601", "Enter an integer between 100 and 600.", IDC_BUTTON_SETTESTMODE},
+        {IDC_EDIT_PITCH, "9", "Enter an integer between 10 and 100.", IDC_BUTTON_SETTESTMODE},
+        {IDC_EDIT_PITCH, "101", "Enter an integer between 10 and 100.", IDC_BUTTON_SETTESTMODE},
+        {IDC_EDIT_WAIT, "10001", "Enter an integer between 0 and 10000.", IDC_BUTTON_SETTESTMODE},
+        {IDC_EDIT_RESOL, "601", "Enter an integer between 100 and 600.", IDC_BUTTON_TESTSTART},
+    };
+    Open(22);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.button == IDC_BUTTON_TESTSTART ? " START" : " SET"));
+        messages->Expect(c.message);
+        Run(1, [&](Dlg& dlg, DialogTester& t) {
+            ASSERT_TRUE(t.Choose(Id(IDC_COMBO_TESTMODE), 1));
+            ASSERT_TRUE(t.Type(Id(c.edit), c.text));
+            WireLog::Get().Clear();
+            ASSERT_TRUE(t.Click(Id(c.button)));
+            EXPECT_FALSE(dlg.IsRunning());
+            EXPECT_FALSE(dlg.IsReserved());
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_TRUE(Writes(kTestConditionPage).empty());
+        EXPECT_TRUE(Writes(kModePage).empty());
     }
 }
 
@@ -266,6 +489,43 @@ TEST_F(AgingDialog, AnIdleScannerWithoutACodeEndsTheRunAfterAWhile) {
         ExpectIdleAndReleased(dlg, t);
         EXPECT_TRUE(t.Click(IDCANCEL));
     });
+}
+
+// A run with an imprinter ends with the closing command the imprinter
+// needs: operation code 0xE4, nine bytes, 0x1B and 0xFF last. A run
+// without one sends none.
+TEST_F(AgingDialog, AnImprinterRunEndsWithItsClosingCommand) {
+    struct Case {
+        const char* name;
+        bool imprinter;
+        std::vector<Bytes> closing;
+    };
+    const Case cases[] = {
+        {"imprinter", true, {{0, 0, 0, 0, 0, 0, 0, 0x1B, 0xFF}}},
+        {"no_imprinter", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(22, 2);
+        messages->Expect("Feed Test Finished.");
+        Run(1, [&](Dlg& dlg, DialogTester& t) {
+            ASSERT_TRUE(t.Choose(Id(IDC_COMBO_TESTMODE), 1));
+            if (c.imprinter) {
+                ASSERT_TRUE(t.Click(Id(IDC_CHECK_IMPRINTER)));
+            }
+            ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTSTART)));
+            TickUntilIdle(t, 100);
+            ExpectIdleAndReleased(dlg, t);
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        std::vector<Bytes> closing;
+        for (const WireCommand& w : WireLog::Get().Commands()) {
+            if (w.cdb.empty() || w.cdb[0] != 0xE4) continue;
+            EXPECT_EQ(w.cdb, (Bytes{0xE4, 0, 0, 0, 0, 0, 0, 0, 9, 0}));
+            closing.push_back(w.dataOut);
+        }
+        EXPECT_EQ(closing, c.closing);
+    }
 }
 
 // ---- Early ends ----
@@ -510,6 +770,24 @@ TEST_F(AgingDialog, DeskewInformationOfAFeedTestIsSaved) {
         EXPECT_NE(text.find("Page: 03,"), std::string::npos);
         EXPECT_EQ(text.find("Page: 04,"), std::string::npos);
     }
+}
+
+// The deskew page is one READ(10) of data type 0x98, qualifier 1 in byte 4,
+// 408 bytes.
+TEST_F(AgingDialog, TheDeskewReadAsksForTheWholePage) {
+    Open(57);
+    const std::filesystem::path file = std::filesystem::path(program.str()) / "page.csv";
+    messages->ExpectFile(file.string());
+    Run(1, [&](Dlg&, DialogTester& t) {
+        WireLog::Get().Clear();
+        ASSERT_TRUE(t.Click(Id(IDC_BUTTON_DESKEWINFO)));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    std::vector<Bytes> reads;
+    for (const WireCommand& w : WireLog::Get().Commands())
+        if (w.cdb.size() > 2 && w.cdb[0] == 0x28 && w.cdb[2] == 0x98) reads.push_back(w.cdb);
+    EXPECT_EQ(reads, (std::vector<Bytes>{{0x28, 0, 0x98, 0, 0x01, 0, 0, 0x01, 0x98, 0}}));
+    EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 // Read while a feed test runs: the test keeps the session it holds and goes

@@ -174,6 +174,7 @@ protected:
                         chooser.adf = resol.m_bAdf != 0;
                         chooser.flatbed = resol.m_bFlatbed != 0;
                         if (chooserOk) {
+                            for (int box : untick) EXPECT_TRUE(d.Click(box));
                             DialogTester::OnNextModal([&](DialogTester& r) { Drive(dlg, t, r, during); });
                         }
                         EXPECT_TRUE(d.Click(chooserOk ? IDOK : IDCANCEL));
@@ -218,6 +219,7 @@ protected:
     std::unique_ptr<EmulatedTime> time;
     Chooser chooser;
     Runner runner;
+    std::vector<int> untick;  // the chooser's boxes the user clicks off before OK
     int pollAfter = -1;
     int reservedAfter = -1;
     Wire wire;  // the commands from the click to the end of the handler
@@ -314,6 +316,40 @@ TEST_P(ShadingButton, RunsAndGivesTheSourceBack) {
 
 INSTANTIATE_TEST_SUITE_P(ModelGroups, ShadingButton, ::testing::ValuesIn(kShading),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The resolutions left ticked in the chooser reach the runner's shading
+// start: the bits of codes 42, 43 (300 dpi 1, 600 dpi 2, 600 dpi grey 4)
+// and the selector of the later families (300 dpi 1, 600 dpi 2).
+TEST_F(ShadingRuns, TheChosenResolutionsReachTheShadingStart) {
+    struct Case {
+        const char* name;
+        int model;
+        std::vector<int> untick;
+        std::string prompt;
+        std::vector<Bytes> starts;
+    };
+    const Case cases[] = {
+        {"42, 300 dpi", 42, {IDC_CHECK_600DPI, IDC_CHECK_600DPI_GRAY}, kClean, {{0x80, 0x01}}},
+        {"42, 600 dpi", 42, {IDC_CHECK_300DPI, IDC_CHECK_600DPI_GRAY}, kClean, {{0x80, 0x02}}},
+        {"42, 600 dpi grey", 42, {IDC_CHECK_300DPI, IDC_CHECK_600DPI}, kClean, {{0x80, 0x04}}},
+        {"45, 300 dpi", 45, {IDC_CHECK_600DPI}, "Reference Plate portions", {{0x80, 0x05}, {0x80, 0x01}}},
+        {"47, 300 dpi", 47, {IDC_CHECK_600DPI}, kClean, {{0x80, 0x0D}}},
+        {"57, 600 dpi", 57, {IDC_CHECK_300DPI}, "background plates", {{0x80, 0x02}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Attach(c.model);
+        messages->Expect(c.prompt, IDOK);
+        untick = c.untick;
+        ClickRun(IDC_BUTTON_SHADING);
+        untick.clear();
+        EXPECT_TRUE(chooser.shown);
+        EXPECT_EQ(runner.endText, kFinished);
+        EXPECT_EQ(StartCommands(wire), c.starts);
+        EXPECT_EQ(SourceNow(), 1);
+        ExpectLeftClean();
+    }
+}
 
 // Cancelling the choice ends the run before any command.
 TEST_F(ShadingRuns, CancellingTheChoiceSendsNothing) {

@@ -136,6 +136,61 @@ TEST_F(HPositionRoad, ShortMarginIsCorrectedOnceAndHolds) {
     }
 }
 
+// Every write of a measurement, in order: the shading correction on (its
+// argument in command bytes 3-5), the line mode started and stopped (after
+// the maintenance mode where the model has one), the fixed gains over the
+// scanner's own block and that block given back, the shading correction off.
+TEST_F(HPositionRoad, MeasurementWritesOnTheWire) {
+    struct Write {
+        BYTE dataType;
+        Bytes argument;  // command bytes 3-5
+        Bytes data;
+        bool operator==(const Write&) const = default;
+    };
+    const Write maintenance{0x45, {0, 0, 0}, {0x05, 0x00}};
+    const Write correctionOff{0xB1, {0, 0, 0}, {}};
+    Bytes fixed = kGains;
+    fixed[0] = 128;
+    fixed[4] = 128;
+    const struct {
+        int model;
+        std::vector<Write> writes;
+    } cases[] = {
+        // Correction on with the second flag (argument 1); line kind 1 starts
+        // mode 11 with option A, line kind 0 stops with mode 12.
+        {71, {{0xB1, {0, 0, 1}, {}}, {0x45, {0, 0, 0}, {0xCB, 0}}, {0x45, {0, 0, 0}, {0x4C, 0}}, correctionOff}},
+        // Codes 40, 41: correction on with the second flag (1); mode 11 on and off.
+        {41,
+         {{0xB1, {0, 0, 1}, {}}, maintenance, {0x45, {0, 0, 0}, {0xCB, 0}}, {0x44, {0, 0, 0}, fixed}, maintenance,
+          {0x45, {0, 0, 0}, {0x4B, 0}}, correctionOff, {0x44, {0, 0, 0}, kGains}}},
+        // Codes 42, 43: without the second flag (1 + 2).
+        {42,
+         {{0xB1, {0, 0, 3}, {}}, maintenance, {0x45, {0, 0, 0}, {0xCB, 0}}, {0x44, {0, 0, 0}, fixed}, maintenance,
+          {0x45, {0, 0, 0}, {0x4B, 0}}, correctionOff, {0x44, {0, 0, 0}, kGains}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("model " + std::to_string(c.model));
+        const ModelCase& m = c.model == 71 ? kModels[0] : c.model == 42 ? kModels[1] : kModels[2];
+        CScannerInfo info;
+        auto scanner = Open(c.model, m.frontNeeds, m.backNeeds, info);
+        ASSERT_TRUE(scanner);
+        CAdjustValues record(&info);
+        record.values[V::FrontH] = 0.5;
+        record.values[V::BackH] = 0.5;
+        Run(record, 0);
+        std::vector<Write> writes;
+        for (const WireCommand& w : WireLog::Get().Commands())
+            if (w.cdb.size() >= 6 && w.cdb[0] == 0xE1)
+                writes.push_back({w.cdb[2], Bytes(w.cdb.begin() + 3, w.cdb.begin() + 6), w.dataOut});
+        ASSERT_EQ(writes.size(), c.writes.size());
+        for (size_t i = 0; i < writes.size(); ++i) {
+            EXPECT_EQ(writes[i].dataType, c.writes[i].dataType) << "write " << i;
+            EXPECT_EQ(writes[i].argument, c.writes[i].argument) << "write " << i;
+            EXPECT_EQ(writes[i].data, c.writes[i].data) << "write " << i;
+        }
+    }
+}
+
 // Mode 1 corrects the front only, mode 3 the back only; other modes and the
 // switch that turns the correction off send nothing at all.
 TEST_F(HPositionRoad, ModeChoosesTheSides) {

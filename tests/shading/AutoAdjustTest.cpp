@@ -133,11 +133,12 @@ protected:
         ModelRoad::TearDown();
     }
 
-    // A new scanner of `model`, its clock moved by the runner's pauses.
-    std::shared_ptr<emu::ScannerEmulator> Open(int model) {
+    // A new scanner of `model` (on the pages of `pagesOf` when given), its
+    // clock moved by the runner's pauses.
+    std::shared_ptr<emu::ScannerEmulator> Open(int model, int pagesOf = 0) {
         PauseSeam::Time() = nullptr;
         m_time.reset();
-        scanner = OpenProfile(model, info);
+        scanner = pagesOf ? OpenProfile(ProfileAs(model, pagesOf), info) : OpenProfile(model, info);
         EXPECT_TRUE(scanner) << "model " << model;
         if (!scanner) return nullptr;
         m_time = std::make_unique<EmulatedTime>(*scanner);
@@ -236,6 +237,7 @@ struct PassCase {
     int with300, with600, gray, adf, flatbed, factory;
     std::vector<std::string> prompts;  // parts of the boxes, in order (all answered OK)
     std::vector<Bytes> starts;         // the start commands on the wire
+    int pagesOf = 0;                   // a model without a profile of its own: the pages of this one
 };
 
 const PassCase kPasses[] = {
@@ -246,6 +248,11 @@ const PassCase kPasses[] = {
     {"m41_600_only", 41, 7, 0, 1, 0, 0, 0, 0, {"carefully clean"}, {{0x80, 0x01}}},
     {"m41_300_only", 41, 7, 1, 0, 0, 0, 0, 0, {"carefully clean"}, {{0x80, 0x00}}},
     {"m42_all_three", 42, 7, 1, 1, 1, 0, 0, 0, {"carefully clean"}, {{0x80, 0x07}}},
+    // One bit per resolution box: 300 dpi 1, 600 dpi 2, 600 dpi gray 4.
+    {"m42_300_only", 42, 7, 1, 0, 0, 0, 0, 0, {"carefully clean"}, {{0x80, 0x01}}},
+    {"m42_600_only", 42, 7, 0, 1, 0, 0, 0, 0, {"carefully clean"}, {{0x80, 0x02}}},
+    {"m43_600_gray_only", 43, 7, 0, 0, 1, 0, 0, 0, {"carefully clean"}, {{0x80, 0x04}}, 42},
+    {"m43_300_and_gray", 43, 7, 1, 0, 1, 0, 0, 0, {"carefully clean"}, {{0x80, 0x05}}, 42},
     {"m45_two_passes", 45, 7, 1, 1, 0, 0, 0, 0, {"Reference Plate portions"}, {{0x80, 0x07}, {0x80, 0x03}}},
     {"m84_two_passes", 84, 7, 1, 0, 0, 0, 0, 0, {"Reference Plate portions"}, {{0x80, 0x05}, {0x80, 0x01}}},
     {"m47", 47, 7, 1, 1, 0, 0, 0, 0, {"carefully clean"}, {{0x80, 0x0F}}},
@@ -266,7 +273,7 @@ class ShadingPasses : public AutoAdjustRoad, public ::testing::WithParamInterfac
 
 TEST_P(ShadingPasses, StartCommandsOnTheWireAndFinish) {
     const PassCase& c = GetParam();
-    ASSERT_TRUE(Open(c.model));
+    ASSERT_TRUE(Open(c.model, c.pagesOf));
     for (const std::string& part : c.prompts) messages->Expect(part, IDOK);
     const Seen seen = RunMode(c.mode, c.factory, c.with300, c.with600, [&](CUDlgAutoAdjust& d) {
         d.m_b600dpiGray = c.gray;

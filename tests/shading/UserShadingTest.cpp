@@ -316,6 +316,44 @@ TEST_P(UserShadingStarts, SourceAfterTheRun) {
 INSTANTIATE_TEST_SUITE_P(Starts, UserShadingStarts, ::testing::ValuesIn(kStarts),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The shading start commands of a Start: the models that shade their 300
+// and 600 dpi sets together ask the runner for both, the others for
+// neither; each start is {operation, option} of the model's own command.
+TEST_F(UserShadingRoad, ShadingStartsAskForBothResolutionsByModel) {
+    using Bytes = std::vector<BYTE>;
+    struct Case {
+        int model;
+        std::string cleaning;  // the runner's cleaning prompt, answered OK; empty: none
+        std::vector<Bytes> starts;
+    };
+    const std::string kPlatePortions = "Reference Plate portions";
+    const Case cases[] = {
+        // Neither resolution: selector 0.
+        {33, "", {{0x80, 0x00}}},
+        {47, kLineClean, {{0x80, 0x0C}}},
+        {54, kLineClean, {{0x80, 0x04}}},
+        // Both: selector 3 (300 dpi 1, 600 dpi 2).
+        {45, kPlatePortions, {{0x80, 0x07}, {0x80, 0x03}}},
+        {57, kPlatesClean, {{0x80, 0x03}}},
+        {71, kLineClean, {{0x80, 0x0B}}},
+        {74, kLineClean, {{0x80, 0x0B}}},
+        {85, kPlatePortions, {{0x80, 0x07}, {0x80, 0x03}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("model " + std::to_string(c.model));
+        ASSERT_TRUE(Open(c.model, 0));
+        if (!c.cleaning.empty()) messages->Expect(c.cleaning, IDOK);
+        const Outcome out = Start();
+        EXPECT_EQ(out.runnerEnd, kFinished);
+        std::vector<Bytes> starts;
+        for (const WireCommand& w : WireLog::Get().Commands())
+            if (w.cdb.size() > 2 && w.cdb[0] == kVendorWrite && w.cdb[2] == 0x40) starts.push_back(w.dataOut);
+        EXPECT_EQ(starts, c.starts);
+        EXPECT_EQ(Source(), 1);
+        ExpectReleased(out);
+    }
+}
+
 // Before any run: a source that cannot be read, or a switch to the user
 // data that the scanner refuses, ends Start with "Failed to adjust!" and no
 // runner; the source stays what it was.

@@ -115,6 +115,58 @@ TEST_F(FeatureObjects, GainLevelsByModel) {
     EXPECT_EQ(pairBack.gains[2], 0);
 }
 
+// The gain write on the wire, whole, for each page layout: the six-gain page,
+// the pair in the 12-byte page and the pair in the 8-byte page, with the
+// codes on either side of each group's bounds; the maintenance mode first
+// except where these models have none.
+TEST_F(FeatureObjects, GainWriteBytesByModel) {
+    using Bytes = std::vector<BYTE>;
+    struct Wire {
+        Bytes cdb;
+        Bytes data;
+        bool operator==(const Wire&) const = default;
+    };
+    const Wire tur{{0, 0, 0, 0, 0, 0}, {}};
+    const Wire maintenance{{0xE1, 0, 0x45, 0, 0, 0, 0, 0, 2, 0}, {0x05, 0x00}};
+    // SetGains(0x11 .. 0x16): gain 1 is 0x11, gain 6 is 0x16.
+    const Bytes six = {0x12, 0x11, 0x16, 0x15, 0x14, 0x13, 0, 0, 0, 0, 0, 0};
+    const Bytes pair = {0x12, 0, 0, 0, 0x11, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes pairShort = {0x12, 0, 0, 0, 0x11, 0, 0, 0};
+    auto gainWrite = [](const Bytes& payload) {
+        return Wire{{0xE1, 0, 0x44, 0, 0, 0, 0, 0, static_cast<BYTE>(payload.size()), 0}, payload};
+    };
+    struct Case {
+        int model;
+        const Bytes* payload;
+        bool maintenanceMode;
+    };
+    const Case cases[] = {
+        {22, &six, true},        {37, &six, true},        {13, &pair, true},       {17, &pair, true},
+        {28, &pair, true},       {41, &pair, true},       {42, &pair, true},       {45, &pair, true},
+        {12, &pairShort, true},  {14, &pairShort, true},  {27, &pairShort, true},  {33, &pairShort, true},
+        {44, &pairShort, true},  {47, &pairShort, true},  {62, &pairShort, true},  {84, &pairShort, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("model " + std::to_string(c.model));
+        CScannerInfo info;
+        ASSERT_TRUE(OpenProfile(c.model, info));
+        CGainLevels gains(&info);
+        gains.SetGains(0x11, 0x12, 0x13, 0x14, 0x15, 0x16);
+        ASSERT_EQ(gains.WriteGains(), 1);
+        std::vector<Wire> want;
+        if (c.maintenanceMode) want = {tur, maintenance};
+        want.push_back(tur);
+        want.push_back(gainWrite(*c.payload));
+        std::vector<Wire> sent;
+        for (const WireCommand& w : WireLog::Get().Commands()) sent.push_back({w.cdb, w.dataOut});
+        EXPECT_TRUE(sent == want) << "sent " << ::testing::PrintToString(sent.size()) << " commands";
+        for (size_t i = 0; i < std::min(sent.size(), want.size()); ++i) {
+            EXPECT_EQ(sent[i].cdb, want[i].cdb) << "command " << i;
+            EXPECT_EQ(sent[i].data, want[i].data) << "command " << i;
+        }
+    }
+}
+
 TEST_F(FeatureObjects, LedLevels) {
     CScannerInfo info;
     ASSERT_TRUE(OpenProfile(57, info));

@@ -38,14 +38,12 @@ TEST_F(LedLevel, ColourChangeDuringMeasurementRestartsItForTheNewColour) {
         WireLog::Get().Clear();
         ASSERT_TRUE(t.Choose(IDC_COMBO_LED, 1));
         // The old colour's measurement stops, the scanner goes back to
-        // maintenance mode, and the new colour's measurement starts.
+        // maintenance mode (and once more for the read of the new colour's
+        // levels), and the new colour's measurement starts.
         std::vector<Bytes> modes;
         for (const WireCommand& c : WireLog::Get().Commands())
             if (c.cdb.size() > 2 && c.cdb[0] == 0xE1 && c.cdb[2] == 0x45) modes.push_back(c.dataOut);
-        ASSERT_GE(modes.size(), 3u);
-        EXPECT_EQ(modes[0], (Bytes{0x06, 0x01}));
-        EXPECT_EQ(modes[1], (Bytes{0x05, 0x00}));
-        EXPECT_EQ(modes.back(), (Bytes{0x86, 0x02}));
+        EXPECT_EQ(modes, (std::vector<Bytes>{{0x06, 0x01}, {0x05, 0x00}, {0x05, 0x00}, {0x86, 0x02}}));
         EXPECT_TRUE(Measuring());
         EXPECT_EQ(MeasuredParameter(), 2);
         EXPECT_EQ(t.Text(IDC_EDIT_FORWARD), "20");

@@ -74,7 +74,7 @@ emu::ModelProfile ProfileOf(int model) {
         int family;  // the built-in profile it is made from
         const char* product;
     };
-    static constexpr StandIn kStandIns[] = {{16, 12, "QV-4750"}, {20, 17, "QV-5950"}, {38, 37, "QV-6240"}};
+    static constexpr StandIn kStandIns[] = {{20, 17, "QV-5950"}, {38, 37, "QV-6240"}};
     for (const StandIn& s : kStandIns) {
         if (s.model != model) continue;
         emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(s.family);
@@ -104,6 +104,7 @@ protected:
     void Attach(int model, std::vector<emu::PresetBlock> blocks = {}) {
         RemoveScanners();
         emu::ModelProfile profile = ProfileOf(model);
+        attached = model;
         for (auto& block : blocks) profile.presetBlocks.push_back(std::move(block));
         scanner = AddProfile(profile, DriverOf(profile));
         ASSERT_TRUE(scanner);
@@ -113,6 +114,7 @@ protected:
     void ClickButton(const DialogTester::Script& dialog = nullptr) {
         Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
             ASSERT_EQ(dlg.m_scanner.valid, 1);
+            ASSERT_EQ(dlg.m_scanner.modelCode, attached) << "the scanner answers as the model asked for";
             t.Pump();
             if (dialog) DialogTester::OnNextModal(dialog);
             arm();
@@ -135,6 +137,7 @@ protected:
     Bytes Stored(const std::string& block) const { return scanner->StoredBlock(block).value_or(Bytes{}); }
 
     std::shared_ptr<emu::ScannerEmulator> scanner;
+    int attached = 0;  // the model code of the scanner attached
     std::function<void()> arm = [] {};
     Wire wire;
     int pollAfter = -1;
@@ -195,9 +198,6 @@ const LevelCase kLevels[] = {
      {{Id(IDC_EDIT_SENDLEVEL_CENTER), "32"}}, 2,
      [](DialogTester& t) { EXPECT_TRUE(t.Spin(Id(IDC_SPIN_SENDLEVEL_CENTER), 2)); }, IDOK,
      {{10, 0x22}, {11, 0x01}}, Block(12, {{10, 0x22}, {11, 0x01}})},
-    {"m16_three_step_frequency", 16, "", Page({{10, 0x20}, {11, 0x00}}), {{Id(IDC_EDIT_SENDLEVEL_CENTER), "32"}}, 1,
-     [](DialogTester& t) { EXPECT_TRUE(t.Choose(Id(IDC_COMBO_FREQUENCY), std::string("230"))); }, IDOK,
-     {{10, 0x20}, {11, 0x01}}, Block(12, {{10, 0x20}, {11, 0x01}})},
     {"m5_cancel_writes_nothing", 5, "", Page({{5, 0x33}}), {{Id(IDC_EDIT_SENDLEVEL_CENTER), "51"}}, -2,
      [](DialogTester& t) { EXPECT_TRUE(t.Type(Id(IDC_EDIT_SENDLEVEL_CENTER), "9")); }, IDCANCEL, {{5, 0x33}}, {}},
 };

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,12 +59,52 @@ Bytes Page(std::vector<std::pair<std::size_t, BYTE>> bytes) {
     return page;
 }
 
+// The adjustment write's data: `size` bytes, 0 but for the bytes given.
+Bytes Block(std::size_t size, std::vector<std::pair<std::size_t, BYTE>> bytes) {
+    Bytes block(size, 0);
+    for (const auto& [at, value] : bytes) block.at(at) = value;
+    return block;
+}
+
+// The scanner of `model`: the built-in profile, or for the codes no
+// built-in profile answers as, one of the same family that does.
+emu::ModelProfile ProfileOf(int model) {
+    struct StandIn {
+        int model;
+        int family;  // the built-in profile it is made from
+        const char* product;
+    };
+    static constexpr StandIn kStandIns[] = {{20, 17, "QV-5950"}, {38, 37, "QV-6240"}};
+    for (const StandIn& s : kStandIns) {
+        if (s.model != model) continue;
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(s.family);
+        profile.modelCode = s.model;
+        profile.product = s.product;
+        return profile;
+    }
+    return *emu::ModelProfile::FindByModelCode(model);
+}
+
+// A vendor read or write as the wire carried it: its page and the data sent.
+struct Vendor {
+    BYTE opcode;
+    BYTE page;
+    Bytes data;
+    bool operator==(const Vendor&) const = default;
+    friend void PrintTo(const Vendor& v, std::ostream* os) {
+        *os << std::hex << "{" << int{v.opcode} << "/" << int{v.page} << ":";
+        for (BYTE b : v.data) *os << " " << int{b};
+        *os << "}";
+    }
+};
+
 class AdjustDoubleFeed : public MainWindow {
 protected:
     // A new scanner of `model` with preset blocks.
     void Attach(int model, std::vector<emu::PresetBlock> blocks = {}) {
         RemoveScanners();
-        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
+        emu::ModelProfile profile = ProfileOf(model);
+        attached = model;
         for (auto& block : blocks) profile.presetBlocks.push_back(std::move(block));
         scanner = AddProfile(profile, DriverOf(profile));
         ASSERT_TRUE(scanner);
@@ -73,6 +114,7 @@ protected:
     void ClickButton(const DialogTester::Script& dialog = nullptr) {
         Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
             ASSERT_EQ(dlg.m_scanner.valid, 1);
+            ASSERT_EQ(dlg.m_scanner.modelCode, attached) << "the scanner answers as the model asked for";
             t.Pump();
             if (dialog) DialogTester::OnNextModal(dialog);
             arm();
@@ -95,6 +137,7 @@ protected:
     Bytes Stored(const std::string& block) const { return scanner->StoredBlock(block).value_or(Bytes{}); }
 
     std::shared_ptr<emu::ScannerEmulator> scanner;
+    int attached = 0;  // the model code of the scanner attached
     std::function<void()> arm = [] {};
     Wire wire;
     int pollAfter = -1;
@@ -113,6 +156,7 @@ struct LevelCase {
     std::function<void(DialogTester&)> edit;
     int button;
     std::vector<std::pair<std::size_t, BYTE>> after;  // page bytes the scanner then holds
+    Bytes written;  // the data of the adjustment write; empty: none
 };
 
 const LevelCase kLevels[] = {
@@ -122,19 +166,40 @@ const LevelCase kLevels[] = {
      {{Id(IDC_EDIT_SENDLEVEL_LEFT), "83"}, {Id(IDC_EDIT_SENDLEVEL_CENTER), "80"},
       {Id(IDC_EDIT_SENDLEVEL_RIGHT), "84"}},
      -2, [](DialogTester& t) { EXPECT_TRUE(t.Type(Id(IDC_EDIT_SENDLEVEL_LEFT), "200")); }, IDOK,
-     {{10, 0x50}, {13, 0x51}, {14, 0x52}, {16, 200}, {17, 0x54}}},
+     {{10, 0x50}, {13, 0x51}, {14, 0x52}, {16, 200}, {17, 0x54}},
+     Block(24, {{10, 0x50}, {13, 0x51}, {14, 0x52}, {16, 200}, {17, 0x54}})},
+    // Models 58 and 61 keep the three-channel order: Left and Right are the
+    // record's second and third levels.
+    {"m58_left_and_right_are_second_and_third_levels", 58, "DobleFeedChangeEnableForDevelop=1\n",
+     Page({{10, 0x50}, {13, 0x51}, {14, 0x52}, {16, 0x53}, {17, 0x54}}),
+     {{Id(IDC_EDIT_SENDLEVEL_LEFT), "81"}, {Id(IDC_EDIT_SENDLEVEL_CENTER), "80"},
+      {Id(IDC_EDIT_SENDLEVEL_RIGHT), "82"}},
+     -2,
+     [](DialogTester& t) {
+         EXPECT_TRUE(t.Type(Id(IDC_EDIT_SENDLEVEL_LEFT), "200"));
+         EXPECT_TRUE(t.Type(Id(IDC_EDIT_SENDLEVEL_RIGHT), "201"));
+     },
+     IDOK, {{10, 0x50}, {13, 200}, {14, 201}, {16, 0x53}, {17, 0x54}},
+     Block(24, {{10, 0x50}, {13, 200}, {14, 201}, {16, 0x53}, {17, 0x54}})},
+    // The sixteen-byte page of codes 17-21 keeps Left and Right apart, at 12
+    // and 14; code 20 carries no frequency.
+    {"m20_left_and_right_at_twelve_and_fourteen", 20, "", Page({{10, 0x40}, {11, 0x07}, {12, 0x41}, {14, 0x42}}),
+     {{Id(IDC_EDIT_SENDLEVEL_LEFT), "65"}, {Id(IDC_EDIT_SENDLEVEL_CENTER), "64"},
+      {Id(IDC_EDIT_SENDLEVEL_RIGHT), "66"}},
+     -2, [](DialogTester& t) { EXPECT_TRUE(t.Type(Id(IDC_EDIT_SENDLEVEL_LEFT), "100")); }, IDOK,
+     {{10, 0x40}, {12, 100}, {14, 0x42}}, Block(16, {{10, 0x40}, {12, 100}, {14, 0x42}})},
     // The emulated model 13 has the fifth-generation board: no frequency
     // choice, and code 0 written whatever the scanner held.
     {"m13_board5_frequency_zero", 13, "", Page({{10, 0x30}, {11, 0xFE}}),
      {{Id(IDC_EDIT_SENDLEVEL_CENTER), "48"}}, -2,
      [](DialogTester& t) { EXPECT_TRUE(t.Type(Id(IDC_EDIT_SENDLEVEL_CENTER), "49")); }, IDOK,
-     {{10, 49}, {11, 0x00}}},
+     {{10, 49}, {11, 0x00}}, Block(16, {{10, 49}})},
     {"m12_three_step_centre", 12, "", Page({{10, 0x20}, {11, 0x01}}),
      {{Id(IDC_EDIT_SENDLEVEL_CENTER), "32"}}, 2,
      [](DialogTester& t) { EXPECT_TRUE(t.Spin(Id(IDC_SPIN_SENDLEVEL_CENTER), 2)); }, IDOK,
-     {{10, 0x22}, {11, 0x01}}},
+     {{10, 0x22}, {11, 0x01}}, Block(12, {{10, 0x22}, {11, 0x01}})},
     {"m5_cancel_writes_nothing", 5, "", Page({{5, 0x33}}), {{Id(IDC_EDIT_SENDLEVEL_CENTER), "51"}}, -2,
-     [](DialogTester& t) { EXPECT_TRUE(t.Type(Id(IDC_EDIT_SENDLEVEL_CENTER), "9")); }, IDCANCEL, {{5, 0x33}}},
+     [](DialogTester& t) { EXPECT_TRUE(t.Type(Id(IDC_EDIT_SENDLEVEL_CENTER), "9")); }, IDCANCEL, {{5, 0x33}}, {}},
 };
 
 class AdjustDoubleFeedLevels : public AdjustDoubleFeed, public ::testing::WithParamInterface<LevelCase> {};
@@ -159,6 +224,7 @@ TEST_P(AdjustDoubleFeedLevels, ShowsTheRecordAndWritesItBackAfterOk) {
     });
     EXPECT_TRUE(opened);
     EXPECT_EQ(Count(wire, kVendorWrite, kAdjustWritePage), c.button == IDOK ? 1 : 0);
+    EXPECT_EQ(Writes(wire, kAdjustWritePage), c.written.empty() ? std::vector<Bytes>{} : std::vector<Bytes>{c.written});
     const Bytes stored = Stored("adjust");
     for (const auto& [at, value] : c.after) {
         ASSERT_GT(stored.size(), at);
@@ -201,6 +267,35 @@ TEST_F(AdjustDoubleFeed, Model37EditsTheDetectionLength) {
     EXPECT_EQ(Count(wire, kReserveUnit), 0) << "the length is written without a reservation";
     EXPECT_EQ(Count(wire, kVendorWrite, kAdjustWritePage), 0);
     ExpectLeftClean();
+}
+
+// Models 37 and 38 put the scanner into maintenance mode before the read
+// and again before the write of the length.
+TEST_F(AdjustDoubleFeed, LengthModelsEnterMaintenanceModeBeforeReadAndWrite) {
+    constexpr BYTE kOperationModePage = 0x45;
+    const std::vector<Vendor> expected = {{kVendorWrite, kOperationModePage, {0x05, 0x00}},
+                                          {kVendorRead, kLengthPage, {}},
+                                          {kVendorWrite, kOperationModePage, {0x05, 0x00}},
+                                          {kVendorWrite, kLengthPage, {30, 0}}};
+    for (int model : {37, 38}) {
+        SCOPED_TRACE(model);
+        ASSERT_NO_FATAL_FAILURE(Attach(model));
+        std::string shown;
+        ClickButton([&](DialogTester& d) {
+            ASSERT_NE(dynamic_cast<UDlgDoubleFeedLength*>(&d.Window()), nullptr);
+            shown = d.Text(Id(IDC_EDIT_DFEED_LENGTH));
+            EXPECT_TRUE(d.Type(Id(IDC_EDIT_DFEED_LENGTH), "30"));
+            EXPECT_TRUE(d.Click(IDOK));
+        });
+        EXPECT_EQ(shown, "15");
+        std::vector<Vendor> vendor;
+        for (const WireCommand& c : wire)
+            if (c.cdb.size() > 2 && (c.cdb[0] == kVendorRead || c.cdb[0] == kVendorWrite))
+                vendor.push_back({c.cdb[0], c.cdb[2], c.dataOut});
+        EXPECT_EQ(vendor, expected);
+        EXPECT_EQ(Stored("special").at(0), 30);
+        ExpectLeftClean();
+    }
 }
 
 TEST_F(AdjustDoubleFeed, Model37CancelOrFailedReadWritesNothing) {

@@ -25,11 +25,13 @@ constexpr BYTE kVendorRead = 0xE0;
 constexpr BYTE kVendorWrite = 0xE1;
 constexpr BYTE kAdjustReadPage = 0x30;
 constexpr BYTE kAdjustWritePage = 0x31;
+constexpr BYTE kShadingModePage = 0xB1;
 constexpr BYTE kReserveUnit = 0x16;
 constexpr BYTE kReleaseUnit = 0x17;
 const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
 
 using V = ADJUST_VALUE_SET;
+using Bytes = std::vector<BYTE>;
 using Wire = std::vector<WireCommand>;
 using Values = std::vector<std::pair<V::Value, double>>;
 
@@ -78,7 +80,7 @@ protected:
             t.Pump();
             CAdjustValues record(&dlg.m_scanner);
             ASSERT_TRUE(record.Read());
-            for (const auto& [value, v] : kStored) record.values[value] = v;
+            for (const auto& [value, v] : preset) record.values[value] = v;
             ASSERT_TRUE(record.Write());
             if (dialog) DialogTester::OnNextModal([&](DialogTester& d) {
                 pollDuring = t.IsTimerSet(kPollTimerId);
@@ -117,6 +119,7 @@ protected:
 
     std::shared_ptr<emu::ScannerEmulator> scanner;
     std::function<void()> arm = [] {};
+    Values preset = kStored;  // the values the scanner holds before the click
     int reservedBefore = 0;
     Wire wire;
     ADJUST_VALUE_SET stored{};
@@ -197,11 +200,38 @@ TEST_F(AdjustPosition, IndividualCorrectsTheHorizontalPositionsOfSomeModelsBefor
         ASSERT_NO_FATAL_FAILURE(Attach(model));
         ClickButton(IDC_BUTTON_INDADJUST, [&](DialogTester& d) { EXPECT_TRUE(d.Click(IDOK)); });
         EXPECT_EQ(Count(wire, kVendorWrite, kAdjustWritePage), 1);
+        // Each correction measures only on its own models: the line is read
+        // in shading-correction mode, which is left again afterwards.
+        EXPECT_GE(Count(wire, kVendorWrite, kShadingModePage), 2);
         EXPECT_LE(stored.values[V::FrontH], 3.0);
         EXPECT_LE(stored.values[V::BackH], -0.7);
         EXPECT_DOUBLE_EQ(stored.values[V::FrontV], 1.5);
         ExpectLeftClean();
     }
+}
+
+// The flatbed values of a flatbed model: each shown in its field and
+// written to its own byte of the model's twelve-byte page.
+TEST_F(AdjustPosition, IndividualWritesTheFlatbedValuesToTheirBytes) {
+    ASSERT_NO_FATAL_FAILURE(Attach(12));
+    preset = {{V::FrontH, 3.0},      {V::FrontV, 1.5},   {V::BackH, -0.7},  {V::BackV, 0.4},
+              {V::PaperLength, -1.2}, {V::FlatbedH, 0.6}, {V::FlatbedV, -0.3}, {V::FlatbedLength, 1.1}};
+    std::vector<std::string> shown;
+    ClickButton(IDC_BUTTON_INDADJUST, [&](DialogTester& d) {
+        for (UINT edit : {IDC_EDIT_BHPOSITION_FB, IDC_EDIT_BVPOSITION_FB, IDC_EDIT_LENGTH_FB})
+            shown.push_back(d.Text(Id(edit)));
+        EXPECT_TRUE(d.Type(Id(IDC_EDIT_BVPOSITION_FB), "-2.5"));
+        EXPECT_TRUE(d.Click(IDOK));
+    });
+    EXPECT_EQ(shown, (std::vector<std::string>{"0.6", "-0.3", "1.1"}));
+    std::vector<Bytes> writes;
+    for (const WireCommand& c : wire)
+        if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == kAdjustWritePage) writes.push_back(c.dataOut);
+    // Front H and V, back H and V, length; flatbed length, H, V; the
+    // double-feed bytes 10 and 11 as the scanner held them.
+    const Bytes written = {0x1E, 0x0F, 0xF9, 0x04, 0xF4, 0x0B, 0x06, 0xE7, 0x00, 0x00, 0x00, 0x00};
+    EXPECT_EQ(writes, std::vector<Bytes>{written});
+    ExpectLeftClean();
 }
 
 // ----------------------------------------------------------------- manual

@@ -172,8 +172,10 @@ TEST_F(BentPaperDialog, UpdateWritesThePageInItsOrderAndShowsWhatTheScannerHolds
         // Left 3 and Right 3 are written as 0.
         {22, {0, 0xF5, 0xF4, 0, 0xF2, 0xF1, 0, 0}},
         {45, {0, 0xF5, 0xF4, 0, 0xF2, 0xF1, 0, 0}},
+        {84, {0, 0xF5, 0xF4, 0, 0xF2, 0xF1, 0, 0}},
         // Row 1 goes to byte 3, row 3 to byte 5.
         {57, {0xF6, 0xF5, 0xF4, 0xF1, 0xF2, 0xF3, 0, 0}},
+        {58, {0xF6, 0xF5, 0xF4, 0xF1, 0xF2, 0xF3, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);

@@ -35,7 +35,15 @@ TEST_F(LedLevel, ColourChangeDuringMeasurementRestartsItForTheNewColour) {
         EXPECT_EQ(t.Text(IDC_STATIC_BCISPEAK), "73");
         EXPECT_EQ(t.Text(IDC_STATIC_BDGPEAK), "109");
 
+        WireLog::Get().Clear();
         ASSERT_TRUE(t.Choose(IDC_COMBO_LED, 1));
+        // The old colour's measurement stops, the scanner goes back to
+        // maintenance mode (and once more for the read of the new colour's
+        // levels), and the new colour's measurement starts.
+        std::vector<Bytes> modes;
+        for (const WireCommand& c : WireLog::Get().Commands())
+            if (c.cdb.size() > 2 && c.cdb[0] == 0xE1 && c.cdb[2] == 0x45) modes.push_back(c.dataOut);
+        EXPECT_EQ(modes, (std::vector<Bytes>{{0x06, 0x01}, {0x05, 0x00}, {0x05, 0x00}, {0x86, 0x02}}));
         EXPECT_TRUE(Measuring());
         EXPECT_EQ(MeasuredParameter(), 2);
         EXPECT_EQ(t.Text(IDC_EDIT_FORWARD), "20");
@@ -51,6 +59,11 @@ TEST_F(LedLevel, ColourChangeDuringMeasurementRestartsItForTheNewColour) {
         ASSERT_TRUE(t.FireTimer(kPeakTimer));
         EXPECT_EQ(t.Text(IDC_STATIC_BCISPEAK), "106");
         EXPECT_EQ(t.Text(IDC_EDIT_BACK), "22");
+        // The front arrows change the front level only.
+        ASSERT_TRUE(t.Spin(IDC_SPIN_FORWARD, -1));
+        spun[2] = 19;
+        EXPECT_EQ(GainPageStart(8), spun);
+        EXPECT_EQ(t.Text(IDC_EDIT_FORWARD), "19");
 
         ASSERT_TRUE(t.Click(IDC_BUTTON_STOP));
         EXPECT_FALSE(Measuring());

@@ -113,6 +113,8 @@ constexpr std::array<bool, 5> kCentreOnly = {false, false, true, false, false};
 constexpr std::array<bool, 5> kThreeChannels = {true, false, true, false, true};
 constexpr std::array<bool, 5> kAll = {true, true, true, true, true};
 constexpr std::array<bool, 5> kNone = {false, false, false, false, false};
+constexpr std::array<bool, 5> kCentreAndInner = {false, true, true, true, false};
+constexpr std::array<bool, 5> kInnerOnly = {false, true, false, true, false};
 
 const LayoutCase kLayouts[] = {
     {"m5_centre", 5, 0, 0, 0, 0, kCentreOnly, kCentreOnly, {}},
@@ -125,6 +127,17 @@ const LayoutCase kLayouts[] = {
     {"m57_open_for_development", 57, 0, 0, 1, 1, kThreeChannels, kThreeChannels, {}},
     {"m57_five_channels", 57, 0, 1, 0, 1, kAll, kAll, {}},
     {"m74_locked_for_development", 74, 0, 0, 0, 0, kCentreOnly, kNone, {}},
+    // The lock of codes 19-21 covers every channel, and only when asked for.
+    {"m20_three_channels_locked", 17, 20, 0, 1, 0, kThreeChannels, kNone, {}},
+    {"m21_three_channels_locked", 17, 21, 0, 1, 0, kThreeChannels, kNone, {}},
+    {"m20_three_channels_open", 17, 20, 0, 0, 0, kThreeChannels, kThreeChannels, {}},
+    // The codes beside them lock the centre channel only: the inner pair of
+    // a five-channel detector stays open.
+    {"m18_centre_locked", 17, 18, 1, 1, 0, kCentreAndInner, kInnerOnly, {}},
+    {"m22_centre_locked", 22, 0, 1, 1, 0, kCentreAndInner, kInnerOnly, {}},
+    {"m58_three_channels_locked_for_development", 58, 0, 0, 0, 0, kThreeChannels, kNone, {}},
+    {"m58_three_channels_open_for_development", 58, 0, 0, 0, 1, kThreeChannels, kThreeChannels, {}},
+    {"m16_three_frequencies", 12, 16, 0, 0, 0, kCentreOnly, kCentreOnly, kThree},
 };
 
 class DoubleFeedLayout : public DoubleFeedDialog, public ::testing::WithParamInterface<LayoutCase> {};
@@ -297,18 +310,22 @@ struct AutoCase {
     bool started;
     std::string endText;
     int centreAfter;  // shown and held by the scanner
+    bool frontExit;   // the paper exit selector stands at the front
 };
 
 const AutoCase kAuto[] = {
     // Codes 17-23 ask for the test paper first.
     {"m22_paper_asked", 22, {{"Portrait orientation", IDOK}}, {emu::RunEnd::Finished}, true, kFinished,
-     kMeasuredCentre},
-    {"m22_paper_refused", 22, {{"Portrait orientation", IDCANCEL}}, {}, false, "", 0x40},
+     kMeasuredCentre, false},
+    {"m22_paper_refused", 22, {{"Portrait orientation", IDCANCEL}}, {}, false, "", 0x40, false},
     // Levels locked for the user, and still adjusted by the scanner.
-    {"m74_locked_levels_adjusted", 74, {}, {emu::RunEnd::Finished}, true, kFinished, kMeasuredCentre},
+    {"m74_locked_levels_adjusted", 74, {}, {emu::RunEnd::Finished}, true, kFinished, kMeasuredCentre, false},
     // A run that fails leaves the levels as they were.
     {"m74_run_fails", 74, {{"A paper jam has occurred.", IDOK}}, {{emu::RunEnd::HardwareError, std::nullopt, 0x11}},
-     true, kFailed, 0x40},
+     true, kFailed, 0x40, false},
+    // Model 54 runs only with the paper leaving at the rear.
+    {"m54_front_exit_refused", 54, {{"Front paper exit is selected.", IDOK}}, {}, false, "", 0x40, true},
+    {"m54_rear_exit_runs", 54, {}, {emu::RunEnd::Finished}, true, kFinished, kMeasuredCentre, false},
 };
 
 class DoubleFeedAuto : public DoubleFeedDialog, public ::testing::WithParamInterface<AutoCase> {};
@@ -318,7 +335,10 @@ TEST_P(DoubleFeedAuto, RunsTheScannersAdjustmentAndShowsItsLevels) {
     Bytes page(24, 0);
     page[kCentreByte] = 0x40;
     ASSERT_NO_FATAL_FAILURE(Open(c.model, page));
-    scanner->WithRuntime([&](emu::DeviceRuntime& r) { r.shadingRuns.nextEndings.assign(c.runs.begin(), c.runs.end()); });
+    scanner->WithRuntime([&](emu::DeviceRuntime& r) {
+        r.shadingRuns.nextEndings.assign(c.runs.begin(), c.runs.end());
+        if (c.frontExit) r.keys.Release(3, 0x01);
+    });
     for (const auto& [text, answer] : c.boxes) messages->Expect(text, answer);
 
     CUDlgDoubleFeedAdjust2 dlg;
@@ -381,6 +401,56 @@ TEST_F(DoubleFeedDialog, FiveChannelLevelsAfterTheAdjustment) {
     EXPECT_EQ(dlg.m_nCenter, 0x6E);
     EXPECT_EQ(dlg.m_nRightCenter, 0x72);
     EXPECT_EQ(dlg.m_nRight, 0x70);
+}
+
+// A three-channel detector's new levels: Left from the record's second
+// level, Right from its third, whichever page the model keeps them in.
+TEST_F(DoubleFeedDialog, ThreeChannelLevelsAfterTheAdjustment) {
+    struct Case {
+        const char* name;
+        int model;
+        int codeShown;  // 0: the scanner's own
+        std::vector<std::pair<std::string, int>> boxes;
+        int detectors;  // the scanner's count of detectors, told (0: not told)
+    };
+    const Case cases[] = {
+        // Page bytes 10, 12, 14: centre, left, right.
+        {"m20", 17, 20, {{"Portrait orientation", IDOK}}, 0},
+        // Page bytes 10, 13, 14, 16, 17: centre, left, right, inner left and right.
+        {"m58", 58, 0, {}, 0},
+        // Three detectors told are still the three-channel order.
+        {"m57_three_told", 57, 0, {}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Open(c.model, Bytes(24, 0)));
+        if (c.codeShown) info.modelCode = static_cast<BYTE>(c.codeShown);
+        info.DfeedNumFlag = c.detectors ? 1 : 0;
+        info.DfeedNum = c.detectors;
+        for (const auto& [text, answer] : c.boxes) messages->Expect(text, answer);
+        CUDlgDoubleFeedAdjust2 dlg;
+        dlg.m_bChangeEnable = 1;
+        RunDialog(dlg, [&](DialogTester& t) {
+            DialogTester::OnNextModal([&](DialogTester& r) {
+                EXPECT_TRUE(r.FireTimer(CUDlgAutoAdjust::kStartTimerId));
+                EXPECT_TRUE(r.Click(IDOK));
+            });
+            EXPECT_TRUE(t.Click(Id(IDC_BUTTON_AUTOFVADJUST)));
+            EXPECT_EQ(t.Text(Id(IDC_EDIT_SENDLEVEL_LEFT)), "106");
+            EXPECT_EQ(t.Text(Id(IDC_EDIT_SENDLEVEL_CENTER)), "110");
+            EXPECT_EQ(t.Text(Id(IDC_EDIT_SENDLEVEL_RIGHT)), "114");
+            EXPECT_TRUE(t.SaveScreenshot(Shot(std::string("auto_three_channels_") + c.name)));
+            EXPECT_TRUE(t.Click(IDOK));
+        });
+        EXPECT_EQ(messages->pending(), 0u);
+        EXPECT_EQ(dlg.m_nLeft, 0x6A);
+        EXPECT_EQ(dlg.m_nCenter, 0x6E);
+        EXPECT_EQ(dlg.m_nRight, 0x72);
+        if (c.model != 17) {
+            EXPECT_EQ(dlg.m_nLeftCenter, 0x6C);
+            EXPECT_EQ(dlg.m_nRightCenter, 0x70);
+        }
+    }
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/FileSystem.h"
+#include "platform/NamedMutexTesting.h"
 #include "platform/PrivateUmask.h"
 
 namespace {
@@ -24,6 +26,13 @@ struct flock WholeFile(short type) {
 }
 
 constexpr mode_t kLockRights = 0600;
+
+std::atomic<LockCallFn> g_lockCall{nullptr};
+
+int TakeLock(int fd, struct flock* lock) {
+    if (const LockCallFn call = g_lockCall.load()) return call(fd, lock);
+    return ::fcntl(fd, F_OFD_SETLK, lock);
+}
 
 // The lock file of a mutex's name in `folder`; empty without a folder.
 std::string LockFileIn(const std::string& folder, const std::string& name) {
@@ -66,6 +75,8 @@ int OpenLockFile(const std::string& path, int flags) {
 
 }  // namespace
 
+void SetLockCallForTest(LockCallFn call) { g_lockCall.store(call); }
+
 NamedMutex::~NamedMutex() { Close(); }
 
 std::string NamedMutex::LockFilePath(const std::string& name) { return LockFileIn(GetRuntimeFolder(), name); }
@@ -93,7 +104,7 @@ NamedMutex::Result NamedMutex::Create(const std::string& name) {
     struct flock fl = WholeFile(F_WRLCK);
     int rc;
     do {
-        rc = ::fcntl(fd, F_OFD_SETLK, &fl);
+        rc = TakeLock(fd, &fl);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         const int error = errno;

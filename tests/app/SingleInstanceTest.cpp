@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "AppFixture.h"
 #include "app/CHarrowfeldApp.h"
 #include "app/CHarrowfeldDlg.h"
+#include "platform/NamedMutexTesting.h"
 #include "platform/ui/DialogTester.h"
 #include "platform/ui/SingleInstance.h"
 #include "platform/ui/WindowActivation.h"
@@ -31,6 +33,22 @@ private:
 const DialogTemplate CMarkedDlg::kTemplate = {
     "IDD_TEST_MARKED", 901, 120, 40, "First copy", {"MS Shell Dlg", 8},
     {{IDCANCEL, DlgCtl::PushButton, "Close", 63, 20, 50, 14}}};
+
+// Every named mutex takes its lock through the call given, for the scope
+// (null: the system's).
+class ScopedLockCall {
+public:
+    explicit ScopedLockCall(LockCallFn call) { SetLockCallForTest(call); }
+    ~ScopedLockCall() { SetLockCallForTest(nullptr); }
+    ScopedLockCall(const ScopedLockCall&) = delete;
+    ScopedLockCall& operator=(const ScopedLockCall&) = delete;
+};
+
+// A file system that keeps no locks refuses every one.
+int NoLocksAvailable(int, struct flock*) {
+    errno = ENOLCK;
+    return -1;
+}
 
 class SingleCopy : public testing::Test, public AppEnvironment {
 protected:
@@ -145,8 +163,8 @@ TEST_F(SingleCopy, TheSocketLiesBesideTheLockHeldWhenTheFolderChangesMeanwhile) 
 // The runtime folder chosen at the start no longer serves when the lock is
 // taken (changed meanwhile, or never one): the line that ends the run names
 // the folder and why, not an empty lock path. Where the folder serves and
-// the lock file cannot be made, the line names the file and the system's
-// reason.
+// the lock file cannot be made or locked, the line names the file and the
+// system's reason.
 TEST_F(SingleCopy, ALockThatCannotBeMadeForWantOfAPrivateFolderSaysWhichFolderAndWhy) {
     const std::filesystem::path open = program.path() / "open";
     std::filesystem::create_directory(open);
@@ -159,9 +177,14 @@ TEST_F(SingleCopy, ALockThatCannotBeMadeForWantOfAPrivateFolderSaysWhichFolderAn
     const std::filesystem::path lockFile = sound / (std::string(kMultiCheckMutexName) + ".lock");
     std::filesystem::create_directories(lockFile);
     std::filesystem::permissions(sound, std::filesystem::perms::owner_all);
+    // A sound folder whose lock file is made, and its lock refused.
+    const std::filesystem::path unlocked = program.path() / "unlocked";
+    std::filesystem::create_directory(unlocked);
+    std::filesystem::permissions(unlocked, std::filesystem::perms::owner_all);
     struct Case {
         std::optional<std::string> runtimeFolder;
         std::string what;
+        LockCallFn lockCall = nullptr;
     };
     const Case cases[] = {
         {open.string(),
@@ -175,10 +198,14 @@ TEST_F(SingleCopy, ALockThatCannotBeMadeForWantOfAPrivateFolderSaysWhichFolderAn
         {"relative", "cannot be made: no runtime folder is named"},
         // The system's reason, as for the folder.
         {sound.string(), lockFile.string() + " cannot be made: Is a directory"},
+        {unlocked.string(),
+         (unlocked / (std::string(kMultiCheckMutexName) + ".lock")).string() + " cannot be made: No locks available",
+         &NoLocksAvailable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.runtimeFolder.value_or("(unset)"));
         const ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtimeFolder);
+        const ScopedLockCall lockCall(c.lockCall);
         CHarrowfeldApp app;
         int exitCode = 0;
         testing::internal::CaptureStderr();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "platform/ui/QtRuntimeFolder.h"
 #include "platform/ui/WaitCursor.h"
 #include "platform/ui/WndImpl.h"
 
@@ -33,6 +34,9 @@ void EnsureApplication() {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt looks at its runtime folder as it starts: never at the run's own,
+    // whose rights may have changed since the run chose it.
+    const QtRuntimeFolder qtLook;
     new QApplication(argc, argv);
 }
 

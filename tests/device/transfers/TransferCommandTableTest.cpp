@@ -184,6 +184,26 @@ std::vector<WireRow> Rows() {
         {"SetOperationMode 16 started, parameter", 62, nullptr,
          [] { return SetOperationMode(0, 0, 16, 1, 0x5A, 0, 1); }, 1,
          {0xE1, 0, 0x45, 0, 0, 0, 0, 0, 2, 0}, {0xB0, 0x5A}},
+        // Each option bit alone, so that one taken for the other shows.
+        {"SetOperationMode option A alone, stopped", 84, nullptr,
+         [] { return SetOperationMode(0, 0, 6, 0, 0x07, 1, 0); }, 1,
+         {0xE1, 0, 0x45, 0, 0, 0, 0, 0, 2, 0}, {0x46, 0x07}},
+        {"SetOperationMode option B alone, stopped", 42, nullptr,
+         [] { return SetOperationMode(0, 0, 16, 0, 0x00, 0, 1); }, 1,
+         {0xE1, 0, 0x45, 0, 0, 0, 0, 0, 2, 0}, {0x30, 0x00}},
+        // Only the lowest bit of each option counts.
+        {"SetOperationMode options 2 and 3", 13, nullptr,
+         [] { return SetOperationMode(0, 0, 11, 0, 0x0C, 2, 3); }, 1,
+         {0xE1, 0, 0x45, 0, 0, 0, 0, 0, 2, 0}, {0x2B, 0x0C}},
+        // A mode above 0x3F keeps its low six bits; the top two are the
+        // start flag's and option A's.
+        {"SetOperationMode 0xF8 started", 57, nullptr,
+         [] { return SetOperationMode(0, 0, 0xF8, 1, 0, 0, 0); }, 2,
+         {0xE1, 0, 0x45, 0, 0, 0, 0, 0, 2, 0}, {0xB8, 0x00}},
+        // Any start but 0 sets the start flag.
+        {"SetOperationMode 7 started by 2, option A", 62, nullptr,
+         [] { return SetOperationMode(0, 0, 7, 2, 0x01, 1, 0); }, 2,
+         {0xE1, 0, 0x45, 0, 0, 0, 0, 0, 2, 0}, {0xC7, 0x01}},
     };
 }
 

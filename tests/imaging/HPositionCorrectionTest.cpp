@@ -3,8 +3,10 @@
 // it, and on line profiles built here for the edges of the analysis.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
@@ -77,6 +79,13 @@ const ModelCase kModels[] = {
     {"three colours, 16 bits", 42, 30, 30, 40, 40, 0.2, 0.2},
     {"three colours, 8 bits, back mirrored", 41, 30, 40, 40, 50, 0.2, 0.3},
 };
+
+const ModelCase& CaseOf(int model) {
+    const auto* found = std::find_if(std::begin(kModels), std::end(kModels),
+                                     [model](const ModelCase& c) { return c.model == model; });
+    EXPECT_NE(found, std::end(kModels)) << "no strips for model " << model;
+    return found != std::end(kModels) ? *found : kModels[0];
+}
 
 // A reference far enough from the paper's edge changes nothing and sends no
 // adjustment page; the scanner's gains stay as they were.
@@ -170,7 +179,7 @@ TEST_F(HPositionRoad, MeasurementWritesOnTheWire) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("model " + std::to_string(c.model));
-        const ModelCase& m = c.model == 71 ? kModels[0] : c.model == 42 ? kModels[1] : kModels[2];
+        const ModelCase& m = CaseOf(c.model);
         CScannerInfo info;
         auto scanner = Open(c.model, m.frontNeeds, m.backNeeds, info);
         ASSERT_TRUE(scanner);
@@ -210,7 +219,7 @@ TEST_F(HPositionRoad, ModeChoosesTheSides) {
         {"switched off", 0, "bNotAutoCorrectHPosition=1\n", false, false, false},
     };
     for (const int model : {71, 42}) {
-        const ModelCase& m = model == 71 ? kModels[0] : kModels[1];
+        const ModelCase& m = CaseOf(model);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(m.name) + ", " + c.why);
             WriteDorvik(c.dorvik);
@@ -255,7 +264,7 @@ TEST_F(HPositionRoad, FailedMeasurementChangesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        const ModelCase& m = c.model == 71 ? kModels[0] : c.model == 42 ? kModels[1] : kModels[2];
+        const ModelCase& m = CaseOf(c.model);
         CScannerInfo info;
         auto scanner = Open(c.model, m.frontNeeds, m.backNeeds, info);
         ASSERT_TRUE(scanner);

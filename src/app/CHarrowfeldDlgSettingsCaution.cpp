@@ -26,12 +26,17 @@ void CHarrowfeldDlg::OnButtonWarnCnt() {
     CUDlgWarning dlg;
     dlg.m_nCleanCycle = m_counter.cleanCaution;
     dlg.m_nReplaceCycle = m_counter.replaceCaution;
-    dlg.m_nReplaceCycle2 = m_counter.paperFeedCaution;
+    // A hidden paper-feed row takes only 0: the caution goes to the dialog
+    // only where it has a row for it, else OK could never pass.
+    const bool paperFeedRow = kSecondReplaceCodes.Contains(m_scanner.modelCode) && m_scanner.secondReplaceCounter;
+    if (paperFeedRow) dlg.m_nReplaceCycle2 = m_counter.paperFeedCaution;
     dlg.m_pScanner = &m_scanner;
     if (dlg.DoModal() != IDOK) return;
     // A refused write has been reported; the panel then shows what the
-    // scanner still holds.
-    m_counter.WriteCautions(dlg.m_nCleanCycle, dlg.m_nReplaceCycle, dlg.m_nReplaceCycle2);
+    // scanner still holds. Without a row the paper-feed caution goes back
+    // as the scanner holds it.
+    const DWORD paperFeed = paperFeedRow ? dlg.m_nReplaceCycle2 : m_counter.paperFeedCaution;
+    m_counter.WriteCautions(dlg.m_nCleanCycle, dlg.m_nReplaceCycle, paperFeed);
     RefreshCounterPanel();
 }
 

@@ -1,6 +1,7 @@
 // The main window's "Caution Setting..." button against emulated scanners:
 // the caution dialog alone or the maintenance dialog by model, and each
 // write the technician chose.
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -251,6 +252,40 @@ TEST_F(SettingsCaution, TheWindowsSecondWriteAfterTheMaintenanceDialog) {
         EXPECT_EQ(settings_window::Writes(wire, kRollerWritePage), row.writes);
         EXPECT_EQ(Get32(Stored("rollers"), 8), row.paperFeedAfter);
     }
+}
+
+// An OEM scanner of codes 37-43 (code 41 sold as BV-6540) has no counters
+// after the roller change: the window opens the caution dialog itself,
+// which has no paper-feed row. The paper-feed caution the scanner holds
+// (300000) neither stops OK nor is lost: it goes back as it is beside the
+// clean caution typed (150000) and the replace caution held (200000).
+TEST_F(SettingsCaution, TheCautionDialogOfAnOemScannerKeepsThePaperFeedCaution) {
+    Forget();
+    PowerOn(ProfileAs(41, 37), {{"rollers", Rollers(100000, 200000, 300000)}, {"counters", Be32s({1000, 0, 5, 6, 7})}});
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        t.Pump();
+        ASSERT_EQ(dlg.m_scanner.valid, 1);
+        std::snprintf(dlg.m_scanner.productName, sizeof dlg.m_scanner.productName, "%s", "BV-6540");
+        dlg.m_scanner.FinishIdentification();
+        ASSERT_EQ(dlg.m_scanner.hasAfterRollerCounters, 0);
+        DialogTester::OnNextModal([](DialogTester& d) {
+            ASSERT_NE(dynamic_cast<CUDlgWarning*>(&d.Window()), nullptr);
+            EXPECT_FALSE(d.Visible(IDC_EDIT_REPLACECYCLE2));
+            EXPECT_TRUE(d.Type(IDC_EDIT_CLEANCYCLE, "150000"));
+            EXPECT_TRUE(d.Click(IDOK));
+            if (d.IsOpen()) {
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            }
+        });
+        WireLog::Get().Clear();
+        adjust_window::Click(dlg, IDC_BUTTON_WARNCNT);
+        EXPECT_EQ(DialogTester::PendingScripts(), 0);
+        const Bytes written = {0x00, 0x02, 0x49, 0xF0, 0x00, 0x03, 0x0D, 0x40, 0x00, 0x04, 0x93, 0xE0};
+        EXPECT_EQ(settings_window::Writes(WireLog::Get().Commands(), kRollerWritePage), std::vector<Bytes>{written});
+        Close(t);
+    });
+    EXPECT_EQ(Get32(Stored("rollers"), 0), 150000u);
+    EXPECT_EQ(Get32(Stored("rollers"), 8), 300000u);
 }
 
 // The roller fields keep the cautions they showed before the maintenance

@@ -415,7 +415,9 @@ void CUDlgRollerMaintenance::ApplyCautions(UINT clean, UINT replace, UINT third)
         m_counter.WriteCautionsWithFlags(clean, replace, m_counter.cleanWarningOff, m_counter.replaceWarningOff,
                                          m_counter.paperFeedWarningOff);
     } else {
-        m_counter.WriteCautions(clean, replace, third);
+        // The page of codes 37-43 carries the paper-feed caution too: where
+        // the dialog has no row for it, it goes back as the scanner holds it.
+        m_counter.WriteCautions(clean, replace, HasThirdRow() ? third : m_counter.paperFeedCaution);
         if (HasThirdRow()) ShowNumber(IDC_EDIT_REPLACECYCLE6, m_counter.paperFeedCaution);
     }
     ShowNumber(IDC_EDIT_CLEANCYCLE, m_counter.cleanCaution);

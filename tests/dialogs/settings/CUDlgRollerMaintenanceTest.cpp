@@ -13,6 +13,7 @@
 #include "SettingsDialogFixture.h"
 #include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
+#include "device/model/ModelTable.h"
 #include "dialogs/settings/CUDlgRollerMaintenance.h"
 #include "dialogs/settings/SettingsResource.h"
 #include "emulator/ProfileEmulator.h"
@@ -480,6 +481,7 @@ TEST_F(RollerMaintenance, ChangeWritesTheTimingsInEachFamilysPageWithTheSwitches
         BYTE switches, replaceSwitch;
         Bytes written;
         const char* name;
+        int pagesOf = 0;  // a code without a profile of its own answers with this one's pages
     };
     const Case cases[] = {
         {47, 0, 0, 0, {0x00, 0x02, 0x49, 0xF0, 0x00, 0x03, 0x0D, 0x40}, "two_timings"},
@@ -488,16 +490,23 @@ TEST_F(RollerMaintenance, ChangeWritesTheTimingsInEachFamilysPageWithTheSwitches
         // Codes 39-43 keep a paper feed timing without a row for it: the
         // one the scanner holds goes back as it is.
         {39, 300000, 0, 0,
-         {0x00, 0x02, 0x49, 0xF0, 0x00, 0x03, 0x0D, 0x40, 0x00, 0x04, 0x93, 0xE0}, "three_timings_no_row_39"},
+         {0x00, 0x02, 0x49, 0xF0, 0x00, 0x03, 0x0D, 0x40, 0x00, 0x04, 0x93, 0xE0}, "three_timings_no_row_39", 37},
         {43, 300000, 0, 0,
-         {0x00, 0x02, 0x49, 0xF0, 0x00, 0x03, 0x0D, 0x40, 0x00, 0x04, 0x93, 0xE0}, "three_timings_no_row_43"},
+         {0x00, 0x02, 0x49, 0xF0, 0x00, 0x03, 0x0D, 0x40, 0x00, 0x04, 0x93, 0xE0}, "three_timings_no_row_43", 37},
         {62, 0, 0x01, 0, {0x00, 0x02, 0x49, 0xF0, 0x00, 0x03, 0x0D, 0x40, 0x01, 0x00}, "clean_off"},
         {62, 0, 0x02, 1, {0x00, 0x02, 0x49, 0xF0, 0x00, 0x03, 0x0D, 0x40, 0x02, 0x01}, "glass_and_replace_off"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Open(c.code, {{"rollers", Rollers(100000, 200000, c.paperFeed, c.switches, c.replaceSwitch)},
-                      {"counters", Counters(1, 2, 3)}});
+        emu::ModelProfile base = *emu::ModelProfile::FindByModelCode(c.pagesOf ? c.pagesOf : c.code);
+        if (c.pagesOf) {
+            base.modelCode = c.code;
+            base.product = std::string(GetModelName(static_cast<BYTE>(c.code)));
+            base.deviceClass = 0;
+        }
+        Open(base, {{"rollers", Rollers(100000, 200000, c.paperFeed, c.switches, c.replaceSwitch)},
+                    {"counters", Counters(1, 2, 3)}});
+        ASSERT_EQ(info.modelCode, c.code);
         Run(0, [&](DialogTester& t) {
             if (t.Visible(IDC_CHECK3)) {
                 EXPECT_TRUE(t.Click(IDC_CHECK3));

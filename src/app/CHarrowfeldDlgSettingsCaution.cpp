@@ -15,6 +15,12 @@ namespace {
 
 constexpr ModelCodeSet kSecondReplaceCodes{37, 38};
 
+// Whether the dialogs show a paper-feed row. The roller page of codes 37-43
+// carries the paper-feed caution whether or not it is shown.
+bool HasPaperFeedRow(const CScannerInfo& scanner) {
+    return kSecondReplaceCodes.Contains(scanner.modelCode) && scanner.secondReplaceCounter;
+}
+
 }  // namespace
 
 void CHarrowfeldDlg::OnButtonWarnCnt() {
@@ -28,7 +34,7 @@ void CHarrowfeldDlg::OnButtonWarnCnt() {
     dlg.m_nReplaceCycle = m_counter.replaceCaution;
     // A hidden paper-feed row takes only 0: the caution goes to the dialog
     // only where it has a row for it, else OK could never pass.
-    const bool paperFeedRow = kSecondReplaceCodes.Contains(m_scanner.modelCode) && m_scanner.secondReplaceCounter;
+    const bool paperFeedRow = HasPaperFeedRow(m_scanner);
     if (paperFeedRow) dlg.m_nReplaceCycle2 = m_counter.paperFeedCaution;
     dlg.m_pScanner = &m_scanner;
     if (dlg.DoModal() != IDOK) return;
@@ -45,7 +51,7 @@ void CHarrowfeldDlg::RunRollerMaintenance() {
     dlg.m_nMode = m_nCaution;
     dlg.m_nCleanCycle = m_counter.cleanCaution;
     dlg.m_nReplaceCycle = m_counter.replaceCaution;
-    const bool paperFeedRow = kSecondReplaceCodes.Contains(m_scanner.modelCode) && m_scanner.secondReplaceCounter;
+    const bool paperFeedRow = HasPaperFeedRow(m_scanner);
     if (paperFeedRow) dlg.m_nReplaceCycle2 = m_counter.paperFeedCaution;
     if (m_scanner.WrnDsp) {
         dlg.m_nCleanNotify = static_cast<int>(m_counter.cleanWarningOff);
@@ -76,8 +82,7 @@ void CHarrowfeldDlg::RunRollerMaintenance() {
         m_counter.WriteCautionsWithFlags(dlg.m_nCleanCycle, dlg.m_nReplaceCycle, dlg.m_nCleanNotify ? 0 : 1,
                                          dlg.m_nReplaceNotify ? 0 : 1, dlg.m_nGlassNotify ? 0 : 1);
     } else {
-        // The write of codes 37-43 carries the paper-feed caution too: where
-        // the dialog has no row for it, it goes back as the scanner holds it.
+        // Without a row the paper-feed caution goes back as the scanner holds it.
         const DWORD paperFeed = paperFeedRow ? dlg.m_nReplaceCycle2 : m_counter.paperFeedCaution;
         m_counter.WriteCautions(dlg.m_nCleanCycle, dlg.m_nReplaceCycle, paperFeed);
     }

@@ -239,7 +239,8 @@ void CUDlgFbCarriageTest::OnCheckSaveImage() {
 
 void CUDlgFbCarriageTest::UpdateCarriageControls() {
     CMenu* menu = GetSystemMenu(FALSE);
-    if (m_bRunning) {
+    // A rest between two move periods is still the run: STOP ends it.
+    if (m_bRunning || m_bResting) {
         EnableIds({IDC_BUTTON_START, static_cast<UINT>(IDCANCEL), IDC_COMBO_RESOLUTION, IDC_COMBO_DATATYPE,
                    IDC_COMBO_SIZE, IDC_CHECK_SAVE_IMAGE, IDC_STATIC_SAVE_TIMING, IDC_RADIO_SAVE_FRST_TIME,
                    IDC_RADIO_SAVE_FRST_TIME2, IDC_STATIC_SAVE_FOLDER, IDC_EDIT_FOLDER, IDC_BUTTON_REF},
@@ -294,6 +295,7 @@ void CUDlgFbCarriageTest::OnButtonStop() {
 
 void CUDlgFbCarriageTest::EndRun() {
     m_bRunning = 0;
+    m_bResting = 0;
     UpdateCarriageControls();
     KillTimer(kCycleTimerId);
 }
@@ -346,6 +348,12 @@ void CUDlgFbCarriageTest::OnTimer(UINT_PTR id) {
     if (id == kScanTimerId) {
         KillTimer(kScanTimerId);
         if (!m_bRunning || !m_scanRead) return;
+        // Due while a scan still reads (the cycle turned back to moving
+        // under it): the next scan waits for that one.
+        if (m_bInScan) {
+            SetTimer(kScanTimerId, kScanTickMs);
+            return;
+        }
         m_bInScan = 1;
         const int done = ScanOnce();
         m_bInScan = 0;

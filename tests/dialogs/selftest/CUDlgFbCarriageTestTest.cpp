@@ -366,6 +366,67 @@ TEST_F(FbCarriage, TheMoveAndRestPhasesAlternateUntilStop) {
     });
 }
 
+// The move period of an aging cycle mostly ends while a scan is under way
+// (the scan takes the window's messages). The rest that follows is still
+// the run: STOP ends it, and Close stays greyed until then, also when that
+// scan was the run's last.
+TEST_F(FbCarriage, ARestThatBeginsDuringAScanKeepsTheRunsControlsUntilItEnds) {
+    struct Row {
+        const char* debug;
+        bool lastScan;
+    };
+    for (const Row& row : {Row{"AgingIntervalTimeMove=2\nAgingIntervalTimeSleep=5\n", false},
+                           Row{"AgingIntervalTimeMove=2\nAgingIntervalTimeSleep=5\nCarriageTest=1\n", true}}) {
+        SCOPED_TRACE(row.debug);
+        WriteDorvik(row.debug);
+        Run([&](DialogTester& t) {
+            ASSERT_TRUE(t.Click(kStart));
+            t.Window().PostMessage(WM_TIMER, kCycle, 0);  // the move period ends during this scan
+            ASSERT_TRUE(t.FireTimer(kScan));
+            EXPECT_EQ(t.Text(kCount), "1");
+            EXPECT_FALSE(t.IsTimerSet(kScan));
+            if (row.lastScan) {
+                // The limit ended the run: nothing is left running.
+                EXPECT_FALSE(t.IsTimerSet(kCycle));
+                EXPECT_FALSE(t.Enabled(kStop));
+            } else {
+                EXPECT_TRUE(t.IsTimerSet(kCycle));
+                EXPECT_TRUE(t.Enabled(kStop));
+                EXPECT_FALSE(t.Enabled(IDCANCEL));
+                EXPECT_FALSE(t.CloseEnabled());
+                ASSERT_TRUE(t.Click(kStop));
+            }
+            EXPECT_TRUE(t.Enabled(kStart));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+            EXPECT_FALSE(t.IsOpen());
+        });
+        EXPECT_TRUE(DialogTester::TakeProblems().empty());
+    }
+}
+
+// With no rest time, the cycle turns back to moving while the scan that
+// straddled the switch is still reading; the scan timer that comes due then
+// waits for that scan instead of starting a second one under it.
+TEST_F(FbCarriage, AScanTimerDueDuringAScanWaitsForIt) {
+    WriteDorvik("AgingIntervalTimeMove=2\nAgingIntervalTimeSleep=0\n");
+    Run([&](DialogTester& t) {
+        ASSERT_TRUE(t.Click(kStart));
+        t.Window().PostMessage(WM_TIMER, kCycle, 0);  // rest
+        t.Window().PostMessage(WM_TIMER, kCycle, 0);  // move again at once
+        t.Window().PostMessage(WM_TIMER, kScan, 0);   // the next scan comes due
+        ASSERT_TRUE(t.FireTimer(kScan));
+        EXPECT_EQ(t.Text(kCount), "1");
+        EXPECT_EQ(FlatbedWindows().size(), 1u);
+        EXPECT_TRUE(t.IsTimerSet(kScan));
+        EXPECT_TRUE(t.Enabled(kStop));
+        ASSERT_TRUE(t.FireTimer(kScan));
+        EXPECT_EQ(t.Text(kCount), "2");
+        EXPECT_EQ(FlatbedWindows().size(), 2u);
+        ASSERT_TRUE(t.Click(kStop));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+}
+
 }  // namespace
 
 }  // namespace cu_dlg_fb_carriage_test_test

@@ -122,7 +122,9 @@ std::string CTestModeSettings::FormatThinPaperMode() const { return thinPaperMod
 std::string CTestModeSettings::FormatJamNoise() const {
     switch (jamNoise) {
     case 1: return "Normal";
-    case 2: return "High";
+    // The feed and aging test sets high as 3; 2 is read as high too.
+    case 2:
+    case 3: return "High";
     default: return "OFF";
     }
 }

@@ -21,7 +21,7 @@ public:
     int lengthControl = 1;
     int outputControl = 0;         // non-zero alignment, 0 speed
     int thinPaperMode = 0;
-    int jamNoise = 0;              // 1 normal, 2 high, other values off
+    int jamNoise = 0;              // 1 normal, 3 (or 2) high, other values off
     BYTE imprinterFlags = 0;       // bit 0 pre-imprinter, bit 4 post-imprinter
     int lightColour = 0;           // 0 white, 1 red, 2 green, 3 blue
     int lightingSide = 0;          // 0 one side, 1 both sides

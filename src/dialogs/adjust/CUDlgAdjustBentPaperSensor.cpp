@@ -162,8 +162,12 @@ void CUDlgAdjustBentPaperSensor::EnableWrites() {
     const BOOL known = (!m_bFirstRead && !m_bAdjusting) ? TRUE : FALSE;
     for (UINT id : {IDC_BUTTON_UPDATE, static_cast<UINT>(IDOK)})
         if (CWnd* button = GetDlgItem(static_cast<int>(id))) button->EnableWindow(known);
-    if (CWnd* adjust = GetDlgItem(static_cast<int>(IDC_BUTTON_ADJUST_BENT_PAPER_SENSOR)))
-        adjust->EnableWindow(m_bAdjusting ? FALSE : TRUE);
+    // Nor is the dialog left while the scanner adjusts.
+    const BOOL idle = m_bAdjusting ? FALSE : TRUE;
+    for (UINT id : {IDC_BUTTON_ADJUST_BENT_PAPER_SENSOR, static_cast<UINT>(IDCANCEL)})
+        if (CWnd* button = GetDlgItem(static_cast<int>(id))) button->EnableWindow(idle);
+    if (CMenu* menu = GetSystemMenu(FALSE))
+        menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | (idle ? MF_ENABLED : MF_GRAYED));
 }
 
 BOOL CUDlgAdjustBentPaperSensor::ReadAndShow() {
@@ -305,7 +309,8 @@ void CUDlgAdjustBentPaperSensor::OnKillfocusLevel() {
         if (!edit || !edit->IsWindowVisible()) continue;
         BOOL translated = FALSE;
         const int typed = static_cast<int>(GetDlgItemInt(id, &translated, TRUE));
-        const int level = std::clamp(translated ? typed : LowerLimit(), LowerLimit(), kUpper);
+        // What is not a number leaves the level as it was.
+        const int level = std::clamp(translated ? typed : m_nLevel[row], LowerLimit(), kUpper);
         m_nLevel[row] = level;
         if (!translated || level != typed) SetDlgItemInt(id, static_cast<UINT>(level), TRUE);
     }
@@ -399,9 +404,9 @@ void CUDlgAdjustBentPaperSensor::OnOK() {
 }
 
 void CUDlgAdjustBentPaperSensor::OnCancel() {
-    // The scanner finishes a running adjustment by itself; the watch ends.
-    StopAdjusting();
-    m_bAdjustReserved = FALSE;
+    // Close is greyed while the scanner adjusts, and Escape waits as long:
+    // the run ends with its levels read and its result shown.
+    if (m_bAdjusting) return;
     // Only levels once read are ever written back, and, as every write of
     // the dialog, only with the scanner reserved: while another program
     // holds it (reported by the reservation) the scanner keeps its levels.

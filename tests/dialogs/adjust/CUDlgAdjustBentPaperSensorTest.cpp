@@ -203,7 +203,8 @@ TEST_F(BentPaperDialog, LeavingALevelBringsItIntoTheModelsRange) {
         const char* typed;
         const char* shown;
     } cases[] = {
-        {62, "100", "153"}, {62, "300", "255"}, {62, "", "153"}, {45, "0", "1"}, {84, "0", "0"}, {57, "999", "255"},
+        // An emptied level is left as the scanner holds it (0xC2).
+        {62, "100", "153"}, {62, "300", "255"}, {62, "", "194"}, {45, "0", "1"}, {84, "0", "0"}, {57, "999", "255"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.model) + " " + c.typed);
@@ -388,18 +389,37 @@ TEST_F(BentPaperDialog, AfterARefusedStartUpdateReservesTheScannerAgain) {
     EXPECT_EQ(Count(kReserveUnit), 3);
 }
 
-TEST_F(BentPaperDialog, CancelDuringTheRunStopsWatchingAndFreesTheScanner) {
+// The scanner adjusts by itself: Close and the close box are greyed, and a
+// Cancel or Escape that arrives meanwhile is refused, so nothing is written
+// over the levels being measured. Cancel after the run puts the opening
+// levels back.
+TEST_F(BentPaperDialog, CancelWaitsForTheRunningAdjustmentToEnd) {
     Open(62);
-    NextRunEnds(emu::RunEnd::NeverIdle);
+    messages->Expect(kFinished);
     const INT_PTR result = RunDialog([&](Dlg& dlg, DialogTester& t) {
+        EXPECT_TRUE(t.Type(kEdits[0], "208"));
+        EXPECT_TRUE(t.Click(kUpdate));
         EXPECT_TRUE(t.Click(kAdjust));
         EXPECT_EQ(TickUntilDone(t, 5), 5);
+        EXPECT_FALSE(t.Enabled(IDCANCEL));
+        EXPECT_FALSE(t.CloseEnabled());
+        dlg.PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        t.Pump();
+        t.PressEscape();
+        ASSERT_TRUE(t.IsOpen());
         EXPECT_TRUE(dlg.IsAdjusting());
+        EXPECT_EQ(Writes(kLevelPage).size(), 1u) << "the Update's write only";
+        TickUntilDone(t, 200);
+        EXPECT_FALSE(dlg.IsAdjusting());
+        EXPECT_TRUE(t.CloseEnabled());
         EXPECT_TRUE(t.Click(IDCANCEL));
     });
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(Count(kReserveUnit), 1);
-    EXPECT_EQ(Count(kReleaseUnit), 1);
+    EXPECT_EQ(messages->pending(), 0u);
+    ASSERT_EQ(Writes(kLevelPage).size(), 2u);
+    EXPECT_EQ(Writes(kLevelPage).back(), kPage);
+    EXPECT_EQ(Stored(), kPage);
+    EXPECT_FALSE(scanner->ReservedBy().has_value());
 }
 
 TEST_F(BentPaperDialog, WithoutAReadNothingIsEverWritten) {

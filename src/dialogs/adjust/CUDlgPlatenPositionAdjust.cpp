@@ -104,8 +104,10 @@ void CUDlgPlatenPositionAdjust::ShowPositions() {
 }
 
 void CUDlgPlatenPositionAdjust::EnableButtons(BOOL enable) {
-    for (UINT id : {IDC_BUTTON_PLATEN_ADJUST, IDC_BUTTON_PLATEN_DEFAULT})
+    for (UINT id : {IDC_BUTTON_PLATEN_ADJUST, IDC_BUTTON_PLATEN_DEFAULT, static_cast<UINT>(IDCANCEL)})
         if (CWnd* button = GetDlgItem(static_cast<int>(id))) button->EnableWindow(enable);
+    if (CMenu* menu = GetSystemMenu(FALSE))
+        menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
 }
 
 void CUDlgPlatenPositionAdjust::OnButtonAdjust() {
@@ -210,7 +212,9 @@ void CUDlgPlatenPositionAdjust::OnButtonDefault() {
 }
 
 void CUDlgPlatenPositionAdjust::OnCancel() {
-    if (m_bAdjusting) StopWatching();
+    // The dialog is not left while the scanner adjusts (Close is greyed):
+    // the run ends with its result.
+    if (m_bAdjusting) return;
     CDialog::OnCancel();
 }
 

@@ -233,18 +233,32 @@ TEST_F(PlatenDialog, ARefusedStartStartsNoWatch) {
     });
 }
 
-TEST_F(PlatenDialog, CloseDuringTheRunStopsWatchingAndFreesTheScanner) {
+// The scanner adjusts by itself: the dialog is not left before the run has
+// ended and its result is told. Close and the close box are greyed, and a
+// Close or Escape that arrives meanwhile is refused.
+TEST_F(PlatenDialog, CloseWaitsForTheRunningAdjustmentToEnd) {
     Open(45, 0x03, 0x04);
-    NextRunEnds(Ending(emu::RunEnd::NeverIdle));
+    scanner->WithRuntime([](emu::DeviceRuntime& r) { r.shadingRuns.platenMs = 20000; });
+    messages->Expect(kFinished);
     const INT_PTR result = RunDialog([&](CUDlgPlatenPositionAdjust& dlg, DialogTester& t) {
         EXPECT_TRUE(t.Click(kAdjust));
         EXPECT_EQ(TickUntilDone(t, 5), 5);
+        EXPECT_FALSE(t.Enabled(IDCANCEL));
+        EXPECT_FALSE(t.CloseEnabled());
+        dlg.PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        t.Pump();
+        t.PressEscape();
+        ASSERT_TRUE(t.IsOpen());
         EXPECT_TRUE(dlg.IsAdjusting());
+        EXPECT_EQ(Count(kReleaseUnit), 0);
+        TickUntilDone(t, 200);
+        EXPECT_FALSE(dlg.IsAdjusting());
+        EXPECT_EQ(Count(kReleaseUnit), 1);
+        EXPECT_TRUE(t.CloseEnabled());
         EXPECT_TRUE(t.Click(IDCANCEL));
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(Count(kReserveUnit), 1);
-    EXPECT_EQ(Count(kReleaseUnit), 1);
 }
 
 TEST_F(PlatenDialog, SetDefaultWritesZerosAndShowsWhatTheScannerHolds) {

@@ -518,18 +518,19 @@ void CUDlgSnsLevel::OnButtonAdjust() {
         }
         m_bReserved = 1;
     }
-    // A start the scanner refused would otherwise read as an adjustment
-    // that finished at once: give it up here, the levels untouched.
+    // A start the scanner refused has reported itself and runs nothing to
+    // wait for: the grid shows what the scanner holds and polls on, as after
+    // a run.
     if (!StartSensorLevelAdjust(m_pScanner->hostAdapterId, m_pScanner->targetId)) {
-        Release();
-        EndWaitCursor();
+        FinishAdjust(false, false, 0);
         return;
     }
     // The scanner adjusts by itself; its status is looked at on a timer so
-    // that the window stays responsive and Close can give the run up.
+    // that the window stays painted. The dialog cannot be left until the
+    // run has ended.
     m_bAdjusting = true;
     m_nAdjustPolls = 0;
-    if (CWnd* adjust = GetDlgItem(static_cast<int>(IDC_BUTTON_SNSLEV_ADJUST))) adjust->EnableWindow(FALSE);
+    EnableForRun(FALSE);
     SetTimer(kAdjustTimerId, kAdjustPollMs);
 }
 
@@ -552,7 +553,7 @@ void CUDlgSnsLevel::FinishAdjust(bool statusFailed, bool timedOut, BYTE endCode)
     KillTimer(kAdjustTimerId);
     m_bAdjusting = false;
     EndWaitCursor();
-    if (CWnd* adjust = GetDlgItem(static_cast<int>(IDC_BUTTON_SNSLEV_ADJUST))) adjust->EnableWindow(TRUE);
+    EnableForRun(TRUE);
     if (statusFailed) m_bStop = 1;
     if (timedOut) {
         // The scanner never became idle: no levels to show, the polling ends.
@@ -577,12 +578,15 @@ void CUDlgSnsLevel::Release() {
     m_bReserved = 0;
 }
 
+void CUDlgSnsLevel::EnableForRun(BOOL idle) {
+    for (UINT id : {IDC_BUTTON_SNSLEV_ADJUST, static_cast<UINT>(IDCANCEL)})
+        if (CWnd* button = GetDlgItem(static_cast<int>(id))) button->EnableWindow(idle);
+    if (CMenu* menu = GetSystemMenu(FALSE)) menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | (idle ? MF_ENABLED : MF_GRAYED));
+}
+
 void CUDlgSnsLevel::OnCancel() {
-    if (m_bAdjusting) {
-        KillTimer(kAdjustTimerId);
-        m_bAdjusting = false;
-        EndWaitCursor();
-    }
+    // Close is greyed while the scanner adjusts, and Escape waits as long.
+    if (m_bAdjusting) return;
     KillTimer(kPollTimerId);
     m_nTimerId = 0;
     Release();

@@ -64,6 +64,8 @@ private:
     void PollAdjust();
     void FinishAdjust(bool statusFailed, bool timedOut, BYTE endCode);
     void Release();
+    // Adjust, Close and the close box while a run is (not) under way.
+    void EnableForRun(BOOL idle);
     void StartPolling();
 
     int m_nAdjustPolls = 0;

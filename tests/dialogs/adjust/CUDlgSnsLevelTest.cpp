@@ -331,7 +331,7 @@ TEST_F(SensorLevelDialog, AnAdjustmentThatFailsEndsBoundedWithTheScannerReleased
          [](emu::ScannerEmulator& s) {
              s.Faults().CheckConditionOnPage(kVendorWrite, kExecutePage, kHardwareFault);
          },
-         IDOK, {""}, true, false, false},
+         IDOK, {""}, true, true, false},
         {"never_idle", [](emu::ScannerEmulator& s) { NextRunOf(s, emu::RunEnd::NeverIdle); }, IDOK, {kFailed}, true,
          false, false},
         {"hardware_error", [](emu::ScannerEmulator& s) { NextRunOf(s, emu::RunEnd::HardwareError); }, IDOK,
@@ -383,19 +383,31 @@ TEST_F(SensorLevelDialog, AFailedStatusLookStopsTheRunAndThePolling) {
     });
 }
 
-TEST_F(SensorLevelDialog, CloseDuringAnAdjustmentIsHandledAtOnceAndReleasesTheScanner) {
-    Open(1);
-    NextRunEnds(emu::RunEnd::NeverIdle);
+// The scanner adjusts by itself: the dialog is not left before the run has
+// ended and its levels are shown. Close and the close box are greyed, and a
+// Close or Escape that arrives meanwhile is refused.
+TEST_F(SensorLevelDialog, CloseWaitsForTheRunningAdjustmentToEnd) {
+    const Bytes page = Words18({100, 110, 120, 30, 40, 50});
+    Open(1, page);
     messages->Expect(kClean, IDOK);
+    const Bytes adjusted = emu::AdjustedSensorLevels(page);
     const INT_PTR result = RunDialog([&](Dlg& dlg, DialogTester& t) {
         EXPECT_TRUE(t.Click(kAdjust));
         ASSERT_TRUE(t.FireTimer(Dlg::kAdjustTimerId));
-        EXPECT_EQ(dlg.m_bReserved, 1);
-        // Close arrives as a posted message while the scanner still adjusts.
+        EXPECT_FALSE(t.Enabled(IDCANCEL));
+        EXPECT_FALSE(t.CloseEnabled());
         t.Window().PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         t.Pump();
-        EXPECT_FALSE(t.IsOpen());
+        ASSERT_TRUE(t.IsOpen());
+        t.PressEscape();
+        ASSERT_TRUE(t.IsOpen());
+        EXPECT_EQ(dlg.m_bReserved, 1);
+        WatchRun(t, Dlg::kAdjustPollLimit);
+        const int wait = (adjusted[6] << 8) | adjusted[7];
+        EXPECT_EQ(t.Text(Id(IDC_STATIC_SNSLEV_WAIT_ILLUM)), std::to_string(wait));
         EXPECT_EQ(dlg.m_bReserved, 0);
+        EXPECT_TRUE(t.CloseEnabled());
+        EXPECT_TRUE(t.Click(IDCANCEL));
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_FALSE(scanner->ReservedBy().has_value());

@@ -73,8 +73,10 @@ BOOL PutShadingImage(CScannerInfo& scanner, int* reservedFlag, ShadingFlashComma
                      std::span<const ShadingWritePiece> pieces, std::span<const BYTE> image) {
     if (!PlanFits(command, address, pieces, image)) return RefusePlan(address, pieces);
     scanner.EnterMaintenanceMode();
-    // A reservation the caller holds stays with the caller; one taken here
-    // is given back whatever the writes do.
+    // The flash is written only with the scanner reserved, on every model,
+    // so that no other program's commands come between its pieces. A
+    // reservation the caller holds stays with the caller; one taken here is
+    // given back whatever the writes do.
     const bool held = ScannerReserved == 1 || (reservedFlag != nullptr && *reservedFlag != 0);
     if (!held) {
         if (!ReserveScanner(&scanner)) return 0;

@@ -759,6 +759,9 @@ int CUDlgSetShipment::RunSequence() {
     if (s.IsModelCode67to85()) {
         // The restart ends the scanner's session: let go of it before.
         Release();
+        // The settings take effect with the restart: a scanner that is not
+        // back has not been seen to take them, so the sequence is not
+        // Complete.
         if (!m_waitForRestart || !m_waitForRestart(m_bDestinationCtrl ? 1 : 0)) return stop(IDS_SHIPMENT_STEP_RESTART);
         if (!ReserveScanner(m_pScanner)) return kStopped;
         m_bReserved = 1;

@@ -6,7 +6,8 @@
 #include "platform/ProfileFile.h"
 
 void DebugSettings::ReadDebugSettings() {
-    const std::string path = ModuleDirText(TRUE) + "Dorvik.ini";
+    // Without a known program folder no file is read: every field takes its default.
+    const std::string path = ProgramFolderFilePath("Dorvik.ini");
 
     // One reading of the file answers all the keys: the same values as a
     // profile read per key, without reading the file 33 times.

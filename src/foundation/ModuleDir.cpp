@@ -9,8 +9,13 @@
 namespace {
 
 // The folder part of the program's path; false when it has no separator.
+// Only a full path names the program: anything else is no folder at all.
 bool ProgramFolder(BOOL withSlash, std::string& folder) {
     folder = GetProgramFilePath();
+    if (folder.empty() || folder.front() != '/') {
+        folder.clear();
+        return false;
+    }
     const size_t slash = folder.rfind('/');
     if (slash == std::string::npos) return false;
     folder.resize(withSlash ? slash + 1 : slash);
@@ -44,4 +49,10 @@ std::string ModuleDirText(BOOL withSlash) {
     std::string folder;
     ProgramFolder(withSlash, folder);  // without a separator the whole path stays
     return folder;
+}
+
+std::string ProgramFolderFilePath(const char* name) {
+    std::string folder;
+    if (!ProgramFolder(TRUE, folder)) return {};
+    return folder + name;
 }

@@ -16,5 +16,11 @@ char* GetModuleDir(char* dest, int size, BOOL withSlash);
 char* GetExeDir(char* dest, int size, BOOL withSlash);
 
 // The program's folder whole, however long, for building the path of a file
-// that lies in it (a folder cut to a buffer would name another file).
+// that lies in it (a folder cut to a buffer would name another file). Empty
+// when the program's path cannot be told.
 std::string ModuleDirText(BOOL withSlash);
+
+// The full path of the file of that name in the program's folder; the empty
+// text when the folder cannot be told: the name alone would be a file of the
+// current folder, which anyone may have filled when it is shared.
+std::string ProgramFolderFilePath(const char* name);

@@ -105,8 +105,9 @@ void ReadIndicatorSettings(IndicatorSettings& settings) {
 
 BOOL ReadErrLogFolderIni(char path[MAX_PATH]) {
     // The whole folder: one cut to a buffer would name another folder's file.
-    const std::string file = ModuleDirText(TRUE) + "ErrLogFolder.ini";
-    if (!PathExists(file)) return FALSE;
+    // Without a known program folder there is no such file.
+    const std::string file = ProgramFolderFilePath("ErrLogFolder.ini");
+    if (file.empty() || !PathExists(file)) return FALSE;
     GetPrivateProfileStringA("Setup", "errLogFolder", "", path, MAX_PATH, file.c_str());
     return path[0] != '\0' ? TRUE : FALSE;
 }

@@ -30,7 +30,8 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
-    if (!fileName || !*fileName) return FALSE;
+    // A bare name never names a file of the current folder.
+    if (!fileName || fileName[0] != '/') return FALSE;
     if (!section) return (!key && !value) ? TRUE : FALSE;  // the all-null form only flushes
     const std::string_view sectionName = TrimProfileBlanks(section);
     if (sectionName.empty() || HasLineBreak(sectionName) ||

@@ -166,9 +166,15 @@ struct CachedFile {
 std::mutex g_cacheMutex;
 std::list<CachedFile> g_cache;  // most recently used first
 
+// A profile is named by its full path. A bare name meant the system's own
+// folder to the programs these files were written for, never the current
+// folder, which need not be the user's own: here it names no file.
+bool IsFullPath(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
 }  // namespace
 
 std::shared_ptr<const ProfileFile> ProfileFile::Read(const std::string& path) {
+    if (!IsFullPath(path)) return std::make_shared<ProfileFile>();
     FileIdentity before;
     const bool exists = Identify(path, before);
     if (exists) {
@@ -209,7 +215,8 @@ void ProfileFile::SetSettleSecondsForTesting(int seconds) {
 ProfileFile::ProfileFile(std::string bytes) : m_bytes(std::move(bytes)) { Parse(); }
 
 bool ProfileFile::Load(const std::string& path) {
-    const bool ok = ReadWholeFile(path, m_bytes);
+    m_bytes.clear();
+    const bool ok = IsFullPath(path) && ReadWholeFile(path, m_bytes);
     Parse();
     return ok;
 }

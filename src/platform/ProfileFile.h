@@ -49,15 +49,17 @@ public:
     ProfileFile(const ProfileFile&) = delete;
     ProfileFile& operator=(const ProfileFile&) = delete;
 
-    // Reads and parses the file; false when it cannot be read (the profile is
-    // then empty, so every query gives its default).
+    // Reads and parses the file; false when it cannot be read or the path is
+    // not a full one (the profile is then empty, so every query gives its
+    // default).
     bool Load(const std::string& path);
 
     // The file as it stands now, parsed. A file that has not changed since
     // it was last parsed is not read again: its device, inode, size and
     // change times must all match, and only files last changed well before
     // they were read are kept, so that a change within the file system's
-    // time granularity can never go unseen. A missing file gives an empty
+    // time granularity can never go unseen. A missing file, or a path that
+    // is not a full one (never a file of the current folder), gives an empty
     // profile.
     static std::shared_ptr<const ProfileFile> Read(const std::string& path);
     // How long a file must have been left unchanged before its parsed copy

@@ -10,6 +10,7 @@ namespace {
 
 std::mutex g_overrideMutex;
 std::string g_folderOverride;
+bool g_unknown = false;
 
 std::string ReadExeLink() {
     std::vector<char> buffer(PATH_MAX + 1);
@@ -23,6 +24,7 @@ std::string ReadExeLink() {
 std::string GetProgramFilePath() {
     std::string real = ReadExeLink();
     std::lock_guard<std::mutex> lock(g_overrideMutex);
+    if (g_unknown) return {};
     if (g_folderOverride.empty()) return real;
     const size_t slash = real.rfind('/');
     const std::string name = slash == std::string::npos ? real : real.substr(slash + 1);
@@ -34,4 +36,9 @@ std::string GetProgramFilePath() {
 void SetProgramFolderForTesting(const std::string& folder) {
     std::lock_guard<std::mutex> lock(g_overrideMutex);
     g_folderOverride = folder;
+}
+
+void SetProgramFileUnknownForTesting(bool unknown) {
+    std::lock_guard<std::mutex> lock(g_overrideMutex);
+    g_unknown = unknown;
 }

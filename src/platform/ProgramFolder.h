@@ -11,3 +11,6 @@ std::string GetProgramFilePath();
 // non-empty folder, GetProgramFilePath gives a file of the program's name in
 // that folder; the empty text restores the real one.
 void SetProgramFolderForTesting(const std::string& folder);
+// Tests make the program's file unknown, as when /proc/self/exe cannot be
+// read: GetProgramFilePath then gives the empty text until it is set false.
+void SetProgramFileUnknownForTesting(bool unknown);

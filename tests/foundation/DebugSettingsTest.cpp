@@ -139,6 +139,21 @@ TEST_F(DebugSettingsTest, ModuleDirWithAndWithoutSeparator) {
     EXPECT_STREQ(buffer, "/opt/hf");
 }
 
+using DebugSettingsWithoutAProgramFolderTest = UnknownProgramFolderTest;
+
+TEST_F(DebugSettingsWithoutAProgramFolderTest, NoFileOfTheCurrentFolderIsRead) {
+    // A Dorvik.ini planted where the program was started would move the
+    // flash address of the shading data and switch on factory modes.
+    current.Write("Dorvik.ini",
+                  "[Debug]\nShadingDataAddress=0x1000\nShipment=1\nCarriageTest=3\nPowerOffMinMinute=7\n");
+    EXPECT_EQ(ModuleDirText(TRUE), "");
+    const DebugSettings s = Read();
+    EXPECT_EQ(s.ShadingDataAddress, -1);
+    EXPECT_EQ(s.Shipment, 0);
+    EXPECT_EQ(s.CarriageTest, -1);
+    EXPECT_EQ(s.PowerOffMinMinute, 15);
+}
+
 }  // namespace
 
 }  // namespace debug_settings_test

@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
 #include "platform/StatusIndicator.h"
+#include "support/ScopedEnv.h"
 
 namespace persistence_test {
 namespace {
@@ -157,6 +158,27 @@ TEST_F(PersistenceTest, AStandardFolderTooLongForTheRecordIsNeitherCutNorGranted
     ReadIndicatorSettings(s);
     EXPECT_STREQ(s.errLogFolder, "");
     SetProgramFolderForTesting(program.str());
+}
+
+class PersistenceWithoutAProgramFolderTest : public UnknownProgramFolderTest {
+protected:
+    void SetUp() override {
+        UnknownProgramFolderTest::SetUp();
+        // The standard folder cannot be made: the program's folder would be next.
+        home.Write("data/Morvessan", "not a folder");
+    }
+    TempDir home;
+    ScopedEnv config{"XDG_CONFIG_HOME", (home.path() / "config").string()};
+    ScopedEnv data{"XDG_DATA_HOME", (home.path() / "data").string()};
+};
+
+TEST_F(PersistenceWithoutAProgramFolderTest, NoErrLogFolderIniOfTheCurrentFolderIsRead) {
+    current.Write("ErrLogFolder.ini", "[Setup]\nerrLogFolder=/planted\n");
+    char path[MAX_PATH] = "unchanged";
+    EXPECT_FALSE(ReadErrLogFolderIni(path));
+    IndicatorSettings s;
+    ReadIndicatorSettings(s);
+    EXPECT_STREQ(s.errLogFolder, "");  // no folder: no log is written
 }
 
 TEST_F(PersistenceTest, OptionUnitErrorCodeIsReset) {

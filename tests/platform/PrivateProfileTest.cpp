@@ -352,6 +352,31 @@ TEST_F(PrivateProfileTest, LargeFilesFindEveryKeyWhateverItsLengthOrCase) {
     EXPECT_EQ(ReadString(path, "odd", "a`b"), "dflt");  // '`' is not the lower case of '@'
 }
 
+TEST_F(PrivateProfileTest, ANameWithoutAFullPathNamesNoFile) {
+    // A file name without its folder never means the current folder, which
+    // need not be the user's own: such a name reads as a missing file and
+    // cannot be written.
+    const std::filesystem::path before = std::filesystem::current_path();
+    dir.Write("Dorvik.ini", "[Debug]\nShipment=1\n");
+    std::filesystem::current_path(dir.path());
+    struct Case {
+        const char* name;
+    };
+    const Case cases[] = {{"Dorvik.ini"}, {"./Dorvik.ini"}, {""}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetPrivateProfileIntA("Debug", "Shipment", 0, c.name), 0u) << c.name;
+        EXPECT_EQ(ReadString(c.name, "Debug", "Shipment"), "dflt") << c.name;
+        EXPECT_EQ(ProfileFile::Read(c.name)->Find("Debug", "Shipment"), std::nullopt) << c.name;
+        EXPECT_FALSE(WritePrivateProfileStringA("Debug", "Shipment", "2", c.name)) << c.name;
+    }
+    EXPECT_FALSE(WritePrivateProfileStringA("Debug", "Aging", "1", "New.ini"));
+    std::filesystem::current_path(before);
+    EXPECT_EQ(dir.Read("Dorvik.ini"), "[Debug]\nShipment=1\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "New.ini"));
+    // The same file by its full path is read.
+    EXPECT_EQ(GetPrivateProfileIntA("Debug", "Shipment", 0, (dir.path() / "Dorvik.ini").c_str()), 1u);
+}
+
 }  // namespace
 
 }  // namespace private_profile_test

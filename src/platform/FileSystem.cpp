@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,9 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/PrivateUmask.h"
 #include "platform/ProfileFile.h"
+#include "platform/UniqueFd.h"
 
 namespace {
 
@@ -79,7 +82,21 @@ bool IsWritableByOthers(const std::string& path) {
 
 bool CreateFolder(const std::string& path) {
     if (path.empty()) return false;
-    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    int made;
+    {
+        // Exactly 0700 whatever the user's umask: one of 0 or 002 would open
+        // the folder to everyone or the group, one of 0277 close it to its
+        // owner.
+        const PrivateUmask privateUmask;
+        made = ::mkdir(path.c_str(), kOwnFolderMode);
+    }
+    if (made == 0) {
+        // Set once more on the folder made, never through a link put in its
+        // place, for what else may have taken rights away.
+        const UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (folder.valid()) ::fchmod(folder.get(), kOwnFolderMode);
+        return true;
+    }
     return errno == EEXIST && FolderExists(path);
 }
 

@@ -20,7 +20,11 @@ std::string WhyNotPrivateFolder(const std::string& path);
 bool IsWritableByOthers(const std::string& path);
 // Creates one folder (its parent must exist); true when a folder is there
 // afterwards. An entry already in the way (a symbolic link too) is left as it is.
+// A folder made gets exactly kOwnFolderMode whatever the umask: the program
+// makes folders for its user's scans, CSV dumps, logs, reports and error
+// logs, which no other user of the machine needs, nor may change.
 bool CreateFolder(const std::string& path);
+constexpr unsigned kOwnFolderMode = 0700;
 // The name of the folder in `parent` whose name is `name` without regard to
 // ASCII case (of several, the first in name order, so that the choice does
 // not depend on the listing's order); empty when there is none.

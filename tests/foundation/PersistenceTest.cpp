@@ -75,7 +75,7 @@ TEST_F(PersistenceTest, ErrorLogFolderPrecedence) {
     EXPECT_EQ(std::string(s.errLogFolder), standard);  // created and granted
     EXPECT_TRUE(FolderExists(standard));
     // Its owner has full access; nobody else is given anything.
-    EXPECT_EQ(ModeOf(standard) & 0777, NewFolderMode() | 0700u);
+    EXPECT_EQ(ModeOf(standard), 0700u);
 
     // The indicator tool's value wins over the standard folder.
     RegKey key;

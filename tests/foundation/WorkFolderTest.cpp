@@ -12,7 +12,9 @@
 #include <vector>
 #include <string>
 
+#include "foundation/PathUtil.h"
 #include "foundation/WorkFolder.h"
+#include "platform/FileSystem.h"
 #include "support/TempDir.h"
 
 namespace work_folder_test {
@@ -97,10 +99,50 @@ TEST_F(WorkFolderTest, CreatesTheRootAndGrantsTheFolderToItsOwnerOnly) {
     std::string folder;
     ASSERT_TRUE(GetWorkFolder(folder));  // no name: ScanInfo
     EXPECT_EQ(folder, (base / "root/ScanInfo").string());
-    EXPECT_EQ(ModeOf(folder) & 0777, NewFolderMode() | 0700u);
+    EXPECT_EQ(ModeOf(folder), 0700u);
     // A second call takes the folder that is there.
     ASSERT_TRUE(GetWorkFolder(folder, "ScanInfo"));
     EXPECT_EQ(folder, (base / "root/ScanInfo").string());
+}
+
+// The process's umask for the object's life, given back as it was.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : m_before(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(m_before); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t m_before;
+};
+
+TEST_F(WorkFolderTest, FoldersTheProgramMakesAreItsUsersAloneWhateverTheUmask) {
+    // The work folders, the documents folder they lie in, and the error-log
+    // folder with every folder made on its way, under umasks that would
+    // open them to the group or to everyone, or close them to their owner.
+    const std::filesystem::path errLog = base / "data/Morvessan/Document Scanner/Quillstaven";
+    struct Case {
+        mode_t umask;
+    };
+    const Case cases[] = {{0}, {002}, {022}, {077}, {0277}};
+    for (const Case& c : cases) {
+        Prepare();
+        std::filesystem::remove_all(base / "root");
+        std::filesystem::remove_all(base / "docs");
+        {
+            const ScopedUmask mask(c.umask);
+            std::string folder;
+            EXPECT_TRUE(GetWorkFolder(folder, "ScanLog")) << std::oct << c.umask;
+            EXPECT_EQ(GetUserDocumentsFolder(), (base / "docs").string());
+            EXPECT_TRUE(MakeDirectoryPath(errLog.c_str())) << std::oct << c.umask;
+            EXPECT_EQ(NewFolderMode(), 0777u & ~c.umask);  // the umask is the caller's again
+        }
+        for (const std::filesystem::path& made :
+             {base / "root", base / "root/ScanLog", base / "docs", base / "data", base / "data/Morvessan",
+              base / "data/Morvessan/Document Scanner", errLog})
+            EXPECT_EQ(ModeOf(made), 0700u) << made << " umask " << std::oct << c.umask;
+    }
 }
 
 TEST_F(WorkFolderTest, APlantedLinkIsPassedOverAndItsTargetLeftAsItWas) {

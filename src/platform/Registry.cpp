@@ -52,6 +52,9 @@ public:
 
     const std::string& path() const { return m_path; }  // below the hive
     const std::vector<Value>& values() const { return m_values; }
+    // The lines of the key's section that could not be read, in file order.
+    const std::vector<std::string>& unreadable() const { return m_unreadable; }
+    std::vector<std::string>& unreadable() { return m_unreadable; }
 
     const Value* Find(std::string_view name) const {
         const auto it = m_index.find(Folded(name));
@@ -69,12 +72,17 @@ private:
     std::string m_path;
     std::vector<Value> m_values;
     std::unordered_map<std::string, size_t> m_index;  // folded name -> m_values
+    std::vector<std::string> m_unreadable;
 };
 
 // The current user's keys, in the order the store lists them.
 class Store {
 public:
     const std::vector<Key>& keys() const { return m_keys; }
+    // The lines before the first key that could not be read, in file order.
+    const std::vector<std::string>& unreadable() const { return m_unreadable; }
+    std::vector<std::string>& unreadable() { return m_unreadable; }
+    Key& KeyAt(size_t index) { return m_keys[index]; }
 
     const Key* Find(const std::string& path) const {
         const auto it = m_index.find(Folded(path));
@@ -101,6 +109,7 @@ public:
 private:
     std::vector<Key> m_keys;
     std::map<std::string, size_t> m_index;  // folded path -> m_keys, ordered for Exists
+    std::vector<std::string> m_unreadable;
 };
 
 // ---------------------------------------------------------------- store file
@@ -152,6 +161,10 @@ std::string Quote(std::string_view text) {
 
 std::string Serialise(const Store& store) {
     std::string out = "; Registry values of the Morvessan programs for this user.\n";
+    const auto keep = [&out](const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) out.append(line).append("\n");
+    };
+    keep(store.unreadable());
     char hex[16];
     for (const Key& key : store.keys()) {
         out.append("\n[").append(kCurrentUser).append("\\").append(key.path()).append("]\n");
@@ -179,6 +192,9 @@ std::string Serialise(const Store& store) {
             }
             out += '\n';
         }
+        // After the values, so that a header among them that cannot be read
+        // still holds back the lines that followed it.
+        keep(key.unreadable());
     }
     return out;
 }
@@ -227,16 +243,61 @@ bool ParseHexBytes(std::string_view text, std::string& data) {
     return true;
 }
 
+// A value line: its quoted name, '=' and the data in one of the forms
+// Serialise writes. False when the line is not one.
+bool ParseValueLine(std::string_view line, Value& value) {
+    size_t pos = 0;
+    if (!ParseQuoted(line, pos, value.name) || pos >= line.size() || line[pos] != '=') return false;
+    std::string_view rest = line.substr(pos + 1);
+    if (rest.substr(0, 6) == "dword:") {
+        std::string digits(rest.substr(6));
+        char* endp = nullptr;
+        errno = 0;
+        const unsigned long v = std::strtoul(digits.c_str(), &endp, 16);
+        if (digits.empty() || digits.size() > 8 || *endp || errno) return false;
+        const DWORD d = static_cast<DWORD>(v);
+        value.type = REG_DWORD;
+        value.data.assign(reinterpret_cast<const char*>(&d), 4);
+    } else if (!rest.empty() && rest.front() == '"') {
+        size_t p = 0;
+        if (!ParseQuoted(rest, p, value.data) || p != rest.size()) return false;
+        value.type = REG_SZ;
+        value.data += '\0';
+    } else if (rest.substr(0, 4) == "hex:") {
+        if (!ParseHexBytes(rest.substr(4), value.data)) return false;
+        value.type = REG_BINARY;
+    } else if (rest.substr(0, 4) == "hex(") {
+        const size_t close = rest.find("):");
+        if (close == std::string_view::npos) return false;
+        std::string digits(rest.substr(4, close - 4));
+        char* endp = nullptr;
+        const unsigned long type = std::strtoul(digits.c_str(), &endp, 16);
+        if (digits.empty() || *endp || !ParseHexBytes(rest.substr(close + 2), value.data)) return false;
+        value.type = static_cast<DWORD>(type);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 std::atomic<std::uint64_t> g_parses{0};
 
 // A line of the store that cannot be understood is passed over; what can be
 // read of a damaged file is kept. A file edited by hand may name a key twice
 // (its values add up) or a value twice (the last readable line counts, in the
-// place of the first).
+// place of the first). The lines that cannot be read are kept as they are,
+// with the key whose section holds them (before the first key, with the
+// store), and written back with it: a change of one value must not lose what
+// a newer program or a hand edit put there. A header that cannot be read
+// goes with the key before it, and so do the lines under it.
 Store Parse(const std::string& bytes) {
     ++g_parses;
     Store store;
     Key* current = nullptr;
+    std::optional<size_t> holder;  // the key the lines that cannot be read go with; none: the store
+    const auto unreadable = [&](std::string_view line) {
+        (holder ? store.KeyAt(*holder).unreadable() : store.unreadable()).emplace_back(line);
+    };
     size_t start = 0;
     while (start < bytes.size()) {
         size_t end = bytes.find('\n', start);
@@ -247,47 +308,28 @@ Store Parse(const std::string& bytes) {
         if (line.empty() || line.front() == ';') continue;
         if (line.front() == '[') {
             current = nullptr;
-            if (line.back() != ']') continue;
-            std::string_view full = line.substr(1, line.size() - 2);
-            if (full.size() <= kCurrentUser.size() || !EqualsNoCase(full.substr(0, kCurrentUser.size()), kCurrentUser) ||
-                full[kCurrentUser.size()] != '\\')
+            std::string path;
+            if (line.back() == ']') {
+                std::string_view full = line.substr(1, line.size() - 2);
+                if (full.size() > kCurrentUser.size() && EqualsNoCase(full.substr(0, kCurrentUser.size()), kCurrentUser) &&
+                    full[kCurrentUser.size()] == '\\')
+                    path = NormaliseKey(full.substr(kCurrentUser.size() + 1));
+            }
+            if (path.empty()) {
+                unreadable(line);
                 continue;
-            const std::string path = NormaliseKey(full.substr(kCurrentUser.size() + 1));
-            if (path.empty()) continue;
+            }
             current = &store.Get(path);
+            holder = static_cast<size_t>(current - store.keys().data());
             continue;
         }
-        if (!current) continue;
+        if (!current) {
+            unreadable(line);
+            continue;
+        }
         Value value;
-        size_t pos = 0;
-        if (!ParseQuoted(line, pos, value.name) || pos >= line.size() || line[pos] != '=') continue;
-        std::string_view rest = line.substr(pos + 1);
-        if (rest.substr(0, 6) == "dword:") {
-            std::string digits(rest.substr(6));
-            char* endp = nullptr;
-            errno = 0;
-            const unsigned long v = std::strtoul(digits.c_str(), &endp, 16);
-            if (digits.empty() || digits.size() > 8 || *endp || errno) continue;
-            const DWORD d = static_cast<DWORD>(v);
-            value.type = REG_DWORD;
-            value.data.assign(reinterpret_cast<const char*>(&d), 4);
-        } else if (!rest.empty() && rest.front() == '"') {
-            size_t p = 0;
-            if (!ParseQuoted(rest, p, value.data) || p != rest.size()) continue;
-            value.type = REG_SZ;
-            value.data += '\0';
-        } else if (rest.substr(0, 4) == "hex:") {
-            if (!ParseHexBytes(rest.substr(4), value.data)) continue;
-            value.type = REG_BINARY;
-        } else if (rest.substr(0, 4) == "hex(") {
-            const size_t close = rest.find("):");
-            if (close == std::string_view::npos) continue;
-            std::string digits(rest.substr(4, close - 4));
-            char* endp = nullptr;
-            const unsigned long type = std::strtoul(digits.c_str(), &endp, 16);
-            if (digits.empty() || *endp || !ParseHexBytes(rest.substr(close + 2), value.data)) continue;
-            value.type = static_cast<DWORD>(type);
-        } else {
+        if (!ParseValueLine(line, value)) {
+            unreadable(line);
             continue;
         }
         current->Slot(value.name) = std::move(value);

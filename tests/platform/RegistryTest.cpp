@@ -153,12 +153,43 @@ TEST_F(RegistryTest, ADamagedStoreKeepsWhatCanBeRead) {
     EXPECT_EQ(ReadDword("Software\\A", "Good"), 42u);
     EXPECT_EQ(ReadDword("Software\\A", "Bad"), 0xFFFFFFFEu);
     EXPECT_EQ(ReadDword("Software\\A", "Lost"), 0xFFFFFFFEu);
-    // A write keeps the good value and the store becomes clean again.
+    // A write keeps the good value; the lines it cannot read stay as they are.
     RegKey key;
     ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "Software\\A"), ERROR_SUCCESS);
     ASSERT_EQ(key.SetDWORDValue("New", 7), ERROR_SUCCESS);
     EXPECT_EQ(ReadDword("Software\\A", "Good"), 42u);
     EXPECT_EQ(ReadDword("Software\\A", "New"), 7u);
+}
+
+TEST_F(RegistryTest, AChangeKeepsTheLinesItCannotRead) {
+    // Lines a newer program or a hand edit left, which this one cannot
+    // read: before the first key, in a key, under a header it cannot read
+    // (with the lines that follow it) and under another hive's header.
+    WriteStore(std::string("garbage\x01\xff\nWindows Registry Editor Version 5.00\n\n"
+                           "[HKEY_CURRENT_USER\\Software\\A]\r\n\"Good\"=dword:0000002a\r\n\"Bad\"=dword:xyz\r\n"
+                           "\"Half\"=hex:0,\n[broken\n\"Lost\"=dword:1\n"
+                           "[HKEY_LOCAL_MACHINE\\Software\\X]\n\"Other\"=dword:2\n"
+                           "[HKEY_CURRENT_USER\\Software\\B]\n\"Str\"=\"unterminated\n"));
+    const std::string expected =
+        "; Registry values of the Morvessan programs for this user.\n"
+        "garbage\x01\xff\nWindows Registry Editor Version 5.00\n"
+        "\n[HKEY_CURRENT_USER\\Software\\A]\n\"Good\"=dword:0000002a\n\"New\"=dword:00000007\n"
+        "\"Bad\"=dword:xyz\n\"Half\"=hex:0,\n[broken\n\"Lost\"=dword:1\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\X]\n\"Other\"=dword:2\n"
+        "\n[HKEY_CURRENT_USER\\Software\\B]\n\"Str\"=\"unterminated\n"
+        "\n[HKEY_CURRENT_USER\\Software\\C]\n\"X\"=dword:00000001\n";
+    for (int round = 0; round < 2; ++round) {  // the second change finds them again
+        RegKey a, c;
+        ASSERT_EQ(a.Create(HKEY_CURRENT_USER, "Software\\A"), ERROR_SUCCESS);
+        ASSERT_EQ(a.SetDWORDValue("New", 7), ERROR_SUCCESS);
+        ASSERT_EQ(c.Create(HKEY_CURRENT_USER, "Software\\C"), ERROR_SUCCESS);
+        ASSERT_EQ(c.SetDWORDValue("X", 1), ERROR_SUCCESS);
+        EXPECT_EQ(m_config.Read("Morvessan/Registry.reg"), expected) << "round " << round;
+        // Kept, they are still not read as values.
+        EXPECT_EQ(ReadDword("Software\\A", "Good"), 42u);
+        EXPECT_EQ(ReadDword("Software\\A", "Lost"), 0xFFFFFFFEu);
+        EXPECT_EQ(ReadDword("Software\\A", "Other"), 0xFFFFFFFEu);
+    }
 }
 
 TEST_F(RegistryTest, AStoreThatCannotBeReadIsNeverWrittenOver) {

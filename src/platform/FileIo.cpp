@@ -69,9 +69,9 @@ std::optional<std::string> ReadFirstLine(const std::string& path, size_t limit) 
     return text.substr(0, text.find('\n'));
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, size_t limit) {
+bool ReadWholeFile(const std::string& path, std::string& bytes, size_t limit, LinkAtName links) {
     bytes.clear();
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | (links == LinkAtName::Refuse ? O_NOFOLLOW : 0)));
     if (fd.get() < 0) return false;
     struct stat st;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -97,17 +97,20 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, size_t limit) {
     return true;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, LinkAtName links) {
     if (path.empty()) return false;
-    const std::string target = FinalTarget(path);
+    struct stat st;
+    const bool refuse = links == LinkAtName::Refuse;
+    if (refuse && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return false;
+    // The rename replaces the entry at the name itself, whatever it is by then.
+    const std::string target = refuse ? path : FinalTarget(path);
     std::string temp = target + ".XXXXXX";
     UniqueFd fd(::mkstemp(temp.data()));
     if (fd.get() < 0) return false;
     ::fcntl(fd.get(), F_SETFD, FD_CLOEXEC);
 
     mode_t mode;
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0) {
+    if ((refuse ? ::lstat(target.c_str(), &st) : ::stat(target.c_str(), &st)) == 0 && !S_ISLNK(st.st_mode)) {
         mode = st.st_mode & 07777;
     } else {
         mode_t mask = ::umask(0);

@@ -11,10 +11,16 @@
 // Largest settings file read whole; a bigger file is treated as unreadable.
 constexpr size_t kMaxSettingsFileBytes = 64u * 1024u * 1024u;
 
+// What a whole-file read or replacement does with a symbolic link at the
+// file's own name: follow it to the file it names, or refuse it, for a file
+// in a folder that someone other than the program's user may change.
+enum class LinkAtName { Follow, Refuse };
+
 // Reads the whole file into `bytes`. False when it is missing, unreadable,
-// not a regular file or larger than `limit`; `bytes` is then empty.
+// not a regular file or larger than `limit`, or (with Refuse) a symbolic
+// link; `bytes` is then empty.
 bool ReadWholeFile(const std::string& path, std::string& bytes,
-                   size_t limit = kMaxSettingsFileBytes);
+                   size_t limit = kMaxSettingsFileBytes, LinkAtName links = LinkAtName::Follow);
 
 // Reads the first line of a regular file, line end excluded, and at most
 // `limit` bytes of it: what the kernel's attribute files give, where a
@@ -24,9 +30,13 @@ std::optional<std::string> ReadFirstLine(const std::string& path, size_t limit);
 
 // Replaces the file with `bytes`: writes a temporary file beside it, flushes
 // it to disk and renames it over the file. A symbolic link is followed, so
-// the file it names is replaced. An existing file keeps its permissions; a new
-// one gets the default ones. False (and the file unchanged) on any failure.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes);
+// the file it names is replaced; with Refuse, a link at the name is refused
+// (false, the link and its target unchanged), and one put there meanwhile is
+// replaced itself, never its target. An existing file keeps its permissions;
+// a new one gets the default ones. False (and the file unchanged) on any
+// failure.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         LinkAtName links = LinkAtName::Follow);
 
 // Opens a file to write as fopen's "wb" (or "ab" with `append`) does, except
 // that a symbolic link at its name is refused (null, errno ELOOP) instead of

@@ -354,9 +354,10 @@ struct FileVersion {
     }
 };
 
+// Of the entry at the name itself: a link there is a file that cannot be read.
 FileVersion VersionOf(const std::string& path) {
     struct stat st;
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0) return {};
     return FileVersion{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
@@ -366,9 +367,12 @@ class StoreCache {
 public:
     // The store as the file holds it now; parsed again only when the file
     // has changed since.
-    // A file that is there but cannot be read (unreadable, too large)
-    // answers as an empty store, is not kept, and sets `unreadable`: a
-    // change must not write over what it could not read.
+    // A file that is there but cannot be read (unreadable, too large, a
+    // symbolic link) answers as an empty store, is not kept, and sets
+    // `unreadable`: a change must not write over what it could not read.
+    // A link is never followed: the owner of the configuration folder,
+    // when it is not the program's user (root keeping a user's HOME),
+    // could point it at any file, which a change would then replace.
     std::shared_ptr<const Store> Current(const std::string& path, bool* unreadable = nullptr) {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (unreadable) *unreadable = false;
@@ -377,7 +381,7 @@ public:
         const FileVersion version = VersionOf(path);
         if (m_store && m_path == path && m_version == version) return m_store;
         std::string bytes;
-        if (version.exists && !ReadWholeFile(path, bytes)) {
+        if (version.exists && !ReadWholeFile(path, bytes, kMaxSettingsFileBytes, LinkAtName::Refuse)) {
             m_store.reset();
             if (unreadable) *unreadable = true;
             return std::make_shared<const Store>();
@@ -424,7 +428,8 @@ public:
         if (folder.empty()) return;
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        m_fd = UniqueFd(::open((folder + "/Registry.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        // Never through a link at its name, which could make a file anywhere.
+        m_fd = UniqueFd(::open((folder + "/Registry.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!m_fd.valid()) return;
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::milliseconds(kRegistryLockTimeoutMs);
@@ -458,7 +463,7 @@ LONG ChangeStore(Change change) {
     if (unreadable) return ERROR_ACCESS_DENIED;
     change(store);
     const std::string bytes = Serialise(store);
-    if (!WriteFileAtomically(path, bytes)) return ERROR_WRITE_FAULT;
+    if (!WriteFileAtomically(path, bytes, LinkAtName::Refuse)) return ERROR_WRITE_FAULT;
     Cache().Written(path, bytes.size(), std::move(store));
     return ERROR_SUCCESS;
 }

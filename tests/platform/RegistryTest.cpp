@@ -192,6 +192,48 @@ TEST_F(RegistryTest, AChangeKeepsTheLinesItCannotRead) {
     }
 }
 
+// A symbolic link at the name of the store or of its lock, as the owner of
+// the configuration folder can plant for a program run as root with that
+// user's HOME.
+struct LinkCase {
+    const char* what;
+    const char* name;    // the link, in the store's folder
+    const char* target;  // below the test's folder
+    bool targetExists;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.what; }
+
+class RegistryLinkTest : public RegistryTest, public testing::WithParamInterface<LinkCase> {};
+
+TEST_P(RegistryLinkTest, IsNeverFollowed) {
+    const LinkCase& c = GetParam();
+    const std::string kept = "[HKEY_CURRENT_USER\\Software\\A]\n\"Secret\"=dword:00000005\n";
+    const std::filesystem::path target = m_config.path() / c.target;
+    if (c.targetExists) m_config.Write(c.target, kept);
+    std::filesystem::create_directories(m_config.path() / "Morvessan");
+    std::filesystem::create_symlink(target, m_config.path() / "Morvessan" / c.name);
+    {
+        RegKey key;
+        EXPECT_NE(key.Create(HKEY_CURRENT_USER, "Software\\A"), ERROR_SUCCESS);
+        EXPECT_NE(key.SetDWORDValue("Secret", 9), ERROR_SUCCESS);
+    }
+    // The file the link names is neither read, changed nor made.
+    EXPECT_EQ(ReadDword("Software\\A", "Secret"), 0xFFFFFFFFu);
+    if (c.targetExists)
+        EXPECT_EQ(m_config.Read(c.target), kept);
+    else
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target)));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_config.path() / "Morvessan" / c.name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PlantedLinks, RegistryLinkTest,
+    testing::Values(LinkCase{"the store to another file", "Registry.reg", "victim.reg", true},
+                    LinkCase{"the store to a file not there", "Registry.reg", "made.reg", false},
+                    LinkCase{"the lock to a file not there", "Registry.lock", "made.lock", false}),
+    [](const testing::TestParamInfo<LinkCase>& info) { return "Case" + std::to_string(info.index); });
+
 TEST_F(RegistryTest, AStoreThatCannotBeReadIsNeverWrittenOver) {
     // A store larger than any settings file is read: its values are not
     // seen, and a change must not replace it by the change alone.

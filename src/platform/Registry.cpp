@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "platform/FileIo.h"
+#include "platform/FileSystem.h"
 #include "platform/ProfileFile.h"
 #include "platform/UniqueFd.h"
 
@@ -126,6 +126,16 @@ std::string StoreFolder() {
     }
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     return base + "/Morvessan";
+}
+
+// Each missing folder of the path, made as the user's own (CreateFolder):
+// the store holds the user's counters and chosen scanner.
+void MakeFolders(const std::string& folder) {
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = slash == std::string::npos ? folder : folder.substr(0, slash);
+        if (!FolderExists(part)) CreateFolder(part);
+        if (slash == std::string::npos) break;
+    }
 }
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
@@ -426,8 +436,7 @@ public:
     StoreLock() {
         const std::string folder = StoreFolder();
         if (folder.empty()) return;
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
+        MakeFolders(folder);
         // Never through a link at its name, which could make a file anywhere.
         m_fd = UniqueFd(::open((folder + "/Registry.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!m_fd.valid()) return;

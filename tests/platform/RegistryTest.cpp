@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -233,6 +234,25 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{"the store to a file not there", "Registry.reg", "made.reg", false},
                     LinkCase{"the lock to a file not there", "Registry.lock", "made.lock", false}),
     [](const testing::TestParamInfo<LinkCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(RegistryTest, TheStoresFoldersAreItsUsersAloneWhateverTheUmask) {
+    // The configuration folder is missing too: both are made on the first change.
+    struct Case {
+        mode_t umask;
+    };
+    const Case cases[] = {{0}, {002}, {077}};
+    for (const Case& c : cases) {
+        const std::filesystem::path config = m_config.path() / ("config-" + std::to_string(c.umask));
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);  // given back with the fixture
+        const mode_t before = ::umask(c.umask);
+        RegKey key;
+        const LONG rc = key.Create(HKEY_CURRENT_USER, "Software\\A");
+        ::umask(before);
+        ASSERT_EQ(rc, ERROR_SUCCESS);
+        EXPECT_EQ(ModeOf(config), 0700u) << std::oct << c.umask;
+        EXPECT_EQ(ModeOf(config / "Morvessan"), 0700u) << std::oct << c.umask;
+    }
+}
 
 TEST_F(RegistryTest, AStoreThatCannotBeReadIsNeverWrittenOver) {
     // A store larger than any settings file is read: its values are not

@@ -182,6 +182,9 @@ std::optional<TimedRunStart> OperationModes::AdvanceTimedRun(std::uint64_t now, 
         case RunEnd::HardwareError:
             Finish(status, run.ending.errorCode, 0);
             return std::nullopt;
+        case RunEnd::FinishedHopperEmpty:
+            Finish(status, kEndCodeNoPaper, 1);
+            return run.start;
         default:
             // Only IsTimedRun starts reach here, each with work to finish.
             Finish(status, 0, 1);

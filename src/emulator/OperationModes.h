@@ -57,6 +57,9 @@ constexpr std::uint8_t kEndCodeSystemError = 0x50;
 // How a timed run ends.
 enum class RunEnd {
     Finished,       // idle, status code 0, value 1
+    // idle, status code kEndCodeNoPaper, value 1: the work done, and the
+    // last sheet fed left the hopper empty
+    FinishedHopperEmpty,
     NoPaper,        // idle, status code kEndCodeNoPaper, value 0
     Cancelled,      // idle, status code kEndCodeCancelled, value 0
     HardwareError,  // idle, status code RunEnding::errorCode, value 0

@@ -145,6 +145,8 @@ int CSHRevise::WriteLog(bool variantB, int widthLimit) {
         const std::vector<BYTE>& median;
         const char* labels[3];
     };
+    // Each label names the colour of its channel: red, green, blue, as the
+    // scan read delivers them.
     const Listing listings[] = {
         {FrontStreakPixels, FrontStreakLevels, FrontAverageBytes, MedianFront,
          {"[Front:Red   Pix:%04d Dust:%04d White:%04d Median:%04d]\n",

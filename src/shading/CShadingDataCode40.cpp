@@ -191,9 +191,10 @@ BOOL CShadingDataCode40::GetShadingDataForCheck() {
     if (!m_pScanner) return 0;
     const bool withParamBlocks = HasShadingParamBlock() != 0;
     std::vector<BYTE> image(ImageSize(), 0);
+    // Cleared first: after a failed read the checker shows no earlier data.
+    if (!AllocBuffersFor(withParamBlocks)) return 0;
     m_pScanner->EnterMaintenanceMode();
     if (!ReadWholeArea(image)) return 0;
-    if (!AllocBuffersFor(withParamBlocks)) return 0;
     m_image = std::move(image);
     return IsLayout45() ? UnpackImage45() : UnpackImage();
 }

@@ -183,9 +183,10 @@ BOOL CShadingDataCode42::GetShadingDataForCheck() {
     } catch (const std::bad_alloc&) {
         return 0;
     }
+    // Cleared first: after a failed read the checker shows no earlier data.
+    if (!AllocBuffers()) return 0;
     m_pScanner->EnterMaintenanceMode();
     if (!ReadArea(kCheckReadSize, read)) return 0;
-    if (!AllocBuffers()) return 0;
     m_image.swap(read);
     return UnpackImage();
 }

@@ -367,8 +367,9 @@ int CUDlgAutoAdjust::CheckSensorAdjustProgress() {
         AfxMessageBox(ini.LoadStringEX(IDS_ERR_SCANSTOP), MB_OK);
         return 6;
     }
-    // Only a clean end finishes the adjustment; 16 means the paper ran out.
-    if (end == 0 && status.statusWord == 1 && m_bBusySeen) {
+    // A run seen busy that ends with value 1 finished, on a clean end or with
+    // the hopper left empty (16); 16 with value 0 means the paper ran out.
+    if ((end == 0 || end == 16) && status.statusWord == 1 && m_bBusySeen) {
         ReleaseReservation();
         return 5;
     }

@@ -290,8 +290,8 @@ int CUDlgAutoAdjust::ReduceLinesByPasses(const LineReductionFamily& family) {
         }
     }
 
-    // A set the scanner never measured was not revised: nothing to write.
-    if (!result) return 0;
+    // A last set the scanner never measured was not revised and fails the
+    // run, but what the earlier passes revised is written first.
     if (!family.pack()) return 0;
     if (family.checkComplete() != 1) return 0;
     if (!family.write()) return 0;

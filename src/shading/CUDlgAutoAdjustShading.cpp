@@ -197,8 +197,10 @@ int CUDlgAutoAdjust::CheckShadingProgress() {
         AfxMessageBox(ini.LoadStringEX(IDS_ERR_SCANSTOP), MB_OK);
         return 2;
     }
-    // Only a clean end finishes a pass; a missing paper is asked for below.
-    if (end == 0 && m_bBusySeen && ((value == 1 && m_bIdleSeen) || m_nMode == 6)) {
+    // A pass seen running ends finished on a clean end, and on a missing
+    // paper once its sheet went through and left the hopper empty; a paper
+    // missing before the run got going is asked for below.
+    if ((end == 0 || end == kEndNoPaper) && m_bBusySeen && ((value == 1 && m_bIdleSeen) || m_nMode == 6)) {
         m_nFlatbedState = 0;
         // The second pass of 84 and 85 follows with the scanner still held.
         if (!(m_bIdleSeen && m_nPassesLeft == 2 && In(code, 84, 85))) ReleaseReservation();
@@ -230,7 +232,9 @@ int CUDlgAutoAdjust::CheckShadingProgress() {
     if (row.codeText[0] == '\0') return 0;   // a row that reports no error
     // The flatbed pass ends with the cover open.
     if (In(code, 62, 66) && m_nFlatbedState == 2 && end == kEndDoorOpen) return 1;
-    // Any error row ends the run as a failure, whatever its code.
+    // Any error row ends the run as a failure, whatever its code: the rows
+    // above 0x20 are cover-open, tray-full, dirty-ionizer and system errors,
+    // none of which leaves a finished shading behind.
     m_nFlatbedState = 0;
     ReleaseReservation();
     AfxMessageBox(ini.LoadStringEX(row.messageId) + " " + ini.LoadStringEX(row.remedyId), MB_OK);

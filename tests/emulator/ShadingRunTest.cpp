@@ -159,6 +159,7 @@ TEST_F(TimedRuns, EachEndShowsItsCodeAtItsTime) {
         Page end;
     };
     const Case cases[] = {
+        {"finished, the hopper left empty", {RunEnd::FinishedHopperEmpty}, 40000, {0, emu::kEndCodeNoPaper, 1}},
         {"no paper, at once", {RunEnd::NoPaper}, 0, {0, emu::kEndCodeNoPaper, 0}},
         {"no paper, after the feed", {RunEnd::NoPaper, 3000}, 3000, {0, emu::kEndCodeNoPaper, 0}},
         {"cancelled at the scanner", {RunEnd::Cancelled}, 40000, {0, 10, 0}},

@@ -368,8 +368,20 @@ const EndCase kEnds[] = {
     // The test paper asked for: OK starts the pass again, Cancel gives up.
     {"paper_ok_restarts", 41, 7, 1, Ending(emu::RunEnd::NoPaper), {{"carefully clean", IDOK}, {"feed tray (hopper tray)", IDOK}}, kFinished, 0, 2},
     {"paper_cancel", 41, 7, 1, Ending(emu::RunEnd::NoPaper), {{"carefully clean", IDOK}, {"feed tray (hopper tray)", IDCANCEL}}, kFailed, 1, 1},
-    // Code 16 never finishes a simple shading either.
+    // Code 16 before the run was seen busy finishes no simple shading either.
     {"simple_no_paper", 1, 6, 0, Ending(emu::RunEnd::NoPaper), {{"No Paper! Please set the paper.", IDCANCEL}}, kFailed, 1, 1},
+    // A run that went through and left the hopper empty (16, value 1)
+    // finished: no paper asked for, no further pass.
+    {"simple_hopper_emptied", 1, 6, 0, Ending(emu::RunEnd::FinishedHopperEmpty), {}, kFinished, 0, 1},
+    {"shading_hopper_emptied", 41, 7, 1, Ending(emu::RunEnd::FinishedHopperEmpty), {{"carefully clean", IDOK}}, kFinished, 0, 1},
+    // The second pass of 45 follows a first one that emptied the hopper.
+    {"two_passes_hopper_emptied", 45, 7, 1, Ending(emu::RunEnd::FinishedHopperEmpty), {{"Reference Plate portions", IDOK}}, kFinished, 0, 2},
+    // Once the run was seen busy, 16 finishes a simple shading whatever the
+    // value; a shading still needs the value back at 1, so the paper that
+    // ran out during its run is asked for.
+    {"simple_no_paper_after_busy", 1, 6, 0, emu::RunEnding(emu::RunEnd::NoPaper, 3000), {}, kFinished, 0, 1},
+    {"shading_no_paper_after_busy", 41, 7, 1, emu::RunEnding(emu::RunEnd::NoPaper, 3000),
+     {{"carefully clean", IDOK}, {"feed tray (hopper tray)", IDOK}}, kFinished, 0, 2},
     {"cancelled_at_scanner", 41, 7, 1, Ending(emu::RunEnd::Cancelled), {{"carefully clean", IDOK}, {"User canceled operation.", IDOK}}, kFailed, 2, 1},
     // An error row is a failure with its texts, whatever its code.
     {"system_error", 41, 7, 1, Ending(emu::RunEnd::HardwareError, 0x31),
@@ -527,7 +539,8 @@ TEST_F(AutoAdjustRoad, ChartAdjustmentOnTheEmulatorsChart) {
 }
 
 // The double-feed sensor adjustment: started with {0x83, 0}, finished on a
-// clean end; a missing paper is asked for and the adjustment started again.
+// clean end or on an end that left the hopper empty (16, value 1); a
+// missing paper is asked for and the adjustment started again.
 TEST_F(AutoAdjustRoad, SensorAdjustment) {
     ASSERT_TRUE(Open(22));
     const Seen seen = RunMode(11, 0, 0, 0, nullptr, "sensor");
@@ -535,6 +548,12 @@ TEST_F(AutoAdjustRoad, SensorAdjustment) {
     EXPECT_EQ(seen.endText, kFinished);
     EXPECT_EQ(StartCommands(), (std::vector<Bytes>{{0x83, 0x00}}));
     EXPECT_EQ(result, 0);
+    ExpectReleased();
+
+    NextRunsEnd({Ending(emu::RunEnd::FinishedHopperEmpty)});
+    const Seen emptied = RunMode(11);
+    EXPECT_EQ(emptied.endText, kFinished);
+    EXPECT_EQ(StartCommands(), (std::vector<Bytes>{{0x83, 0x00}}));
     ExpectReleased();
 
     NextRunsEnd({Ending(emu::RunEnd::NoPaper)});

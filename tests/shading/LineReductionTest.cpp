@@ -20,10 +20,15 @@
 #include "ModelRoadFixture.h"
 #include "device/commands/CommandConventions.h"
 #include "device/commands/ImageCommands.h"
+#include "device/commands/VendorWriteCommands.h"
 #include "emulator/DeviceRuntime.h"
 #include "emulator/ShadingSheetSource.h"
+#include "platform/BigEndian.h"
 #include "platform/ui/DialogTester.h"
 #include "shading/CSHRevise.h"
+#include "shading/CShadingDataCode40.h"
+#include "shading/CShadingDataCode42.h"
+#include "shading/CShadingDataCode62.h"
 #include "shading/CUDlgAutoAdjust.h"
 #include "shading/ShadingResource.h"
 #include "support/EmulatedTime.h"
@@ -417,6 +422,166 @@ TEST_F(LineReductionRoad, WiderLaterReadFailsThePass) {
     EXPECT_EQ(messages->shown().back().type & 0xF0, MB_ICONSTOP);
     ExpectReleased();
 }
+
+// ---------------------------------------------------------------- an unmeasured last set
+
+// A stretch of the flash the run wrote, from the area's address.
+struct Span {
+    DWORD offset;
+    DWORD length;
+    bool operator==(const Span&) const = default;
+};
+void PrintTo(const Span& s, std::ostream* os) { *os << std::hex << "{0x" << s.offset << ", 0x" << s.length << "}"; }
+
+// Every flash write of the run, contiguous ones joined; `bytes` receives
+// what was written at each offset below its size.
+std::vector<Span> WrittenSpans(DWORD area, std::vector<BYTE>& bytes) {
+    std::vector<Span> spans;
+    for (const WireCommand& c : WireLog::Get().Commands()) {
+        Span s{};
+        if (c.cdb.size() > 5 && c.cdb[0] == kVendorWrite && c.cdb[2] == kFlashWritePage)
+            s = {be::Get24(c.cdb.data() + 3) - area, c.dataLength};
+        else if (c.cdb.size() > 9 && c.cdb[0] == kFlashWrite32)
+            s = {be::Get32(c.cdb.data() + 3) - area, be::Get24(c.cdb.data() + 7)};
+        else
+            continue;
+        for (size_t i = 0; i < c.dataOut.size() && s.offset + i < bytes.size(); ++i) bytes[s.offset + i] = c.dataOut[i];
+        if (!spans.empty() && spans.back().offset + spans.back().length == s.offset)
+            spans.back().length += s.length;
+        else
+            spans.push_back(s);
+    }
+    return spans;
+}
+
+struct UnmeasuredCase {
+    const char* name;
+    int model;
+    int passes;
+    std::vector<Span> spans;  // the write, from the area's address
+    WORD erased;              // the value of a set never measured
+    Span erasedRun;           // a run of the unmeasured set in the write, all 0xFF (length 0: not looked at)
+};
+
+const UnmeasuredCase kUnmeasured[] = {
+    // Code40: the user half (planes 2 and 3) in one write; the 600-dpi
+    // front red run opens plane 3, 5184 values of 10 bits.
+    {"m41_code40_600_unmeasured", 41, 2, {{0x20000, 0x20000}}, 0x3FF, {0x30000, 6912}},
+    // Code42: the user half (planes 6-11) in pieces; the grey pass comes
+    // last, its front grey words open plane 10, 5184 words.
+    {"m42_code42_grey_unmeasured", 42, 3, {{0x60000, 0x60000}}, 0xFFFF, {0xA0000, 10368}},
+    // Code62: the 300-dpi user plane, then the 600-dpi one right after it.
+    {"m62_code62_600_unmeasured", 62, 2, {{0xC0000, 0xC0000}}, 0x3FF, {0, 0}},
+};
+
+void PrintTo(const UnmeasuredCase& c, std::ostream* os) { *os << c.name; }
+
+class LineReductionUnmeasured : public LineReductionRoad, public ::testing::WithParamInterface<UnmeasuredCase> {
+protected:
+    // The user data as the revision reads it: `use` gets the 300-dpi front
+    // red gains (the first pass revises them), the front and back arrays
+    // by which the last pass tells a set never measured, and how many
+    // entries of those count; with `write` the arrays go back to the flash.
+    template <class Use>
+    void WithUserSets(int model, bool write, Use use) {
+        if (model == 41) {
+            using C = CShadingDataCode40;
+            C d;
+            d.Init(&info);
+            ASSERT_EQ(d.GetShadingData(), 1);
+            area = d.GetAddress();
+            use(d.ArrayOf(C::SideArray(C::USER_300_FRONT, C::RED)),
+                std::vector<std::span<WORD>>{d.ArrayOf(C::SideArray(C::USER_600_FRONT, C::RED)),
+                                             d.ArrayOf(C::SideArray(C::USER_600_BACK, C::RED))},
+                C::kLine600);
+            if (write) {
+                EXPECT_EQ(d.PackForRevise(), 1);
+                EXPECT_EQ(d.WriteShadingImage(), 1);
+            }
+            d.FreeBuffers();
+        } else if (model == 42) {
+            using C = CShadingDataCode42;
+            C d;
+            d.Init(&info);
+            ASSERT_EQ(d.GetShadingData(), 1);
+            area = d.GetAddress();
+            use(d.ArrayOf(C::USER_300, C::FRONT, C::RED),
+                std::vector<std::span<WORD>>{d.ArrayOf(C::USER_GREY, C::FRONT, C::GREY),
+                                             d.ArrayOf(C::USER_GREY, C::BACK, C::GREY)},
+                C::kPixels600);
+            if (write) {
+                EXPECT_EQ(d.PackForRevise(), 1);
+                EXPECT_EQ(d.WriteShadingImage(), 1);
+            }
+            d.FreeBuffers();
+        } else {
+            using C = CShadingDataCode62;
+            C d;
+            d.Init(&info);
+            ASSERT_EQ(d.GetShadingData(), 1);
+            area = d.GetAddress();
+            // The 600-dpi set's front and back red of both revision steps.
+            use(d.ArrayOf(C::UserItem(1)),
+                std::vector<std::span<WORD>>{d.ArrayOf(C::UserItem(30)), d.ArrayOf(C::UserItem(33)),
+                                             d.ArrayOf(C::UserItem(46)), d.ArrayOf(C::UserItem(49))},
+                size_t{5184});
+            if (write) {
+                EXPECT_EQ(d.PackForRevise(), 1);
+                EXPECT_EQ(d.WriteShadingImage(), 1);
+            }
+            d.FreeBuffers();
+        }
+    }
+    static size_t CountOf(std::span<const WORD> a, size_t entries, WORD value) {
+        const auto used = a.first(std::min(a.size(), entries));
+        return static_cast<size_t>(std::count(used.begin(), used.end(), value));
+    }
+    DWORD area = 0;
+};
+
+// The last pass finds its set never measured and revises nothing: the
+// earlier passes' revision is still written, the unmeasured set goes back
+// as it was, and the run reports the failure.
+TEST_P(LineReductionUnmeasured, EarlierRevisionIsWrittenThenTheRunFails) {
+    const UnmeasuredCase& c = GetParam();
+    Parameters("ReadCount=1\n");
+    ASSERT_TRUE(Open(c.model, Streaks()));
+    // The scanner uses its user data, whose last set was never measured.
+    ASSERT_EQ(SetShadingSource(info.hostAdapterId, info.targetId, 1), 1);
+    WithUserSets(c.model, true, [&](std::span<WORD>, std::vector<std::span<WORD>> last, size_t entries) {
+        for (std::span<WORD> a : last) std::fill_n(a.begin(), std::min(a.size(), entries), c.erased);
+    });
+    std::vector<WORD> before;
+    WithUserSets(c.model, false, [&](std::span<WORD> first, std::vector<std::span<WORD>> last, size_t entries) {
+        before.assign(first.begin(), first.end());
+        for (std::span<WORD> a : last) ASSERT_EQ(CountOf(a, entries, c.erased), entries);
+    });
+
+    CSHRevise engine(c.model);
+    ExpectPrompts(c.passes);
+    EXPECT_EQ(Reduce(engine), kFailed);
+    EXPECT_EQ(result, 5);
+    std::vector<BYTE> written(0x200000, 0);
+    EXPECT_EQ(WrittenSpans(area, written), c.spans);
+    for (DWORD i = 0; i < c.erasedRun.length; ++i) {
+        if (written[c.erasedRun.offset + i] == 0xFF) continue;
+        ADD_FAILURE() << "byte 0x" << std::hex << c.erasedRun.offset + i << " of the unmeasured run";
+        break;
+    }
+    ExpectReleased();
+
+    // Read back: the streak pixels of the 300-dpi set revised, the last set
+    // still never measured.
+    WithUserSets(c.model, false, [&](std::span<WORD> first, std::vector<std::span<WORD>> last, size_t entries) {
+        ASSERT_EQ(first.size(), before.size());
+        for (const std::int32_t pixel : PixelsAt(300))
+            EXPECT_NE(first[static_cast<size_t>(pixel)], before[static_cast<size_t>(pixel)]) << "pixel " << pixel;
+        for (std::span<WORD> a : last) EXPECT_EQ(CountOf(a, entries, c.erased), entries);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, LineReductionUnmeasured, ::testing::ValuesIn(kUnmeasured),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- failures
 

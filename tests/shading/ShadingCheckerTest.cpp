@@ -238,6 +238,35 @@ TEST_F(ShadingChecker, EachFamilyFindsTheSpikeInItsOwnLayout) {
     }
 }
 
+// Get Data whose read fails on codes 40-43: the check runs on the arrays
+// the failed read left cleared, so the previous read's spike, its dust
+// pixel and its curve are gone: flat curves, no dust.
+TEST_F(ShadingChecker, FailedGetDataChecksClearedArrays) {
+    for (const int code : {41, 42}) {
+        SCOPED_TRACE(code);
+        Dorvik("");
+        ASSERT_GE(OpenWithSpikes(code), 0);
+        CDlgShadingChecker dlg;
+        dlg.SetScanner(&info);
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            ASSERT_EQ(t.Text(IDC_STATIC_MAX_DIFF_G), "0100 [P:1001]");
+            // Every flash read of the next Get Data fails; the command
+            // layer says so.
+            scanner->Faults().CheckConditionOnPage(0xE0, 0x96, {.key = 4, .asc = 0x44}, 1);
+            messages->Expect("", IDOK);
+            ASSERT_TRUE(t.Click(IDC_BUTTON_GET));
+            EXPECT_EQ(t.Text(IDC_STATIC_MAX_DIFF_G), "0000 [P:0000]");
+            EXPECT_EQ(t.Text(IDC_STATIC_NUM_DIFF_G), "0000");
+            EXPECT_TRUE(dlg.m_dust[1].dustPixels.empty());
+            ASSERT_EQ(dlg.GraphPointCount(), 2592);
+            const std::vector<POINT>& green = dlg.GraphPoints(1);
+            EXPECT_EQ(green[kSpike].y, green[kSpike - 1].y) << "the old spike is still drawn";
+            EXPECT_EQ(green[kSpike].y, 0) << "a cleared array has the highest coefficient";
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+    }
+}
+
 TEST_F(ShadingChecker, ModelsWithoutACheckerLayoutAreRefusedUnread) {
     for (const int code : {62, 55, 57, 47}) {
         SCOPED_TRACE(code);

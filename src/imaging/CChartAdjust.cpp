@@ -196,9 +196,14 @@ std::optional<double> CChartAdjust::MeasureHorizontal(bool toChartCentre) const 
     if (s.bEffectiveSkew && (toChartCentre || (code != 42 && code != 43))) {
         const auto skew = ProbeSkew();
         if (!skew) return std::nullopt;
-        // The side lines lie this far above the chart's centre, about which
-        // a skewed chart turns: they shift sideways by that distance times
-        // the slope the top line shows.
+        // The position wanted is the chart's middle line at the chart's
+        // centre: an image of a turned sheet then lies off as far one way
+        // above that point as the other way below it. The side lines are
+        // read near the leading edge, `rise` above the centre, where the
+        // turn has moved them sideways by that distance times the slope the
+        // top line shows (to the left when the top line rises to the
+        // right). How far apart across the sheet they lie does not enter:
+        // a turn moves every point at one height sideways alike.
         const Int rise = s.AdjustPaperLenght / 2 - (s.AdjustLeftLine_Y1 + s.AdjustLeftLine_Y2) / 2;
         shift = Int{skew->y1 - skew->y2} * rise / (s.AdjustTopLine_X2 - s.AdjustTopLine_X1);
     }
@@ -221,12 +226,14 @@ std::optional<double> CChartAdjust::MeasureVerticalPosition(bool compensate) con
     const auto top =
         m_pScanRead->FindLineRowFromTop(x1, P(s.AdjustTopLine_Y - 80), x2, P(s.AdjustBottomLine_Y + 80));
     if (!top || *top > P(s.AdjustTopLine_Y + 80)) return std::nullopt;
-    // The bottom line's middle, as the top line's: its lower edge would put
-    // the mean a quarter of a line width too low. The search starts at the
-    // lowest row the line may lie on, so only the upper bound needs a look.
+    // The top line counts by its middle, the bottom line by its lowest black
+    // row, met first from below: the point the scanners' vertical values
+    // are set to, a quarter of the bottom line's width below the point
+    // halfway between the lines' middles.
     const auto bottom =
-        m_pScanRead->FindLineRowFromTop(x1, P(s.AdjustBottomLine_Y - 80), x2, P(s.AdjustBottomLine_Y + 80));
-    if (!bottom || *bottom > P(s.AdjustBottomLine_Y + 70)) return std::nullopt;
+        m_pScanRead->FindLineRowFromBottom(x1, P(s.AdjustTopLine_Y - 80), x2, P(s.AdjustBottomLine_Y + 80));
+    if (!bottom || *bottom < P(s.AdjustBottomLine_Y - 80) || *bottom > P(s.AdjustBottomLine_Y + 70))
+        return std::nullopt;
     LONG h = (*top + *bottom) / 2;
     if (compensate) h = Compensate(h, values[V::PaperLength]);
     const int t = PixelsToTenthsUp(P(s.AdjustTopLine_Y + (s.AdjustBottomLine_Y - s.AdjustTopLine_Y) / 2) - h);
@@ -346,16 +353,18 @@ std::optional<double> CChartAdjust::MeasureFlatbedVerticalPosition(bool compensa
     const auto Q = [R](double mm) { return static_cast<LONG>(std::trunc(R * mm * 10 / 254 + 0.5)); };
     const auto top = m_pScanRead->FindLineRowFromTop(Q(103), Q(22), Q(107), Q(256));
     if (!top || *top > Q(38)) return std::nullopt;
-    // The middle of the bottom line, as on the feeder's chart; the search
-    // starts at its lowest row (240 mm), so that bound always holds.
-    const auto bottom = m_pScanRead->FindLineRowFromTop(Q(103), Q(240), Q(107), Q(256));
-    if (!bottom || *bottom > Q(255)) return std::nullopt;
+    // The bottom line by its lowest black row, as on the feeder's chart.
+    const auto bottom = m_pScanRead->FindLineRowFromBottom(Q(103), Q(22), Q(107), Q(256));
+    if (!bottom || *bottom < Q(240) || *bottom > Q(255)) return std::nullopt;
     const double length = values[V::FlatbedLength];
     LONG e = (*top + *bottom) / 2;
     if (compensate) e = Compensate(e, length);
     const LONG g = static_cast<LONG>(std::trunc(R * 16.68 * 10 / 254 + 0.5));
-    // Uncompensated, the page was scanned under the stored length already:
-    // taking its stretch of g off as well would count it twice.
+    // The scanner stretches the flatbed image from the carriage's start, g
+    // above the image's first row. A page scanned without length correction
+    // (the full run) is stretched here as the new length will stretch it,
+    // lead-in included. Alone, the page was scanned under the stored length,
+    // lead-in included: taking that stretch off again would count it twice.
     const int t = PixelsToTenthsUp(Q(139) - e - (compensate ? Compensate(g, length) - g : 0));
     if (t < -100 || t > 100) return std::nullopt;
     return t * 0.1;

@@ -355,6 +355,10 @@ int CUScanRead::TakePageSizeAfterScan(DWORD pixelsPerLine, DWORD lines) {
 
 int CUScanRead::ReadImageData(BYTE* buffer, DWORD size, int resolution, int bits, int bothSides) {
     if (buffer == nullptr || !DibBitCountSupported(bits)) return 0;
+    // A 1-bit line whose pixels are no multiple of 8 comes padded to whole
+    // bytes. Counted without the padding byte, each line would be taken from
+    // one byte further ahead of where it begins than the line before, and
+    // the page would shear.
     m_bytesPerLine = static_cast<DWORD>(DibLineBytes(m_pixels, bits));
     m_rowStride = static_cast<DWORD>(DibStride(m_pixels, bits));
     // Back lines of a scanner without a back page have nowhere to go: dropped.
@@ -429,6 +433,7 @@ int CUScanRead::ReadBinaryPage() {
     const bool alternating = IsAlternatingFamily(code);
     const bool backWanted = m_frontOnly == 0;
     if (backWanted) m_lines = m_lines > m_topOffset ? m_lines - m_topOffset : 0;
+    // Padded to whole bytes, as in ReadImageData.
     m_bytesPerLine = static_cast<DWORD>(DibLineBytes(m_pixels, 1));
     m_rowStride = static_cast<DWORD>(DibStride(m_pixels, 1));
     if (m_bytesPerLine == 0) return 0;

@@ -77,6 +77,7 @@ TEST_F(AdjustValuesRoad, EachLayoutCarriesItsFieldsAndKeepsTheOthers) {
         int asCode;  // built on another model's pages; 0: the model's own
         std::vector<int> values;
         std::vector<int> options;
+        std::vector<int> zeroed = {};  // written as 0, so read back as 0
     };
     const std::vector<int> first5 = {V::FrontH, V::FrontV, V::BackH, V::BackV, V::PaperLength};
     auto with = [&first5](std::vector<int> more) {
@@ -96,9 +97,10 @@ TEST_F(AdjustValuesRoad, EachLayoutCarriesItsFieldsAndKeepsTheOthers) {
          with({V::FlatbedLength, V::FlatbedH, V::FlatbedV, V::PaperEnd}),
          {V::DfCentre, V::DfLeft, V::DfRight, V::DfFrequency}},
         {"16 bytes", 17, 0, first5, {V::DfCentre, V::DfLeft, V::DfRight}},
-        // Model 29's flatbed bytes go back as they were read, never as zeros.
-        {"16 bytes, extended, model 29", 28, 29, with({V::FlatbedLength, V::FlatbedH, V::FlatbedV}),
-         {V::DfCentre, V::DfLeft, V::DfRight, V::DfFrequency}},
+        // Model 29 has no flatbed: it reads the flatbed bytes but is sent
+        // zeros there.
+        {"16 bytes, extended, model 29", 28, 29, first5, {V::DfCentre, V::DfLeft, V::DfRight, V::DfFrequency},
+         {V::FlatbedLength, V::FlatbedH, V::FlatbedV}},
         {"16 bytes with widths", 22, 0, with({V::FrontWidth, V::BackWidth, V::PaperEnd}), {V::DfCentre}},
         {"24 bytes", 62, 0,
          with({V::FlatbedLength, V::FlatbedH, V::FlatbedV, V::FrontWidth, V::BackWidth, V::PaperEnd}),
@@ -119,7 +121,8 @@ TEST_F(AdjustValuesRoad, EachLayoutCarriesItsFieldsAndKeepsTheOthers) {
         ASSERT_EQ(back.Read(), 1);
         for (int i = 0; i < V::ValueCount; ++i) {
             const bool carried = std::find(c.values.begin(), c.values.end(), i) != c.values.end();
-            EXPECT_NEAR(back.values[i], carried ? written.values[i] : kKept, 1e-9) << "value " << i;
+            const bool zeroed = std::find(c.zeroed.begin(), c.zeroed.end(), i) != c.zeroed.end();
+            EXPECT_NEAR(back.values[i], carried ? written.values[i] : zeroed ? 0.0 : kKept, 1e-9) << "value " << i;
         }
         for (int i = 0; i < V::OptionCount; ++i) {
             const bool carried = std::find(c.options.begin(), c.options.end(), i) != c.options.end();

@@ -4,6 +4,7 @@
 // run can fail leaves the scanner's values as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -121,9 +122,11 @@ ADJUST_VALUE_SET Preset() {
 // The chart's lines at exact pixels, one pixel thick, for the arithmetic
 // of the measurements: the top line at the two skew probes and at the
 // middle column, the bottom line at the middle column, the side lines and a
-// stray black column in the side lines' band. 0: not there.
+// stray black column in the side lines' band. 0: not there. The bottom line
+// may be thicker: it then runs from `bottom` down to `bottomLast`.
 struct ChartPixels {
     LONG topAtX1 = 0, topAtX2 = 0, topAtMiddle = 0, bottom = 0, left = 0, right = 0, stray = 0;
+    LONG bottomLast = 0;
 };
 
 // Chart tenths of a millimetre to pixels, as the analysis converts them.
@@ -144,7 +147,7 @@ std::vector<std::array<LONG, 4>> ChartRectangles(const ChartPixels& c, int dpi) 
     row(c.topAtX1, 800);
     row(c.topAtX2, 1300);
     row(c.topAtMiddle, 1050);
-    row(c.bottom, 1050);
+    if (c.bottom) r.push_back({P(1020), c.bottom, P(1080), std::max(c.bottom, c.bottomLast)});
     column(c.left);
     column(c.right);
     column(c.stray);
@@ -257,9 +260,10 @@ TEST_F(ChartAdjustRoad, FullRunUndoesThePlacementAndASecondRunKeepsIt) {
 }
 
 // A chart only turned, with lines 1.6 mm thick: the scanner is in
-// adjustment, so every position comes out 0. The side lines shift with the
-// turn about the chart's centre, and the vertical position takes both
-// lines' middles.
+// adjustment, so every horizontal position comes out 0. The side lines
+// shift with the turn about the chart's centre. The vertical position takes
+// the top line's middle and the bottom line's lowest row, 0.8 mm below its
+// middle: their mean lies 0.4 mm below the chart's.
 TEST_F(ChartAdjustRoad, ATurnedChartWithThickLinesMeasuresNoOffset) {
     for (const int model : {22, 17, 47, 62}) {
         for (const double degrees : {0.4, -0.4}) {
@@ -278,13 +282,14 @@ TEST_F(ChartAdjustRoad, ATurnedChartWithThickLinesMeasuresNoOffset) {
             // uncorrected turn shows as 0.9 mm.
             EXPECT_NEAR(v.values[V::FrontH], 0, 0.35);
             EXPECT_NEAR(v.values[V::BackH], 0, 0.35);
-            // A pixel above rounds up to a tenth; the lower edge of these
-            // lines would show as 0.3 mm.
-            EXPECT_NEAR(v.values[V::FrontV], 0, 0.1 + 1e-9);
-            EXPECT_NEAR(v.values[V::BackV], 0, 0.1 + 1e-9);
+            // -0.4 mm, or -0.3 where the whole rows leave less than that
+            // (truncated toward zero); the bottom line's middle would give
+            // 0.
+            EXPECT_NEAR(v.values[V::FrontV], -0.35, 0.05 + 1e-9);
+            EXPECT_NEAR(v.values[V::BackV], -0.35, 0.05 + 1e-9);
             // The same chart laid on the flatbed (model 62 has one).
             if (model == 62) {
-                EXPECT_NEAR(v.values[V::FlatbedV], 0, 0.1 + 1e-9);
+                EXPECT_NEAR(v.values[V::FlatbedV], -0.35, 0.05 + 1e-9);
             }
         }
     }
@@ -794,6 +799,12 @@ TEST(ChartAdjust, TheMeasurementsArithmeticOnPagesOfKnownLines) {
     });
     const auto right = [&](LONG x) { return with(k400, [x](ChartPixels& c) { c.right = x; }); };
     const auto bottom = [&](LONG y) { return with(k400, [y](ChartPixels& c) { c.bottom = y; }); };
+    const auto bottomRows = [&](LONG first, LONG last) {
+        return with(k400, [first, last](ChartPixels& c) {
+            c.bottom = first;
+            c.bottomLast = last;
+        });
+    };
 
     const struct {
         const char* what;
@@ -848,12 +859,28 @@ TEST(ChartAdjust, TheMeasurementsArithmeticOnPagesOfKnownLines) {
          0.7 + -0.4, 1, -0.4},
         {"-0.7 + 0.4 %: k = 3, 2189 - 7, 7 px = 4.445 + 0.9 -> 0.5", 22, Measured::Vertical, k400, -0.7 + 0.4, 1,
          0.5},
+        // The bottom line counts by its lowest black row, which must lie in
+        // P(2400) = 3780 .. P(2550) = 4016; the top line by its middle.
+        {"bottom line rows 3900-3931: (472 + 3931) / 2 = 2201, -12 px = -7.62 -> -0.7", 22, Measured::Vertical,
+         bottomRows(3900, 3931), 0, 1, -0.7},
+        {"bottom line rows 4009-4016: (472 + 4016) / 2 = 2244, -55 px = -34.925 -> -3.4", 22, Measured::Vertical,
+         bottomRows(4009, 4016), 0, 1, -3.4},
+        {"bottom line rows 4010-4017, lowest below 4016: fails", 22, Measured::Vertical, bottomRows(4010, 4017), 0,
+         1, std::nullopt},
+        {"bottom line rows 3772-3779, lowest above 3780: fails", 22, Measured::Vertical, bottomRows(3772, 3779), 0,
+         1, std::nullopt},
         // The flatbed: Q(139) = 2189, g = int(400 x 166.8 / 254 + 0.5) = 263.
         {"flatbed 0.57 %: e = 2200, comp(263) - 263 = (500 + 1315) / 1000 = 1, 2189 - 2200 - 1 = -12 px = -7.62 "
          "-> -0.7",
          62, Measured::FlatbedVertical, k400, 0.57, 1, -0.7},
         {"flatbed -0.57 %: e = 2178, comp(263) - 263 = -1, 2189 - 2178 + 1 = 12 px = 7.62 + 0.9 -> 0.8", 62,
          Measured::FlatbedVertical, k400, -0.57, 1, 0.8},
+        // The flatbed's bottom line too by its lowest row, in Q(240) = 3780
+        // .. Q(255) = 4016.
+        {"flatbed bottom line rows 3900-3931: e = (472 + 3931) / 2 = 2201, -12 px -> -0.7", 62,
+         Measured::FlatbedVertical, bottomRows(3900, 3931), 0, 1, -0.7},
+        {"flatbed bottom line rows 4010-4017, lowest below 4016: fails", 62, Measured::FlatbedVertical,
+         bottomRows(4010, 4017), 0, 1, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -96,7 +96,9 @@ PageMap MapOf(BYTE modelCode, bool paperEnd, bool writing) {
             map.callerQualifier = true;
             map.options = {{10, V::DfCentre}, {12, V::DfLeft}, {14, V::DfRight}};
             const bool extended = kLayout5Extended.Contains(modelCode);
-            if (extended) {
+            // Model 29 is the sibling without a flatbed: it reports the
+            // flatbed bytes but is sent zeros there and in the paper end.
+            if (extended && !(writing && modelCode == 29)) {
                 map.values.insert(map.values.end(),
                                   {{5, V::FlatbedLength}, {6, V::FlatbedH}, {7, V::FlatbedV}});
                 if (paperEnd) map.values.push_back({8, V::PaperEnd});

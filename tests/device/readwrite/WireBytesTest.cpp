@@ -258,6 +258,9 @@ std::vector<Row> WriteRows() {
                                   {21, 0x69}, {23, 0x6B}}, 24))}},
         {"SetAdjustValues L5 code 13 with paper end", 13, [] { auto v = Numbered(); return SetAdjustValues(0, 0, 13, 1, &v, 1); },
          T(Wr(0x31, {1, 2, 3, 4, 5, 11, 9, 10, 8, 0, 0xD0, 0xD5, 0xD1, 0, 0xD2, 0}, 1))},
+        // 29 has no flatbed: its flatbed and paper-end bytes go out as 0, whatever the flag
+        {"SetAdjustValues L5 code 29", 28, [] { auto v = Numbered(); return SetAdjustValues(0, 0, 29, 1, &v, 1); },
+         T(Wr(0x31, {1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0xD0, 0xD5, 0xD1, 0, 0xD2, 0}, 1))},
         {"SetAdjustValues L5 code 17", 17, [] { auto v = Numbered(); return SetAdjustValues(0, 0, 17, 0, &v, 1); },
          T(Wr(0x31, {1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0xD0, 0xD5, 0xD1, 0, 0xD2, 0}, 1))},
         {"SetAdjustValues L6", 22, [] { auto v = Numbered(); return SetAdjustValues(0, 0, 22, 0, &v, 1); },

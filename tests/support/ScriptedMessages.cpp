@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 ScriptedMessages::ScriptedMessages() : m_previous(SetMessageService(this)) {}
 
 ScriptedMessages::~ScriptedMessages() {
@@ -12,8 +14,9 @@ ScriptedMessages::~ScriptedMessages() {
     EXPECT_TRUE(m_folders.empty()) << "expected folder picker never shown";
 }
 
-ScriptedMessages& ScriptedMessages::Expect(const std::string& textPart, int answer) {
-    m_expected.push_back({textPart, answer});
+ScriptedMessages& ScriptedMessages::Expect(const std::string& textPart, int answer,
+                                           std::function<void()> whileShown) {
+    m_expected.push_back({textPart, answer, std::move(whileShown)});
     return *this;
 }
 
@@ -42,6 +45,7 @@ int ScriptedMessages::ShowMessage(const std::string& text, const std::string& ca
     m_expected.pop_front();
     if (text.find(e.part) == std::string::npos)
         Unanswered("message box \"" + text + "\" does not contain \"" + e.part + "\"");
+    if (e.whileShown) e.whileShown();
     return e.answer;
 }
 

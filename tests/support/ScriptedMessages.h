@@ -11,6 +11,7 @@
 // with an answer nobody chose, and a procedure that asks again until it
 // hears another answer would never end.
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,7 +37,10 @@ public:
     ScriptedMessages& operator=(const ScriptedMessages&) = delete;
 
     // The next box must contain `textPart` (empty: any text); answer `answer`.
-    ScriptedMessages& Expect(const std::string& textPart, int answer = IDOK);
+    // `whileShown`, when given, runs while that box is up, before the answer
+    // (what else happens in the box's own message loop: a timer firing).
+    ScriptedMessages& Expect(const std::string& textPart, int answer = IDOK,
+                             std::function<void()> whileShown = {});
     // The next file picker returns `path` (empty: the user cancels).
     ScriptedMessages& ExpectFile(const std::string& path);
     ScriptedMessages& ExpectFolder(const std::string& path);
@@ -59,6 +63,7 @@ private:
     struct Expected {
         std::string part;
         int answer;
+        std::function<void()> whileShown;
     };
     std::deque<Expected> m_expected;
     std::deque<std::string> m_files;

@@ -527,7 +527,15 @@ void CUDlgDmaTestT6630R::OnButtonDmaTestStart() {
         AppendStatus("\r\n\r\n" + AppIni().LoadStringEX(IDS_Checking) + "\r\n", FALSE);
         if (!m_bRunning) break;
         if (!m_bReserved) {
-            if (!ReserveScanner(m_pScanner)) break;
+            if (!ReserveScanner(m_pScanner)) {
+                // The test ends here, as when the pattern cannot be had:
+                // no summary, the files closed, the dialog idle.
+                m_logFile.reset();
+                m_dumpFile.reset();
+                m_bInRun = 0;
+                OnButtonDmaTestEnd();
+                return;
+            }
             m_bReserved = 1;
         }
         const bool passed = RunPass(pattern, start, size, bank, m_bStopAtError);

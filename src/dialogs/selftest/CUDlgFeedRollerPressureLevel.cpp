@@ -42,8 +42,10 @@ BOOL CUDlgFeedRollerPressureLevel::OnInitDialog() {
     if (!m_pScanner) return TRUE;
     // Only a reservation that was granted is counted as held.
     if (m_bReserved == 0 && ReserveScanner(m_pScanner)) m_bReserved = 1;
-    // A first read that failed leaves the value blank and nothing polling.
-    if (ShowPressureLevel()) m_nTimerId = SetTimer(kPollTimerId, kPollMs);
+    // A first read that failed leaves the value blank; the tick 500 ms
+    // later reads once more, and a second failure ends the polling.
+    ShowPressureLevel();
+    m_nTimerId = SetTimer(kPollTimerId, kPollMs);
     return TRUE;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The live level of the roller pressure sensor, read every 500 ms while
 // the dialog holds the scanner reserved; a failed read blanks the value and
-// ends the polling.
+// ends the polling (a failed first read is tried once more).
 #include "device/model/CScannerInfo.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"

@@ -443,13 +443,6 @@ void CUDlgStartStop::OnTimer(UINT_PTR id) {
     m_nTimerId = SetTimer(kTimerId, kWatchMs);
 }
 
-namespace {
-
-// A run ended by a code no error-table row knows: the code is all there is to say.
-void ShowUnknownEnd(BYTE code) { AfxMessageBox(UnknownTestEndText(code), MB_OK | MB_ICONSTOP); }
-
-}  // namespace
-
 void CUDlgStartStop::WatchTick() {
     CScannerStatus status(m_pScanner);
     if (!status.Read(FALSE, FALSE)) {
@@ -469,10 +462,9 @@ void CUDlgStartStop::WatchTick() {
                 AfxMessageBox(ini.LoadStringEX(row.messageId) + " " + ini.LoadStringEX(row.remedyId),
                               MB_OK | MB_ICONSTOP);
                 return;
+            // A code that no row reports as an error ends nothing: the
+            // watch goes on until STOP.
             case TestRunEnd::Unknown:
-                AbortRun();
-                ShowUnknownEnd(status.statusBytes[0]);
-                return;
             case TestRunEnd::None:
                 break;
         }
@@ -482,11 +474,6 @@ void CUDlgStartStop::WatchTick() {
 
 void CUDlgStartStop::SleepTick() {
     if (m_nOnTime == 0) return;
-    // Standby drops the scanner's connection: nothing reaches it until it
-    // is opened anew, which the opener's reconnection does after the
-    // dialog. The cycle ends here instead of taking that silence for a
-    // communication fault and sending a wake-up that cannot arrive.
-    if (m_bStandbyEntered && m_bRunning) return;
     CScannerStatus status(m_pScanner);
     if (!status.Read(FALSE, FALSE)) {
         OnButtonStop();
@@ -511,11 +498,7 @@ void CUDlgStartStop::SleepTick() {
             OnButtonStop();
             return;
         }
-        if (ending == TestRunEnd::Unknown) {
-            ShowUnknownEnd(status.statusBytes[0]);
-            OnButtonStop();
-            return;
-        }
+        // Any other code ends nothing: the cycle goes on.
     }
     int phase = m_nOnTime;
     if (m_nOffTime != 0) phase = m_bRunning ? m_nOnTime : m_nOffTime;
@@ -537,12 +520,8 @@ void CUDlgStartStop::SleepTick() {
 void CUDlgStartStop::AbortRun() {
     KillTimer(kTimerId);
     m_nTimerId = 0;
-    // A motor or mode the scanner may still be running is told to stop; a
-    // scanner that can no longer be reached shows its message once more.
-    if (m_bRunning && IsMotorKind() && m_nKind != kKindSleep && m_pScanner) {
-        m_bRunning = 0;
-        SendTestMode();
-    }
+    // Nothing is sent: the scanner has ended the run itself, or it could not
+    // be read, and a stop would only fail and be reported a second time.
     m_bRunning = 0;
     if (m_nKind != kKindSleep) Release();
     UpdateButtons();

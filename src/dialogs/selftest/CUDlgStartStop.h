@@ -85,7 +85,7 @@ private:
     int SendTestMode();
     void UpdateButtons();
     // The scanner ended the run or could not be read: the watch ends and
-    // the session is released; a motor still told to run is stopped.
+    // the session is released; no command is sent.
     void AbortRun();
     void SleepTick();
     void WatchTick();

@@ -124,8 +124,7 @@ void CUDlgWifiRSSI::OnTimer(UINT_PTR id) {
     KillTimer(kWifiPollTimerId);
     if (!m_bRunning) return;
     std::string text;
-    BYTE endCode = 0;
-    const WifiPoll poll = PollWirelessTest(m_pScanner, text, endCode);
+    const WifiPoll poll = PollWirelessTest(m_pScanner, text);
     switch (poll) {
         case WifiPoll::Working:
             if (++m_nPolls < kPollsToFinish) {
@@ -138,9 +137,8 @@ void CUDlgWifiRSSI::OnTimer(UINT_PTR id) {
         case WifiPoll::ReadFailed:
         case WifiPoll::Cancelled:
         case WifiPoll::ErrorRow:
-        case WifiPoll::UnknownEnd:
             StopTest(false);
-            ReportWirelessEnd(poll, text, endCode);
+            ReportWirelessEnd(poll, text);
             return;
         case WifiPoll::Idle: {
             BYTE channel = m_nChannel;

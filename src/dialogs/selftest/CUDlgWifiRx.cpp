@@ -149,15 +149,13 @@ void CUDlgWifiRx::OnTimer(UINT_PTR id) {
     KillTimer(kWifiPollTimerId);
     if (!m_bRunning) return;
     std::string text;
-    BYTE endCode = 0;
-    const WifiPoll poll = PollWirelessTest(m_pScanner, text, endCode);
+    const WifiPoll poll = PollWirelessTest(m_pScanner, text);
     switch (poll) {
         case WifiPoll::ReadFailed:
         case WifiPoll::Cancelled:
         case WifiPoll::ErrorRow:
-        case WifiPoll::UnknownEnd:
             StopTest();
-            ReportWirelessEnd(poll, text, endCode);
+            ReportWirelessEnd(poll, text);
             return;
         case WifiPoll::Working:
         case WifiPoll::Idle:

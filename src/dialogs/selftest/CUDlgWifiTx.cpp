@@ -182,21 +182,20 @@ void CUDlgWifiTx::OnTimer(UINT_PTR id) {
     KillTimer(kWifiPollTimerId);
     if (!m_bRunning) return;
     std::string text;
-    BYTE endCode = 0;
-    const WifiPoll poll = PollWirelessTest(m_pScanner, text, endCode);
+    const WifiPoll poll = PollWirelessTest(m_pScanner, text);
     switch (poll) {
         case WifiPoll::Working:
             SetTimer(kWifiPollTimerId, kWifiPollIntervalMs);
             return;
+        case WifiPoll::Idle:
+            // Finished sending: the watch ends, and the test mode stays on
+            // with the dialog running until STOP or Close switches it off.
+            return;
         case WifiPoll::ReadFailed:
         case WifiPoll::Cancelled:
         case WifiPoll::ErrorRow:
-        case WifiPoll::UnknownEnd:
-        case WifiPoll::Idle:
-            // Finished sending or ended otherwise: the test mode goes off
-            // and the dialog is ready for the next test.
             StopTest();
-            ReportWirelessEnd(poll, text, endCode);
+            ReportWirelessEnd(poll, text);
             return;
     }
 }

@@ -2,7 +2,9 @@
 // The wireless transmitter test: sends the test parameters (channel, rate,
 // band width, short guard interval, burst or continuous), switches the
 // transmit test mode on and watches the status page once a second until
-// STOP, Close or the scanner's end. Without the engineering keyword (or
+// STOP, Close or the scanner's end. An end that reports no error (a burst
+// sent) ends only the watch: the test mode stays on until STOP or Close
+// switches it off. Without the engineering keyword (or
 // [Debug] Aging) only the channel can be chosen, from the short list.
 #include "device/model/CScannerInfo.h"
 #include "foundation/DebugSettings.h"

@@ -1,6 +1,7 @@
 #include "dialogs/selftest/SelfTestRunDialog.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "device/commands/DeviceSession.h"
 #include "device/commands/OperationMode.h"
@@ -113,7 +114,11 @@ void SelfTestRunDialog::StartTest() {
 }
 
 void SelfTestRunDialog::PollTest() {
-    if (!m_bRunning) return;
+    // One status look at a time: a failed read's message box runs its own
+    // message loop, in which this timer fires on; those looks are passed over.
+    if (!m_bRunning || m_bLooking) return;
+    m_bLooking = true;
+    const std::unique_ptr<bool, void (*)(bool*)> looking(&m_bLooking, [](bool* flag) { *flag = false; });
     CScannerStatus status(m_pScanner);
     if (!status.Read(FALSE, FALSE)) {
         // The command layer has said why; the scanner is not told to stop.

@@ -81,5 +81,6 @@ private:
     bool m_bSessionOpen = false;
     bool m_bRunning = false;
     bool m_bWaiting = false;  // the wait cursor shown for a run
+    bool m_bLooking = false;  // a status look is under way
     int m_nPolls = 0;
 };

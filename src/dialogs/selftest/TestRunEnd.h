@@ -1,8 +1,9 @@
 #pragma once
 // What an idle scanner's end code says about a test run, read the same way
 // by every test dialog that watches a run (feed and aging, start/stop,
-// wireless): the error-table row of the code decides, and a code no table
-// holds ends the run as an error does.
+// wireless): the error-table row of the code decides. A code no table holds
+// is told apart: the feed and aging test ends on it as on an error, while
+// the start/stop and wireless watches take it as a row without an error.
 #include <string>
 
 #include "device/model/ErrorCodeTables.h"

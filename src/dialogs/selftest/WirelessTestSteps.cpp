@@ -31,33 +31,31 @@ bool StartWirelessMode(CScannerInfo* scanner, const BYTE* params8, BYTE mode, in
     return SetOperationMode(host, target, mode, 1, 0, 0, 0) != 0;
 }
 
-WifiPoll PollWirelessTest(CScannerInfo* scanner, std::string& text, BYTE& endCode) {
+WifiPoll PollWirelessTest(CScannerInfo* scanner, std::string& text) {
     CScannerStatus status(scanner);
     if (scanner == nullptr || !status.Read(FALSE, FALSE)) return WifiPoll::ReadFailed;
     if (status.scannerState != 0) return WifiPoll::Working;
-    endCode = status.statusBytes[0];
     const ErrorTableRow& row = status.FindErrorEntry();
-    switch (ClassifyTestRunEnd(endCode, row)) {
+    switch (ClassifyTestRunEnd(status.statusBytes[0], row)) {
         case TestRunEnd::Cancelled: return WifiPoll::Cancelled;
         case TestRunEnd::ErrorRow:
             text = AppIni().LoadStringEX(row.messageId) + " " + AppIni().LoadStringEX(row.remedyId);
             return WifiPoll::ErrorRow;
-        case TestRunEnd::Unknown: return WifiPoll::UnknownEnd;
+        // A code no table holds reports no error either: the test has
+        // finished (the search has its result, the receiver counts on).
+        case TestRunEnd::Unknown:
         case TestRunEnd::None: break;
     }
     return WifiPoll::Idle;
 }
 
-void ReportWirelessEnd(WifiPoll poll, const std::string& text, BYTE endCode) {
+void ReportWirelessEnd(WifiPoll poll, const std::string& text) {
     switch (poll) {
         case WifiPoll::Cancelled:
             AfxMessageBox(AppIni().LoadStringEX(IDS_ERR_SCANSTOP));
             return;
         case WifiPoll::ErrorRow:
             AfxMessageBox(text, MB_OK);
-            return;
-        case WifiPoll::UnknownEnd:
-            AfxMessageBox(UnknownTestEndText(endCode), MB_OK | MB_ICONSTOP);
             return;
         case WifiPoll::ReadFailed:
         case WifiPoll::Working:

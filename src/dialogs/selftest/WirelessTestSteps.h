@@ -35,17 +35,16 @@ enum class WifiPoll {
     Working,     // state byte not 0: the scanner still works
     Cancelled,   // idle with end code 0x0A
     ErrorRow,    // idle with an error-table row: its message and remedy in `text`
-    UnknownEnd,  // idle with an end code no error table holds
-    Idle,        // idle with a code whose row reports no error
+    Idle,        // idle with a code that reports no error (no row holds it, or its row has no code text)
 };
 
 // Reads the status page and tells how the test stands; for ErrorRow the
-// text to show, for UnknownEnd the end code.
-WifiPoll PollWirelessTest(CScannerInfo* scanner, std::string& text, BYTE& endCode);
+// text to show.
+WifiPoll PollWirelessTest(CScannerInfo* scanner, std::string& text);
 
-// Tells the user why a test ended for Cancelled, ErrorRow and UnknownEnd
-// (`text` and `endCode` as PollWirelessTest gave them); nothing for the rest.
-void ReportWirelessEnd(WifiPoll poll, const std::string& text, BYTE endCode);
+// Tells the user why a test ended for Cancelled and ErrorRow (`text` as
+// PollWirelessTest gave it); nothing for the rest.
+void ReportWirelessEnd(WifiPoll poll, const std::string& text);
 
 // Switches the test mode `mode` off and frees the scanner, reserving it
 // first unless `reserved` says it is held; clears `reserved`. False when the

@@ -512,10 +512,44 @@ TEST_F(DmaDialog, FullTestEndsWhenTheScannerVanishes) {
         EXPECT_TRUE(t.Click(kErrorStop));  // off: only the lost scanner ends the repeats
         scanner->Faults().VanishAfter(20);
         EXPECT_TRUE(t.Click(kStart));
-        EXPECT_NE(t.Text(kStatus).find("complete:0 error:1 >>>>>>"), std::string::npos) << t.Text(kStatus);
+        // The first pass failed; the second could not reserve the scanner
+        // and ended the test there, without a summary.
+        const std::string box = t.Text(kStatus);
+        EXPECT_NE(box.find("repeat:\t\t2\r\n"), std::string::npos) << box;
+        EXPECT_EQ(box.find(">>>>>>"), std::string::npos) << box;
         EXPECT_TRUE(t.Enabled(kStart));
         EXPECT_TRUE(t.Click(IDCANCEL));
     });
+    scanner->Faults().Clear();
+}
+
+// A pass that cannot reserve the scanner ends the test at once: nothing is
+// sent, no summary goes to the box or the log, and the dialog is idle.
+TEST_F(DmaDialog, FullTestEndsSilentlyWhenThePassCannotReserve) {
+    Open(13);
+    info.memoryMb = 64;
+    WritePrivateProfileStringA("Setup", "DMATESTPatternPath", "", Ini().c_str());
+    WritePrivateProfileStringA("Setup", "DMATESTLogFilePath", File("refused.log").c_str(), Ini().c_str());
+    messages->AllowAny(IDOK);
+    scanner->Faults().CheckConditionOn(kReserveUnit, test_dlg::kHardwareFault);
+    CUDlgDmaTestT6630R dlg;
+    dlg.SetScanner(&info);
+    DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        EXPECT_TRUE(t.Type(kCheckEdit, "16384"));
+        EXPECT_TRUE(t.Type(kRepeatEdit, "3"));
+        EXPECT_TRUE(t.Click(kStart));
+        const std::string box = t.Text(kStatus);
+        EXPECT_NE(box.find("repeat:\t\t1\r\n"), std::string::npos) << box;
+        EXPECT_EQ(box.find(">>>>>>"), std::string::npos) << box;
+        EXPECT_TRUE(t.Enabled(kStart));
+        EXPECT_FALSE(t.Enabled(kStop));
+        EXPECT_TRUE(t.Enabled(IDCANCEL));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(Count(kMemoryWrite) + Count(kMemoryRead), 0);
+    const std::string log = ReadFile(File("refused.log"));
+    EXPECT_NE(log.find("repeat:\t\t1\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find(">>>>>>"), std::string::npos) << log;
     scanner->Faults().Clear();
 }
 

@@ -2,10 +2,11 @@
 // scanners: per kind and model the caption, the radios and the bytes START
 // and STOP send; the motor runs watched on the scanner's clock until the
 // user stops them or the scanner ends them (its panel, an error-table
-// code, a code no table knows); every early end (status unreadable, the
-// scanner gone, a refused start, a busy scanner); Escape mid-run; the LED,
-// display and lamp cycles; the sleep test's phases. Each run leaves the
-// scanner idle and released.
+// code; a code no row reports as an error ends nothing); every early end
+// (status unreadable, the scanner gone, a refused start, a busy scanner),
+// none with a stop command; Escape mid-run; the LED, display and lamp
+// cycles; the sleep test's phases, in sleep and in standby. Each run leaves
+// the scanner idle and released.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -207,9 +208,6 @@ TEST_F(StartStopDialog, TheScannersEndCodeEndsTheRunWithItsMessage) {
     const Case cases[] = {
         {"panel_stop", 0x0A, "User canceled operation."},
         {"jam_row", 0x11, AppIni().LoadStringEX(jam.messageId) + " " + AppIni().LoadStringEX(jam.remedyId)},
-        // A code no table knows still ends the watch.
-        {"unknown_code", 0xE7, "The scanner ended the test. (end code E7h)"},
-        {"end_row_code", 0xFF, "The scanner ended the test. (end code FFh)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,24 +230,47 @@ TEST_F(StartStopDialog, TheScannersEndCodeEndsTheRunWithItsMessage) {
             EXPECT_TRUE(t.Enabled(IDCANCEL));
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
-        // The motor is told to stop as well: the scanner may only have paused.
-        EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{{0x80, 0}, {0x00, 0}}));
+        // The scanner has ended the run itself: nothing more is sent to it.
+        EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{{0x80, 0}}));
     }
 }
 
+// An idle scanner whose end code no row reports as an error (a row without
+// a code text, a code no table holds, the closing row's own code) ends
+// nothing: the watch, or the sleep cycle, goes on silently until STOP.
 TEST_F(StartStopDialog, AnIdleScannerWithAHarmlessCodeKeepsTheWatchGoing) {
-    Open(12);
-    Run(Dlg::kKindHopper, [&](Dlg&, DialogTester& t) {
-        ASSERT_TRUE(t.Click(kStart));
-        emu::StatusPage page = scanner->Status();
-        page.scannerState = 0;
-        page.errorCode[0] = 0x10;  // no paper: a row without a code text
-        scanner->SetStatus(page);
-        Tick(t);
-        EXPECT_TRUE(t.IsTimerSet(Dlg::kTimerId));
-        ASSERT_TRUE(t.Click(kStop));
-        EXPECT_TRUE(t.Click(IDCANCEL));
-    });
+    program.Write("Dorvik.ini", "[Debug]\nsleepOnOffTime=1\n");
+    struct Case {
+        const char* name;
+        BYTE kind;
+        BYTE code;
+        std::vector<Bytes> modes;  // START, the ticks, STOP
+    } cases[] = {
+        {"no_paper_row", Dlg::kKindHopper, 0x10, {{0x8A, 0}, {0x0A, 0}}},
+        {"unknown_code", Dlg::kKindHopper, 0xE7, {{0x8A, 0}, {0x0A, 0}}},
+        {"closing_row_code", Dlg::kKindConveyor, 0xFF, {{0x80, 0}, {0x00, 0}}},
+        // Asleep, awake, asleep again, woken by STOP.
+        {"sleep_unknown_code", Dlg::kKindSleep, 0xE7, {{0x85, 0}, {0x05, 0}, {0x85, 0}, {0x05, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(12);
+        if (c.kind == Dlg::kKindSleep) messages->Expect("On/Off Count = 1");
+        Run(c.kind, [&](Dlg& dlg, DialogTester& t) {
+            ASSERT_TRUE(t.Click(kStart));
+            emu::StatusPage page = scanner->Status();
+            page.scannerState = 0;
+            page.errorCode[0] = c.code;
+            scanner->SetStatus(page);
+            for (int i = 0; i < 4; ++i) Tick(t);
+            EXPECT_TRUE(t.IsTimerSet(Dlg::kTimerId));
+            EXPECT_EQ(dlg.m_bRunning, 1);
+            ASSERT_TRUE(t.Click(kStop));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(Writes(kModePage), c.modes);
+        EXPECT_EQ(messages->pending(), 0u);
+    }
 }
 
 // ---- Early ends ----
@@ -258,20 +279,21 @@ TEST_F(StartStopDialog, EveryEarlyEndLeavesTheScannerReleased) {
     struct Case {
         const char* name;
         std::function<void(emu::ScannerEmulator&)> midRun;
-        bool stopReachesScanner;
+        std::size_t boxes;  // what the command layer says of the failed read
     };
     const Case cases[] = {
         // A scanner that vanished keeps its reservation in the emulator: the
         // last case's scanner is the one the fixture looks at.
-        {"scanner_vanished", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }, false},
+        {"scanner_vanished", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }, 0},
         {"status_unreadable",
          [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault, 1); },
-         true},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open(13);
         messages->AllowAny(IDOK);
+        const std::size_t boxesBefore = messages->shown().size();
         Run(Dlg::kKindExit, [&](Dlg& dlg, DialogTester& t) {
             ASSERT_TRUE(t.Click(kStart));
             Tick(t);
@@ -283,11 +305,10 @@ TEST_F(StartStopDialog, EveryEarlyEndLeavesTheScannerReleased) {
             EXPECT_TRUE(t.Enabled(kStart));
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
-        const std::vector<Bytes> modes = Writes(kModePage);
-        if (c.stopReachesScanner) {
-            EXPECT_EQ(modes, (std::vector<Bytes>{{0x93, 0}, {0x13, 0}}));
-            EXPECT_EQ(scanner->Status().scannerState, 0);
-        }
+        // The run is given up without a stop command, which would only fail
+        // and be said (again).
+        EXPECT_EQ(messages->shown().size() - boxesBefore, c.boxes);
+        EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{{0x93, 0}}));
         scanner->Faults().Clear();
         scanner->WithRuntime([](emu::DeviceRuntime& r) { r.startStop.runningMode = emu::StartStopTestScript::kNone; });
     }
@@ -583,45 +604,76 @@ TEST_F(StartStopDialog, StandbyWithoutCyclingHoldsUntilStopAndMarksTheDroppedCon
     scanner->Disconnect(scanner->Connect());
 }
 
-// The cycling sleep test sends the mode chosen in every phase: Sleep (5)
-// keeps the connection, so its phases alternate while the status is read
-// between them; Standby (16) drops it, so the cycle ends at the first look,
-// silently, with the scanner held in standby and marked for the opener's
-// reconnection, which wakes it.
+// The cycling sleep test sends the mode chosen in every phase, Sleep (5) or
+// Standby (16), and goes on cycling until STOP or Close, whichever mode it
+// began with. The scanner here keeps answering in standby (the phases are
+// read as in sleep); each phase lasts 2 s.
 TEST_F(StartStopDialog, TheCyclingSleepTestUsesTheChosenModeInEveryPhase) {
     program.Write("Dorvik.ini", "[Debug]\nsleepOnOffTime=1\n");
+    enum Step { Sleep, Standby, Start, Look, Stop };
     struct Case {
         const char* name;
-        UINT radio;
+        std::vector<Step> steps;  // then Close
         std::vector<Bytes> modes;
         int standbyEntered;
     } cases[] = {
-        {"sleep", IDC_RADIO_SLEEP, {{0x85, 0}, {0x05, 0}, {0x85, 0}, {0x05, 0}}, 0},
-        {"standby", IDC_RADIO_STANDBY, {{0x90, 0}}, 1},
+        {"sleep", {Sleep, Start, Look, Look, Look, Look, Look, Stop}, {{0x85, 0}, {0x05, 0}, {0x85, 0}, {0x05, 0}}, 0},
+        // STOP rests while Standby is chosen: Close ends the run.
+        {"standby", {Standby, Start, Look, Look, Look, Look, Look}, {{0x90, 0}, {0x10, 0}, {0x90, 0}}, 1},
+        // A Sleep run after a Standby run in the same dialog cycles as well.
+        {"standby_then_sleep",
+         {Standby, Start, Look, Look, Sleep, Stop, Start, Look, Look, Look, Look, Stop},
+         {{0x90, 0}, {0x10, 0}, {0x05, 0}, {0x85, 0}, {0x05, 0}, {0x85, 0}, {0x05, 0}},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open(12, true);
-        if (c.standbyEntered == 0) messages->Expect("On/Off Count = 1");
+        messages->Expect("On/Off Count = 1");
+        const auto answerInStandby = [&] {
+            scanner->WithRuntime([](emu::DeviceRuntime& r) { r.startStop.asleep = false; });
+        };
         Run(Dlg::kKindSleep, [&](Dlg& dlg, DialogTester& t) {
-            ASSERT_TRUE(t.Click(Id(c.radio)));
-            ASSERT_TRUE(t.Click(kStart));
-            for (int i = 0; i < 5 && t.IsTimerSet(Dlg::kTimerId); ++i) Tick(t);
-            EXPECT_EQ(dlg.m_bStandbyEntered, c.standbyEntered);
-            EXPECT_EQ(dlg.m_bRunning, 1);
-            if (c.standbyEntered == 0) {
-                EXPECT_TRUE(t.IsTimerSet(Dlg::kTimerId));
-                ASSERT_TRUE(t.Click(kStop));
-            } else {
-                EXPECT_FALSE(t.IsTimerSet(Dlg::kTimerId));
-                EXPECT_FALSE(t.Enabled(kStop));
+            for (Step step : c.steps) {
+                switch (step) {
+                    case Sleep: ASSERT_TRUE(t.Click(Id(IDC_RADIO_SLEEP))); break;
+                    case Standby: ASSERT_TRUE(t.Click(Id(IDC_RADIO_STANDBY))); break;
+                    case Start: ASSERT_TRUE(t.Click(kStart)); break;
+                    case Look:
+                        ASSERT_TRUE(t.IsTimerSet(Dlg::kTimerId)) << "the cycle goes on";
+                        Tick(t);
+                        break;
+                    case Stop: ASSERT_TRUE(t.Click(kStop)); break;
+                }
+                answerInStandby();
             }
+            EXPECT_EQ(dlg.m_bStandbyEntered, c.standbyEntered);
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
         EXPECT_EQ(Writes(kModePage), c.modes);
         EXPECT_EQ(messages->pending(), 0u);
-        scanner->Disconnect(scanner->Connect());
     }
+}
+
+// A scanner that drops its connection in standby cannot be read at the
+// cycle's first look: the run ends as after any failed look, with STOP
+// (whose wake-up cannot reach it either); the failure is said once.
+TEST_F(StartStopDialog, ACyclingStandbyTheScannerCannotBeReadInEndsAtTheFirstLook) {
+    program.Write("Dorvik.ini", "[Debug]\nsleepOnOffTime=1\n");
+    Open(12, true);
+    messages->Expect("An unexpected communication error occurred.");
+    Run(Dlg::kKindSleep, [&](Dlg& dlg, DialogTester& t) {
+        ASSERT_TRUE(t.Click(Id(IDC_RADIO_STANDBY)));
+        ASSERT_TRUE(t.Click(kStart));
+        Tick(t);
+        EXPECT_FALSE(t.IsTimerSet(Dlg::kTimerId));
+        EXPECT_EQ(dlg.m_bRunning, 0);
+        EXPECT_EQ(dlg.m_bStandbyEntered, 1);
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{{0x90, 0}, {0x10, 0}}));
+    // Opening the scanner anew, as the opener does, wakes it.
+    scanner->Disconnect(scanner->Connect());
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The wireless tests against emulated wireless scanners: the parameters
 // each sends, the test mode switched on at START and off at STOP, Close or
-// the scanner's end, the receive test's packet count and the search's
+// an end the scanner reports as an error (a finished burst waits for STOP),
+// the receive test's packet count and the search's
 // channel and signal as the scanner reports them on its clock, the end
 // codes, a busy scanner, and a stop that cannot reserve the scanner.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -122,14 +124,58 @@ TEST_F(WifiDialog, TransmitterSendsTheFormsParametersAndEndsWithTheBurst) {
             if (c.engineering) {
                 EXPECT_TRUE(t.SaveScreenshot(Shot("tx_running")));
             }
-            // The burst lasts ten seconds on the scanner's clock.
+            // The burst lasts ten seconds on the scanner's clock; then the
+            // watch ends and the test stays on until STOP.
             EXPECT_EQ(Tick(t, 30), 10);
+            EXPECT_EQ(Writes(kModePage), std::vector<Bytes>{kTxOn});
+            EXPECT_EQ(dlg.m_bRunning, 1);
+            EXPECT_FALSE(t.Enabled(kStart));
+            EXPECT_FALSE(t.Enabled(IDCANCEL));
+            EXPECT_TRUE(t.Enabled(kStop));
+            EXPECT_TRUE(t.Click(kStop));
             EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kTxOn, kTxOff}));
             EXPECT_TRUE(t.Enabled(kStart));
             EXPECT_FALSE(t.Enabled(kStop));
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
         EXPECT_EQ(Count(kReleaseUnit), 2);  // after the start, after the stop
+    }
+}
+
+// A burst the scanner ends with a code that reports no error, or with one
+// no table holds, leaves the transmit test on, silently, until STOP
+// switches it off.
+TEST_F(WifiDialog, AFinishedBurstWaitsForStop) {
+    struct Case {
+        const char* name;
+        std::optional<BYTE> code;  // none: 0
+    } cases[] = {
+        {"code_0", std::nullopt},
+        {"no_error_row", 0x0B},
+        {"unknown_code", 0xEE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        if (c.code) Script([&](emu::WirelessTestScript& w) { w.nextEndCode = *c.code; });
+        CUDlgWifiTx dlg;
+        dlg.m_pScanner = &info;
+        const INT_PTR result = DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            EXPECT_TRUE(t.Click(kStart));
+            EXPECT_EQ(Tick(t, 30), 10);
+            EXPECT_FALSE(t.IsTimerSet(kWifiPollTimerId));
+            EXPECT_EQ(dlg.m_bRunning, 1);
+            EXPECT_EQ(dlg.m_bReserved, 1) << "the session is kept for the stop";
+            EXPECT_EQ(Writes(kModePage), std::vector<Bytes>{kTxOn});
+            EXPECT_FALSE(t.Enabled(IDCANCEL));
+            EXPECT_TRUE(t.Click(kStop));
+            EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kTxOn, kTxOff}));
+            EXPECT_EQ(dlg.m_bRunning, 0);
+            EXPECT_EQ(dlg.m_bReserved, 0);
+            EXPECT_TRUE(t.Enabled(kStart));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(result, IDCANCEL);
     }
 }
 
@@ -277,16 +323,16 @@ TEST_F(WifiDialog, AStatusReadRefusedMidRunEndsEachTest) {
     }
 }
 
-// However the scanner ends a test, the test mode goes off, the scanner is
-// released and the dialog says why; an end code no table knows ends it too,
-// in the words of every test; a code whose row reports no error ends nothing.
+// The scanner's panel stop ends the receive test: the test mode goes off,
+// the scanner is released and the dialog says why. A code whose row reports
+// no error, or one no table holds, ends nothing: the packets are counted on.
 TEST_F(WifiDialog, EndCodesEndTheReceiveTestWithTheirMessage) {
     struct Case {
         BYTE code;
         std::string message;  // empty: the test goes on
     } cases[] = {
         {0x0A, "User canceled operation."},
-        {0xEE, "The scanner ended the test. (end code EEh)"},
+        {0xEE, ""},
         {0x0B, ""},
     };
     for (const Case& c : cases) {
@@ -301,6 +347,10 @@ TEST_F(WifiDialog, EndCodesEndTheReceiveTestWithTheirMessage) {
             Script([&](emu::WirelessTestScript& w) { w.nextEndCode = c.code; });
             if (c.message.empty()) {
                 EXPECT_EQ(Tick(t, 5), 5);
+                std::uint32_t heard = 0;
+                Script([&](emu::WirelessTestScript& w) { heard = w.packets; });
+                EXPECT_GT(heard, 0u);
+                EXPECT_EQ(t.Text(kPackets), std::to_string(heard)) << "the count is still read";
                 EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kRxOn}));
                 EXPECT_TRUE(t.Click(kStop));
             } else {
@@ -320,7 +370,13 @@ TEST_F(WifiDialog, SearchStartsByItselfAndShowsChannelAndSignedSignal) {
         signed char channel, signal;
         const char* channelText;
         const char* signalText;
-    } cases[] = {{false, 6, -48, " 6", "-48"}, {true, 11, 12, "11", "12"}};
+        std::optional<BYTE> endCode;  // none: 0
+    } cases[] = {
+        {false, 6, -48, " 6", "-48", std::nullopt},
+        {true, 11, 12, "11", "12", std::nullopt},
+        // An end code no table holds is no error: the result is shown.
+        {true, 3, -7, " 3", "-7", 0xEE},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signalText);
         Open(74);
@@ -328,6 +384,7 @@ TEST_F(WifiDialog, SearchStartsByItselfAndShowsChannelAndSignedSignal) {
             w.foundChannel = c.channel;
             w.strongestSignal = c.signal;
             w.searchMs = 4000;
+            w.nextEndCode = c.endCode;
         });
         CUDlgWifiRSSI dlg;
         dlg.m_pScanner = &info;
@@ -337,7 +394,9 @@ TEST_F(WifiDialog, SearchStartsByItselfAndShowsChannelAndSignedSignal) {
             EXPECT_EQ(Writes(kModePage), std::vector<Bytes>{kSearchOn});
             EXPECT_EQ(dlg.IsWindowEnabled() != FALSE, c.suppressWaitBox);
             EXPECT_FALSE(t.Enabled(IDCANCEL));
-            EXPECT_TRUE(t.SaveScreenshot(Shot(c.suppressWaitBox ? "rssi_searching_no_box" : "rssi_searching")));
+            if (!c.endCode) {
+                EXPECT_TRUE(t.SaveScreenshot(Shot(c.suppressWaitBox ? "rssi_searching_no_box" : "rssi_searching")));
+            }
             EXPECT_EQ(Tick(t, 30), 4);
             EXPECT_EQ(t.Text(static_cast<int>(IDC_STATIC_DATA_CHANNEL)), c.channelText);
             EXPECT_EQ(t.Text(static_cast<int>(IDC_STATIC_DATA_RSSI)), c.signalText);

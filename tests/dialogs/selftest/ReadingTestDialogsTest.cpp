@@ -1,6 +1,7 @@
 // The two reading dialogs against emulated scanners: the roller pressure
 // level polled every 500 ms under a reservation that Close gives back, a
-// failed read blanking the value and ending the polling; and the built-in
+// failed read blanking the value and ending the polling (a failed first
+// read is tried once more); and the built-in
 // clock read as the scanner's clock runs, on the later model's page too,
 // its fields padded with blanks.
 #include <gtest/gtest.h>
@@ -84,6 +85,37 @@ TEST_F(ReadingDialog, AFailedPressureReadBlanksTheValueAndStopsPolling) {
         scanner->Faults().Clear();
         EXPECT_TRUE(t.Click(IDCANCEL));
     });
+}
+
+// A first read that fails blanks the value and is tried once more 500 ms
+// later: a sensor that answers then is polled on; one that fails again
+// stops the polling.
+TEST_F(ReadingDialog, AFailedFirstPressureReadIsTriedOnceMore) {
+    struct Case {
+        const char* name;
+        int failures;  // reads refused from the first
+        const char* shown;
+        bool polling;
+    } cases[] = {
+        {"answers_the_second_time", 1, "801", true},
+        {"fails_again", 2, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(1);
+        messages->AllowAny(IDOK);
+        scanner->Faults().CheckConditionOnPage(kVendorRead, kPressurePage, kHardwareFault, c.failures);
+        Run<CUDlgFeedRollerPressureLevel>([&](CUDlgFeedRollerPressureLevel&, DialogTester& t) {
+            EXPECT_EQ(t.Text(kLevel), "");
+            EXPECT_EQ(t.TimerInterval(CUDlgFeedRollerPressureLevel::kPollTimerId), 500u);
+            ASSERT_TRUE(t.FireTimer(CUDlgFeedRollerPressureLevel::kPollTimerId));
+            EXPECT_EQ(t.Text(kLevel), c.shown);
+            EXPECT_EQ(t.IsTimerSet(CUDlgFeedRollerPressureLevel::kPollTimerId), c.polling);
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(Count(kVendorRead, kPressurePage), 2);
+        scanner->Faults().Clear();
+    }
 }
 
 TEST_F(ReadingDialog, AReservationRefusedIsNotCountedAsHeld) {

@@ -303,6 +303,44 @@ TEST_F(SelfTestDialog, EveryEarlyEndLeavesTheScannerReleased) {
     }
 }
 
+// A status look that fails with a message box: the one-second look fires
+// again while the box waits for its answer, and is passed over (the
+// scanner is not read again, no second box); the answer ends the run.
+TEST_F(SelfTestDialog, AFailedLookShowsOneBoxWhileTheLookFiresOn) {
+    for (const int ionizer : {0, 1}) {
+        SCOPED_TRACE(ionizer ? "ionizer" : "memory");
+        Open(ionizer ? 45 : 13);
+        const auto run = [&](SelfTestRunDialog& dlg, DialogTester& t) {
+            Start(t);
+            Look(t);
+            scanner->Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault);
+            const std::size_t boxesBefore = messages->shown().size();
+            int readsWhileShown = -1;
+            messages->Expect("", IDOK, [&] {
+                const int reads = Count(kVendorRead, kStatusPage);
+                for (int i = 0; i < 3; ++i) {
+                    time->Advance(SelfTestRunDialog::kPollMs);
+                    EXPECT_TRUE(t.FireTimer(SelfTestRunDialog::kPollTimerId));
+                }
+                readsWhileShown = Count(kVendorRead, kStatusPage) - reads;
+            });
+            Look(t);
+            EXPECT_EQ(readsWhileShown, 0);
+            EXPECT_EQ(messages->shown().size() - boxesBefore, 1u);
+            EXPECT_EQ(messages->pending(), 0u);
+            EXPECT_FALSE(dlg.Running());
+            EXPECT_EQ(t.Text(kResult), " ");
+            ExpectIdleButtons(t);
+            scanner->Faults().Clear();
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        };
+        if (ionizer) Run<CUDlgIonizerTest>([&](CUDlgIonizerTest& d, DialogTester& t) { run(d, t); });
+        else Run<CUDlgMemTest>([&](CUDlgMemTest& d, DialogTester& t) { run(d, t); });
+        EXPECT_EQ(Writes(kModePage).size(), 1u) << "no stop sent";
+        time->Advance(60000);  // the run the scanner still had ends by itself
+    }
+}
+
 TEST_F(SelfTestDialog, AStartTheScannerRefusesGivesTheButtonsBack) {
     Open(1);
     messages->AllowAny(IDOK);

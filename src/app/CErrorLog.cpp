@@ -248,7 +248,9 @@ BOOL CErrorLog::ExportErrorLog(const std::string& targetPath) const {
     }
 
     for (const std::string& log : logs) {
-        std::unique_ptr<std::FILE, FileCloser> in(std::fopen(log.c_str(), "rb"));
+        // The log folder may be shared: a link there under a log's name is
+        // refused as an unreadable log, never followed.
+        std::unique_ptr<std::FILE, FileCloser> in(OpenFileToRead(log));
         bool ok = in && writeText("path = " + log + "\r\n");
         char block[1024];
         while (ok) {

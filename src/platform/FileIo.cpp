@@ -140,3 +140,27 @@ std::FILE* OpenFileToWrite(const std::string& path, bool append) {
     }
     return file;
 }
+
+std::FILE* OpenFileToRead(const std::string& path) {
+    int fd = -1;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return nullptr;
+    UniqueFd owned(fd);
+    struct stat st;
+    int error = 0;
+    if (::fstat(owned.get(), &st) != 0) {
+        error = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        error = EINVAL;
+    } else if (std::FILE* file = ::fdopen(owned.get(), "rb")) {
+        owned.release();
+        return file;
+    } else {
+        error = errno;
+    }
+    owned.Close();
+    errno = error;
+    return nullptr;
+}

@@ -44,3 +44,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes,
 // the program overwrite the file it names. New files get the default
 // permissions. Null with errno on any failure.
 std::FILE* OpenFileToWrite(const std::string& path, bool append = false);
+
+// Opens a file to read as fopen's "rb" does, except that a symbolic link at
+// its name is refused (null, errno ELOOP) instead of followed, and so is
+// anything but a regular file (null, errno EINVAL; a pipe is never waited
+// on): in a folder others can write to, a planted link would have the
+// program read, and pass on, the file it names. Null with errno on any
+// failure.
+std::FILE* OpenFileToRead(const std::string& path);

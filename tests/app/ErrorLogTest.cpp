@@ -417,6 +417,23 @@ TEST_F(ErrorLogExport, FileErrorsAreShownWithTheFileConcerned) {
     EXPECT_EQ(ReadLog(), "precious\r\n");
 }
 
+TEST_F(ErrorLogExport, ALinkAtALogsNameIsRefusedAndWhatItNamesIsNotCopied) {
+    // The log folder may be one every user can write to: a link planted
+    // there under a log's name would have the export copy any file the
+    // program can read.
+    program.Write("secret.txt", "not for the export\r\n");
+    for (const char* name : {kErrorLogName, kOldErrorLogName}) {
+        SCOPED_TRACE(name);
+        fs::remove(LogPath(kErrorLogName));
+        fs::remove(LogPath(kOldErrorLogName));
+        fs::create_symlink(program.path() / "secret.txt", LogPath(name));
+        messages.Expect("The file was not written: its name is a symbolic link, which is never followed.\r\n"
+                        "Remove the link or choose another name.\r\nFile: " + LogPath(name));
+        EXPECT_FALSE(log.ExportErrorLog(Target()));
+        EXPECT_EQ(Exported().find("not for the export"), std::string::npos);
+    }
+}
+
 TEST_F(ErrorLog, NoLogIsWrittenThroughALinkAtItsName) {
     // A link where the log or the export's target should be, to a file of
     // the user's elsewhere and to nothing: the file it names is neither

@@ -176,6 +176,66 @@ TEST_F(SettingsCaution, TheCautionDialogsValuesAreWrittenInTheModelsForm) {
     EXPECT_EQ(shownAfter.at(0), "5 (Caution 20000)");
 }
 
+// An arrow steps from the timing the edit holds, however far it lies from
+// where the arrows last stood: on code 71 (through the maintenance dialog)
+// a replace timing typed as 5000 below the opened 1000000 goes up to 5100;
+// on code 12 (the caution dialog alone) a clean timing opened at 1050,
+// below its limit, goes down to the limit 5000 after the range message.
+TEST_F(SettingsCaution, AnArrowStepsFromTheTimingTheEditHolds) {
+    struct Row {
+        const char* name;
+        emu::ModelProfile profile;
+        DWORD clean, replace;  // the cautions the scanner holds
+        int edit, spin;
+        const char* typed;     // none: as opened
+        int press;
+        const char* message;   // shown before the step, if any
+        const char* shown;
+        DWORD cleanAfter, replaceAfter;
+        std::vector<Bytes> writes;  // none checked when empty
+    };
+    const std::vector<Row> rows = {
+        {"code 71, replace typed below the opened timing, up", *emu::ModelProfile::FindByModelCode(71), 100000, 1000000,
+         IDC_EDIT_REPLACECYCLE, IDC_SPIN_REPLACECYCLE, "5000", 1, nullptr, "5100", 100000, 5100, {}},
+        {"code 12, clean opened below its limit, down", *emu::ModelProfile::FindByModelCode(12), 1050, 200000,
+         IDC_EDIT_CLEANCYCLE, IDC_SPIN_CLEANCYCLE, nullptr, -1, "between 5000 and 1000000", "5000", 5000, 200000,
+         // clean 5000, replace 200000
+         {{0x00, 0x00, 0x13, 0x88, 0x00, 0x03, 0x0D, 0x40}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Forget();
+        PowerOn(row.profile, {{"rollers", Rollers(row.clean, row.replace)}, {"counters", Be32s({1000, 0, 5, 6, 0})}});
+        const DialogTester::Script caution = [&](DialogTester& w) {
+            ASSERT_NE(dynamic_cast<CUDlgWarning*>(&w.Window()), nullptr);
+            if (row.typed) {
+                EXPECT_TRUE(w.Type(row.edit, row.typed));
+            }
+            if (row.message) messages->Expect(row.message, IDOK);
+            EXPECT_TRUE(w.Spin(row.spin, row.press));
+            EXPECT_EQ(w.Text(row.edit), row.shown);
+            EXPECT_TRUE(w.Click(IDOK));
+            if (w.IsOpen()) {
+                EXPECT_TRUE(w.Click(IDCANCEL));
+            }
+        };
+        const bool maintenance = row.profile.modelCode == 71;
+        ClickButton(IDC_BUTTON_WARNCNT, maintenance ? DialogTester::Script([&](DialogTester& d) {
+            d.Pump();
+            ASSERT_NE(dynamic_cast<CUDlgRollerMaintenance*>(&d.Window()), nullptr);
+            DialogTester::OnNextModal(caution);
+            EXPECT_TRUE(d.Click(ID_BUTTON_RCYCLE_CHANGE));
+            EXPECT_EQ(d.Text(row.edit), row.shown);
+            EXPECT_TRUE(d.Click(IDOK));
+        }) : caution);
+        if (!row.writes.empty()) {
+            EXPECT_EQ(settings_window::Writes(wire, kRollerWritePage), row.writes);
+        }
+        EXPECT_EQ(Get32(Stored("rollers"), 0), row.cleanAfter);
+        EXPECT_EQ(Get32(Stored("rollers"), 4), row.replaceAfter);
+    }
+}
+
 // After the maintenance dialog's OK the window writes the cautions a second
 // time, in the roller page's form for the model: the 10-byte form with the
 // warning switches, the 12-byte form with the paper-feed caution on codes

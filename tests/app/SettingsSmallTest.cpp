@@ -175,6 +175,10 @@ TEST_F(SettingsSmall, FeedSpeedWrittenAndReadBackAfterARestart) {
         // The maintenance mode (operation mode 5, start 0) entered before the
         // read and before the write; codes 67-85 are always in it.
         std::vector<Bytes> modes = {{0x05, 0x00}, {0x05, 0x00}};
+        // Typed before the presses: a speed outside the limits shows the
+        // range message at the first press, which steps on to the limit.
+        const char* typed = nullptr;
+        const char* message = nullptr;
     };
     const Case cases[] = {
         {33, {0x03, 0x20, 0, 0, 0, 0, 0x12, 0x34}, "800", "PPS", 2, "820", {0x03, 0x34, 0, 0, 0, 0, 0, 0},
@@ -187,9 +191,15 @@ TEST_F(SettingsSmall, FeedSpeedWrittenAndReadBackAfterARestart) {
         {22, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", 7, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent"},
         {84, {0, 60, 0, 0, 0, 0, 0x12, 0x34}, "60", "%", -1, "50", {0, 50, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_84",
          {}},
+        {33, {0x03, 0x20, 0, 0, 0, 0, 0x12, 0x34}, "800", "PPS", 1, "1750", {0x06, 0xD6, 0, 0, 0, 0, 0, 0},
+         "feed_speed_pps", {{0x05, 0x00}, {0x05, 0x00}}, "1800", "between 500 and 1750"},
+        {33, {0x03, 0x20, 0, 0, 0, 0, 0x12, 0x34}, "800", "PPS", -1, "500", {0x01, 0xF4, 0, 0, 0, 0, 0, 0},
+         "feed_speed_pps", {{0x05, 0x00}, {0x05, 0x00}}, "100", "between 500 and 1750"},
+        {22, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.shot);
+        SCOPED_TRACE(std::string(c.shot) + " typed " + (c.typed ? c.typed : "nothing"));
         Forget();
         PowerOn(c.model, {{"feedspeed", c.stored}});
         ClickButton(IDC_BUTTON_FEED_SPEED, [&](DialogTester& t) {
@@ -197,10 +207,17 @@ TEST_F(SettingsSmall, FeedSpeedWrittenAndReadBackAfterARestart) {
             EXPECT_EQ(t.Text(Id(IDC_EDIT_FEED_SPEED)), c.shown);
             EXPECT_EQ(t.Text(Id(IDC_STATIC_FEED_SPEED)), c.unit);
             EXPECT_TRUE(t.SaveScreenshot(Shot(c.shot)));
+            if (c.typed) {
+                EXPECT_TRUE(t.Type(Id(IDC_EDIT_FEED_SPEED), c.typed));
+            }
+            if (c.message) messages->Expect(c.message, IDOK);
             for (int press = 0; press < std::abs(c.presses); ++press)
                 EXPECT_TRUE(t.Spin(Id(IDC_SPIN_FEED_SPEED), c.presses > 0 ? 1 : -1));
             EXPECT_EQ(t.Text(Id(IDC_EDIT_FEED_SPEED)), c.chosen);
             EXPECT_TRUE(t.Click(IDOK));
+            if (t.IsOpen()) {
+                EXPECT_TRUE(t.Click(IDCANCEL));
+            }
         });
         EXPECT_EQ(Writes(wire, kFeedSpeedPage), (std::vector<Bytes>{c.written}));
         EXPECT_EQ(Writes(wire, kOperationModePage), c.modes);

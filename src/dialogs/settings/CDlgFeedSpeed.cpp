@@ -89,12 +89,11 @@ void CDlgFeedSpeed::OnChangeFeedSpeed() {
 }
 
 void CDlgFeedSpeed::OnDeltaposSpinFeedSpeed(NMHDR* header, LRESULT* result) {
-    // The arrows' own position is not the speed: the speed sets it below.
-    *result = 1;
+    *result = 0;
     if (!m_bReady) return;
-    // A typed value out of range is refused with its message; the arrows
-    // then leave it for the user to correct.
-    if (!UpdateData(TRUE)) return;
+    // A typed speed outside the limits shows the range message and is still
+    // taken: the press steps on from it and stops at the limit it lies beyond.
+    UpdateData(TRUE);
     const long long next =
         static_cast<long long>(m_nFeedSpeed) + kStep * reinterpret_cast<const NMUPDOWN*>(header)->iDelta;
     if (next > static_cast<long long>(m_nMax))
@@ -104,7 +103,6 @@ void CDlgFeedSpeed::OnDeltaposSpinFeedSpeed(NMHDR* header, LRESULT* result) {
     else
         m_nFeedSpeed = static_cast<UINT>(next);
     UpdateData(FALSE);
-    m_spin.SetPos(static_cast<int>(m_nFeedSpeed));
 }
 
 void CDlgFeedSpeed::OnOK() {

@@ -522,28 +522,31 @@ static void SetBuddyText(HWND__* spin) {
 void SpinBy(HWND__* spin, int steps) {
     if (steps == 0) return;
     auto* ctrl = static_cast<CSpinButtonCtrl*>(spin->own.get());
-    int direction = steps > 0 ? 1 : -1;
+    // "Up" moves toward the upper bound, whichever way the range runs.
+    const int press = (steps > 0) == (spin->upper >= spin->lower) ? 1 : -1;
     for (int i = 0; i < std::abs(steps); ++i) {
-        int current = ctrl->GetPos32();
-        int low = std::min(spin->lower, spin->upper);
-        int high = std::max(spin->lower, spin->upper);
-        // "Up" moves toward the upper bound, whichever way the range runs.
-        int next = current + (spin->upper >= spin->lower ? direction : -direction);
-        if (next > high) next = (spin->style & UDS_WRAP) ? low : high;
-        if (next < low) next = (spin->style & UDS_WRAP) ? high : low;
-        if (next == current) return;
+        // As the Windows control does, every press is announced, at a range
+        // end too, so that an owner stepping its own value is never left
+        // with a dead arrow; the owner may set the position meanwhile, and
+        // the press then moves on from where the owner put it.
         NMUPDOWN nm{};
         nm.hdr.code = UDN_DELTAPOS;
-        nm.iPos = current;
-        nm.iDelta = next - current;
+        nm.iPos = ctrl->GetPos32();
+        nm.iDelta = press;
         if (spin->NotifyParent(nm.hdr) != 0) return;  // the owner refused the change
         if (!IsLive(spin)) return;
-        spin->pos = next;
-        SetBuddyText(spin);
+        const int low = std::min(spin->lower, spin->upper);
+        const int high = std::max(spin->lower, spin->upper);
+        const int current = spin->pos;
+        long long next = static_cast<long long>(current) + nm.iDelta;
+        if (next > high) next = (spin->style & UDS_WRAP) ? low : high;
+        if (next < low) next = (spin->style & UDS_WRAP) ? high : low;
+        spin->pos = static_cast<int>(next);
+        if (spin->pos != current) SetBuddyText(spin);
         bool horizontal = spin->style & UDS_HORZ;
-        SendScroll(spin, !horizontal, SB_THUMBPOSITION, next);
+        SendScroll(spin, !horizontal, SB_THUMBPOSITION, spin->pos);
         if (!IsLive(spin)) return;
-        SendScroll(spin, !horizontal, SB_ENDSCROLL, next);
+        SendScroll(spin, !horizontal, SB_ENDSCROLL, spin->pos);
     }
 }
 

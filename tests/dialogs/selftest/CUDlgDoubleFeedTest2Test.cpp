@@ -365,8 +365,9 @@ INSTANTIATE_TEST_SUITE_P(Models, DoubleFeedTestSlots, ::testing::ValuesIn(kSlots
                          [](const auto& info) { return std::string(info.param.name); });
 
 // While the test runs every change goes to the scanner at once: the arrows
-// (250 stops at 255 however often they are pressed), a typed level when it
-// loses the focus, and the frequency.
+// (250 stops at 255 however often they are pressed, each press at the top
+// writing 255 again), a typed level when it loses the focus, and the
+// frequency.
 TEST_F(DoubleFeedTest, ChangesWhileRunningAreWrittenAtOnce) {
     ASSERT_NO_FATAL_FAILURE(Open(12, {250, 0x00, 0, 0, 0, 0}));
     Run([&](Dlg& dlg, DialogTester& t) {
@@ -380,8 +381,10 @@ TEST_F(DoubleFeedTest, ChangesWhileRunningAreWrittenAtOnce) {
         EXPECT_TRUE(t.Spin(Id(IDC_SPIN_SENDLEVEL_CENTER), 10));
         EXPECT_EQ(t.Text(Id(IDC_EDIT_SENDLEVEL_CENTER)), "255");
         const std::vector<Bytes> writes = Writes(kSettingsWritePage);
-        ASSERT_EQ(writes.size(), 6u) << "START and five steps up to the top";
-        EXPECT_EQ(writes.back(), (Bytes{255, 0x00}));
+        ASSERT_EQ(writes.size(), 11u) << "START, five steps up to the top and five presses at the top";
+        for (size_t i = 6; i < writes.size(); ++i) EXPECT_EQ(writes[i], (Bytes{255, 0x00})) << i;
+        EXPECT_EQ(writes[5], (Bytes{255, 0x00}));
+        EXPECT_EQ(writes[4], (Bytes{254, 0x00}));
 
         EXPECT_TRUE(t.Type(Id(IDC_EDIT_SENDLEVEL_CENTER), "100"));
         EXPECT_TRUE(t.Focus(Id(IDC_BUTTON_STOP)));

@@ -185,6 +185,62 @@ TEST_F(ControlsTest, SpinKeepsToItsRangeAndFollowsItsBuddy) {
     EXPECT_EQ(spin->GetPos(), 4);
 }
 
+// An owner that steps its own value sets the spin's position while it
+// handles the press: the press moves on from there, and a press at a range
+// end still reaches the owner with its delta, as on Windows.
+TEST_F(ControlsTest, APressReachesTheOwnerAtARangeEndAndMovesOnFromTheOwnersPosition) {
+    struct Case {
+        const char* name;
+        int lower, upper;
+        bool buddy;          // the edit shows the position
+        int start;
+        int press;           // +1 up, -1 down
+        int ownerPos;        // set by the owner during the press; -1 none
+        LRESULT answer;      // nonzero refuses
+        int notifiedPos, notifiedDelta;
+        int after;
+    };
+    const Case cases[] = {
+        {"up at the upper end", 1, 10, true, 10, 1, -1, 0, 10, 1, 10},
+        {"down at the lower end", 1, 10, true, 1, -1, -1, 0, 1, -1, 1},
+        {"reversed range, up at its upper end", 10, 1, true, 1, 1, -1, 0, 1, -1, 1},
+        {"owner's position at the upper end", 1, 10, true, 10, 1, 4, 0, 10, 1, 5},
+        {"owner's position inside the range", 1, 10, true, 6, 1, 2, 0, 6, 1, 3},
+        {"owner's position, press refused", 1, 10, true, 6, 1, 4, 1, 6, 1, 4},
+        {"no buddy: owner's position at the lower end", 1, 10, false, 1, -1, 8, 0, 1, -1, 7},
+    };
+    auto* spin = Item<CSpinButtonCtrl>(IDC_SPIN_COUNT);
+    CWnd* edit = dlg.GetDlgItem(IDC_EDIT_COUNT);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        spin->SetBuddy(c.buddy ? edit : nullptr);
+        spin->SetRange32(c.lower, c.upper);
+        spin->SetPos(c.start);
+        dlg.SetDlgItemText(IDC_EDIT_COUNT, std::to_string(c.start));
+        dlg.m_spinPresses.clear();
+        dlg.m_spinOwnerPos = c.ownerPos;
+        dlg.m_spinAnswer = c.answer;
+        EXPECT_TRUE(t.Spin(IDC_SPIN_COUNT, c.press));
+        EXPECT_EQ(dlg.m_spinPresses.size(), 1u);
+        if (dlg.m_spinPresses.size() != 1u) continue;
+        EXPECT_EQ(dlg.m_spinPresses[0].iPos, c.notifiedPos);
+        EXPECT_EQ(dlg.m_spinPresses[0].iDelta, c.notifiedDelta);
+        EXPECT_EQ(spin->GetPos32(), c.after);
+        if (c.buddy) {
+            EXPECT_EQ(t.Text(IDC_EDIT_COUNT), std::to_string(c.after));
+        }
+        // The next press starts where this one ended.
+        dlg.m_spinPresses.clear();
+        dlg.m_spinOwnerPos = -1;
+        dlg.m_spinAnswer = 0;
+        EXPECT_TRUE(t.Spin(IDC_SPIN_COUNT, c.press));
+        EXPECT_EQ(dlg.m_spinPresses.size(), 1u);
+        if (dlg.m_spinPresses.size() == 1u) {
+            EXPECT_EQ(dlg.m_spinPresses[0].iPos, c.after);
+        }
+    }
+}
+
 TEST_F(ControlsTest, ProgressAndSlider) {
     auto* progress = Item<CProgressCtrl>(IDC_PROGRESS_RUN);
     progress->SetRange32(0, 100);

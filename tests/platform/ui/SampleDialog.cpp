@@ -32,6 +32,7 @@ const MessageMap<CSampleDialog> CSampleDialog::kMessages = {
     ON_EN_CHANGE(IDC_EDIT_NAME, &CSampleDialog::OnChangeName),
     ON_EN_KILLFOCUS(IDC_EDIT_NAME, &CSampleDialog::OnKillfocusName),
     ON_CBN_SELCHANGE(IDC_COMBO_MODE, &CSampleDialog::OnSelchangeMode),
+    ON_NOTIFY(UDN_DELTAPOS, IDC_SPIN_COUNT, &CSampleDialog::OnDeltaposCount),
     ON_MESSAGE(WM_SAMPLE_ADDROW, &CSampleDialog::OnAddRow),
 };
 
@@ -114,6 +115,12 @@ void CSampleDialog::OnCheckEnable() {
 void CSampleDialog::OnChangeName() { ++m_nameChanges; }
 void CSampleDialog::OnKillfocusName() { ++m_nameKillFocus; }
 void CSampleDialog::OnSelchangeMode() { ++m_modeChanges; }
+
+void CSampleDialog::OnDeltaposCount(NMHDR* header, LRESULT* result) {
+    m_spinPresses.push_back(*reinterpret_cast<const NMUPDOWN*>(header));
+    if (m_spinOwnerPos >= 0) static_cast<CSpinButtonCtrl*>(GetDlgItem(IDC_SPIN_COUNT))->SetPos(m_spinOwnerPos);
+    *result = m_spinAnswer;
+}
 
 LRESULT CSampleDialog::OnAddRow(WPARAM wParam, LPARAM) {
     auto* list = static_cast<CListCtrl*>(GetDlgItem(IDC_LIST_RESULTS));

@@ -2,6 +2,7 @@
 // A dialog that uses every kind of control of the layer, written as the
 // program's dialogs are: a constant template, a message map, data exchange.
 #include <string>
+#include <vector>
 
 #include "platform/ui/Controls.h"
 #include "platform/ui/DataExchange.h"
@@ -49,7 +50,13 @@ public:
     int m_ticks = 0;
     int m_lastScrollCode = -1;
     int m_spinScrolls = 0;
+    std::vector<NMUPDOWN> m_spinPresses;  // the count spin's notifications
     bool m_destroyed = false;
+
+    // What the owner of the count spin does with a press: the position it
+    // sets meanwhile (none when negative) and its answer (nonzero refuses).
+    int m_spinOwnerPos = -1;
+    LRESULT m_spinAnswer = 0;
 
     CEdit m_editName;  // bound by DDX_Control
     static const DialogTemplate kTemplate;
@@ -69,6 +76,7 @@ private:
     void OnChangeName();
     void OnKillfocusName();
     void OnSelchangeMode();
+    void OnDeltaposCount(NMHDR* header, LRESULT* result);
     LRESULT OnAddRow(WPARAM wParam, LPARAM lParam);
 
     static const MessageMap<CSampleDialog> kMessages;

@@ -12,6 +12,7 @@
 #include "resources/AppIniFixture.h"
 #include "resources/CSampleDlg.h"
 #include "resources/SampleDlgResource.h"
+#include "support/CommaLocale.h"
 #include "support/ScriptedMessages.h"
 
 namespace data_exchange_test {
@@ -127,6 +128,21 @@ TEST_F(DataExchangeTest, LoadingShowsValuesWithoutChecks) {
     EXPECT_TRUE(messages.shown().empty());
     // Loading limits the edit to the maximum length.
     EXPECT_EQ(static_cast<CEdit*>(m_dlg->GetDlgItem(IDC_EDIT_NAME))->GetLimitText(), 8u);
+}
+
+// Numbers are read, shown and put in prompts with a decimal point also where
+// the user's locale writes a decimal comma: the tests above again under such
+// a locale, in a process of their own.
+TEST(DataExchangeUnderCommaLocale, NumbersKeepTheirDecimalPoint) {
+    if (CommaLocale::ThisRunIsUnderIt()) {
+        CommaLocale::ExpectTakenFromTheEnvironment();
+        return;
+    }
+    const CommaLocale locale;
+    if (!locale.Problem().empty()) GTEST_SKIP() << locale.Problem();
+    locale.ExpectEachPasses({"DataExchangeUnderCommaLocale.NumbersKeepTheirDecimalPoint",
+                             "DataExchangeTest.FailuresShowTheirPromptAndKeepTheFocus",
+                             "DataExchangeTest.GoodValuesAreSaved", "DataExchangeTest.LoadingShowsValuesWithoutChecks"});
 }
 
 // Routines the sample does not use, driven directly.

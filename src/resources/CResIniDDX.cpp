@@ -90,6 +90,19 @@ namespace {
 // What an edit's exchange reads: at most 63 characters of its text.
 constexpr int kScanChars = 63;
 
+// The characters of a text as an edit counts them against its limit (UTF-16
+// units): a letter outside ASCII is one, a character outside the basic plane
+// two.
+size_t EditLength(std::string_view text) {
+    size_t units = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) == 0x80) continue;  // inside a character
+        units += byte >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
 }  // namespace
 
 template <class T>
@@ -206,7 +219,7 @@ void CResIni::DDX_IPAddress(CDataExchange* pDX, int nIDC, DWORD& value) { ::DDX_
 // ---- Validation ---------------------------------------------------------------
 
 void CResIni::DDV_MaxChars(CDataExchange* pDX, const std::string& value, int nChars) {
-    if (pDX->m_bSaveAndValidate && value.size() > static_cast<size_t>(std::max(nChars, 0))) {
+    if (pDX->m_bSaveAndValidate && EditLength(value) > static_cast<size_t>(std::max(nChars, 0))) {
         AfxFailMaxChars(pDX, nChars);
     } else if (pDX->m_hWndLastControl && pDX->m_bEditLastControl) {
         // An edit heeds the first limit, a combo box the second.

@@ -17,6 +17,7 @@
 #include "dialogs/adjust/CUDlgIndvAdjust.h"
 #include "dialogs/adjust/CUDlgManSetAdjust.h"
 #include "imaging/CAdjustValues.h"
+#include "support/CommaLocale.h"
 
 namespace adjust_position_test {
 namespace {
@@ -232,6 +233,46 @@ TEST_F(AdjustPosition, IndividualWritesTheFlatbedValuesToTheirBytes) {
     const Bytes written = {0x1E, 0x0F, 0xF9, 0x04, 0xF4, 0x0B, 0x06, 0xE7, 0x00, 0x00, 0x00, 0x00};
     EXPECT_EQ(writes, std::vector<Bytes>{written});
     ExpectLeftClean();
+}
+
+// A decimal typed into a position field is written as its tenths, and the
+// fields show their values with a decimal point: also under a locale whose
+// numbers have a decimal comma (run again so below).
+TEST_F(AdjustPosition, IndividualWritesATypedDecimalAsItsTenths) {
+    ASSERT_NO_FATAL_FAILURE(Attach(22));
+    std::string shown;
+    ClickButton(IDC_BUTTON_INDADJUST, [&](DialogTester& d) {
+        shown = d.Text(Id(IDC_EDIT_FVPOSOTION));
+        EXPECT_TRUE(d.Type(Id(IDC_EDIT_BVPOSITION), "1.5"));
+        EXPECT_TRUE(d.Click(IDOK));
+    });
+    EXPECT_EQ(shown, "1.5");
+    std::vector<Bytes> writes;
+    for (const WireCommand& c : wire)
+        if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == kAdjustWritePage) writes.push_back(c.dataOut);
+    // Sixteen bytes: front H 3.0 and V 1.5, back H -0.7 and V 1.5 as typed,
+    // length -1.2; front width -0.5 and back width -1.0 at 8 and 9, the
+    // double-feed level at 10 as the scanner held it, paper end 2.5 at 12.
+    const Bytes written = {0x1E, 0x0F, 0xF9, 0x0F, 0xF4, 0x00, 0x00, 0x00,
+                           0xFB, 0xF6, 0x00, 0x00, 0x19, 0x00, 0x00, 0x00};
+    EXPECT_EQ(writes, std::vector<Bytes>{written});
+    ExpectLeftClean();
+}
+
+// A technician whose desktop writes numbers with a decimal comma types and
+// sees the same numbers as any other: the position tests again under such
+// a locale, in a process of their own.
+TEST(AdjustPositionUnderCommaLocale, TypedAndShownValuesKeepTheirDecimalPoint) {
+    if (CommaLocale::ThisRunIsUnderIt()) {
+        CommaLocale::ExpectTakenFromTheEnvironment();
+        return;
+    }
+    const CommaLocale locale;
+    if (!locale.Problem().empty()) GTEST_SKIP() << locale.Problem();
+    locale.ExpectEachPasses({"AdjustPositionUnderCommaLocale.TypedAndShownValuesKeepTheirDecimalPoint",
+                             "AdjustPosition.IndividualWritesATypedDecimalAsItsTenths",
+                             "AdjustPosition.IndividualShowsEachValueInItsFieldAndWritesTheEditAfterOk",
+                             "AdjustPosition.ManualShowsFiveValuesAndWritesThemBackAfterOkWithoutASession"});
 }
 
 // ----------------------------------------------------------------- manual

@@ -12,6 +12,7 @@
 #include "resources/AppIniFixture.h"
 #include "resources/CSampleDlg.h"
 #include "resources/SampleDlgResource.h"
+#include "support/CommaLocale.h"
 #include "support/ScriptedMessages.h"
 
 namespace data_exchange_test {
@@ -127,6 +128,52 @@ TEST_F(DataExchangeTest, LoadingShowsValuesWithoutChecks) {
     EXPECT_TRUE(messages.shown().empty());
     // Loading limits the edit to the maximum length.
     EXPECT_EQ(static_cast<CEdit*>(m_dlg->GetDlgItem(IDC_EDIT_NAME))->GetLimitText(), 8u);
+}
+
+// The length check counts characters as the edit's limit does: a letter
+// outside ASCII is one whatever its bytes, a character outside the basic
+// plane two, as the edit stores it. Whatever the edit took is saved.
+TEST_F(DataExchangeTest, LengthCheckCountsWhatTheEditCounts) {
+    struct Case {
+        const char* typed;
+        const char* saved;
+    };
+    const Case table[] = {
+        {"Grüße aus München", "Grüße au"},  // the edit keeps 8 of them
+        {"€€€€€€€€", "€€€€€€€€"},
+        {"😀😀😀😀", "😀😀😀😀"},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.typed);
+        Reopen();
+        ScriptedMessages messages;  // no box expected
+        EXPECT_TRUE(Save({{IDC_EDIT_NAME, c.typed}}));
+        EXPECT_EQ(m_dlg->m_strName, c.saved);
+    }
+    // One more than the edit takes, driven directly.
+    for (const char* tooLong : {"ÄÖÜäöüßéa", "😀😀😀😀a"}) {
+        SCOPED_TRACE(tooLong);
+        ScriptedMessages messages;
+        messages.Expect("Enter no more than 8 characters.", IDOK);
+        CDataExchange dx(m_dlg.get(), TRUE);
+        EXPECT_THROW(AppIni().DDV_MaxChars(&dx, tooLong, 8), CUserException);
+        EXPECT_EQ(messages.shown().size(), 1u);
+    }
+}
+
+// Numbers are read, shown and put in prompts with a decimal point also where
+// the user's locale writes a decimal comma: the tests above again under such
+// a locale, in a process of their own.
+TEST(DataExchangeUnderCommaLocale, NumbersKeepTheirDecimalPoint) {
+    if (CommaLocale::ThisRunIsUnderIt()) {
+        CommaLocale::ExpectTakenFromTheEnvironment();
+        return;
+    }
+    const CommaLocale locale;
+    if (!locale.Problem().empty()) GTEST_SKIP() << locale.Problem();
+    locale.ExpectEachPasses({"DataExchangeUnderCommaLocale.NumbersKeepTheirDecimalPoint",
+                             "DataExchangeTest.FailuresShowTheirPromptAndKeepTheFocus",
+                             "DataExchangeTest.GoodValuesAreSaved", "DataExchangeTest.LoadingShowsValuesWithoutChecks"});
 }
 
 // Routines the sample does not use, driven directly.

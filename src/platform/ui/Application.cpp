@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -38,6 +39,10 @@ void EnsureApplication() {
     // whose rights may have changed since the run chose it.
     const QtRuntimeFolder qtLook;
     new QApplication(argc, argv);
+    // Qt takes the user's locale from the environment as it starts. The
+    // program's numbers (fields, prompts, logs, the files it writes) keep the
+    // decimal point whatever the desktop's language writes.
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 QString ToQt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }

@@ -22,6 +22,7 @@
 #include "device/commands/ImageCommands.h"
 #include "device/commands/VendorWriteCommands.h"
 #include "emulator/DeviceRuntime.h"
+#include "emulator/ShadingFlashContent.h"
 #include "emulator/ShadingSheetSource.h"
 #include "platform/BigEndian.h"
 #include "platform/ui/DialogTester.h"
@@ -387,6 +388,59 @@ TEST_F(LineReductionRoad, RatioRevision) {
         EXPECT_EQ(engine.FrontStreakPixels[0], PixelsAt(600)) << "run " << run;
     }
     ExpectReleased();
+}
+
+// Without a revision of its own (ReviceType 1) Code42 and Code62 write the
+// user part back as the scanner held it: Code42 from image offset 0x60000
+// in 8192-byte chunks, Code62 the 300-dpi part (0x40000 bytes from image
+// offset 0xC0000) and then the 600-dpi part (0x80000 bytes from 0x100000).
+TEST_F(LineReductionRoad, UnrevisedUserPartGoesBackWhereItWasRead) {
+    struct Write {
+        BYTE opcode;
+        DWORD offset;  // in the image
+        DWORD length;
+    };
+    std::vector<Write> chunks;
+    for (DWORD k = 0; k < 48; ++k) chunks.push_back({kVendorWrite, 0x60000 + 8192 * k, 8192});
+    const struct {
+        int model;
+        int passes;
+        std::vector<Write> writes;
+    } cases[] = {
+        {42, 3, chunks},
+        {62, 2, {{kFlashWrite32, 0xC0000, 0x40000}, {kFlashWrite32, 0x100000, 0x80000}}},
+    };
+    Parameters("ReadCount=1\nReviceType=1\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        ASSERT_TRUE(Open(c.model, Streaks()));
+        const emu::ShadingFlashArea area = *emu::ShadingFlashAreaOf(c.model);
+        // Code62 writes with 32-bit addresses from where the scanner maps its area.
+        const DWORD base = c.model == 62 ? info.memoryMap[CShadingDataCode62::kMapAreaAddress] : area.offset;
+        CSHRevise engine(c.model);
+        ExpectPrompts(c.passes);
+        EXPECT_EQ(Reduce(engine), kFinished);
+        const std::vector<WireCommand> wire = WireLog::Get().Commands();
+        std::vector<const WireCommand*> writes;
+        for (const WireCommand& w : wire)
+            if ((w.cdb.size() > 2 && w.cdb[0] == kVendorWrite && w.cdb[2] == kFlashWritePage) ||
+                (!w.cdb.empty() && w.cdb[0] == kFlashWrite32))
+                writes.push_back(&w);
+        ASSERT_EQ(writes.size(), c.writes.size());
+        for (size_t i = 0; i < writes.size(); ++i) {
+            const WireCommand& w = *writes[i];
+            const Write& want = c.writes[i];
+            SCOPED_TRACE(::testing::Message() << "write " << i);
+            EXPECT_EQ(w.cdb[0], want.opcode);
+            const DWORD address = w.cdb[0] == kFlashWrite32 ? be::Get32(w.cdb.data() + 3) : be::Get24(w.cdb.data() + 3);
+            EXPECT_EQ(address, base + want.offset);
+            ASSERT_EQ(w.dataOut.size(), want.length);
+            std::vector<BYTE> held(want.length);
+            emu::NewScannerFlashContent(c.model, area.offset + want.offset, held);
+            EXPECT_TRUE(w.dataOut == held);
+        }
+        ExpectReleased();
+    }
 }
 
 // A read of the pass that comes out wider than the first one has no room

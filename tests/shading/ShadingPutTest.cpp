@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -310,6 +312,120 @@ TEST_F(ShadingPut, EachFamilyWritesByItsPlanUnderAReservation) {
         EXPECT_EQ(ScannerReserved, 0);
         EXPECT_EQ(object.reservedFlag(), 0);
         EXPECT_FALSE(scanner->ReservedBy().has_value());
+        std::filesystem::remove(path);
+    }
+}
+
+// The area as the flash writes of the last Put carried it, each write's
+// data at its address counted from the first write's.
+std::vector<BYTE> ImageOnTheWire(size_t size) {
+    std::vector<BYTE> image(size, 0);
+    bool first = true;
+    DWORD base = 0;
+    for (const WireCommand& c : WireLog::Get().Commands()) {
+        if (!IsFlashWrite(c)) continue;
+        const DWORD address = c.cdb[0] == 0xE1 ? be::Get24(c.cdb.data() + 3) : be::Get32(c.cdb.data() + 3);
+        if (first) base = address;
+        first = false;
+        const size_t at = address - base;
+        if (at + c.dataOut.size() <= image.size()) std::copy(c.dataOut.begin(), c.dataOut.end(), image.begin() + at);
+    }
+    return image;
+}
+
+// Sets field `column` (from 1) of line `row` (from 0) of a decoded file.
+void SetCell(const std::filesystem::path& path, int row, int column, unsigned value) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    size_t line = 0;
+    for (int r = 0; r < row; ++r) line = text.find("\r\n", line) + 2;
+    size_t field = line;
+    for (int k = 1; k < column; ++k) field = text.find(',', field) + 1;
+    const size_t end = text.find_first_of(",\r", field);
+    text.replace(field, end - field, std::to_string(value));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A few values set in a decoded file land, after the Put, at the offsets of
+// the family's layout, in its encoding: a 10-bit triple word (low byte
+// first, or big-endian in the interleaved default layout), a 16-bit value
+// (low or high byte first), and a byte-table entry.
+TEST_F(ShadingPut, ValuesLandAtTheirLayoutsOffsets) {
+    using Bytes = std::vector<BYTE>;
+    struct Cell {
+        int row;
+        int column;
+        unsigned value;
+    };
+    struct Landing {
+        DWORD offset;
+        Bytes bytes;
+    };
+    // 0x155, 0x2AA, 0x0F0 in bits 0-9, 10-19, 20-29: 0x0F0AA955.
+    const Bytes tripleLe = {0x55, 0xA9, 0x0A, 0x0F};
+    const Bytes tripleBe = {0x0F, 0x0A, 0xA9, 0x55};
+    const struct {
+        int code;
+        std::vector<Cell> cells;
+        std::vector<Landing> landings;
+    } cases[] = {
+        // Interleaved: value 0 of column 4 with values 1872 and 3744 in
+        // its word; column 27 a table of 4096 bytes at 0x0F000.
+        {33, {{0, 4, 0x155}, {1872, 4, 0x2AA}, {3744, 4, 0x0F0}, {5, 27, 0xAB}},
+         {{0x00000, tripleBe}, {0x0F005, {0xAB}}}},
+        // Columns 1-3 value 1 in word 1 from 0x08000; column 27 at 0x0C000.
+        {37, {{1, 1, 0x155}, {1, 2, 0x2AA}, {1, 3, 0x0F0}, {7, 27, 0xAB}}, {{0x08004, tripleLe}, {0x0C007, {0xAB}}}},
+        // Column 1 holds 2592 values in thirds of 864; table 33 at 0xF400.
+        {41, {{0, 1, 0x155}, {864, 1, 0x2AA}, {1728, 1, 0x0F0}, {3, 33, 0xAB}},
+         {{0x00000, tripleLe}, {0xF403, {0xAB}}}},
+        // Column 1 in two fields of 1944 values (thirds of 648), the second
+        // at 0xA20; column 5 the group's table at 0x07000.
+        {45,
+         {{0, 1, 0x155}, {648, 1, 0x2AA}, {1296, 1, 0x0F0}, {1944, 1, 0x0F0}, {2592, 1, 0x2AA}, {3240, 1, 0x155},
+          {2, 5, 0xAB}},
+         {{0x00000, tripleLe}, {0x00A20, {0xF0, 0xA8, 0x5A, 0x15}}, {0x07002, {0xAB}}}},
+        // Column 2 at 0x20000 + 0x14C0; column 41 at 0x25300.
+        {42, {{3, 2, 0x1234}, {4, 41, 0xAB}}, {{0x214C6, {0x34, 0x12}}, {0x25304, {0xAB}}}},
+        // Column 9 at 0x00000; column 35 at 0x0A600.
+        {47, {{1, 9, 0x1234}, {0, 35, 0xAB}}, {{0x00002, {0x34, 0x12}}, {0x0A600, {0xAB}}}},
+        // Column 1: two fields of 1296 values (thirds of 432); column 13
+        // twice, at 0x0F000 and 0x0F200.
+        {54, {{0, 1, 0x155}, {432, 1, 0x2AA}, {864, 1, 0x0F0}, {1, 13, 0xAB}},
+         {{0x00000, tripleLe}, {0x0F001, {0xAB}}, {0x0F201, {0xAB}}}},
+        // Column 1 big-endian at 0x0000; column 4 twice, at 0xF000 and 0xF100.
+        {55, {{2, 1, 0x1234}, {1, 4, 0xAB}}, {{0x00004, {0x12, 0x34}}, {0x0F001, {0xAB}}, {0x0F101, {0xAB}}}},
+        // Column 2 at 0x1D00 (value 1 is also value 3713 of column 1, whose
+        // entries run on into it); column 53 at 0x9F000; column 57 as
+        // column 1, 0xC0000 further on.
+        {57, {{1, 2, 0x1234}, {3713, 1, 0x1234}, {3, 53, 0xAB}, {0, 57, 0x0ABC}},
+         {{0x01D02, {0x12, 0x34}}, {0x9F003, {0xAB}}, {0xC0000, {0x0A, 0xBC}}}},
+        // Column 42's table at 0x5FC00, on code 71 at 0x4FC00; column 59 as
+        // column 1, 0xC0000 further on.
+        {62, {{1, 1, 0x1234}, {0, 42, 0xAB}, {0, 59, 0x0ABC}},
+         {{0x00002, {0x12, 0x34}}, {0x5FC00, {0xAB}}, {0xC0000, {0x0A, 0xBC}}}},
+        {71, {{0, 42, 0xAB}}, {{0x4FC00, {0xAB}}}},
+        // Column 22 at 0x16900 (value 1 is also value 2689 of column 21,
+        // whose entries run on into it); column 59 as column 1, 0x90000
+        // further on.
+        {84, {{1, 22, 0x1234}, {2689, 21, 0x1234}, {0, 59, 0x0ABC}},
+         {{0x16902, {0x12, 0x34}}, {0x90000, {0x0A, 0xBC}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "model " << c.code);
+        ASSERT_TRUE(Open(c.code));
+        object.setRaw(0);
+        const std::string path = PathOf("decoded.csv");
+        ASSERT_EQ(object.get(path), 1);
+        for (const Cell& cell : c.cells) SetCell(path, cell.row, cell.column, cell.value);
+        WireLog::Get().Clear();
+        ASSERT_EQ(object.put(path), 1);
+        const std::vector<BYTE> image = ImageOnTheWire(area.size);
+        for (const Landing& l : c.landings) {
+            SCOPED_TRACE(::testing::Message() << "offset 0x" << std::hex << l.offset);
+            ASSERT_LE(l.offset + l.bytes.size(), image.size());
+            EXPECT_EQ(Bytes(image.begin() + l.offset, image.begin() + l.offset + l.bytes.size()), l.bytes);
+        }
         std::filesystem::remove(path);
     }
 }

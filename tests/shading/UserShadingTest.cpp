@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -243,7 +244,12 @@ struct StartCase {
     std::string runnerEnd;
     int sourceAfter;
     bool flashWritten;  // the run sent flash writes (a refused one included)
+    // Every shading-source write of the Start, command block and data.
+    std::optional<std::vector<std::vector<BYTE>>> sourceWrites = std::nullopt;
 };
+
+// The shading-source write of `source` as it goes over the wire.
+std::vector<BYTE> SourceWrite(BYTE source) { return {0xE1, 0, 0xA4, 0, 0, 0, 0, 0, 0x02, 0, source, 0}; }
 
 emu::RunEnding Ending(emu::RunEnd how, BYTE code = emu::kEndCodeSystemError) {
     emu::RunEnding ending;
@@ -255,28 +261,31 @@ emu::RunEnding Ending(emu::RunEnd how, BYTE code = emu::kEndCodeSystemError) {
 const StartCase kStarts[] = {
     // Line reduction: finished switches to the user data; anything else
     // leaves the source that was in use.
-    {"m37_reduced", 37, 0, {{kLineClean, IDOK}, {kSheets, IDOK}}, nullptr, kFinished, 1, true},
-    {"m41_reduced", 41, 0, {{kLineClean, IDOK}, {kSheets, IDOK}, {kSheets, IDOK}}, nullptr, kFinished, 1, true},
+    {"m37_reduced", 37, 0, {{kLineClean, IDOK}, {kSheets, IDOK}}, nullptr, kFinished, 1, true, {{SourceWrite(1)}}},
+    {"m41_reduced", 41, 0, {{kLineClean, IDOK}, {kSheets, IDOK}, {kSheets, IDOK}}, nullptr, kFinished, 1, true,
+     {{SourceWrite(1)}}},
     {"m42_reduced", 42, 0, {{kLineClean, IDOK}, {kSheets, IDOK}, {kSheets, IDOK}, {kSheets, IDOK}}, nullptr,
-     kFinished, 1, true},
-    {"m62_reduced", 62, 0, {{kLineClean, IDOK}, {kSheets, IDOK}, {kSheets, IDOK}}, nullptr, kFinished, 1, true},
+     kFinished, 1, true, {{SourceWrite(1)}}},
+    {"m62_reduced", 62, 0, {{kLineClean, IDOK}, {kSheets, IDOK}, {kSheets, IDOK}}, nullptr, kFinished, 1, true,
+     {{SourceWrite(1)}}},
     {"m62_reduced_on_user_data", 62, 1, {{kLineClean, IDOK}, {kSheets, IDOK}, {kSheets, IDOK}}, nullptr,
-     kFinished, 1, true},
-    {"m62_cancelled", 62, 0, {{kLineClean, IDCANCEL}}, nullptr, kFailed, 0, false},
+     kFinished, 1, true, {{SourceWrite(1)}}},
+    {"m62_cancelled", 62, 0, {{kLineClean, IDCANCEL}}, nullptr, kFailed, 0, false, {{SourceWrite(0)}}},
     {"m37_failed_write", 37, 0, {{kLineClean, IDOK}, {kSheets, IDOK}, {kHardwareErrorText, IDOK}},
      [](emu::ScannerEmulator& s) {
          s.Faults().CheckConditionOnPage(kVendorWrite, kFlashWritePage, kHardwareError, 1);
      },
-     kFailed, 0, true},
+     kFailed, 0, true, {{SourceWrite(0)}}},
     // The scanner's own shading into the user set: switched to it for the
     // run, back to the factory data when the run does not finish.
-    {"m33_shaded", 33, 0, {}, nullptr, kFinished, 1, false},
-    {"m57_cancelled", 57, 0, {{kPlatesClean, IDCANCEL}}, nullptr, kFailed, 0, false},
+    {"m33_shaded", 33, 0, {}, nullptr, kFinished, 1, false, {{SourceWrite(1)}}},
+    {"m57_cancelled", 57, 0, {{kPlatesClean, IDCANCEL}}, nullptr, kFailed, 0, false,
+     {{SourceWrite(1), SourceWrite(0)}}},
     {"m33_run_failed", 33, 0, {{"", IDOK}},
      [](emu::ScannerEmulator& s) {
          s.WithRuntime([](emu::DeviceRuntime& r) { r.shadingRuns.nextEndings = {Ending(emu::RunEnd::HardwareError)}; });
      },
-     kFailed, 0, false},
+     kFailed, 0, false, {{SourceWrite(1), SourceWrite(0)}}},
     // The source written back is refused once: the scanner is reserved
     // again and asked once more.
     {"m57_restore_refused_once", 57, 0, {{kPlatesClean, IDCANCEL}, {kHardwareErrorText, IDOK}},
@@ -310,6 +319,15 @@ TEST_P(UserShadingStarts, SourceAfterTheRun) {
     EXPECT_EQ(out.defaultEnabledBefore, c.sourceBefore != 0);
     EXPECT_EQ(out.defaultEnabledAfter, c.sourceAfter != 0);
     EXPECT_EQ(FlashWrites() > 0, c.flashWritten);
+    if (c.sourceWrites) {
+        std::vector<std::vector<BYTE>> writes;
+        for (const WireCommand& w : WireLog::Get().Commands())
+            if (w.cdb.size() > 2 && w.cdb[0] == kVendorWrite && w.cdb[2] == kShadingSourcePage) {
+                writes.push_back(w.cdb);
+                writes.back().insert(writes.back().end(), w.dataOut.begin(), w.dataOut.end());
+            }
+        EXPECT_EQ(writes, *c.sourceWrites);
+    }
     ExpectReleased(out);
 }
 

@@ -46,6 +46,15 @@ inline std::vector<Bytes> Writes(BYTE page) {
     return writes;
 }
 
+// The command block of every vendor write of `page` on the wire, in order.
+inline std::vector<Bytes> Blocks(BYTE page) {
+    constexpr BYTE kVendorWrite = 0xE1;
+    std::vector<Bytes> blocks;
+    for (const WireCommand& c : WireLog::Get().Commands())
+        if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == page) blocks.push_back(c.cdb);
+    return blocks;
+}
+
 }  // namespace adjust_test
 
 class AdjustDialog : public ModelRoad {

@@ -298,6 +298,7 @@ TEST_F(BentPaperDialog, AdjustWatchesTheRunOnItsTimerAndShowsTheNewLevels) {
             EXPECT_TRUE(t.Click(kAdjust));
             EXPECT_TRUE(dlg.IsAdjusting());
             EXPECT_EQ(Writes(kExecutePage), (std::vector<Bytes>{{0x84, 0x00}}));
+            EXPECT_EQ(adjust_test::Blocks(kExecutePage), (std::vector<Bytes>{{0xE1, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00}}));
             EXPECT_EQ(t.TimerInterval(Dlg::kPollTimerId), Dlg::kPollMs);
             EXPECT_TRUE(IsWaitCursorShown());
             EXPECT_FALSE(t.Enabled(kAdjust));

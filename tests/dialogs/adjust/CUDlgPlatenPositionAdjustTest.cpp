@@ -157,6 +157,7 @@ TEST_F(PlatenDialog, AdjustWatchesTheRunOnItsTimerAndShowsTheNewValues) {
         // The handler has returned with the run going: the window is live.
         EXPECT_TRUE(dlg.IsAdjusting());
         EXPECT_EQ(Writes(kExecutePage), (std::vector<Bytes>{{0x85, 0x00}}));
+        EXPECT_EQ(adjust_test::Blocks(kExecutePage), (std::vector<Bytes>{{0xE1, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00}}));
         EXPECT_EQ(Count(kReserveUnit), 1);
         EXPECT_EQ(Count(kReleaseUnit), 0);
         EXPECT_TRUE(t.IsTimerSet(kTimer));

@@ -279,6 +279,9 @@ TEST_F(SensorLevelDialog, AnAdjustmentRunsOnTheTimerAndShowsTheScannersNewLevels
         EXPECT_TRUE(t.Click(kAdjust));
         EXPECT_EQ(Count(kVendorWrite, kExecutePage), 1);
         EXPECT_EQ(dlg.m_bReserved, 1);
+        // The scanner's own sensor-level adjustment: operation 0x82, option 0.
+        EXPECT_EQ(adjust_test::Writes(kExecutePage), (std::vector<Bytes>{{0x82, 0x00}}));
+        EXPECT_EQ(adjust_test::Blocks(kExecutePage), (std::vector<Bytes>{{0xE1, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00}}));
         EXPECT_TRUE(IsWaitCursorShown());
         EXPECT_FALSE(t.Enabled(kAdjust)) << "no second run while one runs";
         EXPECT_FALSE(t.IsTimerSet(Dlg::kPollTimerId));
@@ -303,6 +306,8 @@ TEST_F(SensorLevelDialog, TheEngineeringKeywordStartsWithoutTheCleaningPrompt) {
     RunDialog([&](Dlg&, DialogTester& t) {
         EXPECT_TRUE(t.Click(kAdjust));  // an unexpected box would fail the test
         EXPECT_EQ(Count(kVendorWrite, kExecutePage), 1);
+        EXPECT_EQ(adjust_test::Writes(kExecutePage), (std::vector<Bytes>{{0x82, 0x00}}));
+        EXPECT_EQ(adjust_test::Blocks(kExecutePage), (std::vector<Bytes>{{0xE1, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00}}));
         WatchRun(t, Dlg::kAdjustPollLimit);
         EXPECT_TRUE(t.IsTimerSet(Dlg::kPollTimerId)) << "code 45 polls once it has adjusted";
         EXPECT_TRUE(t.Click(IDCANCEL));

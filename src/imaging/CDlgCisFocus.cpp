@@ -257,7 +257,6 @@ void CDlgCisFocus::HideAndDisable(std::initializer_list<UINT> ids) {
 }
 
 int CDlgCisFocus::ModelPixels() const {
-    if (m_nWidthOverride > 0) return m_nWidthOverride;
     const int code = Model();
     int pixels = BasePixels(code, m_bFocusMode);
     if (kGroupL.Contains(code) && m_nResolution == 0) pixels /= 2;
@@ -414,7 +413,7 @@ BOOL CDlgCisFocus::OnInitDialog() {
                     IDC_BUTTON_REVICE_ALL_CLEAR, IDC_STATIC_MTF});
 
     // The line length and the displayed range from the last session.
-    m_nPixels = ModelPixels();
+    m_nPixels = m_nWidthOverride > 0 ? m_nWidthOverride : ModelPixels();
     const std::string dorvik = DorvikPath();
     m_nRangeStart = static_cast<int>(GetPrivateProfileIntA("Setup", "CISFocusStart", 1, dorvik.c_str()));
     m_nRangeEnd = static_cast<int>(GetPrivateProfileIntA("Setup", "CISFocusEnd", m_nPixels, dorvik.c_str()));

@@ -154,7 +154,8 @@ private:
     void ShowControl(UINT id, BOOL show);
     void EnableControl(UINT id, BOOL enable);
     void HideAndDisable(std::initializer_list<UINT> ids);
-    // The line length of the model and the view's state, CISFocusWidth applied.
+    // The line length of the model at the chosen resolution (CISFocusWidth
+    // replaces it only when the view opens).
     int ModelPixels() const;
     // The m_gainLevel slot of the current side, resolution and paper path.
     int GainSlot() const;

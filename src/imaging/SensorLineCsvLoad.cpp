@@ -1,7 +1,8 @@
 // The loader of the sensor-line data file. The model line decides the
-// layout; where it leaves the row count or the values per row open (test
-// lines, and the models whose data mode chose the layout), the file's own
-// rows tell, and both blocks must agree. Anything else is refused whole.
+// layout; where it leaves the row count or the values per row open (the VMDK
+// and Ostra test lines, and the models whose data mode chose the layout), the
+// file's own rows tell, and both blocks must agree. The other test lines have
+// no layout: they load as an empty line. Anything else is refused whole.
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,9 @@ struct Layout {
     int colorMode = -1;
     int shadingRevice = -1;
     int measureMode = -1;
+    // No layout to read the blocks with (the white, MTF and other test
+    // lines): the lines load as zeros and nothing is stored.
+    bool empty = false;
 };
 
 // A model's resolution forms: " 600DPI" or " 300DPI", " GRAY" after
@@ -76,8 +80,12 @@ std::optional<Layout> ModelForm(const SensorLineModel& model, std::string_view s
 std::optional<Layout> FindLayout(std::string_view designation) {
     int measureMode = 0;
     if (FindSensorLineTestDesignation(designation, measureMode)) {
-        // A test line is as long as the dialog's line was; the file tells.
         Layout layout;
+        if (measureMode != 2 && measureMode != 3) {
+            layout.empty = true;
+            return layout;
+        }
+        // A VMDK or Ostra line is as long as the dialog's line was; the file tells.
         layout.rows = kRowsFromFile;
         layout.storesPixels = true;
         layout.measureMode = measureMode;
@@ -229,6 +237,10 @@ SensorLineLoad LoadSensorLineCsv(const std::string& path, SensorLines& lines, Se
         if (!layout) throw Refusal{"The model line \"" + header.substr(0, 64) + "\" names no known layout."};
         if (!reader.NextLine() || reader.FirstField() != "FRONT_DATA")
             throw Refusal{"The second line is not \"FRONT_DATA\"."};
+        if (layout->empty) {
+            lines = *loaded;
+            return SensorLineLoad::Loaded;
+        }
 
         int columns = layout->columns;
         bool sawMarker = false;

@@ -65,11 +65,17 @@ protected:
     // Attaches a scanner of `code` with Dorvik.ini's text, runs the main
     // window and clicks `button`; `script` sees the dialog. False when no
     // dialog opened.
+    // `gains`, when given, is the gain block the scanner holds.
     bool Open(int code, UINT button, const std::string& dorvik,
-              const std::function<void(DialogTester&, CDlgCisFocus&)>& script) {
+              const std::function<void(DialogTester&, CDlgCisFocus&)>& script,
+              const std::vector<std::uint8_t>& gains = {}) {
         RemoveScanners();
         Dir().Write("program/Dorvik.ini", dorvik);
-        scanner = AddProfile(code);
+        const emu::ModelProfile* model = emu::ModelProfile::FindByModelCode(code);
+        if (!model) return false;
+        emu::ModelProfile profile = *model;
+        if (!gains.empty()) profile.presetBlocks.push_back({"gains", gains});
+        scanner = AddProfile(profile);
         if (!scanner) return false;
         bool opened = false;
         Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
@@ -456,6 +462,18 @@ TEST_F(CisFocus, TheRangeFollowsEditsSpinsAndMovesAndIsKeptForTheNextOpening) {
         EXPECT_EQ(g.m_nRangeEnd, CDlgCisFocus::kMaxPixels);
         EXPECT_TRUE(d.Click(IDCANCEL));
     }));
+
+    // The resolution switch gives the model's own line over the width.
+    EXPECT_TRUE(Open(47, IDC_BUTTON_CISFOCUS, "[Debug]\nCISFocusWidth=3000\n", [&](DialogTester& d, CDlgCisFocus& g) {
+        EXPECT_EQ(g.m_nPixels, 3000);
+        ASSERT_TRUE(d.Click(IDC_RADIO_300DPI));
+        EXPECT_EQ(g.m_nPixels, 2592);
+        EXPECT_EQ(d.Text(IDC_STATIC_PIXELS), "2592");
+        ASSERT_TRUE(d.Click(IDC_RADIO_600DPI));
+        EXPECT_EQ(g.m_nPixels, 5184);
+        EXPECT_EQ(g.m_nRangeEnd, 2592);  // held to the 300-dpi line on the way
+        EXPECT_TRUE(d.Click(IDCANCEL));
+    }));
 }
 
 TEST_F(CisFocus, GainSpinAndSideKeepOneGainPerSide) {
@@ -498,6 +516,53 @@ TEST_F(CisFocus, ASideResolutionOrPaperPathShowsItsOwnGain) {
         EXPECT_EQ(d.Text(IDC_STATIC_PIXELS), "2592");
         EXPECT_TRUE(d.Click(IDCANCEL));
     }));
+}
+
+TEST_F(CisFocus, StartWritesTheGainsTheScannerHeldForEverySideNotShown) {
+    // Every gain differs from the others and from 128, the edit's first text.
+    const std::vector<std::uint8_t> held = {0x61, 0x71, 0x62, 0x72, 0x64, 0x74, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
+    using Block = std::vector<std::uint8_t>;
+    struct GainCase {
+        const char* name;
+        int code;
+        UINT button;
+        UINT side;  // clicked before START; 0: none
+        UINT shown;
+        Block written;
+    };
+    const GainCase cases[] = {
+        // One gain per side: the front's shown and sent, the back's sent as held.
+        {"47", 47, IDC_BUTTON_CISFOCUS, 0, 0x61, {0x61, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}},
+        // Front and back at 300 and 600 dpi and the flatbed's: each as held.
+        {"54", 54, IDC_BUTTON_CISFOCUS, 0, 0x61, {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}},
+        {"62", 62, IDC_BUTTON_CISFOCUS, 0, 0x61, {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}},
+        // Showing the back's gain leaves the front's as held.
+        {"55 back", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, IDC_RADIO_BACK, 0x64,
+         {0x61, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const GainCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(Open(
+            c.code, c.button, "[Debug]\n",
+            [&](DialogTester& d, CDlgCisFocus& g) {
+                if (c.side) {
+                    ASSERT_TRUE(d.Click(static_cast<int>(c.side)));
+                }
+                EXPECT_EQ(d.Text(IDC_EDIT_GAIN), std::to_string(c.shown));
+                WireLog::Get().Clear();
+                ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
+                EXPECT_TRUE(g.m_bRunning);
+                std::vector<WireCommand> writes;
+                for (const WireCommand& w : WireLog::Get().Commands())
+                    if (w.cdb.size() >= 3 && w.cdb[0] == 0xE1 && w.cdb[2] == 0x44) writes.push_back(w);
+                ASSERT_EQ(writes.size(), 1u);
+                EXPECT_EQ(writes[0].cdb, (Block{0xE1, 0, 0x44, 0, 0, 0, 0, 0, 12, 0}));
+                EXPECT_EQ(writes[0].dataOut, c.written);
+                ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            },
+            held));
+    }
 }
 
 TEST_F(CisFocus, SaveWritesThePickedFileAndTheNextOpeningLoadsIt) {

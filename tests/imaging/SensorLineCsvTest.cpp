@@ -60,6 +60,10 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 
 enum Stored : unsigned { kPixels = 1, kResolution = 2, kGrey = 4, kShading = 8, kMode = 16 };
 
+// The columns of a form the loader has no layout for: it loads as a line of
+// zeros and stores nothing.
+constexpr int kLoadsEmpty = 0;
+
 struct Form {
     const char* what;
     int modelCode;
@@ -101,13 +105,13 @@ const Form kForms[] = {
      kPixels | kResolution | kShading},
     {"code 56 variant image output", 56, "KT-5810         ", {7488, 0, 0, 0, 0, 0}, "KT-5810 300DPI", 3,
      kPixels | kResolution | kShading},
-    {"white test line of code 44 in image mode", 44, "QV-FB640        ", {7120, 0, 1, 0, 0, 0}, "TEST WHITE", 1,
-     kPixels | kMode},
-    {"MTF test line", 5, "QV-4120         ", {3000, 1, 1, 0, 0, 1}, "TEST MTF", 1, kPixels | kMode},
+    {"white test line of code 44 in image mode", 44, "QV-FB640        ", {7120, 0, 1, 0, 0, 0}, "TEST WHITE",
+     kLoadsEmpty, 0},
+    {"MTF test line", 5, "QV-4120         ", {3000, 1, 1, 0, 0, 1}, "TEST MTF", kLoadsEmpty, 0},
     {"code 17 at a length of its own", 17, "QV-5530         ", {5184, 1, 1, 0, 0, 2}, "TEST VMDK", 1,
      kPixels | kMode},
     {"Ostra test line", 30, "QV-4560         ", {5048, 0, 1, 0, 0, 3}, "TEST OSTRA", 1, kPixels | kMode},
-    {"any other mode", 1, "QV-3091         ", {10000, 1, 1, 0, 0, 7}, "TEST", 1, kPixels},
+    {"any other mode", 1, "QV-3091         ", {10000, 1, 1, 0, 0, 7}, "TEST", kLoadsEmpty, 0},
 };
 
 class SensorLineFile : public ::testing::Test {
@@ -132,7 +136,8 @@ TEST_F(SensorLineFile, EveryFormTheWriterProducesLoadsBackTheSame) {
         SensorLineSettings settings = Untouched();
         std::string error;
         ASSERT_EQ(LoadSensorLineCsv(path, *lines, settings, error), SensorLineLoad::Loaded) << error;
-        EXPECT_TRUE(*lines == *AsWritten(*measured, f.columns, f.settings.pixels));
+        EXPECT_TRUE(*lines == (f.columns == kLoadsEmpty ? *std::make_unique<SensorLines>()
+                                                         : *AsWritten(*measured, f.columns, f.settings.pixels)));
 
         SensorLineSettings expected = Untouched();
         if (f.stored & kPixels) expected.pixels = f.settings.pixels;
@@ -278,10 +283,10 @@ TEST_F(SensorLineFile, OlderFormsOfTheLoaderTableStillLoad) {
 
 TEST_F(SensorLineFile, TheModelLineMayBeQuotedOrFollowedByFieldsAndLinesEndAnyWay) {
     const char* const texts[] = {
-        "\"MODEL:TEST WHITE\"\r\nFRONT_DATA\r\n5\r\n65535\r\nBACK_DATA\r\n0\r\n7\r\n",
-        "MODEL:TEST WHITE,extra\r\nFRONT_DATA\r\n5\r\n65535\r\nBACK_DATA\r\n0\r\n7\r\n",
-        "MODEL:TEST WHITE\nFRONT_DATA\n5\n65535\nBACK_DATA\n0\n7",
-        "MODEL:TEST WHITE\r\n\r\nFRONT_DATA\r\n5\r\n\r\n65535\r\nBACK_DATA\r\n0\r\n7\r\n\r\n",
+        "\"MODEL:TEST VMDK\"\r\nFRONT_DATA\r\n5\r\n65535\r\nBACK_DATA\r\n0\r\n7\r\n",
+        "MODEL:TEST VMDK,extra\r\nFRONT_DATA\r\n5\r\n65535\r\nBACK_DATA\r\n0\r\n7\r\n",
+        "MODEL:TEST VMDK\nFRONT_DATA\n5\n65535\nBACK_DATA\n0\n7",
+        "MODEL:TEST VMDK\r\n\r\nFRONT_DATA\r\n5\r\n\r\n65535\r\nBACK_DATA\r\n0\r\n7\r\n\r\n",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);
@@ -296,7 +301,7 @@ TEST_F(SensorLineFile, TheModelLineMayBeQuotedOrFollowedByFieldsAndLinesEndAnyWa
         (*expected)[1][1] = 7;
         EXPECT_TRUE(*lines == *expected);
         EXPECT_EQ(settings.pixels, 2);
-        EXPECT_EQ(settings.measureMode, 0);
+        EXPECT_EQ(settings.measureMode, 2);
     }
 }
 
@@ -307,7 +312,8 @@ std::string Rows(const char* row, int count) {
 }
 
 TEST_F(SensorLineFile, FilesThatAreNotSensorLinesAreRefusedAndChangeNothing) {
-    const std::string white = "MODEL:TEST WHITE\r\nFRONT_DATA\r\n";
+    // A test line: the rows tell its length and layout.
+    const std::string testLine = "MODEL:TEST VMDK\r\nFRONT_DATA\r\n";
     const std::string narrow600 = "MODEL:QV-7130 600DPI\r\nFRONT_DATA\r\n";
     struct Case {
         const char* what;
@@ -325,21 +331,21 @@ TEST_F(SensorLineFile, FilesThatAreNotSensorLinesAreRefusedAndChangeNothing) {
         {"grey at 300 dpi", "MODEL:QV-6110 300DPI GRAY\r\n", "no known layout"},
         {"a model line alone", "MODEL:TEST WHITE\r\n", "FRONT_DATA"},
         {"no FRONT_DATA", "MODEL:TEST WHITE\r\n1\r\nBACK_DATA\r\n1\r\n", "FRONT_DATA"},
-        {"no BACK_DATA", white + "1\r\n2\r\n", "BACK_DATA"},
-        {"a back block shorter than the front", white + "1\r\n2\r\nBACK_DATA\r\n1\r\n", "back block holds 1 row where the front block holds 2 rows"},
-        {"a back block longer than the front", white + "1\r\nBACK_DATA\r\n1\r\n2\r\n", "back block holds 2 rows where the front block holds 1 row"},
-        {"a second BACK_DATA", white + "1\r\nBACK_DATA\r\n1\r\nBACK_DATA\r\n", "Back row 2"},
+        {"no BACK_DATA", testLine + "1\r\n2\r\n", "BACK_DATA"},
+        {"a back block shorter than the front", testLine + "1\r\n2\r\nBACK_DATA\r\n1\r\n", "back block holds 1 row where the front block holds 2 rows"},
+        {"a back block longer than the front", testLine + "1\r\nBACK_DATA\r\n1\r\n2\r\n", "back block holds 2 rows where the front block holds 1 row"},
+        {"a second BACK_DATA", testLine + "1\r\nBACK_DATA\r\n1\r\nBACK_DATA\r\n", "Back row 2"},
         {"a fixed model short of rows", narrow600 + "1,2,3\r\nBACK_DATA\r\n1,2,3\r\n", "front block holds 1 row where \"MODEL:QV-7130 600DPI\" has 5184"},
         {"a model's rows in the wrong layout", narrow600 + "1\r\n", "Front row 1 holds 1 value where"},
-        {"two values in a row", white + "1,2\r\nBACK_DATA\r\n1,2\r\n", "Front row 1 holds 2 values"},
-        {"four values in a row", white + "1,2,3,4\r\nBACK_DATA\r\n1,2,3,4\r\n", "more than 3 values"},
-        {"rows of mixed layout", white + "1\r\n1,2,3\r\nBACK_DATA\r\n1\r\n1\r\n", "Front row 2 holds 3 values"},
-        {"a word", white + "1\r\nabc\r\nBACK_DATA\r\n1\r\n1\r\n", "Front row 2: \"abc\" is not a number"},
-        {"a sign", white + "-1\r\nBACK_DATA\r\n1\r\n", "\"-1\" is not a number"},
-        {"a blank before the digits", white + " 1\r\nBACK_DATA\r\n1\r\n", "is not a number"},
-        {"an empty field", white + "1,,3\r\nBACK_DATA\r\n1,2,3\r\n", "\"\" is not a number"},
-        {"a value above 65535", white + "65536\r\nBACK_DATA\r\n1\r\n", "\"65536\" is not a number"},
-        {"a long number", white + "1\r\nBACK_DATA\r\n4294967297\r\n", "Back row 1"},
+        {"two values in a row", testLine + "1,2\r\nBACK_DATA\r\n1,2\r\n", "Front row 1 holds 2 values"},
+        {"four values in a row", testLine + "1,2,3,4\r\nBACK_DATA\r\n1,2,3,4\r\n", "more than 3 values"},
+        {"rows of mixed layout", testLine + "1\r\n1,2,3\r\nBACK_DATA\r\n1\r\n1\r\n", "Front row 2 holds 3 values"},
+        {"a word", testLine + "1\r\nabc\r\nBACK_DATA\r\n1\r\n1\r\n", "Front row 2: \"abc\" is not a number"},
+        {"a sign", testLine + "-1\r\nBACK_DATA\r\n1\r\n", "\"-1\" is not a number"},
+        {"a blank before the digits", testLine + " 1\r\nBACK_DATA\r\n1\r\n", "is not a number"},
+        {"an empty field", testLine + "1,,3\r\nBACK_DATA\r\n1,2,3\r\n", "\"\" is not a number"},
+        {"a value above 65535", testLine + "65536\r\nBACK_DATA\r\n1\r\n", "\"65536\" is not a number"},
+        {"a long number", testLine + "1\r\nBACK_DATA\r\n4294967297\r\n", "Back row 1"},
         {"more rows than the arrays hold", "MODEL:TEST VMDK\r\nFRONT_DATA\r\n" + Rows("1,2,3", 10001), "more than 10000"},
         {"more back rows than the arrays hold",
          "MODEL:TEST OSTRA\r\nFRONT_DATA\r\n" + Rows("1", 10000) + "BACK_DATA\r\n" + Rows("1", 10001),

@@ -357,6 +357,7 @@ void CUDlgIndvAdjust::AutoAdjust(const ValueRow& row) {
     if (!values.Read()) return;
     this->*row.value = values.values[CAdjustValues::ValueOfMode(row.mode)];
     UpdateData(FALSE);
+    OnChangeValue();  // the exchange tells no handler: the spins follow the measured value here
 }
 
 void CUDlgIndvAdjust::OnButtonAutofvadjust() { AutoAdjust(kRows[0]); }

@@ -384,6 +384,18 @@ void CDialog::EndDialog(int result) {
 BOOL CDialog::IsModal() const { return IsWindow() && m_hWnd->modal; }
 
 BOOL CDialog::UpdateData(BOOL saveAndValidate) {
+    // What the controls report while the exchange fills or reads them is the
+    // program's own doing, not the user's: it reaches no handler of this
+    // dialog (see CWnd::OnCommand).
+    struct Exchanging {
+        HWND__* rec;
+        explicit Exchanging(HWND__* r) : rec(IsLive(r) ? r : nullptr) {
+            if (rec) ++rec->exchanging;
+        }
+        ~Exchanging() {
+            if (rec && IsLive(rec)) --rec->exchanging;
+        }
+    } exchanging(m_hWnd);
     CDataExchange dx(this, saveAndValidate);
     try {
         DoDataExchange(&dx);

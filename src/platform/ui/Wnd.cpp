@@ -725,13 +725,23 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return result;
 }
 
+// A control's notification to a dialog whose data exchange runs is taken
+// and dropped (see CDialog::UpdateData); commands without a control (menus,
+// the keyboard) still go through.
+static bool ExchangeRuns(HWND__* rec) { return IsLive(rec) && rec->exchanging > 0; }
+
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+    if (lParam && ExchangeRuns(m_hWnd)) return TRUE;
     LRESULT result = 0;
     const MessageMapBase* map = GetMessageMap();
     return map && map->Dispatch(this, WM_COMMAND, wParam, lParam, result) ? TRUE : FALSE;
 }
 
 BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (ExchangeRuns(m_hWnd)) {
+        if (result) *result = 0;
+        return TRUE;
+    }
     LRESULT r = 0;
     const MessageMapBase* map = GetMessageMap();
     if (!map || !map->Dispatch(this, WM_NOTIFY, wParam, lParam, r)) return FALSE;

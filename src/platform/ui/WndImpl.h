@@ -63,6 +63,7 @@ struct HWND__ {
     UINT limit = 0;               // edit text limit, 0: none
     std::vector<DWORD> itemData;  // combo box
     int programmatic = 0;         // >0 while the layer itself changes the widget
+    int exchanging = 0;           // dialog: >0 while its UpdateData runs (its controls' notifications are dropped)
     int track = 0;                // scroll bar: thumb position while dragged
     bool coloured = false;        // the palette comes from a colour request
 

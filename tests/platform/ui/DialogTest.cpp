@@ -176,6 +176,26 @@ TEST_F(DialogTest, MessageMapRoutesNotificationsOnlyForWhatTheUserDid) {
     });
 }
 
+TEST_F(DialogTest, DataExchangeIntoTheControlsReachesNoHandler) {
+    CSampleDialog dlg;
+    DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        // The opening's exchange put "Scanner" into the empty name edit.
+        EXPECT_EQ(t.Text(IDC_EDIT_NAME), "Scanner");
+        EXPECT_EQ(dlg.m_nameChanges, 0);
+        dlg.m_strName = "Rear unit";
+        ASSERT_TRUE(dlg.UpdateData(FALSE));
+        EXPECT_EQ(t.Text(IDC_EDIT_NAME), "Rear unit");
+        EXPECT_EQ(dlg.m_nameChanges, 0);
+        // After the exchange the edit's notifications reach the handler again.
+        EXPECT_TRUE(t.Type(IDC_EDIT_NAME, "Front unit"));
+        EXPECT_EQ(dlg.m_nameChanges, 1);
+        ASSERT_TRUE(dlg.UpdateData(TRUE));
+        EXPECT_EQ(dlg.m_strName, "Front unit");
+        EXPECT_EQ(dlg.m_nameChanges, 1);
+        t.Click(IDCANCEL);
+    });
+}
+
 TEST_F(DialogTest, ScrollBarMovesOnlyWhenItsOwnerMovesIt) {
     CSampleDialog dlg;
     DialogTester::RunModal(dlg, [&](DialogTester& t) {

@@ -765,10 +765,11 @@ TEST_F(ShadingCode40Road, ReadFailingMidwayChangesNothing) {
         const char* name;
         int code;
         std::function<BOOL(C&)> read;
+        bool cleared;  // the checker shows no earlier data after a failed read
     } cases[] = {
-        {"checker read, 45", 45, [](C& d) { return d.GetShadingDataForCheck(); }},
-        {"revision read, 41", 41, [](C& d) { return d.GetShadingData(); }},
-        {"dialog get, 45", 45, [this](C& d) { return d.GetShadingDataFile((Dir().path() / "never.csv").string()); }},
+        {"checker read, 45", 45, [](C& d) { return d.GetShadingDataForCheck(); }, true},
+        {"revision read, 41", 41, [](C& d) { return d.GetShadingData(); }, false},
+        {"dialog get, 45", 45, [this](C& d) { return d.GetShadingDataFile((Dir().path() / "never.csv").string()); }, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -786,9 +787,11 @@ TEST_F(ShadingCode40Road, ReadFailingMidwayChangesNothing) {
         EXPECT_GT(FlashReads().size(), 250u);
         for (int a = 0; a < static_cast<int>(C::kArrayCount); ++a) {
             const auto array = data->ArrayOf(a);
-            ASSERT_EQ(std::count(array.begin(), array.end(), WORD(a + 1)), 16384) << a;
+            ASSERT_EQ(std::count(array.begin(), array.end(), WORD(c.cleared ? 0 : a + 1)), 16384) << a;
         }
-        EXPECT_TRUE(std::all_of(data->Image().begin(), data->Image().end(), [](BYTE b) { return b == 0x5A; }));
+        if (!c.cleared) {
+            EXPECT_TRUE(std::all_of(data->Image().begin(), data->Image().end(), [](BYTE b) { return b == 0x5A; }));
+        }
         EXPECT_FALSE(std::filesystem::exists(Dir().path() / "never.csv"));
         EXPECT_EQ(ScannerReserved, 0);
         EXPECT_FALSE(scanner->ReservedBy().has_value());

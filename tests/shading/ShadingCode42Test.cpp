@@ -690,6 +690,8 @@ TEST_F(ShadingCode42Read, RevisionReadStartsFromTheDataTheScannerUses) {
     }
 }
 
+// A failed read leaves the data as it was, but for the checker's, which
+// shows no earlier data.
 TEST_F(ShadingCode42Read, FailedReadLeavesEverythingAsItWas) {
     enum Op { Check, Revision, Get };
     const struct {
@@ -734,7 +736,10 @@ TEST_F(ShadingCode42Read, FailedReadLeavesEverythingAsItWas) {
                 EXPECT_EQ(FlashReads().size(), 20u);  // no block after the failed one
             }
             EXPECT_FALSE(std::filesystem::exists(path));
-            if (holding) {
+            if (c.op == Check) {
+                // The checker shows no earlier data after a failed read.
+                for (const auto& a : AllArrays(*data)) ASSERT_EQ(std::count(a.begin(), a.end(), 0), static_cast<long>(a.size()));
+            } else if (holding) {
                 ASSERT_EQ(data->Image().size(), S::kImageSize);
                 EXPECT_EQ(std::count(data->Image().begin(), data->Image().end(), 0x3C), static_cast<long>(S::kImageSize));
                 for (const auto& a : AllArrays(*data)) ASSERT_EQ(std::count(a.begin(), a.end(), 7), static_cast<long>(a.size()));

@@ -80,8 +80,7 @@ bool IsWritableByOthers(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWOTH) != 0;
 }
 
-bool CreateFolder(const std::string& path) {
-    if (path.empty()) return false;
+int MakeOwnFolder(const std::string& path) {
     int made;
     {
         // Exactly 0700 whatever the user's umask: one of 0 or 002 would open
@@ -90,14 +89,18 @@ bool CreateFolder(const std::string& path) {
         const PrivateUmask privateUmask;
         made = ::mkdir(path.c_str(), kOwnFolderMode);
     }
-    if (made == 0) {
-        // Set once more on the folder made, never through a link put in its
-        // place, for what else may have taken rights away.
-        const UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (folder.valid()) ::fchmod(folder.get(), kOwnFolderMode);
-        return true;
-    }
-    return errno == EEXIST && FolderExists(path);
+    if (made != 0) return errno;
+    // Set once more on the folder made, never through a link put in its
+    // place, for what else may have taken rights away.
+    const UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.valid()) ::fchmod(folder.get(), kOwnFolderMode);
+    return 0;
+}
+
+bool CreateFolder(const std::string& path) {
+    if (path.empty()) return false;
+    const int made = MakeOwnFolder(path);
+    return made == 0 || (made == EEXIST && FolderExists(path));
 }
 
 std::string FindFolderIgnoringCase(const std::string& parent, const std::string& name) {

@@ -25,6 +25,9 @@ bool IsWritableByOthers(const std::string& path);
 // logs, which no other user of the machine needs, nor may change.
 bool CreateFolder(const std::string& path);
 constexpr unsigned kOwnFolderMode = 0700;
+// Makes one folder with exactly kOwnFolderMode whatever the umask; 0 when
+// made, else the mkdir's errno (EEXIST: an entry is in the way).
+int MakeOwnFolder(const std::string& path);
 // The name of the folder in `parent` whose name is `name` without regard to
 // ASCII case (of several, the first in name order, so that the choice does
 // not depend on the listing's order); empty when there is none.

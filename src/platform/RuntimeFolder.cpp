@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
-#include "platform/PrivateUmask.h"
-#include "platform/UniqueFd.h"
 
 namespace {
 
@@ -37,19 +35,9 @@ std::string WhyNotUsable(const std::string& path) {
         if (errno != ENOENT) return std::string("it cannot be examined: ") + std::strerror(errno);
         // Made 0700 whatever the user's umask: one that took the owner's
         // rights away would leave a folder the user cannot even open.
-        int made;
-        {
-            const PrivateUmask privateUmask;
-            made = ::mkdir(path.c_str(), kPrivate);
-        }
-        if (made == 0) {
-            // Set once more on the folder made, never through a link put in
-            // its place, for what else may have taken rights away.
-            const UniqueFd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (folder.valid()) ::fchmod(folder.get(), kPrivate);
-        } else if (errno != EEXIST) {
-            return std::string("it cannot be made: ") + std::strerror(errno);
-        }
+        static_assert(kOwnFolderMode == kPrivate);
+        const int made = MakeOwnFolder(path);
+        if (made != 0 && made != EEXIST) return std::string("it cannot be made: ") + std::strerror(made);
     }
     return WhyNotPrivateFolder(path);
 }

@@ -61,12 +61,18 @@ int Count(const Wire& wire, BYTE opcode, int page = -1) {
     return n;
 }
 
-// The sources written to the scanner, in order.
+// The sources written to the scanner, in order. Each write is held whole:
+// the two-byte page {source, 0} under its ten-byte command block.
 Bytes SourceWrites(const Wire& wire) {
+    const Bytes block{kVendorWrite, 0x00, kShadingSourcePage, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00};
     Bytes written;
     for (const WireCommand& c : wire)
-        if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == kShadingSourcePage && !c.dataOut.empty())
+        if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == kShadingSourcePage && !c.dataOut.empty()) {
+            EXPECT_EQ(Bytes(c.cdb.begin(), c.cdb.end()), block);
+            EXPECT_EQ(c.dataOut.size(), 2u);
+            if (c.dataOut.size() > 1) EXPECT_EQ(c.dataOut[1], 0x00);
             written.push_back(c.dataOut[0]);
+        }
     return written;
 }
 

@@ -204,7 +204,7 @@ TEST_F(BentPaperDialog, LeavingALevelBringsItIntoTheModelsRange) {
         const char* shown;
     } cases[] = {
         // An emptied level is left as the scanner holds it (0xC2).
-        {62, "100", "153"}, {62, "300", "255"}, {62, "", "194"}, {45, "0", "1"}, {84, "0", "0"}, {57, "999", "255"},
+        {62, "100", "153"}, {62, "300", "255"}, {62, "", "194"}, {84, "", "194"}, {45, "0", "1"}, {84, "0", "0"}, {57, "999", "255"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.model) + " " + c.typed);

@@ -70,7 +70,9 @@ Bytes SourceWrites(const Wire& wire) {
         if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == kShadingSourcePage && !c.dataOut.empty()) {
             EXPECT_EQ(Bytes(c.cdb.begin(), c.cdb.end()), block);
             EXPECT_EQ(c.dataOut.size(), 2u);
-            if (c.dataOut.size() > 1) EXPECT_EQ(c.dataOut[1], 0x00);
+            if (c.dataOut.size() > 1) {
+                EXPECT_EQ(c.dataOut[1], 0x00);
+            }
             written.push_back(c.dataOut[0]);
         }
     return written;

@@ -212,7 +212,9 @@ TEST_F(CounterSetting, TheThirdRollerRowFollowsTheSecondReplaceCounter) {
             EXPECT_TRUE(t.Type(Id(IDC_EDIT_SYSTEM), "5000"));
             EXPECT_TRUE(t.Type(Id(IDC_EDIT_AFTER_CLEAN), "78"));
             EXPECT_TRUE(t.Type(Id(IDC_EDIT_AFTER_REPLACE), "90"));
-            if (c.thirdRow) EXPECT_TRUE(t.Type(Id(IDC_EDIT_AFTER_REPLACE2), "12"));
+            if (c.thirdRow) {
+                EXPECT_TRUE(t.Type(Id(IDC_EDIT_AFTER_REPLACE2), "12"));
+            }
             EXPECT_TRUE(t.Click(Id(IDC_BUTTON_WRITE_COUNTER)));
             EXPECT_TRUE(t.Click(IDCANCEL));
         });

@@ -12,6 +12,7 @@
 #include "platform/ui/MessageService.h"
 #include "platform/ui/TypedCharacterFilter.h"
 #include "platform/ui/WindowActivation.h"
+#include "platform/ui/Wnd.h"
 #include "resources/CResIni.h"
 #include "resources/StringIds.h"
 #include "resources/StringTable.h"
@@ -48,6 +49,9 @@ BOOL CHarrowfeldApp::InitInstance(int argc, const char* const* argv, int* exitCo
         if (exitCode) *exitCode = code;
         return FALSE;
     }
+    // The report shows no window: a display named but out of reach (a
+    // closed forwarding, a variable a service inherited) must not end it.
+    if (m_cmdInfo.m_bInf) UseNoDisplay();
     // Locks and the single-instance socket are made only in a private
     // runtime folder: without one, neither the window nor the report runs.
     if (m_runtimeFolder && !m_runtimeFolder->Found()) {

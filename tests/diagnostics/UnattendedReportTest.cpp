@@ -34,8 +34,10 @@ protected:
     // `tmpDir`, when given: the session names no runtime folder and the
     // temporary folder is `tmpDir`, as under cron or a root shell; with
     // `session`, XDG_RUNTIME_DIR is that text instead.
+    // `display`: variables of the session's display the child gets (none by default).
     ProgramRun Run(const std::string& ini, const std::vector<std::string>& args, bool platformNamed = true,
-                   const std::string& tmpDir = {}, const std::optional<std::string>& session = std::nullopt) {
+                   const std::string& tmpDir = {}, const std::optional<std::string>& session = std::nullopt,
+                   const std::map<std::string, std::string>& display = {}) {
         const std::string config = (dir.path() / "Emulator.ini").string();
         if (ini.empty())
             std::filesystem::remove(config);
@@ -43,6 +45,7 @@ protected:
             dir.Write("Emulator.ini", ini);
         std::map<std::string, std::string> set{{"HARROWFELD_EMULATOR", config}};
         std::vector<std::string> unset{"DISPLAY", "WAYLAND_DISPLAY"};
+        set.insert(display.begin(), display.end());
         if (platformNamed)
             set.emplace("QT_QPA_PLATFORM", "offscreen");
         else
@@ -81,6 +84,8 @@ TEST_F(UnattendedReport, ExitCodesAndWhatStaysOnDisk) {
         // written, or why it is incomplete.
         std::vector<std::string> said = {};
         std::string tmpDir = {};  // else the session names a runtime folder
+        // The session's display, when it names one.
+        std::map<std::string, std::string> display = {};
     };
     const std::filesystem::path folder = dir.path() / "folder";
     std::filesystem::create_directories(folder);
@@ -102,6 +107,12 @@ TEST_F(UnattendedReport, ExitCodesAndWhatStaysOnDisk) {
         {"no runtime folder named: a private one is made", kScanner62, {"INF", "@"}, 0, true, Golden("62_short.txt"),
          true, {}, fresh.string()},
         {"a fleet script without any display", kScanner62, {"INF", "@"}, 0, true, Golden("62_short.txt"), false},
+        // A display named that nothing answers (a closed forwarding, a
+        // variable a service inherited): the report needs none.
+        {"a display nothing listens on", kScanner62, {"INF", "@"}, 0, true, Golden("62_short.txt"), false, {}, {},
+         {{"DISPLAY", ":99"}}},
+        {"a Wayland display whose socket is gone", kScanner62, {"INF", "@"}, 0, true, Golden("62_short.txt"), false, {},
+         {}, {{"WAYLAND_DISPLAY", (dir.path() / "wayland-gone").string()}}},
         {"parameters without a keyword", kScanner62, {"report.txt"}, 1, false, "", true,
          {"harrowfeld: no keyword among the parameters; nothing is done"}},
         {"no path", kScanner62, {"INF"}, 1, false, "", true,
@@ -147,7 +158,7 @@ TEST_F(UnattendedReport, ExitCodesAndWhatStaysOnDisk) {
         std::filesystem::remove(Report());
         std::vector<std::string> args;
         for (const std::string& a : c.args) args.push_back(paths.count(a) ? paths.at(a) : a);
-        const ProgramRun run = Run(c.ini, args, c.platformNamed, c.tmpDir);
+        const ProgramRun run = Run(c.ini, args, c.platformNamed, c.tmpDir, std::nullopt, c.display);
         ASSERT_TRUE(run.started);
         ASSERT_TRUE(run.exitCode.has_value()) << "the program did not end by itself";
         EXPECT_EQ(*run.exitCode, c.exitCode);

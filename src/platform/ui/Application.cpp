@@ -131,6 +131,13 @@ COLORREF GetSysColor(int index) {
 
 void EnsureMessageLoop() { EnsureApplication(); }
 
+// A display that cannot be reached (a closed forwarding, a variable a
+// service inherited) would abort the process as Qt starts.
+void UseNoDisplay() {
+    if (QCoreApplication::instance() || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 void PumpMessages() {
     if (!QCoreApplication::instance()) return;
     QCoreApplication::sendPostedEvents();

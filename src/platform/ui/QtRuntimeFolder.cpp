@@ -10,11 +10,12 @@ namespace {
 
 // A Wayland display is found through the runtime folder as the application
 // starts (its socket's name alone, or no name, lies there).
+// A platform named decides alone: the offscreen one looks for no display.
 bool DisplayInRuntimeFolder() {
-    const char* display = std::getenv("WAYLAND_DISPLAY");
-    if (display && display[0] != '\0' && display[0] != '/') return true;
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    return platform && std::strncmp(platform, "wayland", 7) == 0;
+    if (platform && platform[0] != '\0') return std::strstr(platform, "wayland") != nullptr;
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    return display && display[0] != '\0' && display[0] != '/';
 }
 
 }  // namespace

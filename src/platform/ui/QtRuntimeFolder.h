@@ -8,8 +8,9 @@
 // inside the run's runtime folder instead: Qt makes it (0700) as it looks,
 // and the object removes it. Whatever the run's folder does meanwhile, Qt's
 // look then passes, says nothing and leaves nothing. Without a runtime
-// folder named, or where a Wayland display is to be found in it, nothing
-// changes. Held only while nothing is started that would keep the name.
+// folder named, or where a Wayland display is to be found in it (never on
+// the offscreen platform, which looks for none), nothing changes. Held
+// only while nothing is started that would keep the name.
 #include <optional>
 #include <string>
 

@@ -187,6 +187,11 @@ private:
 // loop that delivers timers, posted messages and the system's events runs
 // on it.
 void EnsureMessageLoop();
+// For a run that shows no window (the unattended report): the offscreen
+// platform serves it whatever display the session names, reachable or not,
+// unless the user named a platform. Called before the application object
+// is made; after that it changes nothing.
+void UseNoDisplay();
 // Runs the pending messages, timers and paints once and returns: the call a
 // long operation makes now and then so that its windows stay alive.
 void PumpMessages();

@@ -26,6 +26,7 @@ TEST(QtRuntimeFolderTest, QtsLookPassesAndLeavesNothingWhateverTheRunsFolder) {
         const char* name;
         fs::perms rights;
         bool trailingSlash;
+        std::optional<std::string> waylandDisplay = std::nullopt;
     };
     const Case cases[] = {
         {"private", fs::perms::owner_all, false},
@@ -34,6 +35,8 @@ TEST(QtRuntimeFolderTest, QtsLookPassesAndLeavesNothingWhateverTheRunsFolder) {
                                  fs::perms::others_read | fs::perms::others_exec,
          false},
         {"named with a trailing /", fs::perms::owner_all | fs::perms::group_all, true},
+        // The offscreen platform looks for no display, whatever the session names.
+        {"a Wayland display named beside the offscreen platform", fs::perms::owner_all, false, "wayland-1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -46,6 +49,8 @@ TEST(QtRuntimeFolderTest, QtsLookPassesAndLeavesNothingWhateverTheRunsFolder) {
         const std::string named = run.string() + (c.trailingSlash ? "/" : "");
         const ScopedEnv runtime("XDG_RUNTIME_DIR", named);
         const ScopedEnv temporary("TMPDIR", temp.string());
+        const ScopedEnv display("WAYLAND_DISPLAY", c.waylandDisplay);
+        const ScopedEnv platform("QT_QPA_PLATFORM", std::string("offscreen"));
         testing::internal::CaptureStderr();
         {
             const QtRuntimeFolder look;

@@ -38,9 +38,9 @@ void FaultInjector::CheckConditionOn(std::uint8_t opcode, const SenseData& sense
 }
 
 void FaultInjector::CheckConditionOnPage(std::uint8_t opcode, std::uint8_t dataType, const SenseData& sense,
-                                         int count) {
+                                         int count, int after) {
     const auto lock = Arm();
-    m_pageFaults.push_back({opcode, dataType, sense, count});
+    m_pageFaults.push_back({opcode, dataType, sense, count, after});
 }
 
 void FaultInjector::ReplaceReplyOnPage(std::uint8_t opcode, std::uint8_t dataType, std::vector<std::uint8_t> reply,
@@ -146,7 +146,12 @@ FaultInjector::Decision FaultInjector::Next(std::span<const std::uint8_t> cdb) {
         decision.checkCondition = m_opcodeSense;
     } else if (cdb.size() > 2) {
         for (PageFault& fault : m_pageFaults) {
-            if (fault.opcode == opcode && fault.dataType == cdb[2] && Use(fault.count)) {
+            if (fault.opcode != opcode || fault.dataType != cdb[2]) continue;
+            if (fault.after > 0 && fault.count != 0) {
+                --fault.after;
+                continue;
+            }
+            if (Use(fault.count)) {
                 decision.checkCondition = fault.sense;
                 break;
             }

@@ -34,9 +34,11 @@ public:
     // Commands of this operation code whose CDB byte 2 (the data-type code
     // of the vendor reads and writes) is `dataType` end with CHECK CONDITION
     // and this sense, `count` times; each page armed fails on its own, so a
-    // scanner can fail some of its pages and answer the others.
+    // scanner can fail some of its pages and answer the others. The first
+    // `after` of them are answered as the scanner would (a page read twice,
+    // failing the second time).
     void CheckConditionOnPage(std::uint8_t opcode, std::uint8_t dataType, const SenseData& sense,
-                              int count = kAlways);
+                              int count = kAlways, int after = 0);
     // Data-in commands of this operation code and data-type code (CDB byte
     // 2) complete GOOD with `reply` in place of what the scanner would send
     // (as much of it as the command asks for), `count` times: a scanner
@@ -132,6 +134,7 @@ private:
         std::uint8_t dataType;
         SenseData sense;
         int count;
+        int after;  // commands still answered as the scanner would
     };
     std::vector<PageFault> m_pageFaults;
     struct ReplacedReply {

@@ -246,6 +246,12 @@ TEST_F(EmulatorTest, PageFaultsHitOnlyTheirPagesUntilUsedUp) {
     EXPECT_EQ(Sense(a)[12], 0x24);
     scanner->Faults().Clear();
     EXPECT_EQ(read(0xE0, 0x83), emu::kStatusGood);
+    // A page read twice, failing the second time only.
+    scanner->Faults().CheckConditionOnPage(0xE0, 0x81, {.key = 4, .asc = 0x44}, 1, 1);
+    EXPECT_EQ(read(0xE0, 0x80), emu::kStatusGood) << "another page is not counted";
+    EXPECT_EQ(read(0xE0, 0x81), emu::kStatusGood);
+    EXPECT_EQ(read(0xE0, 0x81), emu::kStatusCheckCondition);
+    EXPECT_EQ(read(0xE0, 0x81), emu::kStatusGood);
 }
 
 TEST_F(EmulatorTest, BusyOfflineAndVanish) {

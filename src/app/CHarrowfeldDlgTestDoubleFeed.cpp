@@ -18,8 +18,11 @@ void CHarrowfeldDlg::OnButtonDoubleFeedDetectorTest() {
     BYTE s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, frequency = 0;
     sensor.GetSettings(&s1, &s2, &s3, &s4, &s5, &frequency);
     CUDlgDoubleFeedTest2 dlg;
-    // The five-channel family keeps its outer channels behind the inner ones.
-    if (m_scanner.IsModelCode57or59or60())
+    // Placed by the layout the scanner keeps them in, as the dialog places
+    // its own read and writes them: a dialog that cannot read them again
+    // writes these back to the slots they came from. (Models 57, 59 and 60
+    // are not always five-channel, nor the five-channel ones always of them.)
+    if (sensor.FiveChannelLayout())
         dlg.SetParam(s4, s2, s5, s1, s3, frequency, &sensor);
     else
         dlg.SetParam(s1, s2, s3, s4, s5, frequency, &sensor);

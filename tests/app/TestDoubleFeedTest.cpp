@@ -6,6 +6,7 @@
 // out.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,12 @@ std::string Shot(const std::string& name) {
 
 class TestDoubleFeed : public AdjustWindow {
 protected:
-    void Attach(int model, const Bytes& settings) {
+    // `layout`, when given: the capability byte of the detector's channels
+    // (bit 1 the five-channel flag, bits 4-2 the channel count).
+    void Attach(int model, const Bytes& settings, std::optional<BYTE> layout = std::nullopt) {
         emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
         profile.presetBlocks.push_back({"dfsettings", settings});
+        if (layout) profile.capabilityPage[21] = *layout;
         AdjustWindow::Attach(profile);
     }
     // Clicks the button; `dialog` drives the dialog that opens (none
@@ -79,10 +83,11 @@ protected:
                 writes.push_back(c.dataOut);
         return writes;
     }
-    void ExpectLeftClean() {
+    // `refused`: reservations the scanner refused, which hold nothing to give back.
+    void ExpectLeftClean(int refused = 0) {
         EXPECT_EQ(reservedAfter, 0);
         EXPECT_FALSE(scanner->ReservedBy().has_value());
-        EXPECT_EQ(Count(wire, kReleaseUnit), Count(wire, kReserveUnit));
+        EXPECT_EQ(Count(wire, kReleaseUnit), Count(wire, kReserveUnit) - refused);
         EXPECT_EQ(ScannerReserved, 0);
         EXPECT_EQ(pollAfter, static_cast<int>(kPollRestartAtOnceMs));
     }
@@ -156,6 +161,94 @@ TEST_P(TestDoubleFeedOpen, OpensTheTestOnTheScannersSettingsAndRunsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, TestDoubleFeedOpen, ::testing::ValuesIn(kOpens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The dialog cannot read the settings again as it opens (its read fails
+// once, or the scanner cannot be reserved yet): it shows the main window's
+// read, placed by the layout the scanner keeps them in, and START writes
+// back exactly what the scanner held. Models 57, 59 and 60 are not always
+// five-channel, nor five-channel scanners always of them.
+enum class OpeningFault { ReadFailsOnce, FirstReservationRefused };
+
+struct OpeningFaultCase {
+    const char* name;
+    int model;
+    BYTE layout;  // the detector's capability byte
+    OpeningFault fault;
+    Bytes held;   // the settings block the scanner holds
+    std::vector<std::pair<int, std::string>> shown;
+};
+
+constexpr BYTE kThreeOfFive = 5 << 2;             // five channels counted, no flag: the three-channel layout
+constexpr BYTE kFiveChannels = 0x02 | (5 << 2);   // flag and five channels
+constexpr BYTE kThreeChannels = 3 << 2;
+
+const Bytes kHeldFive = {0x28, 0x32, 0x3C, 0x46, 0x50, 0x00};
+const Bytes kHeldThree = {0x28, 0x32, 0x3C, 0x00, 0x00, 0x00};
+
+const OpeningFaultCase kOpeningFaults[] = {
+    // Slots Center, Left, Right, LeftCenter, RightCenter.
+    {"m57_no_flag_read_fails", 57, kThreeOfFive, OpeningFault::ReadFailsOnce, kHeldFive,
+     {{Id(IDC_EDIT_SENDLEVEL_LEFT), "50"}, {Id(IDC_EDIT_SENDLEVEL_CENTER), "40"},
+      {Id(IDC_EDIT_SENDLEVEL_RIGHT), "60"}}},
+    {"m57_no_flag_reservation_refused", 57, kThreeOfFive, OpeningFault::FirstReservationRefused, kHeldFive,
+     {{Id(IDC_EDIT_SENDLEVEL_LEFT), "50"}, {Id(IDC_EDIT_SENDLEVEL_CENTER), "40"},
+      {Id(IDC_EDIT_SENDLEVEL_RIGHT), "60"}}},
+    // Slots Center, LeftCenter, RightCenter, Left, Right.
+    {"m62_five_read_fails", 62, kFiveChannels, OpeningFault::ReadFailsOnce, kHeldFive,
+     {{Id(IDC_EDIT_SENDLEVEL_LEFTCENTER2), "50"}, {Id(IDC_EDIT_SENDLEVEL_CENTER), "40"},
+      {Id(IDC_EDIT_SENDLEVEL_RIGHTCENTER2), "60"}}},
+    {"m62_five_reservation_refused", 62, kFiveChannels, OpeningFault::FirstReservationRefused, kHeldFive,
+     {{Id(IDC_EDIT_SENDLEVEL_LEFTCENTER2), "50"}, {Id(IDC_EDIT_SENDLEVEL_CENTER), "40"},
+      {Id(IDC_EDIT_SENDLEVEL_RIGHTCENTER2), "60"}}},
+    {"m58_five_read_fails", 58, kFiveChannels, OpeningFault::ReadFailsOnce, kHeldFive,
+     {{Id(IDC_EDIT_SENDLEVEL_LEFT), "70"}, {Id(IDC_EDIT_SENDLEVEL_LEFTCENTER2), "50"},
+      {Id(IDC_EDIT_SENDLEVEL_CENTER), "40"}, {Id(IDC_EDIT_SENDLEVEL_RIGHTCENTER2), "60"},
+      {Id(IDC_EDIT_SENDLEVEL_RIGHT), "80"}}},
+    {"m58_five_reservation_refused", 58, kFiveChannels, OpeningFault::FirstReservationRefused, kHeldFive,
+     {{Id(IDC_EDIT_SENDLEVEL_LEFT), "70"}, {Id(IDC_EDIT_SENDLEVEL_LEFTCENTER2), "50"},
+      {Id(IDC_EDIT_SENDLEVEL_CENTER), "40"}, {Id(IDC_EDIT_SENDLEVEL_RIGHTCENTER2), "60"},
+      {Id(IDC_EDIT_SENDLEVEL_RIGHT), "80"}}},
+    {"m45_three_read_fails", 45, kThreeChannels, OpeningFault::ReadFailsOnce, kHeldThree,
+     {{Id(IDC_EDIT_SENDLEVEL_CENTER), "40"}}},
+    {"m45_three_reservation_refused", 45, kThreeChannels, OpeningFault::FirstReservationRefused, kHeldThree,
+     {{Id(IDC_EDIT_SENDLEVEL_CENTER), "40"}}},
+};
+
+class TestDoubleFeedOpeningFault : public TestDoubleFeed, public ::testing::WithParamInterface<OpeningFaultCase> {};
+
+TEST_P(TestDoubleFeedOpeningFault, StartWritesBackWhatTheScannerHeld) {
+    const OpeningFaultCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Attach(c.model, c.held, c.layout));
+    arm = [&] {
+        if (c.fault == OpeningFault::ReadFailsOnce)  // the main window's read goes through
+            scanner->Faults().CheckConditionOnPage(kVendorRead, kSettingsReadPage, kHardwareFault, 1, 1);
+        else  // the main window's read reserves nothing
+            scanner->Faults().CheckConditionOn(kReserveUnit, kHardwareFault, 1);
+    };
+    messages->AllowAny(IDOK);
+    ClickButton([&](DialogTester& d) {
+        auto* test = dynamic_cast<CUDlgDoubleFeedTest2*>(&d.Window());
+        ASSERT_NE(test, nullptr);
+        EXPECT_EQ(Count(WireLog::Get().Commands(), kVendorRead, kSettingsReadPage),
+                  c.fault == OpeningFault::ReadFailsOnce ? 2 : 1);
+        for (const auto& [id, text] : c.shown) EXPECT_EQ(d.Text(id), text) << id;
+        // Stopped: nothing runs that STOP could end.
+        EXPECT_TRUE(d.Enabled(Id(IDC_BUTTON_START)));
+        EXPECT_FALSE(d.Enabled(Id(IDC_BUTTON_STOP)));
+        EXPECT_TRUE(d.Enabled(IDCANCEL));
+        EXPECT_TRUE(d.Click(Id(IDC_BUTTON_START)));
+        EXPECT_EQ(test->m_bRunning, 1);
+        EXPECT_TRUE(d.SaveScreenshot(Shot(std::string("opening_fault_") + c.name)));
+        EXPECT_TRUE(d.Click(Id(IDC_BUTTON_STOP)));
+        EXPECT_TRUE(d.Click(IDCANCEL));
+    });
+    EXPECT_EQ(SettingsWrites(), std::vector<Bytes>{c.held});
+    EXPECT_EQ(TestModeWrites(), (std::vector<BYTE>{0x89, 0x09})) << "the detector test on, then off";
+    ExpectLeftClean(c.fault == OpeningFault::FirstReservationRefused ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, TestDoubleFeedOpeningFault, ::testing::ValuesIn(kOpeningFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Settings that cannot be read open nothing; the poll comes back at once.

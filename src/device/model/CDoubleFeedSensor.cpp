@@ -16,10 +16,13 @@ constexpr BYTE kDoubleFeedTestMode = 9;
 
 }  // namespace
 
+bool CDoubleFeedSensor::FiveChannelLayout() const {
+    return m_pInfo && m_pInfo->DfeedNumFlag == 1 && m_pInfo->DfeedNum > 3;
+}
+
 void CDoubleFeedSensor::SetSettings(BYTE channel1, BYTE channel0, BYTE channel2, BYTE channel3, BYTE channel4,
                                     BYTE newFlag) {
-    const bool moreChannels = m_pInfo && m_pInfo->DfeedNumFlag == 1 && m_pInfo->DfeedNum > 3;
-    if (moreChannels) {
+    if (FiveChannelLayout()) {
         channels[1].setting = channel3;
         channels[0].setting = channel0;
         channels[2].setting = channel4;

@@ -21,6 +21,9 @@ public:
     // scanner with more than three channels (DfeedNumFlag, DfeedNum > 3)
     // takes them as channel 3, 0, 4, 1, 2.
     void SetSettings(BYTE channel1, BYTE channel0, BYTE channel2, BYTE channel3, BYTE channel4, BYTE newFlag);
+    // The scanner takes its settings in the five-channel layout: whoever
+    // places the channels it read places them by this, as SetSettings does.
+    bool FiveChannelLayout() const;
     // The channels in the order 1, 0, 2, 3, 4 and the flag; outputs may be null.
     void GetSettings(BYTE* channel1, BYTE* channel0, BYTE* channel2, BYTE* channel3, BYTE* channel4,
                      BYTE* outFlag) const;

@@ -121,10 +121,7 @@ CUDlgDoubleFeedTest2::~CUDlgDoubleFeedTest2() {
 
 CScannerInfo* CUDlgDoubleFeedTest2::Info() const { return m_pSensor ? m_pSensor->m_pInfo : nullptr; }
 
-bool CUDlgDoubleFeedTest2::FiveChannels() const {
-    const CScannerInfo* info = Info();
-    return info && info->DfeedNumFlag == 1 && info->DfeedNum > 3;
-}
+bool CUDlgDoubleFeedTest2::FiveChannels() const { return m_pSensor && m_pSensor->FiveChannelLayout(); }
 
 bool CUDlgDoubleFeedTest2::FrequencyModel() const {
     return Info() && double_feed::kFrequencyModels.Contains(Info()->modelCode);
@@ -244,7 +241,9 @@ BOOL CUDlgDoubleFeedTest2::OnInitDialog() {
         m_comboFrequency.ResetContent();
         for (UINT id : double_feed::kNineStepItems) m_comboFrequency.AddString(ini.LoadStringEX(id));
     }
-    ApplySettings(FALSE);
+    // A scanner that cannot be reserved now leaves the dialog stopped, on
+    // the opener's levels: START, not STOP, is the way on.
+    if (!ApplySettings(FALSE)) UpdateButtons();
     return TRUE;
 }
 

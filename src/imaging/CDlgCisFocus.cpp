@@ -298,6 +298,15 @@ BOOL CDlgCisFocus::WriteGainBlock(const BYTE (&block)[12]) {
     return WriteGainLevels(info->hostAdapterId, info->targetId, block) ? TRUE : FALSE;
 }
 
+BOOL CDlgCisFocus::ReadGainsToPutBack(BYTE (&b)[12]) {
+    const CScannerInfo* info = Scanner();
+    if (!info || !ReadGainLevels(info->hostAdapterId, info->targetId, b)) return FALSE;
+    static constexpr int kOrder[6] = {0, 2, 4, 1, 3, 5};
+    for (int i = 0; i < 6; ++i) m_nOrigGain[i] = b[kOrder[i]];
+    m_bOrigGainRead = 1;
+    return TRUE;
+}
+
 void CDlgCisFocus::SendLineCycle() {
     const CScannerInfo* info = Scanner();
     if (!info) return;
@@ -436,12 +445,7 @@ BOOL CDlgCisFocus::OnInitDialog() {
     if (k37To39.Contains(code)) {
         if (readGains()) minimumPairs();
     } else if (k22And23.Contains(code) && !m_bFocusMode) {
-        if (readGains()) {
-            const int order[6] = {0, 2, 4, 1, 3, 5};
-            for (int i = 0; i < 6; ++i) m_nOrigGain[i] = b[order[i]];
-            m_bOrigGainRead = 1;
-            minimumPairs();
-        }
+        if (ReadGainsToPutBack(b)) minimumPairs();
     } else if (kGainReadPair.Contains(code) && !m_bFocusMode) {
         if (readGains()) {
             m_gainLevel[0] = b[0];
@@ -584,6 +588,16 @@ void CDlgCisFocus::StartFocusMeasure() {
     if (!UpdateData(TRUE)) {
         EndDeviceSession();
         return ReleaseReservation();
+    }
+    // START overwrites the gains of 22 and 23 and Close puts the scanner's
+    // own back: without them (their read failed as the view opened), they
+    // are read now, or nothing starts.
+    if (k22And23.Contains(code) && !m_bFocusMode && !m_bOrigGainRead) {
+        BYTE gains[12] = {};
+        if (!ReadGainsToPutBack(gains)) {
+            EndDeviceSession();
+            return ReleaseReservation();
+        }
     }
     const bool lOrM = kGroupL.Contains(code) || kGroupM.Contains(code);
     const bool keepsSleep = !k33And34.Contains(code) && !lOrM;

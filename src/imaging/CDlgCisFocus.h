@@ -166,6 +166,9 @@ private:
     void UpdateRangeScrollBar();
     void SetCloseEnabled(BOOL enable);
     BOOL WriteGainBlock(const BYTE (&block)[12]);
+    // Codes 22 and 23 in image-sensor mode: reads the gain block into `b`
+    // and keeps the gains START overwrites, to be put back at close.
+    BOOL ReadGainsToPutBack(BYTE (&b)[12]);
     void SendLineCycle();
     // Gives the scanner's reservation back when the view holds one.
     void ReleaseReservation();

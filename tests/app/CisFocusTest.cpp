@@ -60,22 +60,43 @@ bool SamePoints(const std::vector<POINT>& a, const std::vector<POINT>& b) {
 
 }  // namespace
 
+// The built-in profile of a code, or for a code without one, a profile of
+// its family answering as that code's product.
+std::optional<emu::ModelProfile> ProfileOf(int code) {
+    struct StandIn {
+        int code;
+        int family;
+        const char* product;
+    };
+    static constexpr StandIn kStandIns[] = {{23, 22, "QV-6670"}};
+    for (const StandIn& s : kStandIns) {
+        if (s.code != code) continue;
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(s.family);
+        profile.modelCode = s.code;
+        profile.product = s.product;
+        return profile;
+    }
+    const emu::ModelProfile* model = emu::ModelProfile::FindByModelCode(code);
+    if (!model) return std::nullopt;
+    return *model;
+}
+
 class CisFocus : public MainWindow {
 protected:
     // Attaches a scanner of `code` with Dorvik.ini's text, runs the main
     // window and clicks `button`; `script` sees the dialog. False when no
     // dialog opened.
     // `gains`, when given, is the gain block the scanner holds.
+    // `arm`, when given, runs just before the click (the scanner's faults).
     bool Open(int code, UINT button, const std::string& dorvik,
               const std::function<void(DialogTester&, CDlgCisFocus&)>& script,
-              const std::vector<std::uint8_t>& gains = {}) {
+              const std::vector<std::uint8_t>& gains = {}, const std::function<void()>& arm = {}) {
         RemoveScanners();
         Dir().Write("program/Dorvik.ini", dorvik);
-        const emu::ModelProfile* model = emu::ModelProfile::FindByModelCode(code);
-        if (!model) return false;
-        emu::ModelProfile profile = *model;
-        if (!gains.empty()) profile.presetBlocks.push_back({"gains", gains});
-        scanner = AddProfile(profile);
+        std::optional<emu::ModelProfile> profile = ProfileOf(code);
+        if (!profile) return false;
+        if (!gains.empty()) profile->presetBlocks.push_back({"gains", gains});
+        scanner = AddProfile(*profile);
         if (!scanner) return false;
         bool opened = false;
         Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
@@ -89,6 +110,7 @@ protected:
                 opened = true;
                 script(d, FocusOf(d));
             });
+            if (arm) arm();
             Click(dlg, button);
             EXPECT_EQ(DialogTester::PendingScripts(), 0);
             // The poll follows at once after the dialog.
@@ -767,6 +789,68 @@ TEST_F(CisFocus, TheImageSensorViewOf22PutsTheGainsItFoundBack) {
     ASSERT_GE(before.size(), 6u);
     EXPECT_EQ(std::vector<std::uint8_t>(after->begin(), after->begin() + 6),
               std::vector<std::uint8_t>(before.begin(), before.begin() + 6));
+}
+
+// On 22 and 23 the gains cannot be read as the view opens (the read fails
+// once): START reads them before it writes its own, and Close puts them
+// back. Where that read fails too, START starts nothing and writes no gain.
+TEST_F(CisFocus, TheImageSensorViewOf22And23WritesNoGainsItCouldNotPutBack) {
+    constexpr BYTE kVendorRead = 0xE0;
+    constexpr BYTE kGainPage = 0x43;
+    const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+    const auto gainReads = [&] {
+        const auto& wire = WireLog::Get().Commands();
+        return std::count_if(wire.begin(), wire.end(), [&](const WireCommand& w) {
+            return w.cdb.size() > 2 && w.cdb[0] == kVendorRead && w.cdb[2] == kGainPage;
+        });
+    };
+    const std::vector<std::uint8_t> held = {0x61, 0x71, 0x62, 0x72, 0x64, 0x74, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
+    struct Case {
+        int code;
+        int failedReads;  // the gain reads that fail, from the opening's on
+    };
+    const Case cases[] = {{22, 1}, {23, 1}, {22, 2}, {23, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.code) + ", failed gain reads " + std::to_string(c.failedReads));
+        messages->AllowAny(IDOK);
+        const std::size_t shownBefore = messages->shown().size();
+        const bool starts = c.failedReads == 1;
+        std::vector<std::uint8_t> sleep;
+        EXPECT_TRUE(Open(
+            c.code, IDC_BUTTON_IMAGE_SENSOR_TEST, "[Debug]\n",
+            [&](DialogTester& d, CDlgCisFocus& g) {
+                ASSERT_EQ(messages->shown().size(), shownBefore + 1) << "the failed read says so";
+                EXPECT_EQ(g.m_nGain, 128u) << "no gain was read";
+                sleep = SleepOf(*scanner);
+                WireLog::Get().Clear();
+                ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
+                EXPECT_EQ(g.m_bRunning, starts ? 1 : 0);
+                EXPECT_EQ(gainReads(), 1) << "read again first";
+                const auto during = scanner->StoredBlock("gains");
+                ASSERT_TRUE(during.has_value());
+                if (starts) {
+                    EXPECT_EQ(std::vector<std::uint8_t>(during->begin(), during->begin() + 6),
+                              std::vector<std::uint8_t>(6, 128));
+                    EXPECT_TRUE(d.SaveScreenshot(
+                        (TestOutputDir() / ("cis_focus_gains_read_at_start_" + std::to_string(c.code) + ".png"))
+                            .string()));
+                    ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
+                } else {
+                    EXPECT_EQ(*during, held) << "nothing written";
+                    EXPECT_EQ(messages->shown().size(), shownBefore + 2);
+                    ExpectIdle(d, sleep);
+                }
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            },
+            held, [&] { scanner->Faults().CheckConditionOnPage(kVendorRead, kGainPage, kHardwareFault, c.failedReads); }));
+        const auto after = scanner->StoredBlock("gains");
+        ASSERT_TRUE(after.has_value());
+        EXPECT_EQ(std::vector<std::uint8_t>(after->begin(), after->begin() + 6),
+                  std::vector<std::uint8_t>(held.begin(), held.begin() + 6));
+        if (!starts) {
+            EXPECT_EQ(*after, held);
+        }
+    }
 }
 
 }  // namespace cis_focus_test

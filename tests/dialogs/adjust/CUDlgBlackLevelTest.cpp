@@ -1,7 +1,12 @@
 // The CIS black level dialog: a model with a back offset of its own and
 // one whose back offset follows the front one, the offsets written and
-// measured with the black level's peaks, and a scanner whose levels cannot
-// be read, which must never get the empty levels written over its own.
+// measured with the black level's peaks, every model with a back offset of
+// its own held by what START writes, and a scanner whose levels cannot be
+// read, which must never get the empty levels written over its own.
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "LevelDialogFixture.h"
 #include "device/model/CLedLevels.h"
 #include "dialogs/adjust/AdjustResource.h"
@@ -13,12 +18,43 @@ constexpr std::uint8_t kVendorRead = 0xE0;
 constexpr std::uint8_t kGainPage = 0x43;
 // Red, green, blue, then the black offsets; front and back each.
 const std::vector<std::uint8_t> kLeds = {10, 11, 20, 21, 30, 31, 40, 50};
+
+// The vendor writes on the wire, each as "command block | data".
+std::vector<std::string> VendorWrites() {
+    std::vector<std::string> writes;
+    for (const WireCommand& w : WireLog::Get().Commands()) {
+        if (w.cdb.empty() || w.cdb[0] != 0xE1) continue;
+        std::string text;
+        char part[4];
+        for (std::uint8_t b : w.cdb) {
+            std::snprintf(part, sizeof(part), "%02X ", b);
+            text += part;
+        }
+        text += "| ";
+        for (std::uint8_t b : w.dataOut) {
+            std::snprintf(part, sizeof(part), "%02X ", b);
+            text += part;
+        }
+        writes.push_back(text);
+    }
+    return writes;
+}
 }  // namespace
 
 class BlackLevel : public LevelDialog {
 protected:
     void OpenWithLeds(int code) {
         ASSERT_TRUE(Open(code));
+        ASSERT_EQ(SetLedLevels(info.hostAdapterId, info.targetId, info.modelCode, kLeds.data()), 1);
+    }
+    // A scanner of `profile`, opened under the lists of `brandKind` (1:
+    // every brand's, where some older products are served only).
+    void OpenWithLeds(const emu::ModelProfile& profile, int brandKind) {
+        RemoveScanners();
+        scanner = AddProfile(profile, DriverOf(profile));
+        ASSERT_TRUE(scanner);
+        info.Open(1, brandKind, 1, 0, 0, 1);
+        ASSERT_EQ(info.valid, 1) << "model " << profile.modelCode;
         ASSERT_EQ(SetLedLevels(info.hostAdapterId, info.targetId, info.modelCode, kLeds.data()), 1);
     }
 };
@@ -71,6 +107,81 @@ TEST_F(BlackLevel, BackOffsetIsItsOwnOnlyWhereTheModelHasOne) {
         written[6] = 41;
         if (!c.separateBack) written[7] = 41;
         EXPECT_EQ(GainPageStart(8), written);
+    }
+}
+
+// Every model whose CIS Black Level button opens this dialog and whose back
+// sensor has an offset of its own (45 and 46 offer the button only with the
+// shipment switch), and one whose back offset follows the front one. All are
+// two-sided: the back group and its peaks are enabled everywhere, the back
+// offset only where it is the model's own. START writes the maintenance
+// mode, the LED page with the black slot as the dialog holds it, and starts
+// the black level's measurement (colour 255). A model without a profile of
+// its own runs on its family's pages.
+TEST_F(BlackLevel, StartWritesTheBackOffsetOfEachModelThatHasOne) {
+    const std::string modeCdb = "E1 00 45 00 00 00 00 00 02 00 | ";
+    const std::string maintenance = modeCdb + "05 00 ";
+    const std::string startBlack = modeCdb + "86 FF ";
+    const auto page8 = [](const char* data) { return "E1 00 44 00 00 00 00 00 08 00 | " + std::string(data); };
+    const auto page12 = [](const char* data) { return "E1 00 44 00 00 00 00 00 0C 00 | " + std::string(data); };
+    // Red 10/11, green 20/21, blue 30/31, black 40/50.
+    const std::string ownBack = page8("0A 0B 14 15 1E 1F 28 32 ");
+    // 45 and 46 keep one front and one back byte (0 and 4) for every colour
+    // and the black level: the black offsets read as 10 and 11.
+    const std::string sharedPair = page12("0A 00 00 00 0B 00 00 00 00 00 00 00 ");
+    struct Case {
+        int model;
+        int pagesOf;  // 0: the model's own profile
+        int brandKind;
+        bool separateBack;
+        const char* backShown;
+        std::vector<std::string> startWrites;
+    };
+    const Case cases[] = {
+        {3, 0, 0, true, "50", {maintenance, ownBack, startBlack}},
+        {4, 3, 0, true, "50", {maintenance, ownBack, startBlack}},
+        {5, 0, 0, true, "50", {maintenance, ownBack, startBlack}},
+        {9, 3, 0, true, "50", {maintenance, ownBack, startBlack}},
+        // Served under every brand's lists only, with the former vendor name
+        // of its sibling 8.
+        {10, 8, 1, true, "50", {maintenance, ownBack, startBlack}},
+        {45, 0, 0, true, "11", {maintenance, sharedPair, startBlack}},
+        {46, 45, 0, true, "11", {maintenance, sharedPair, startBlack}},
+        // The back offset follows the front one: the black slot goes out as
+        // (front, front), whatever the scanner held for the back.
+        {8, 0, 0, false, "40", {maintenance, page8("0A 0B 14 15 1E 1F 28 28 "), startBlack}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("model " + std::to_string(c.model));
+        if (c.pagesOf == 0) {
+            OpenWithLeds(c.model);
+        } else {
+            OpenWithLeds(ProfileAs(c.model, c.pagesOf), c.brandKind);
+        }
+        ASSERT_EQ(info.modelCode, c.model);
+        ASSERT_EQ(info.SideID, 2);
+        CLedLevels levels(&info);
+        CUDlgBlackLevel dlg;
+        dlg.m_pLevels = &levels;
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            for (UINT id : {IDC_STATIC_BACKGROUP, IDC_STATIC_BCISPEAK_TITLE, IDC_STATIC_BCISPEAK,
+                            IDC_STATIC_BDGPEAK_TITLE, IDC_STATIC_BDGPEAK}) {
+                EXPECT_TRUE(t.Visible(static_cast<int>(id))) << id;
+                EXPECT_TRUE(t.Enabled(static_cast<int>(id))) << id;
+            }
+            for (UINT id : {IDC_STATIC_BACK, IDC_EDIT_BACK, IDC_SPIN_BACK}) {
+                EXPECT_TRUE(t.Visible(static_cast<int>(id))) << id;
+                EXPECT_EQ(t.Enabled(static_cast<int>(id)), c.separateBack) << id;
+            }
+            EXPECT_EQ(t.Text(IDC_EDIT_BACK), c.backShown);
+
+            WireLog::Get().Clear();
+            ASSERT_TRUE(t.Click(IDC_BUTTON_START));
+            EXPECT_EQ(VendorWrites(), c.startWrites);
+            EXPECT_TRUE(Measuring());
+            ASSERT_TRUE(t.Click(IDC_BUTTON_STOP));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
     }
 }
 

@@ -6,6 +6,8 @@
 // the scanner released.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -93,7 +95,10 @@ protected:
     // A new scanner of `model` holding the sensor-level page `page` (none:
     // the emulator's own) and sensor-state byte `states`.
     void Open(int model, const Bytes& page = {}, BYTE states = 0) {
-        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
+        Open(*emu::ModelProfile::FindByModelCode(model), page, states);
+    }
+    // The same on a profile given whole.
+    void Open(emu::ModelProfile profile, const Bytes& page = {}, BYTE states = 0) {
         if (!page.empty()) profile.presetBlocks.push_back({"page.33", page});
         profile.presetBlocks.push_back({"page.32", {states, 0, 0, 0, 0, 0}});
         OpenScanner(profile);
@@ -232,6 +237,209 @@ TEST_F(SensorLevelDialog, TheGridShowsEachLayoutsSlotsInItsCellsWithTheModelsRow
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
         EXPECT_EQ(Count(kVendorWrite), 0) << "showing the levels writes nothing";
+    }
+}
+
+// The grid's rows top to bottom: the label with its built-in text, then the
+// Illuminating, LED Current and Response cells.
+struct SensorRow {
+    UINT label, illum, led, resp;
+    const char* text;
+};
+const SensorRow kSensorRows[] = {
+    {IDC_STATIC_SNSLEV_WAIT, IDC_STATIC_SNSLEV_WAIT_ILLUM, IDC_STATIC_SNSLEV_WAIT_LED, IDC_STATIC_SNSLEV_WAIT_RESP,
+     "Waiting Sensor:"},
+    {IDC_STATIC_SNSLEV_SLIP, IDC_STATIC_SNSLEV_SLIP_ILLUM, IDC_STATIC_SNSLEV_SLIP_LED, IDC_STATIC_SNSLEV_SLIP_RESP,
+     "Slip Detect Sensor:"},
+    {IDC_STATIC_SNSLEV_START, IDC_STATIC_SNSLEV_START_ILLUM, IDC_STATIC_SNSLEV_START_LED,
+     IDC_STATIC_SNSLEV_START_RESP, "Starting Sensor:"},
+    {IDC_STATIC_SNSLEV_SKEWR, IDC_STATIC_SNSLEV_SKEWR_ILLUM, IDC_STATIC_SNSLEV_SKEWR_LED,
+     IDC_STATIC_SNSLEV_SKEWR_RESP, "Skew (R) Sensor:"},
+    {IDC_STATIC_SNSLEV_SKEWL, IDC_STATIC_SNSLEV_SKEWL_ILLUM, IDC_STATIC_SNSLEV_SKEWL_LED,
+     IDC_STATIC_SNSLEV_SKEWL_RESP, "Skew (L) Sensor:"},
+    {IDC_STATIC_SNSLEV_SKEWR2, IDC_STATIC_SNSLEV_SKEWR2_ILLUM, IDC_STATIC_SNSLEV_SKEWR2_LED,
+     IDC_STATIC_SNSLEV_SKEWR2_RESP, "Skew (R2) sensor:"},
+    {IDC_STATIC_SNSLEV_SKEWL2, IDC_STATIC_SNSLEV_SKEWL2_ILLUM, IDC_STATIC_SNSLEV_SKEWL2_LED,
+     IDC_STATIC_SNSLEV_SKEWL2_RESP, "Skew (L2) sensor:"},
+    {IDC_STATIC_SNSLEV_JAM, IDC_STATIC_SNSLEV_JAM_ILLUM, IDC_STATIC_SNSLEV_JAM_LED, IDC_STATIC_SNSLEV_JAM_RESP,
+     "Jam Sensor:"},
+    {IDC_STATIC_SNSLEV_ENDF, IDC_STATIC_SNSLEV_ENDF_ILLUM, IDC_STATIC_SNSLEV_ENDF_LED, IDC_STATIC_SNSLEV_ENDF_RESP,
+     "Ending (Front) Sensor:"},
+    {IDC_STATIC_SNSLEV_ENDR, IDC_STATIC_SNSLEV_ENDR_ILLUM, IDC_STATIC_SNSLEV_ENDR_LED, IDC_STATIC_SNSLEV_ENDR_RESP,
+     "Ending (Rear) Sensor:"},
+    {IDC_STATIC_SNSLEV_PJAM, IDC_STATIC_SNSLEV_PJAM_ILLUM, IDC_STATIC_SNSLEV_PJAM_LED, IDC_STATIC_SNSLEV_PJAM_RESP,
+     "Paper Jam Sensor:"},
+};
+const CellText kHeadings[] = {{IDC_STATIC_SNSLEV_HEAD_ILLUM, "Illuminating"},
+                              {IDC_STATIC_SNSLEV_HEAD_LED, "LED Current"},
+                              {IDC_STATIC_SNSLEV_HEAD_RESP, "Response"}};
+
+const CellText kOffset{IDC_STATIC_SNSLEV_HEAD_ILLUM, "Offset"};
+const CellText kSlice{IDC_STATIC_SNSLEV_HEAD_RESP, "Slice"};
+const std::vector<CellText> kOffsetSlice{kOffset, kSlice};
+// The own labels of the families of codes 57-61.
+const std::vector<CellText> kFamily57Labels{
+    {IDC_STATIC_SNSLEV_WAIT, "Waiting sensor:"},      {IDC_STATIC_SNSLEV_SLIP, "Slip detect sensor:"},
+    {IDC_STATIC_SNSLEV_START, "Starting sensor:"},    {IDC_STATIC_SNSLEV_JAM, "Jam sensor:"},
+    {IDC_STATIC_SNSLEV_SKEWR, "Skew (R1) sensor:"},   {IDC_STATIC_SNSLEV_SKEWL, "Skew (L1) sensor:"},
+    {IDC_STATIC_SNSLEV_ENDF, "Exit sensor:"}};
+
+// One model's dialog as drawn once it is open, a character per control:
+//   '-' hidden (a hidden cell of a row enabled as a whole is enabled with it)
+//   'o' shown         'O' shown, holding a level
+//   'g' shown, greyed 'G' shown, greyed, holding a level
+// Headings and labels are '-', 'o' or 'g'; a shown cell in lower case is empty.
+struct LayoutCase {
+    const char* name;
+    int model;
+    int pagesOf;     // the model whose profile the scanner runs on; 0: its own
+    int adjustFlag;  // the opener's: 1 the Adjust group, 0 the Test group
+    const char* headings;  // Illuminating, LED Current, Response
+    std::array<const char*, std::size(kSensorRows)> rows;  // label, Illuminating, LED Current, Response
+    std::vector<CellText> texts;  // headings and labels not showing their built-in text
+    bool adjustEnabled;
+    bool pollsAtOnce;
+};
+
+// A model of each kind the dialog tells apart by its headings and labels,
+// hidden rows and cells, the rows greyed after the first read, the cells the
+// page fills, and its Adjust button.
+const LayoutCase kLayouts[] = {
+    // The headings (Illuminating, LED Current, Response), then the rows:
+    // Wait    Slip    Start   SkewR   SkewL   SkewR2  SkewL2  Jam     EndF    EndR    PJam
+    {"code32_skews_only", 32, 13, 1, "o-o",
+     {"oO-O", "gg-g", "oO-O", "oO-O", "oO-O", "----", "----", "----", "oO-O", "gg-g", "gg-g"},
+     kOffsetSlice, false, false},
+    {"code14_rear_and_paper_jam", 14, 0, 1, "o-o",
+     {"oO-O", "gg-g", "oO-O", "oO-O", "oO-O", "----", "----", "----", "oO-O", "oO-O", "oO-O"},
+     kOffsetSlice, false, false},
+    {"code21_paper_jam_no_rear", 21, 17, 1, "o-o",
+     {"oO-O", "gg-g", "oO-O", "oO-O", "oO-O", "----", "----", "----", "oO-O", "----", "oO-O"},
+     kOffsetSlice, false, false},
+    {"code23_exit_sensor", 23, 22, 1, "o-o",
+     {"oO-O", "oO-O", "oO-O", "gg-g", "gg-g", "----", "----", "----", "oO-O", "----", "gg-g"},
+     {kOffset, kSlice, {IDC_STATIC_SNSLEV_ENDF, "Exit Sensor:"}}, false, false},
+    {"code84_skews_with_led", 84, 0, 0, "ooo",
+     {"oOOO", "oOOO", "oOOO", "oOOO", "oOOO", "----", "----", "----", "oOOO", "----", "----"},
+     kOffsetSlice, true, false},
+    {"code46_skew_cells_hidden", 46, 45, 0, "ooo",
+     {"oOOO", "oOOO", "oOOO", "g---", "g---", "----", "----", "----", "oOOO", "----", "----"},
+     kOffsetSlice, true, false},
+    {"code85_skew_cells_hidden", 85, 0, 0, "ooo",
+     {"oOOO", "oOOO", "oOOO", "g---", "g---", "----", "----", "----", "oOOO", "----", "----"},
+     kOffsetSlice, true, false},
+    {"code53_starting_only", 53, 47, 0, "ooo",
+     {"----", "----", "oOOO", "----", "----", "----", "----", "----", "----", "----", "----"},
+     kOffsetSlice, true, false},
+    {"code54_led_column_only", 54, 0, 0, "-o-",
+     {"ooOo", "----", "ooOo", "----", "----", "----", "----", "o-O-", "ooOo", "----", "----"},
+     {}, true, false},
+    {"code56_test_group", 56, 55, 0, "o-o",
+     {"oO-O", "----", "oO-O", "----", "----", "----", "----", "----", "oO-O", "----", "----"},
+     kOffsetSlice, false, false},
+    {"code55_adjust_group", 55, 0, 1, "o-o",
+     {"oO-O", "----", "oO-O", "----", "----", "----", "----", "----", "oO-O", "----", "----"},
+     kOffsetSlice, true, false},
+    {"code60_second_skews", 60, 57, 0, "-o-",
+     {"ooOo", "ooOo", "ooOo", "ooOo", "ooOo", "ooO-", "ooO-", "o-O-", "ooOo", "----", "----"},
+     kFamily57Labels, true, false},
+    {"code61_first_skews_only", 61, 58, 0, "-o-",
+     {"ooOo", "ooOo", "ooOo", "ooOo", "ooOo", "----", "----", "o-O-", "ooOo", "----", "----"},
+     kFamily57Labels, true, false},
+    {"code64_starting_led", 64, 62, 0, "---",
+     {"o---", "o---", "o-O-", "o---", "o---", "----", "----", "----", "o---", "o---", "o---"},
+     {}, true, false},
+    {"code67_starting_led", 67, 0, 0, "---",
+     {"o---", "o---", "o-O-", "o---", "o---", "----", "----", "----", "o---", "o---", "o---"},
+     {}, true, false},
+    {"code78_starting_led", 78, 75, 0, "---",
+     {"o---", "o---", "o-O-", "o---", "o---", "----", "----", "----", "o---", "o---", "o---"},
+     {}, true, false},
+    {"code80_starting_led_five_greyed", 80, 0, 0, "---",
+     {"o---", "g---", "o-O-", "g---", "g---", "----", "----", "----", "o---", "g---", "g---"},
+     {}, true, false},
+    {"code8_sensor_status", 8, 0, 0, "o-o",
+     {"oO-O", "gg-g", "oO-O", "gg-g", "gg-g", "----", "----", "----", "oO-O", "gg-g", "gg-g"},
+     {{IDC_STATIC_SNSLEV_HEAD_RESP, "Sensor Status"}}, true, true},
+    {"code40_built_in", 40, 37, 0, "o-o",
+     {"oO-O", "gg-g", "oO-O", "gg-g", "gg-g", "----", "----", "----", "oO-O", "gg-g", "gg-g"},
+     {}, true, true},
+    {"code71_built_in", 71, 0, 0, "o-o",
+     {"oO-O", "gg-g", "oO-O", "gg-g", "gg-g", "----", "----", "----", "oO-O", "gg-g", "gg-g"},
+     {}, true, true},
+};
+
+// One control against its character; a shown heading or label against
+// `text`, a shown cell for being empty or not.
+void ExpectDrawn(DialogTester& t, UINT id, char state, bool cell, const std::string& text) {
+    SCOPED_TRACE(testing::Message() << "control " << id << " '" << state << "'");
+    switch (state) {
+        case '-':
+            EXPECT_FALSE(t.Visible(Id(id)));
+            return;
+        case 'o':
+        case 'O':
+            EXPECT_TRUE(t.Visible(Id(id)));
+            EXPECT_TRUE(t.Enabled(Id(id)));
+            break;
+        case 'g':
+        case 'G':
+            EXPECT_TRUE(t.Visible(Id(id)));
+            EXPECT_FALSE(t.Enabled(Id(id)));
+            break;
+        default:
+            ADD_FAILURE() << "no such state";
+            return;
+    }
+    const bool holds = std::isupper(static_cast<unsigned char>(state)) != 0;
+    if (!cell) {
+        EXPECT_FALSE(holds) << "a heading or label holds no level";
+        EXPECT_EQ(t.Text(Id(id)), text);
+    } else if (holds) {
+        EXPECT_NE(t.Text(Id(id)), "");
+    } else {
+        EXPECT_EQ(t.Text(Id(id)), "");
+    }
+}
+
+TEST_F(SensorLevelDialog, EachModelShowsGreysAndLabelsItsRowsCellsAndAdjust) {
+    for (const LayoutCase& c : kLayouts) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(std::string(c.headings).size(), std::size(kHeadings));
+        for (const char* row : c.rows) ASSERT_EQ(std::string(row).size(), 4u) << row;
+        Open(c.pagesOf ? ProfileAs(c.model, c.pagesOf) : *emu::ModelProfile::FindByModelCode(c.model));
+        ASSERT_EQ(static_cast<int>(info.modelCode), c.model);
+        RunDialog([&](Dlg&, DialogTester& t) {
+            std::size_t ownTexts = 0;
+            auto textOf = [&](UINT id, const char* builtIn, char state) -> std::string {
+                for (const CellText& own : c.texts) {
+                    if (own.id != id) continue;
+                    if (state != '-') ++ownTexts;
+                    return own.text;
+                }
+                return builtIn;
+            };
+            for (std::size_t i = 0; i < std::size(kHeadings); ++i) {
+                const char state = c.headings[i];
+                const CellText& heading = kHeadings[i];
+                ExpectDrawn(t, heading.id, state, false, textOf(heading.id, heading.text.c_str(), state));
+            }
+            for (std::size_t r = 0; r < std::size(kSensorRows); ++r) {
+                const SensorRow& row = kSensorRows[r];
+                const char* drawn = c.rows[r];
+                SCOPED_TRACE(row.text);
+                ExpectDrawn(t, row.label, drawn[0], false, textOf(row.label, row.text, drawn[0]));
+                ExpectDrawn(t, row.illum, drawn[1], true, "");
+                ExpectDrawn(t, row.led, drawn[2], true, "");
+                ExpectDrawn(t, row.resp, drawn[3], true, "");
+            }
+            EXPECT_EQ(ownTexts, c.texts.size()) << "every own text is on a shown heading or label";
+            EXPECT_TRUE(t.Visible(kAdjust));
+            EXPECT_EQ(t.Enabled(kAdjust), c.adjustEnabled);
+            EXPECT_EQ(t.IsTimerSet(Dlg::kPollTimerId), c.pollsAtOnce);
+            EXPECT_TRUE(t.SaveScreenshot(Shot("layout_" + std::string(c.name))));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        }, 0, c.adjustFlag);
     }
 }
 

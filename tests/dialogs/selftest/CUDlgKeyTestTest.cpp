@@ -1,12 +1,15 @@
 // The key and sensor test against emulated scanners: each family's rows
-// (labels, bits, greyed and hidden rows, size and bit-string texts), the
-// two-column view, keys pressed on the scanner showing up on the next
-// poll, and a failed or vanished read freezing the rows with the scanner
-// released. The dialogs for model code 32 and the two OEM products too.
+// (labels, bits, greyed and hidden rows, size and bit-string texts) and the
+// commands each of its polls sends, the two-column view, keys pressed on
+// the scanner showing up on the next poll, and a failed or vanished read
+// freezing the rows with the scanner released. The dialogs for model code
+// 32 and the two OEM products too.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <functional>
+#include <iomanip>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,45 @@ using test_dlg::kHardwareFault;
 
 int Id(UINT id) { return static_cast<int>(id); }
 const Row& RowOf(int row) { return CUDlgKeyTest::kRows[static_cast<std::size_t>(row)]; }
+
+// One command on the wire: its command block, the data it carried to the
+// scanner and the length of its transfer.
+struct Sent {
+    test_dlg::Bytes cdb;
+    test_dlg::Bytes data;
+    DWORD length = 0;
+    bool operator==(const Sent&) const = default;
+};
+void PrintTo(const Sent& sent, std::ostream* os) {
+    *os << "cdb";
+    for (BYTE b : sent.cdb) *os << ' ' << std::hex << std::setw(2) << std::setfill('0') << int{b};
+    *os << " data";
+    for (BYTE b : sent.data) *os << ' ' << std::hex << std::setw(2) << std::setfill('0') << int{b};
+    *os << std::dec << " length " << sent.length;
+}
+// Everything sent since the wire log was last cleared.
+std::vector<Sent> Sends() {
+    std::vector<Sent> sends;
+    for (const WireCommand& c : WireLog::Get().Commands()) sends.push_back({c.cdb, c.dataOut, c.dataLength});
+    return sends;
+}
+
+// The commands of one poll, by the status functions the family reads with.
+const Sent kUnitReady{{0x00, 0, 0, 0, 0, 0}, {}, 0};
+const Sent kKeyPage4{{0xE0, 0, kKeyPage, 0, 0, 0, 0, 0, 4, 0}, {}, 4};
+const Sent kKeyPage6{{0xE0, 0, kKeyPage, 0, 0, 0, 0, 0, 6, 0}, {}, 6};
+const Sent kExtraPage2{{0xE0, 0, kExtraPage, 0, 0, 0, 0, 0, 2, 0}, {}, 2};
+// Maintenance mode (5) with the start bit clear, parameter 0.
+const Sent kMaintenanceMode{{0xE1, 0, 0x45, 0, 0, 0, 0, 0, 2, 0}, {0x05, 0x00}, 2};
+// Bytes 0-3, after TEST UNIT READY.
+const std::vector<Sent> kStatusPoll{kUnitReady, kKeyPage4};
+// The same, then the extra page after its own TEST UNIT READY.
+const std::vector<Sent> kStatusExtraPoll{kUnitReady, kKeyPage4, kUnitReady, kExtraPage2};
+// TEST UNIT READY, the maintenance mode (which sends its own TEST UNIT
+// READY first), then six bytes.
+const std::vector<Sent> kMaintPoll{kUnitReady, kUnitReady, kMaintenanceMode, kKeyPage6};
+// Six bytes, nothing before.
+const std::vector<Sent> kExPoll{kKeyPage6};
 
 class KeyTest : public ReleasingTestDialog {
 protected:
@@ -83,6 +125,7 @@ struct FamilyCase {
     std::vector<RowLook> rows;
     std::vector<int> greyed;  // rows not used: title and value greyed
     std::vector<int> hidden;  // rows with neither title nor value
+    std::vector<Sent> poll;   // what each poll sends, in order
 };
 
 const FamilyCase kFamilies[] = {
@@ -91,68 +134,203 @@ const FamilyCase kFamilies[] = {
      {{4, "STOP/START Key:", true, "ON"}, {10, "Paper Sensor:", true, "ON"}, {11, "Waiting Sensor:", true, "OFF"},
       {17, "Ending (Front) Sensor:", true, "ON"}, {19, "Door Switch:", true, "OFF"}},
      {0, 3, 14, 28},
-     {29, 30, 31, 32, 33, 34}},
+     {29, 30, 31, 32, 33, 34},
+     kStatusPoll},
     {"size_detector_error",
      12, 12, {0, 0, 0x40, 5, 0, 0}, 0,
      {{28, "Size Detector:", true, "SIZE ERROR (00101)"}, {25, "", true, "ON"}, {26, "", true, "OFF"}},
      {0, 18},
-     {29}},
+     {29},
+     kStatusPoll},
     {"size_detector_rows_13",
      13, 13, {0, 0x01, 0, 0x02, 0, 0}, 0,
      {{4, "START/STOP Key:", true, "ON"}, {28, "Size Detector1:", true, "OFF"}, {29, "Size Detector2:", true, "ON"}},
      {0},
-     {30}},
+     {30},
+     kMaintPoll},
+    {"doors_and_jam_14",
+     14, 14, {0x04 | 0x10, 0x40, 0x80, 8, 0, 0}, 0,
+     {{18, "Ending (Rear) Sensor:", true, "ON"}, {20, "Pre-Imprinter Door Detector:", true, "OFF"},
+      {21, "Post-Imprinter Door Detector:", true, "ON"}, {22, "Paper Jam Sensor:", true, "ON"},
+      {24, "Pointer Detector:", true, "ON"}, {28, "Size Detector:", true, "A4 (01000)"}},
+     {0, 12, 23, 27},
+     {29},
+     kStatusPoll},
     {"bent_paper_bits_17",
      17, 17, {0, 0x10 | 0x80, 0x08, 0, 0x05, 0}, 0,
      {{0, "Hopper Key (Up):", true, "ON"}, {19, "Front Door Switch", true, "ON"},
       {27, "Hopper Limit Detector", true, "ON"}, {28, "Bent paper sensor:", true, " 1 0 1 0 0 0 "}},
      {12, 18, 23},
-     {29}},
+     {29},
+     kMaintPoll},
     {"rows_18_23_gone_21",
      21, 17, {0, 0, 0, 0, 0x05, 0}, 0,
      {{28, "Bent paper sensor:", true, " 1 0 1 0 0 0 "}},
      {12},
-     {18, 23, 29}},
+     {18, 23, 29},
+     kMaintPoll},
+    {"dfs_key_22",
+     22, 22, {0x04, 0x02, 0x80, 0, 0x12, 0}, 0,
+     {{3, "DFS Key:", true, "ON"}, {12, "Slip Detect Sensor:", true, "ON"}, {17, "Exit Sensor:", true, "OFF"},
+      {25, "Paper Feed Select Sensor", true, "ON"}, {26, "DFP home sensor:", true, "OFF"},
+      {28, "Bent paper sensor:", true, " 0 1 0 1 "}},
+     {0, 1, 2, 14, 18, 23},
+     {29},
+     kMaintPoll},
     {"rows_18_23_gone_23",
      23, 22, {0, 0x20 | 0x02, 0, 0, 0x09, 0}, 0,
      {{0, "DUPLEX Key:", true, "ON"}, {4, "DFS Key:", true, "ON"}, {28, "Bent paper sensor:", true, " 1 0 1 0 "}},
      {5, 14},
-     {18, 23, 29}},
+     {18, 23, 29},
+     kMaintPoll},
+    {"size_text_27",
+     27, 27, {0x01, 0x10, 0x20 | 0x10, 1, 0, 0}, 0,
+     {{14, "Skew (R) Sensor:", true, "ON"}, {15, "Skew (L) Sensor:", true, "OFF"},
+      {26, "Hopper Home Detector:", true, "ON"}, {28, "Size Detector:", true, "BusinessCard (00001)"}},
+     {0, 12, 23, 27},
+     {29},
+     kStatusPoll},
+    {"size_detectors_29",
+     29, 28, {0, 0x10, 0x10, 0x01, 0, 0}, 0,
+     {{4, "START/STOP Key:", true, "OFF"}, {27, "Carriage Home Detector:", true, "ON"},
+      {28, "Size Detector1:", true, "ON"}, {29, "Size Detector2:", true, "OFF"}},
+     {0, 18, 23},
+     {30},
+     kMaintPoll},
+    {"door_sensor_37",
+     37, 37, {0x40 | 0x20, 0x80 | 0x01, 0, 0, 0, 0}, 0,
+     {{4, "START/STOP Key:", true, "ON"}, {13, "Starting Sensor:", true, "ON"}, {19, "Door Sensor:", true, "ON"},
+      {10, "Paper Sensor:", true, "OFF"}},
+     {3, 11, 17},
+     {29},
+     kStatusPoll},
+    {"skip_key_41",
+     41, 41, {0x80, 0x02, 0, 0, 0, 0}, 0,
+     {{3, "START/STOP Key:", true, "OFF"}, {4, "SKIP Key:", true, "ON"}, {10, "Paper Sensor:", true, "ON"},
+      {19, "Door Sensor:", true, "OFF"}},
+     {0, 11, 17},
+     {29},
+     kStatusPoll},
     {"power_button_extra_42",
      42, 42, {0x80, 0x02, 0, 0, 0, 0}, 0x01,
      {{0, "Power Button:", true, "ON"}, {1, "SKIP Button:", true, "ON"}, {11, "Paper Sensor:", true, "ON"},
       {10, "START/STOP Button:", true, "OFF"}},
      {5, 12},
-     {29}},
+     {29},
+     kStatusExtraPoll},
     {"skip_button_greyed_43",
      43, 42, {0, 0x02, 0, 0, 0, 0}, 0,
      {{1, "SKIP Button:", false, "ON"}, {0, "Power Button:", true, "OFF"}},
      {5},
-     {29}},
+     {29},
+     kStatusExtraPoll},
+    {"platen_rows_45",
+     45, 45, {0, 0x40 | 0x10, 0x10, 0, 0x09, 0x02}, 0,
+     {{5, "OK Key:", true, "ON"}, {9, "LEFT Key:", true, "ON"}, {20, "Platen (F) Home Sensor:", true, "OFF"},
+      {21, "Platen (B) Home Sensor:", true, "ON"}, {24, "DFP Position Sensor", true, "OFF"},
+      {27, "Hopper Position Sensor:", true, "ON"}, {28, "Bent paper sensor:", true, " 1 0 1 0 "}},
+     {0, 16, 18, 22, 23},
+     {29},
+     kExPoll},
+    {"platen_rows_46",
+     46, 45, {0, 0x40, 0x80, 0, 0x0F, 0x01}, 0,
+     {{3, "SKIP Key:", true, "OFF"}, {20, "Platen (F) Home Sensor:", true, "ON"},
+      {24, "DFP Position Sensor", true, "ON"}, {27, "Hopper Position Sensor:", true, "OFF"}},
+     {5, 9, 14, 15, 28},
+     {29},
+     kExPoll},
+    {"power_key_extra_47",
+     47, 47, {0x10, 0x20 | 0x08, 0, 0, 0, 0}, 0x01,
+     {{0, "Power Key:", true, "ON"}, {2, "RIGHT Key:", true, "ON"}, {4, "UP Key:", true, "OFF"},
+      {5, "DOWN Key:", true, "ON"}, {24, "Paper Feed Select Sensor:", true, "ON"}, {11, "Paper Sensor:", true, "OFF"}},
+     {7, 12, 14, 17},
+     {29},
+     kStatusExtraPoll},
+    {"no_ok_right_left_48",
+     48, 47, {0, 0x40 | 0x20 | 0x10 | 0x02, 0, 0, 0, 0}, 0x01,
+     {{0, "Power Key:", true, "ON"}, {6, "SKIP Key:", true, "ON"}, {10, "START/STOP Key:", true, "OFF"}},
+     {1, 2, 3},
+     {29},
+     kStatusExtraPoll},
     {"door_on_byte2_54",
      54, 54, {0, 0x80, 0x80, 0, 0x02, 0}, 0,
      {{19, "Door Sensor:", true, "ON"}, {21, "Platen (F) Home Sensor:", true, "OFF"},
       {22, "Platen (B) Home Sensor:", true, "ON"}},
      {12, 14},
-     {29}},
+     {29},
+     kExPoll},
+    {"size_detectors_55",
+     55, 55, {0, 0x04 | 0x10, 0x40, 0x02, 0, 0}, 0,
+     {{6, "UP Key:", true, "ON"}, {7, "DOWN Key:", true, "OFF"}, {23, "Document Cover Detector:", true, "ON"},
+      {24, "AUTO / MANUAL Select Sensor:", true, "ON"}, {28, "Size Detector1:", true, "OFF"},
+      {29, "Size Detector2:", true, "ON"}},
+     {5, 8, 14, 25},
+     {30},
+     kExPoll},
     {"wide_family_57",
      57, 57, {0, 0, 0x08, 0x02, 0x04, 0x01}, 0,
      {{0, "Menu key:", true, "ON"}, {30, "Hopper home sensor:", true, "ON"},
       {31, "Background plate home sensor:", true, "ON"}, {34, "Bent paper sensor:", true, " 1 0 0 0 0 0 "}},
      {},
-     {32, 33}},
+     {32, 33},
+     kExPoll},
+    {"auto_manual_62",
+     62, 62, {0x40, 0x08, 0x40 | 0x20, 0, 0, 0}, 0,
+     {{7, "DOWN Key:", true, "ON"}, {24, "AUTO / MANUAL Select Sensor:", true, "ON"},
+      {27, "Carriage Home Detector:", true, "OFF"}, {19, "Door Sensor:", true, "OFF"}},
+     {11, 17, 26, 28},
+     {29},
+     kExPoll},
+    {"keys_without_power_67",
+     67, 67, {0x10, 0x10, 0x40, 0, 0, 0}, 0,
+     {{3, "LEFT Key:", true, "ON"}, {1, "OK Key:", true, "OFF"}, {24, "Paper Feed Select Sensor:", true, "ON"},
+      {10, "START/STOP Key:", true, "OFF"}},
+     {0, 7, 12, 17},
+     {29},
+     kExPoll},
+    {"single_touch_71",
+     71, 71, {0, 0x10 | 0x04 | 0x20, 0x40, 0, 0, 0}, 0,
+     {{1, "SKIP Button:", true, "OFF"}, {2, "Single Touch Scan Button1:", true, "ON"},
+      {3, "Single Touch Scan Button2:", true, "OFF"}, {4, "Single Touch Scan Button3:", true, "ON"},
+      {24, "AUTO / MANUAL Select Sensor:", true, "ON"}},
+     {0, 5, 12},
+     {29},
+     kExPoll},
+    {"wireless_button_74",
+     74, 74, {0, 0x20 | 0x01, 0, 0, 0, 0}, 0,
+     {{5, "Wireless LAN Button:", true, "ON"}, {10, "START/STOP Button:", true, "ON"},
+      {1, "SKIP Button:", true, "OFF"}},
+     {0, 6, 12},
+     {29},
+     kExPoll},
+    {"five_rows_75",
+     75, 75, {0x80, 0x80 | 0x02, 0x40, 0, 0, 0}, 0,
+     {{10, "START/STOP Key:", true, "OFF"}, {11, "Paper Sensor:", true, "ON"}, {19, "Door Sensor:", true, "ON"},
+      {24, "Paper Feed Select Sensor:", true, "ON"}},
+     {0, 3, 4, 12, 17},
+     {29},
+     kExPoll},
+    {"skip_up_down_80",
+     80, 80, {0, 0x10 | 0x02, 0x10 | 0x40, 0, 0, 0}, 0,
+     {{3, "SKIP Key:", true, "ON"}, {4, "START/STOP Key:", true, "OFF"}, {6, "UP Key:", true, "OFF"},
+      {24, "AUTO / MANUAL Select Sensor:", true, "ON"}},
+     {11, 23, 27},
+     {29},
+     kExPoll},
     {"table_84",
      84, 84, {0, 0, 0x02, 0x01, 0x0A, 0x01}, 0,
      {{10, "Feed Mode key:", false, "ON"}, {0, "Menu key:", true, "OFF"}, {21, "Paper Feed Select Sensor:", true, "ON"},
       {19, "Platen (F) Home Sensor:", true, "ON"}, {25, "Bent paper sensor:", true, " 0 1 1 0 "}},
      {},
-     {26, 27, 28, 29, 30, 31, 32, 33, 34}},
+     {26, 27, 28, 29, 30, 31, 32, 33, 34},
+     kExPoll},
     {"table_85",
      85, 85, {0, 0x40, 0x02, 0, 0, 0}, 0,
      {{10, "Feed Mode key:", true, "ON"}, {3, "OK key:", false, "ON"}, {15, "Skew sensor (R1):", false, "OFF"},
       {25, "Bent paper sensor:", false, " 0 0 0 0 "}, {8, "SKIP Key:", true, "OFF"}},
      {},
-     {26, 27, 28, 29, 30, 31, 32, 33, 34}},
+     {26, 27, 28, 29, 30, 31, 32, 33, 34},
+     kExPoll},
 };
 
 class KeyTestFamilies : public KeyTest, public ::testing::WithParamInterface<FamilyCase> {};
@@ -191,6 +369,11 @@ TEST_P(KeyTestFamilies, EachRowShowsItsBitUnderItsFamilysLabel) {
         }
         EXPECT_TRUE(t.IsTimerSet(CUDlgKeyTest::kPollTimerId));
         EXPECT_TRUE(t.SaveScreenshot(test_dlg::Shot("key_sensor", c.name)));
+        // The first poll, when the dialog opened, and a timer tick's.
+        EXPECT_EQ(Sends(), c.poll) << "opening";
+        WireLog::Get().Clear();
+        ASSERT_TRUE(t.FireTimer(CUDlgKeyTest::kPollTimerId));
+        EXPECT_EQ(Sends(), c.poll) << "tick";
         EXPECT_TRUE(t.Click(IDCANCEL));
     });
 }

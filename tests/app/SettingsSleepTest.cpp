@@ -3,7 +3,9 @@
 // holds them, the change confirmed with OK written and read back by the
 // next run of the program on the same scanner, nothing written after a
 // failed read or a Cancel, and the poll and the reservation left clean.
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SettingsWindowFixture.h"
@@ -265,8 +267,21 @@ TEST_F(SettingsSleep, TheFlatbedOnlyModelExchangesOnlyTheFlatbedTimes) {
 // 240 on codes 42 and 43;
 // a power-off time of 0 read from the unit ticks its Disable box, and a
 // ticked box is written as 0. A refused time reaches the unit not at all.
+// No built-in profile answers as code 43: code 42's, under 43's product
+// name. The scanner's own sleep field of 42 and 43 goes up to 240.
+emu::ModelProfile Code43() {
+    emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(42);
+    profile.modelCode = 43;
+    profile.product = "QV-6120";
+    return profile;
+}
+
 TEST_F(SettingsSleep, TheFlatbedTimesKeepTheirRangeAndAPowerOffOfZeroIsDisabled) {
     constexpr BYTE kOptionUnitWrite = 0xE9;
+    // The unit's sleep (code 2) and power-off (code 9) writes, two bytes each.
+    const Bytes sleepBlock{kOptionUnitWrite, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00};
+    const Bytes powerOffBlock{kOptionUnitWrite, 0x00, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00};
+    using UnitWrites = std::vector<std::pair<Bytes, Bytes>>;  // command block and data, in order
     struct Case {
         const char* name;
         int model;
@@ -277,12 +292,19 @@ TEST_F(SettingsSleep, TheFlatbedTimesKeepTheirRangeAndAPowerOffOfZeroIsDisabled)
         Bytes sleepAfter;      // what the unit holds afterwards
         Bytes powerOffAfter;
         const char* powerOffTyped = nullptr;  // typed into the flatbed power-off field
+        std::optional<UnitWrites> unitWrites = std::nullopt;  // what the unit gets, where the row holds it
     };
     const Case cases[] = {
-        {"42: 61 refused", 42, 20, "61", false, true, {10}, {20}},
-        {"42: 60 written", 42, 20, "60", false, false, {60}, {20}},
+        // The flatbed sleep stops at an hour whatever the scanner's own range.
+        {"42: 61 refused", 42, 20, "61", false, true, {10}, {20}, nullptr, UnitWrites{}},
+        {"42: 60 written", 42, 20, "60", false, false, {60}, {20}, nullptr, UnitWrites{{sleepBlock, {0x00, 60}}}},
+        {"43: 61 refused", 43, 20, "61", false, true, {10}, {20}, nullptr, UnitWrites{}},
+        {"43: 60 written", 43, 20, "60", false, false, {60}, {20}, nullptr, UnitWrites{{sleepBlock, {0x00, 60}}}},
         // The same range on a code whose sleep spin stops at 60.
-        {"44: 61 refused", 44, 20, "61", false, true, {10}, {20}},
+        {"44: 61 refused", 44, 20, "61", false, true, {10}, {20}, nullptr, UnitWrites{}},
+        // The unit of the later kind gets its power-off time back with it.
+        {"44: 60 written", 44, 20, "60", false, false, {60}, {20}, nullptr,
+         UnitWrites{{sleepBlock, {0x00, 60}}, {powerOffBlock, {0x00, 20}}}},
         {"44: a power-off of 0 typed is refused", 44, 20, "12", false, true, {10}, {20}, "0"},
         {"44: a power-off of 61 typed is refused", 44, 20, "12", false, true, {10}, {20}, "61"},
         {"44: a power-off of 60 typed is written", 44, 20, "12", false, false, {12}, {60}, "60"},
@@ -292,7 +314,12 @@ TEST_F(SettingsSleep, TheFlatbedTimesKeepTheirRangeAndAPowerOffOfZeroIsDisabled)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Forget();
-        PowerOn(c.model, {{"optionunit.sleep", {10}}, {"optionunit.poweroff", {c.powerOffHeld}}});
+        const std::vector<emu::PresetBlock> held = {{"optionunit.sleep", {10}},
+                                                    {"optionunit.poweroff", {c.powerOffHeld}}};
+        if (c.model == 43)
+            PowerOn(Code43(), held);
+        else
+            PowerOn(c.model, held);
         scanner->WithRuntime([](emu::DeviceRuntime& r) { r.optionUnit.attached = true; });
         // Only the unit of the later kind keeps a power-off time.
         const bool powerOffRow = c.model == sleep_mode::kFlatbedOnlyModel;
@@ -320,6 +347,12 @@ TEST_F(SettingsSleep, TheFlatbedTimesKeepTheirRangeAndAPowerOffOfZeroIsDisabled)
         EXPECT_EQ(messages->pending(), 0u);
         if (c.refused) {
             for (const WireCommand& w : wire) EXPECT_NE(w.cdb.empty() ? 0 : w.cdb[0], kOptionUnitWrite);
+        }
+        if (c.unitWrites) {
+            UnitWrites unitWrites;
+            for (const WireCommand& w : wire)
+                if (!w.cdb.empty() && w.cdb[0] == kOptionUnitWrite) unitWrites.emplace_back(w.cdb, w.dataOut);
+            EXPECT_EQ(unitWrites, *c.unitWrites);
         }
         EXPECT_EQ(Stored("optionunit.sleep"), c.sleepAfter);
         EXPECT_EQ(Stored("optionunit.poweroff"), c.powerOffAfter);

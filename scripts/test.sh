@@ -9,7 +9,10 @@ cd "$(dirname "$0")/.."
 start=$(date +%s)
 bash scripts/setup.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHF_SANITIZE=ON -DHF_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build build-test --parallel "$(nproc)"
+# The build's output is also kept in build-test/build.log, for the compiler's
+# warnings to be counted (CI fails on one; this command does not, as a newer
+# compiler may warn where this one does not).
+cmake --build build-test --parallel "$(nproc)" 2>&1 | tee build-test/build.log
 built=$(date +%s)
 export QT_QPA_PLATFORM=offscreen
 cd build-test

@@ -298,12 +298,53 @@ BOOL CDlgCisFocus::WriteGainBlock(const BYTE (&block)[12]) {
     return WriteGainLevels(info->hostAdapterId, info->targetId, block) ? TRUE : FALSE;
 }
 
-BOOL CDlgCisFocus::ReadGainsToPutBack(BYTE (&b)[12]) {
+bool CDlgCisFocus::ReadsGains() const {
+    const int code = Model();
+    if (k37To39.Contains(code) || k33And34.Contains(code)) return true;
+    return !m_bFocusMode && (k22And23.Contains(code) || kGainReadPair.Contains(code) || kGainReadPaths.Contains(code));
+}
+
+bool CDlgCisFocus::StartWritesReadGains() const {
+    const int code = Model();
+    return !m_bFocusMode && (k22And23.Contains(code) || k47To53.Contains(code) || kGroupM.Contains(code) ||
+                             kGainReadPaths.Contains(code));
+}
+
+BOOL CDlgCisFocus::ReadGains() {
     const CScannerInfo* info = Scanner();
+    BYTE b[12] = {};
     if (!info || !ReadGainLevels(info->hostAdapterId, info->targetId, b)) return FALSE;
-    static constexpr int kOrder[6] = {0, 2, 4, 1, 3, 5};
-    for (int i = 0; i < 6; ++i) m_nOrigGain[i] = b[kOrder[i]];
-    m_bOrigGainRead = 1;
+    const int code = Model();
+    auto minimumPairs = [&]() {
+        m_gainLevel[0] = std::min({b[0], b[2], b[4]});
+        m_gainLevel[1] = std::min({b[1], b[3], b[5]});
+        m_nGain = m_gainLevel[0];
+    };
+    if (k37To39.Contains(code)) {
+        minimumPairs();
+    } else if (k22And23.Contains(code)) {
+        // Each goes back to its own byte at close.
+        static constexpr int kOrder[6] = {0, 2, 4, 1, 3, 5};
+        for (int i = 0; i < 6; ++i) m_nOrigGain[i] = b[kOrder[i]];
+        minimumPairs();
+    } else if (kGainReadPair.Contains(code)) {
+        m_gainLevel[0] = b[0];
+        m_gainLevel[1] = b[4];
+        m_nGain = b[0];
+    } else if (kGainReadPaths.Contains(code)) {
+        m_gainLevel[0] = b[0];
+        m_gainLevel[2] = b[1];
+        m_gainLevel[1] = b[4];
+        m_gainLevel[3] = b[5];
+        m_gainLevel[4] = b[8];
+        m_gainLevel[5] = b[9];
+        m_nGain = b[0];
+    } else if (k33And34.Contains(code)) {
+        m_gainLevel[0] = std::min({b[0], b[2], b[4], b[6], b[8], b[10]});
+        m_gainLevel[1] = std::min({b[1], b[3], b[5], b[7], b[9], b[11]});
+        m_nGain = m_gainLevel[0];
+    }
+    m_bGainsRead = 1;
     return TRUE;
 }
 
@@ -434,40 +475,8 @@ BOOL CDlgCisFocus::OnInitDialog() {
         m_nRangeEnd = m_nPixels;
     }
 
-    // The gains the scanner holds.
-    BYTE b[12] = {};
-    auto readGains = [&]() { return info && ReadGainLevels(info->hostAdapterId, info->targetId, b); };
-    auto minimumPairs = [&]() {
-        m_gainLevel[0] = std::min({b[0], b[2], b[4]});
-        m_gainLevel[1] = std::min({b[1], b[3], b[5]});
-        m_nGain = m_gainLevel[0];
-    };
-    if (k37To39.Contains(code)) {
-        if (readGains()) minimumPairs();
-    } else if (k22And23.Contains(code) && !m_bFocusMode) {
-        if (ReadGainsToPutBack(b)) minimumPairs();
-    } else if (kGainReadPair.Contains(code) && !m_bFocusMode) {
-        if (readGains()) {
-            m_gainLevel[0] = b[0];
-            m_gainLevel[1] = b[4];
-            m_nGain = b[0];
-        }
-    } else if (kGainReadPaths.Contains(code) && !m_bFocusMode) {
-        if (readGains()) {
-            m_gainLevel[0] = b[0];
-            m_gainLevel[2] = b[1];
-            m_gainLevel[1] = b[4];
-            m_gainLevel[3] = b[5];
-            m_gainLevel[4] = b[8];
-            m_gainLevel[5] = b[9];
-            m_nGain = b[0];
-        }
-    } else if (k33And34.Contains(code)) {
-        if (!readGains()) return TRUE;
-        m_gainLevel[0] = std::min({b[0], b[2], b[4], b[6], b[8], b[10]});
-        m_gainLevel[1] = std::min({b[1], b[3], b[5], b[7], b[9], b[11]});
-        m_nGain = m_gainLevel[0];
-    }
+    // The gains the scanner holds; 33 and 34 go no further without them.
+    if (ReadsGains() && !ReadGains() && k33And34.Contains(code)) return TRUE;
 
     const int line1Default = kLine1At45.Contains(code) ? 45 : kGroupF.Contains(code) ? 35 : 60;
     const int line2Default = kLine1At45.Contains(code) ? 5 : kGroupF.Contains(code) ? 15 : 10;
@@ -589,15 +598,20 @@ void CDlgCisFocus::StartFocusMeasure() {
         EndDeviceSession();
         return ReleaseReservation();
     }
-    // START overwrites the gains of 22 and 23 and Close puts the scanner's
-    // own back: without them (their read failed as the view opened), they
-    // are read now, or nothing starts.
-    if (k22And23.Contains(code) && !m_bFocusMode && !m_bOrigGainRead) {
-        BYTE gains[12] = {};
-        if (!ReadGainsToPutBack(gains)) {
+    // START's gain block carries gains of the scanner's own (the sides,
+    // resolutions and paths not shown; on 22 and 23 those Close puts back).
+    // Where they could not be read as the view opened, they are read now,
+    // the field's gain kept for what it shows, or nothing starts: defaults
+    // written in their place would be lost with nothing to put back.
+    if (StartWritesReadGains() && !m_bGainsRead) {
+        const UINT shown = m_nGain;
+        const int slot = GainSlot();
+        if (!ReadGains()) {
             EndDeviceSession();
             return ReleaseReservation();
         }
+        m_nGain = shown;
+        m_gainLevel[slot] = static_cast<BYTE>(shown);
     }
     const bool lOrM = kGroupL.Contains(code) || kGroupM.Contains(code);
     const bool keepsSleep = !k33And34.Contains(code) && !lOrM;
@@ -850,7 +864,7 @@ void CDlgCisFocus::OnDestroy() {
     m_bReady = 0;
     // Only gains that were read are put back: zeros in their place would
     // leave the sensors dark.
-    if (info && k22And23.Contains(Model()) && !m_bFocusMode && m_bOrigGainRead) {
+    if (info && k22And23.Contains(Model()) && !m_bFocusMode && m_bGainsRead) {
         // m_nOrigGain holds b0, b2, b4, b1, b3, b5: each goes back to its byte.
         static constexpr int kByteOf[6] = {0, 2, 4, 1, 3, 5};
         BYTE block[12] = {};

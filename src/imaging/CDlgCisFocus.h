@@ -40,7 +40,7 @@ public:
     BOOL m_bShowR = 0;
     UINT m_nGain = 128;        // 0..255
     int m_nOrigGain[6] = {};   // codes 22, 23 in image mode: put back on destroy
-    BOOL m_bOrigGainRead = 0;  // m_nOrigGain holds what the scanner had
+    BOOL m_bGainsRead = 0;     // the gain fields (m_nOrigGain too) hold what the scanner had
     UINT m_nOffset = 0;        // subtracted from 16-bit samples
     int m_nReviceView = 0;     // 0 Standard
     int m_nMeasureMode = 0;    // 0 WHITE, 1 MTF, 2 VMDK, 3 Ostra
@@ -166,9 +166,13 @@ private:
     void UpdateRangeScrollBar();
     void SetCloseEnabled(BOOL enable);
     BOOL WriteGainBlock(const BYTE (&block)[12]);
-    // Codes 22 and 23 in image-sensor mode: reads the gain block into `b`
-    // and keeps the gains START overwrites, to be put back at close.
-    BOOL ReadGainsToPutBack(BYTE (&b)[12]);
+    // The model reads the scanner's gains as the view opens, in this mode.
+    bool ReadsGains() const;
+    // START's gain block carries read gains besides the one the field shows.
+    bool StartWritesReadGains() const;
+    // The scanner's gains into the gain fields of the model (22 and 23 also
+    // keep them to put back at close); FALSE when they cannot be read.
+    BOOL ReadGains();
     void SendLineCycle();
     // Gives the scanner's reservation back when the view holds one.
     void ReleaseReservation();

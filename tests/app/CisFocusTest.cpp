@@ -60,27 +60,6 @@ bool SamePoints(const std::vector<POINT>& a, const std::vector<POINT>& b) {
 
 }  // namespace
 
-// The built-in profile of a code, or for a code without one, a profile of
-// its family answering as that code's product.
-std::optional<emu::ModelProfile> ProfileOf(int code) {
-    struct StandIn {
-        int code;
-        int family;
-        const char* product;
-    };
-    static constexpr StandIn kStandIns[] = {{23, 22, "QV-6670"}};
-    for (const StandIn& s : kStandIns) {
-        if (s.code != code) continue;
-        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(s.family);
-        profile.modelCode = s.code;
-        profile.product = s.product;
-        return profile;
-    }
-    const emu::ModelProfile* model = emu::ModelProfile::FindByModelCode(code);
-    if (!model) return std::nullopt;
-    return *model;
-}
-
 class CisFocus : public MainWindow {
 protected:
     // Attaches a scanner of `code` with Dorvik.ini's text, runs the main
@@ -93,10 +72,12 @@ protected:
               const std::vector<std::uint8_t>& gains = {}, const std::function<void()>& arm = {}) {
         RemoveScanners();
         Dir().Write("program/Dorvik.ini", dorvik);
-        std::optional<emu::ModelProfile> profile = ProfileOf(code);
-        if (!profile) return false;
-        if (!gains.empty()) profile->presetBlocks.push_back({"gains", gains});
-        scanner = AddProfile(*profile);
+        // Code 23 has no profile of its own: it runs on 22's pages.
+        const emu::ModelProfile* model = emu::ModelProfile::FindByModelCode(code);
+        emu::ModelProfile profile = model ? *model : code == 23 ? ProfileAs(23, 22) : emu::ModelProfile{};
+        if (profile.modelCode != code) return false;
+        if (!gains.empty()) profile.presetBlocks.push_back({"gains", gains});
+        scanner = AddProfile(profile);
         if (!scanner) return false;
         bool opened = false;
         Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
@@ -791,65 +772,89 @@ TEST_F(CisFocus, TheImageSensorViewOf22PutsTheGainsItFoundBack) {
               std::vector<std::uint8_t>(before.begin(), before.begin() + 6));
 }
 
-// On 22 and 23 the gains cannot be read as the view opens (the read fails
-// once): START reads them before it writes its own, and Close puts them
-// back. Where that read fails too, START starts nothing and writes no gain.
-TEST_F(CisFocus, TheImageSensorViewOf22And23WritesNoGainsItCouldNotPutBack) {
+// The gains cannot be read as the view opens (the read fails once): START
+// reads them before it writes its gain block, so that the gains it carries
+// besides the one the field shows (128, nothing having been read) are the
+// scanner's own, and on 22 and 23 Close puts them back. Where that read
+// fails too, START starts nothing and writes no gain.
+TEST_F(CisFocus, AfterAFailedGainReadStartWritesOnlyGainsTheScannerGave) {
     constexpr BYTE kVendorRead = 0xE0;
     constexpr BYTE kGainPage = 0x43;
     const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+    using Block = std::vector<std::uint8_t>;
+    const Block held = {0x61, 0x71, 0x62, 0x72, 0x64, 0x74, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
+    struct Case {
+        const char* name;
+        int code;
+        UINT button;
+        int failedReads;  // the gain reads that fail, from the opening's on
+        Block written;    // START's gain block; empty: START starts nothing
+        Block after;      // the scanner's gain block once the view is closed
+    };
+    const Case cases[] = {
+        // The field's gain on all six; the scanner's own put back at close.
+        {"22", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0, 0, 0, 0, 0, 0},
+         {0x61, 0x71, 0x62, 0x72, 0x64, 0x74, 0, 0, 0, 0, 0, 0}},
+        {"23", 23, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0, 0, 0, 0, 0, 0},
+         {0x61, 0x71, 0x62, 0x72, 0x64, 0x74, 0, 0, 0, 0, 0, 0}},
+        // The field's gain for the front, the back's as held.
+        {"47", 47, IDC_BUTTON_CISFOCUS, 1, {0x80, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0},
+         {0x80, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}},
+        {"55", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, {0x80, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0},
+         {0x80, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}},
+        // The field's gain for the front at 600 dpi; the other sides,
+        // resolution and the flatbed's as held.
+        {"62", 62, IDC_BUTTON_CISFOCUS, 1, {0x61, 0x80, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0},
+         {0x61, 0x80, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}},
+        {"22 read failing again", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 2, {}, held},
+        {"23 read failing again", 23, IDC_BUTTON_IMAGE_SENSOR_TEST, 2, {}, held},
+        {"62 read failing again", 62, IDC_BUTTON_CISFOCUS, 2, {}, held},
+    };
     const auto gainReads = [&] {
         const auto& wire = WireLog::Get().Commands();
         return std::count_if(wire.begin(), wire.end(), [&](const WireCommand& w) {
             return w.cdb.size() > 2 && w.cdb[0] == kVendorRead && w.cdb[2] == kGainPage;
         });
     };
-    const std::vector<std::uint8_t> held = {0x61, 0x71, 0x62, 0x72, 0x64, 0x74, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
-    struct Case {
-        int code;
-        int failedReads;  // the gain reads that fail, from the opening's on
+    const auto gainWrites = [&] {
+        std::vector<Block> writes;
+        for (const WireCommand& w : WireLog::Get().Commands())
+            if (w.cdb.size() > 2 && w.cdb[0] == 0xE1 && w.cdb[2] == kGainPage + 1) {
+                EXPECT_EQ(w.cdb, (Block{0xE1, 0, 0x44, 0, 0, 0, 0, 0, 12, 0}));
+                writes.push_back(w.dataOut);
+            }
+        return writes;
     };
-    const Case cases[] = {{22, 1}, {23, 1}, {22, 2}, {23, 2}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("code " + std::to_string(c.code) + ", failed gain reads " + std::to_string(c.failedReads));
+        SCOPED_TRACE(c.name);
         messages->AllowAny(IDOK);
         const std::size_t shownBefore = messages->shown().size();
-        const bool starts = c.failedReads == 1;
-        std::vector<std::uint8_t> sleep;
+        const bool starts = !c.written.empty();
         EXPECT_TRUE(Open(
-            c.code, IDC_BUTTON_IMAGE_SENSOR_TEST, "[Debug]\n",
+            c.code, c.button, "[Debug]\n",
             [&](DialogTester& d, CDlgCisFocus& g) {
                 ASSERT_EQ(messages->shown().size(), shownBefore + 1) << "the failed read says so";
-                EXPECT_EQ(g.m_nGain, 128u) << "no gain was read";
-                sleep = SleepOf(*scanner);
+                EXPECT_EQ(d.Text(IDC_EDIT_GAIN), "128") << "no gain was read";
+                const std::vector<std::uint8_t> sleep = SleepOf(*scanner);
                 WireLog::Get().Clear();
                 ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
                 EXPECT_EQ(g.m_bRunning, starts ? 1 : 0);
                 EXPECT_EQ(gainReads(), 1) << "read again first";
-                const auto during = scanner->StoredBlock("gains");
-                ASSERT_TRUE(during.has_value());
                 if (starts) {
-                    EXPECT_EQ(std::vector<std::uint8_t>(during->begin(), during->begin() + 6),
-                              std::vector<std::uint8_t>(6, 128));
+                    EXPECT_EQ(gainWrites(), std::vector<Block>{c.written});
                     EXPECT_TRUE(d.SaveScreenshot(
                         (TestOutputDir() / ("cis_focus_gains_read_at_start_" + std::to_string(c.code) + ".png"))
                             .string()));
                     ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
                 } else {
-                    EXPECT_EQ(*during, held) << "nothing written";
+                    EXPECT_TRUE(gainWrites().empty());
                     EXPECT_EQ(messages->shown().size(), shownBefore + 2);
                     ExpectIdle(d, sleep);
                 }
                 EXPECT_TRUE(d.Click(IDCANCEL));
             },
             held, [&] { scanner->Faults().CheckConditionOnPage(kVendorRead, kGainPage, kHardwareFault, c.failedReads); }));
-        const auto after = scanner->StoredBlock("gains");
-        ASSERT_TRUE(after.has_value());
-        EXPECT_EQ(std::vector<std::uint8_t>(after->begin(), after->begin() + 6),
-                  std::vector<std::uint8_t>(held.begin(), held.begin() + 6));
-        if (!starts) {
-            EXPECT_EQ(*after, held);
-        }
+        EXPECT_EQ(scanner->StoredBlock("gains"), std::optional<Block>(c.after));
     }
 }
 

@@ -267,15 +267,6 @@ TEST_F(SettingsSleep, TheFlatbedOnlyModelExchangesOnlyTheFlatbedTimes) {
 // 240 on codes 42 and 43;
 // a power-off time of 0 read from the unit ticks its Disable box, and a
 // ticked box is written as 0. A refused time reaches the unit not at all.
-// No built-in profile answers as code 43: code 42's, under 43's product
-// name. The scanner's own sleep field of 42 and 43 goes up to 240.
-emu::ModelProfile Code43() {
-    emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(42);
-    profile.modelCode = 43;
-    profile.product = "QV-6120";
-    return profile;
-}
-
 TEST_F(SettingsSleep, TheFlatbedTimesKeepTheirRangeAndAPowerOffOfZeroIsDisabled) {
     constexpr BYTE kOptionUnitWrite = 0xE9;
     // The unit's sleep (code 2) and power-off (code 9) writes, two bytes each.
@@ -316,8 +307,9 @@ TEST_F(SettingsSleep, TheFlatbedTimesKeepTheirRangeAndAPowerOffOfZeroIsDisabled)
         Forget();
         const std::vector<emu::PresetBlock> held = {{"optionunit.sleep", {10}},
                                                     {"optionunit.poweroff", {c.powerOffHeld}}};
+        // No built-in profile answers as 43 (whose own sleep goes up to 240, as 42's): 42's pages serve.
         if (c.model == 43)
-            PowerOn(Code43(), held);
+            PowerOn(ProfileAs(43, 42), held);
         else
             PowerOn(c.model, held);
         scanner->WithRuntime([](emu::DeviceRuntime& r) { r.optionUnit.attached = true; });

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "AdjustWindowFixture.h"
@@ -174,7 +175,6 @@ struct OpeningFaultCase {
     const char* name;
     int model;
     BYTE layout;  // the detector's capability byte
-    OpeningFault fault;
     Bytes held;   // the settings block the scanner holds
     std::vector<std::pair<int, std::string>> shown;
 };
@@ -183,45 +183,31 @@ constexpr BYTE kThreeOfFive = 5 << 2;             // five channels counted, no f
 constexpr BYTE kFiveChannels = 0x02 | (5 << 2);   // flag and five channels
 constexpr BYTE kThreeChannels = 3 << 2;
 
-const Bytes kHeldFive = {0x28, 0x32, 0x3C, 0x46, 0x50, 0x00};
-const Bytes kHeldThree = {0x28, 0x32, 0x3C, 0x00, 0x00, 0x00};
-
 const OpeningFaultCase kOpeningFaults[] = {
     // Slots Center, Left, Right, LeftCenter, RightCenter.
-    {"m57_no_flag_read_fails", 57, kThreeOfFive, OpeningFault::ReadFailsOnce, kHeldFive,
-     {{Id(IDC_EDIT_SENDLEVEL_LEFT), "50"}, {Id(IDC_EDIT_SENDLEVEL_CENTER), "40"},
-      {Id(IDC_EDIT_SENDLEVEL_RIGHT), "60"}}},
-    {"m57_no_flag_reservation_refused", 57, kThreeOfFive, OpeningFault::FirstReservationRefused, kHeldFive,
+    {"m57_no_flag", 57, kThreeOfFive, {0x28, 0x32, 0x3C, 0x46, 0x50, 0x00},
      {{Id(IDC_EDIT_SENDLEVEL_LEFT), "50"}, {Id(IDC_EDIT_SENDLEVEL_CENTER), "40"},
       {Id(IDC_EDIT_SENDLEVEL_RIGHT), "60"}}},
     // Slots Center, LeftCenter, RightCenter, Left, Right.
-    {"m62_five_read_fails", 62, kFiveChannels, OpeningFault::ReadFailsOnce, kHeldFive,
+    {"m62_five", 62, kFiveChannels, {0x28, 0x32, 0x3C, 0x46, 0x50, 0x00},
      {{Id(IDC_EDIT_SENDLEVEL_LEFTCENTER2), "50"}, {Id(IDC_EDIT_SENDLEVEL_CENTER), "40"},
       {Id(IDC_EDIT_SENDLEVEL_RIGHTCENTER2), "60"}}},
-    {"m62_five_reservation_refused", 62, kFiveChannels, OpeningFault::FirstReservationRefused, kHeldFive,
-     {{Id(IDC_EDIT_SENDLEVEL_LEFTCENTER2), "50"}, {Id(IDC_EDIT_SENDLEVEL_CENTER), "40"},
-      {Id(IDC_EDIT_SENDLEVEL_RIGHTCENTER2), "60"}}},
-    {"m58_five_read_fails", 58, kFiveChannels, OpeningFault::ReadFailsOnce, kHeldFive,
+    {"m58_five", 58, kFiveChannels, {0x28, 0x32, 0x3C, 0x46, 0x50, 0x00},
      {{Id(IDC_EDIT_SENDLEVEL_LEFT), "70"}, {Id(IDC_EDIT_SENDLEVEL_LEFTCENTER2), "50"},
       {Id(IDC_EDIT_SENDLEVEL_CENTER), "40"}, {Id(IDC_EDIT_SENDLEVEL_RIGHTCENTER2), "60"},
       {Id(IDC_EDIT_SENDLEVEL_RIGHT), "80"}}},
-    {"m58_five_reservation_refused", 58, kFiveChannels, OpeningFault::FirstReservationRefused, kHeldFive,
-     {{Id(IDC_EDIT_SENDLEVEL_LEFT), "70"}, {Id(IDC_EDIT_SENDLEVEL_LEFTCENTER2), "50"},
-      {Id(IDC_EDIT_SENDLEVEL_CENTER), "40"}, {Id(IDC_EDIT_SENDLEVEL_RIGHTCENTER2), "60"},
-      {Id(IDC_EDIT_SENDLEVEL_RIGHT), "80"}}},
-    {"m45_three_read_fails", 45, kThreeChannels, OpeningFault::ReadFailsOnce, kHeldThree,
-     {{Id(IDC_EDIT_SENDLEVEL_CENTER), "40"}}},
-    {"m45_three_reservation_refused", 45, kThreeChannels, OpeningFault::FirstReservationRefused, kHeldThree,
-     {{Id(IDC_EDIT_SENDLEVEL_CENTER), "40"}}},
+    {"m45_three", 45, kThreeChannels, {0x28, 0x32, 0x3C, 0x00, 0x00, 0x00}, {{Id(IDC_EDIT_SENDLEVEL_CENTER), "40"}}},
 };
 
-class TestDoubleFeedOpeningFault : public TestDoubleFeed, public ::testing::WithParamInterface<OpeningFaultCase> {};
+class TestDoubleFeedOpeningFault
+    : public TestDoubleFeed,
+      public ::testing::WithParamInterface<std::tuple<OpeningFaultCase, OpeningFault>> {};
 
 TEST_P(TestDoubleFeedOpeningFault, StartWritesBackWhatTheScannerHeld) {
-    const OpeningFaultCase& c = GetParam();
+    const auto& [c, fault] = GetParam();
     ASSERT_NO_FATAL_FAILURE(Attach(c.model, c.held, c.layout));
     arm = [&] {
-        if (c.fault == OpeningFault::ReadFailsOnce)  // the main window's read goes through
+        if (fault == OpeningFault::ReadFailsOnce)  // the main window's read goes through
             scanner->Faults().CheckConditionOnPage(kVendorRead, kSettingsReadPage, kHardwareFault, 1, 1);
         else  // the main window's read reserves nothing
             scanner->Faults().CheckConditionOn(kReserveUnit, kHardwareFault, 1);
@@ -231,7 +217,7 @@ TEST_P(TestDoubleFeedOpeningFault, StartWritesBackWhatTheScannerHeld) {
         auto* test = dynamic_cast<CUDlgDoubleFeedTest2*>(&d.Window());
         ASSERT_NE(test, nullptr);
         EXPECT_EQ(Count(WireLog::Get().Commands(), kVendorRead, kSettingsReadPage),
-                  c.fault == OpeningFault::ReadFailsOnce ? 2 : 1);
+                  fault == OpeningFault::ReadFailsOnce ? 2 : 1);
         for (const auto& [id, text] : c.shown) EXPECT_EQ(d.Text(id), text) << id;
         // Stopped: nothing runs that STOP could end.
         EXPECT_TRUE(d.Enabled(Id(IDC_BUTTON_START)));
@@ -239,17 +225,25 @@ TEST_P(TestDoubleFeedOpeningFault, StartWritesBackWhatTheScannerHeld) {
         EXPECT_TRUE(d.Enabled(IDCANCEL));
         EXPECT_TRUE(d.Click(Id(IDC_BUTTON_START)));
         EXPECT_EQ(test->m_bRunning, 1);
-        EXPECT_TRUE(d.SaveScreenshot(Shot(std::string("opening_fault_") + c.name)));
+        const char* faultName = fault == OpeningFault::ReadFailsOnce ? "_read_fails" : "_reservation_refused";
+        EXPECT_TRUE(d.SaveScreenshot(Shot(std::string("opening_fault_") + c.name + faultName)));
         EXPECT_TRUE(d.Click(Id(IDC_BUTTON_STOP)));
         EXPECT_TRUE(d.Click(IDCANCEL));
     });
     EXPECT_EQ(SettingsWrites(), std::vector<Bytes>{c.held});
     EXPECT_EQ(TestModeWrites(), (std::vector<BYTE>{0x89, 0x09})) << "the detector test on, then off";
-    ExpectLeftClean(c.fault == OpeningFault::FirstReservationRefused ? 1 : 0);
+    ExpectLeftClean(fault == OpeningFault::FirstReservationRefused ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, TestDoubleFeedOpeningFault, ::testing::ValuesIn(kOpeningFaults),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Models, TestDoubleFeedOpeningFault,
+                         ::testing::Combine(::testing::ValuesIn(kOpeningFaults),
+                                            ::testing::Values(OpeningFault::ReadFailsOnce,
+                                                              OpeningFault::FirstReservationRefused)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == OpeningFault::ReadFailsOnce ? "_read_fails"
+                                                                                            : "_reservation_refused");
+                         });
 
 // Settings that cannot be read open nothing; the poll comes back at once.
 TEST_F(TestDoubleFeed, AFailedReadOpensNothing) {

@@ -9,8 +9,8 @@
 namespace {
 
 // A Wayland display is found through the runtime folder as the application
-// starts (its socket's name alone, or no name, lies there).
-// A platform named decides alone: the offscreen one looks for no display.
+// starts (its socket's name alone, or no name, lies there). A platform
+// named decides alone: the offscreen one looks for no display at all.
 bool DisplayInRuntimeFolder() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform && platform[0] != '\0') return std::strstr(platform, "wayland") != nullptr;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 #include "device/commands/ConsoleCommands.h"
 #include "device/commands/DeviceSession.h"
@@ -53,6 +54,9 @@ constexpr ModelCodeSet kLine1At45{14, 16, {25, 27}, 32};
 // Gain reads of the image mode: the first pair, or every paper path.
 constexpr ModelCodeSet kGainReadPair{13, {17, 21}, 28, 29, {40, 43}, {45, 53}, 55, 56};
 constexpr ModelCodeSet kGainReadPaths{54, {57, 83}};
+// The paths' gains in the scanner's gain block: m_gainLevel slot, block byte
+// (front and back at 300 and 600 dpi, the flatbed's at 300 and 600 dpi).
+constexpr std::pair<int, int> kPathGainBytes[] = {{0, 0}, {2, 1}, {1, 4}, {3, 5}, {4, 8}, {5, 9}};
 
 constexpr int kLWidePixels = 7344;
 constexpr int kLNarrowPixels = 5184;
@@ -332,12 +336,7 @@ BOOL CDlgCisFocus::ReadGains() {
         m_gainLevel[1] = b[4];
         m_nGain = b[0];
     } else if (kGainReadPaths.Contains(code)) {
-        m_gainLevel[0] = b[0];
-        m_gainLevel[2] = b[1];
-        m_gainLevel[1] = b[4];
-        m_gainLevel[3] = b[5];
-        m_gainLevel[4] = b[8];
-        m_gainLevel[5] = b[9];
+        for (const auto& [slot, at] : kPathGainBytes) m_gainLevel[slot] = b[at];
         m_nGain = b[0];
     } else if (k33And34.Contains(code)) {
         m_gainLevel[0] = std::min({b[0], b[2], b[4], b[6], b[8], b[10]});
@@ -681,12 +680,7 @@ void CDlgCisFocus::StartFocusMeasure() {
                                                        m_nPaperSource);
         if (!selected) return StopFocusMeasure();
         if (!k84And85.Contains(code)) {
-            block[0] = m_gainLevel[0];
-            block[1] = m_gainLevel[2];
-            block[4] = m_gainLevel[1];
-            block[5] = m_gainLevel[3];
-            block[8] = m_gainLevel[4];
-            block[9] = m_gainLevel[5];
+            for (const auto& [slot, at] : kPathGainBytes) block[at] = m_gainLevel[slot];
             if (!WriteGainBlock(block)) return StopFocusMeasure();
         }
         disable({IDC_CHECK_SHADING_REVICE});

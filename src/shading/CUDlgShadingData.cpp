@@ -107,6 +107,7 @@ const MessageMap<CUDlgShadingData> CUDlgShadingData::kMessages = {
     ON_BN_CLICKED(IDC_BUTTON_GET, &CUDlgShadingData::OnButtonGet),
     ON_BN_CLICKED(IDC_BUTTON_PUT, &CUDlgShadingData::OnButtonPut),
     ON_BN_CLICKED(IDC_CHECK_RAWDATA, &CUDlgShadingData::OnCheckRawdata),
+    ON_BN_CLICKED(IDC_CHECK_USE_USER_SHADING, &CUDlgShadingData::OnCheckUseUserShading),
 };
 const MessageMapBase* CUDlgShadingData::GetMessageMap() const { return &kMessages; }
 
@@ -201,6 +202,12 @@ BOOL CUDlgShadingData::HasShadingSource() const {
     return (m_pScanner->IsModelCode47to53() || m_pScanner->modelCode == 54) ? FALSE : TRUE;
 }
 
+BOOL CUDlgShadingData::QueryShadingSource(BYTE& source) const {
+    source = 0;
+    if (GetShadingSource(m_pScanner->hostAdapterId, m_pScanner->targetId, &source, 0) != 1) return FALSE;
+    return source <= kUserShadingSource ? TRUE : FALSE;
+}
+
 void CUDlgShadingData::HideAndDisable(std::initializer_list<UINT> ids) {
     for (UINT id : ids) {
         if (CWnd* control = GetDlgItem(static_cast<int>(id))) {
@@ -232,10 +239,13 @@ BOOL CUDlgShadingData::OnInitDialog() {
         BYTE source = 0;
         // A failed query is reported; the dialog still completes its set-up,
         // so that the restricted view and the raw flags hold all the same.
-        if (GetShadingSource(m_pScanner->hostAdapterId, m_pScanner->targetId, &source, 0) != 1)
+        // The clear box then shows no source of the scanner's.
+        if (!QueryShadingSource(source)) {
             ShowMessage(IDS_ADJUST_FAILED, MB_ICONSTOP);
-        else if (source == kUserShadingSource)
-            m_bUseUserShading = 1;
+        } else {
+            m_bUseUserShading = source == kUserShadingSource ? 1 : 0;
+            m_sourceShown = true;
+        }
     }
 
     // Without full access a maker's or partner's scanner offers the Get only.
@@ -282,6 +292,8 @@ void CUDlgShadingData::OnCheckRawdata() {
     SetRawFlags(m_bRawData);
 }
 
+void CUDlgShadingData::OnCheckUseUserShading() { m_sourceShown = true; }
+
 void CUDlgShadingData::OnButtonGet() {
     if (!m_pScanner) return;
     UpdateData(TRUE);
@@ -318,9 +330,16 @@ void CUDlgShadingData::OnButtonPut() {
 
     if (HasShadingSource()) {
         BYTE source = 0;
-        if (GetShadingSource(m_pScanner->hostAdapterId, m_pScanner->targetId, &source, 0) != 1) {
+        if (!QueryShadingSource(source)) {
             ShowMessage(IDS_ADJUST_FAILED, MB_ICONSTOP);
             return;
+        }
+        // A box that shows no source of the scanner's chooses nothing: the
+        // scanner keeps the source this query found.
+        if (!m_sourceShown) {
+            m_bUseUserShading = source == kUserShadingSource ? 1 : 0;
+            m_sourceShown = true;
+            UpdateData(FALSE);
         }
         int set = 0;
         {

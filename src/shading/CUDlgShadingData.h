@@ -64,6 +64,7 @@ private:
     void OnButtonGet();
     void OnButtonPut();
     void OnCheckRawdata();
+    void OnCheckUseUserShading();
 
     // The operations of the object the scanner's model chooses.
     void InitChosen();
@@ -74,8 +75,15 @@ private:
 
     // Codes 47-53 and 54 have no choice of shading source.
     BOOL HasShadingSource() const;
+    // The scanner's shading source; FALSE when the query failed or answered
+    // other than the factory (0) or the user (1) source.
+    BOOL QueryShadingSource(BYTE& source) const;
     void HideAndDisable(std::initializer_list<UINT> ids);
 
     CFont m_font;
+    // "Use User Shading" shows the scanner's source, or the technician's
+    // choice: false while the query at opening has failed and the box was
+    // not clicked.
+    bool m_sourceShown = false;
     static const MessageMap<CUDlgShadingData> kMessages;
 };

@@ -35,6 +35,8 @@ namespace {
 
 void Click(CHarrowfeldDlg& dlg, UINT id) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 
+using Bytes = std::vector<BYTE>;
+
 CUDlgShadingData& ShadingOf(DialogTester& d) { return static_cast<CUDlgShadingData&>(d.Window()); }
 
 std::string Shot(const std::string& name) { return (TestOutputDir() / ("shading_" + name + ".png")).string(); }
@@ -488,6 +490,79 @@ TEST_F(ShadingDataDialog, AFailedShadingSourceCommandAfterAPutIsReportedNotCompl
         expected[0x20000] = newValue;
         EXPECT_TRUE(AreaInFlash(22) == expected);
         EXPECT_EQ(scanner->StoredBlock("shadingsource"), (std::vector<std::uint8_t>{1, 0}));
+    }
+}
+
+// A shading source the dialog could not read when it opened (the query
+// failed, came back short, or answered outside 0-1) is not the factory
+// source: the Put writes what its own query finds, or what the technician
+// chose with the box afterwards. Codes 47-53 and 54 never touch the source.
+TEST_F(ShadingDataDialog, AShadingSourceUnreadAtOpeningIsNotPutBackAsTheFactorySource) {
+    enum class Fault { Fails, Short, OutOfRange };
+    struct Case {
+        const char* name;
+        int code;
+        int held;     // the source the scanner holds
+        Fault fault;  // of the query when the dialog opens
+        int clicks;   // on "Use User Shading" after opening
+        std::vector<Bytes> written;  // the source writes of the Put
+        int stored;   // the source the scanner holds afterwards
+    };
+    const Case cases[] = {
+        {"default_22_fails", 22, 1, Fault::Fails, 0, {{1, 0}}, 1},
+        {"default_22_short", 22, 1, Fault::Short, 0, {{1, 0}}, 1},
+        {"default_22_out_of_range", 22, 1, Fault::OutOfRange, 0, {{1, 0}}, 1},
+        {"code40_45_fails", 45, 1, Fault::Fails, 0, {{1, 0}}, 1},
+        {"code42_42_short", 42, 1, Fault::Short, 0, {{1, 0}}, 1},
+        {"code55_fails", 55, 1, Fault::Fails, 0, {{1, 0}}, 1},
+        {"code57_fails", 57, 1, Fault::Fails, 0, {{1, 0}}, 1},
+        {"code62_fails_factory_held", 62, 0, Fault::Fails, 0, {{0, 0}}, 0},
+        {"code84_short", 84, 1, Fault::Short, 0, {{1, 0}}, 1},
+        // The technician's own choice after the failed query is written.
+        {"default_22_user_chosen", 22, 0, Fault::Fails, 1, {{1, 0}}, 1},
+        {"default_22_factory_chosen", 22, 1, Fault::Fails, 2, {{0, 0}}, 0},
+        {"code47_no_source", 47, 1, Fault::Fails, 0, {}, 1},
+        {"code54_no_source", 54, 1, Fault::Fails, 0, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = File(std::string("unread_source_") + c.name + ".csv");
+        messages->ExpectFile(path);
+        messages->ExpectFile(path);
+        messages->AllowAny(IDOK);
+        armBeforeOpening = [&](emu::ScannerEmulator& s) {
+            if (c.fault == Fault::Fails)
+                s.Faults().CheckConditionOnPage(0xE0, 0xA4, {.key = 4, .asc = 0x44, .ascq = 0x00}, 1);
+            else
+                s.Faults().ReplaceReplyOnPage(0xE0, 0xA4, c.fault == Fault::Short ? Bytes{} : Bytes{5, 0}, 1);
+        };
+        size_t beforePut = 0;
+        std::vector<Bytes> written;
+        Open(c.code, {0, 1, c.held}, [&](DialogTester& d, CUDlgShadingData& dlg) {
+            scanner->Faults().Clear();
+            for (int i = 0; i < c.clicks; ++i) EXPECT_TRUE(d.Click(IDC_CHECK_USE_USER_SHADING));
+            EXPECT_TRUE(d.Click(IDC_CHECK_RAWDATA));
+            EXPECT_TRUE(d.Click(IDC_BUTTON_GET));
+            beforePut = messages->shown().size();
+            WireLog::Get().Clear();
+            EXPECT_TRUE(d.Click(IDC_BUTTON_PUT));
+            for (const WireCommand& command : WireLog::Get().Commands())
+                if (command.cdb[0] == 0xE1 && command.cdb[2] == 0xA4) written.push_back(command.dataOut);
+            // The box shows what went to the scanner.
+            if (!c.written.empty()) {
+                EXPECT_EQ(d.Checked(IDC_CHECK_USE_USER_SHADING), c.stored == 1);
+            }
+            ExpectIdle(dlg);
+            EXPECT_TRUE(d.SaveScreenshot(Shot(std::string("unread_source_") + c.name)));
+            d.Click(IDCANCEL);
+        });
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(scanner->StoredBlock("shadingsource"), (Bytes{static_cast<BYTE>(c.stored), 0}));
+        // The Put ends in "Complete" and nothing else.
+        const auto& shown = messages->shown();
+        ASSERT_EQ(shown.size(), beforePut + 1);
+        EXPECT_EQ(shown.back().text, "Complete");
+        EXPECT_TRUE(AreaInFlash(c.code) == NewArea(c.code));
     }
 }
 

@@ -789,6 +789,10 @@ constexpr UINT IDS_SHIPMENT_STEP_RESTART = 5539;
 // a write the scanner did not keep.
 constexpr UINT IDS_USBID_NOT_WRITABLE = 5540;
 constexpr UINT IDS_USBID_NOT_KEPT = 5541;
+// The USB ID dialog's Set when the identifier was not read at opening: the
+// read at Set failed too, or it found an identifier nobody had seen.
+constexpr UINT IDS_USBID_NOT_READ = 5542;
+constexpr UINT IDS_USBID_HELD = 5543;
 // The full report ended at a scanner that could not be read.
 constexpr UINT IDS_REPORT_SCANNER_UNREAD = 5550;
 constexpr UINT IDS_SHIPMENT_STEP_PAPER_EXIT = 5551;

@@ -16,6 +16,7 @@
 #include "dialogs/settings/CUDlgSetShipment.h"
 #include "dialogs/settings/SettingsResource.h"
 #include "emulator/DeviceRuntime.h"
+#include "resources/StringIds.h"
 
 namespace settings_shipment_test {
 namespace {
@@ -117,6 +118,9 @@ namespace {
 using SettingsUsbId = SettingsWindow;
 using SettingsShipmentKept = SettingsWindow;
 
+using settings_window::kHardwareFault;
+using settings_window::kVendorRead;
+using settings_window::kVendorWrite;
 using settings_window::Trimmed;
 
 std::vector<BYTE> Text16(const std::string& text) {

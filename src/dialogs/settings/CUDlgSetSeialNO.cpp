@@ -76,16 +76,19 @@ void CUDlgSetSeialNO::ShowUsbId() {
         m_pScanner->EnterMaintenanceMode();
         char usbId[kUsbIdLength + 1] = {};
         // A failed read has been reported; the dialog then shows no
-        // identifier and offers the Set button.
-        m_pScanner->ReadUsbId(usbId, FALSE);
-        if (IsUsbIdSet(usbId)) {
-            m_strUsbId = usbId;
-            // An identifier already present is replaced only when the opener
-            // supplied a prefix.
-            GetDlgItem(static_cast<int>(IDC_SERIALNO_BUTTON_GO))->EnableWindow(m_strPrefix.empty() ? FALSE : TRUE);
-        }
+        // identifier, and Set reads it again before it writes one.
+        m_usbIdRead = m_pScanner->ReadUsbId(usbId, FALSE) ? true : false;
+        if (m_usbIdRead) TakeUsbId(usbId);
     }
     UpdateData(FALSE);
+}
+
+void CUDlgSetSeialNO::TakeUsbId(const char* usbId) {
+    if (!IsUsbIdSet(usbId)) return;
+    m_strUsbId = usbId;
+    // An identifier already present is replaced only when the opener
+    // supplied a prefix.
+    GetDlgItem(static_cast<int>(IDC_SERIALNO_BUTTON_GO))->EnableWindow(m_strPrefix.empty() ? FALSE : TRUE);
 }
 
 void CUDlgSetSeialNO::OnButtonGo() {
@@ -98,6 +101,22 @@ void CUDlgSetSeialNO::OnButtonGo() {
     if (!IsWritableUsbId(usbId)) {
         AfxMessageBox(AppIni().LoadStringEX(IDS_USBID_NOT_WRITABLE), MB_OK | MB_ICONEXCLAMATION);
         return;
+    }
+    // An identifier not read at opening is not "not set": one the scanner
+    // holds is shown before anything may replace it.
+    if (!m_usbIdRead) {
+        char held[kUsbIdLength + 1] = {};
+        if (!m_pScanner->ReadUsbId(held, FALSE)) {
+            AfxMessageBox(AppIni().LoadStringEX(IDS_USBID_NOT_READ), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        m_usbIdRead = true;
+        if (IsUsbIdSet(held)) {
+            TakeUsbId(held);
+            UpdateData(FALSE);
+            AfxMessageBox(AppIni().LoadStringEX(IDS_USBID_HELD), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
     }
     char text[kUsbIdLength + 1] = {};
     std::memcpy(text, usbId.data(), usbId.size());

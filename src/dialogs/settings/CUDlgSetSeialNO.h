@@ -46,7 +46,14 @@ protected:
 private:
     void OnButtonGo();
     void ShowUsbId();
+    // An identifier read from the scanner into the edit, with Set offered
+    // over a set one only when the opener gave a prefix.
+    void TakeUsbId(const char* usbId);
     void Release();
+
+    // The edit shows what the scanner holds: the read at opening (or the
+    // one Set made after it failed) succeeded.
+    bool m_usbIdRead = false;
 
     static const MessageMap<CUDlgSetSeialNO> kMessages;
 };

@@ -174,6 +174,58 @@ TEST_F(SetSerialNo, SetWritesThePrefixAndTheLocalTimeWhichTheScannerKeeps) {
     }
 }
 
+// A read that failed when the dialog opened is not "not set": Set reads the
+// identifier again and writes only over an unset one; a set one is shown and
+// kept, and a second failed read writes nothing.
+TEST_F(SetSerialNo, SetAfterAFailedReadWritesOnlyOverAnIdentifierReadAsUnset) {
+    struct Case {
+        const char* name;
+        Bytes stored;
+        const char* prefix;
+        int failedReads;              // of the identifier, from the opening on
+        std::vector<Bytes> written;   // the identifier writes
+        std::string shown;            // the edit after Set
+        UINT message;                 // the dialog's own box at Set (0: none)
+        int reads;                    // identifier reads, opening included
+    };
+    const std::vector<Case> cases = {
+        {"unset", UsbIdBytes(kUnsetUsbId), "K", 1, {UsbIdBytes("K20260102030405")},
+         std::string("K20260102030405") + ' ', 0, 3},
+        {"set", UsbIdBytes("SERIAL0000000001"), "K", 1, {}, "SERIAL0000000001", IDS_USBID_HELD, 2},
+        {"set, no prefix", UsbIdBytes("SERIAL0000000001"), nullptr, 1, {}, "SERIAL0000000001", IDS_USBID_HELD, 2},
+        {"not read again", UsbIdBytes("SERIAL0000000001"), "K", 2, {}, "", IDS_USBID_NOT_READ, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Start(c.stored));
+        messages->AllowAny(IDOK);
+        scanner->Faults().CheckConditionOnPage(kVendorRead, kReadUsbId, kHardwareFault, c.failedReads);
+        std::size_t beforeSet = 0;
+        Run(c.prefix, [&](DialogTester& t) {
+            EXPECT_EQ(t.Text(kEdit), "");
+            EXPECT_TRUE(t.Enabled(kSet));
+            beforeSet = messages->shown().size();
+            EXPECT_TRUE(t.Click(kSet));
+            EXPECT_EQ(t.Text(kEdit), c.shown);
+            EXPECT_EQ(t.Enabled(kSet), c.message != 0 && c.prefix != nullptr);
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(Writes(kWriteUsbId), c.written);
+        EXPECT_EQ(Count(kVendorRead, kReadUsbId), c.reads);
+        const auto& shown = messages->shown();
+        ASSERT_GE(shown.size(), beforeSet);
+        if (c.message != 0) {
+            ASSERT_GT(shown.size(), beforeSet);
+            EXPECT_EQ(shown.back().text, AppIni().LoadStringEX(c.message));
+        } else {
+            EXPECT_EQ(shown.size(), beforeSet);
+        }
+        ExpectReleased();
+        const Bytes held = c.written.empty() ? c.stored : c.written.back();
+        EXPECT_EQ(HeldAfterRestart(), std::string(held.begin(), held.end()));
+    }
+}
+
 TEST_F(SetSerialNo, AnIdentifierThatCannotBeWrittenIsRefusedBeforeAnythingIsSent) {
     // Too long for the field, a blank (taken for padding), a byte outside
     // ASCII, a control character.

@@ -793,6 +793,8 @@ constexpr UINT IDS_USBID_NOT_KEPT = 5541;
 // read at Set failed too, or it found an identifier nobody had seen.
 constexpr UINT IDS_USBID_NOT_READ = 5542;
 constexpr UINT IDS_USBID_HELD = 5543;
+// Initialize for shipping: the paper size neither read nor chosen.
+constexpr UINT IDS_SHIPMENT_PAPER_SIZE_UNREAD = 5544;
 // The full report ended at a scanner that could not be read.
 constexpr UINT IDS_REPORT_SCANNER_UNREAD = 5550;
 constexpr UINT IDS_SHIPMENT_STEP_PAPER_EXIT = 5551;

@@ -773,6 +773,7 @@ constexpr STRING_RESOURCE kStrings[] = {
     STRING_RESOURCE{IDS_USBID_NOT_KEPT, nullptr, "The scanner does not hold the USB ID that was written.\r\nPress Set to write it again."},
     STRING_RESOURCE{IDS_USBID_NOT_READ, nullptr, "The USB ID could not be read from the scanner, so whether it holds one is not known.\r\nNothing was written to the scanner."},
     STRING_RESOURCE{IDS_USBID_HELD, nullptr, "The scanner already holds the USB ID shown.\r\nNothing was written to the scanner."},
+    STRING_RESOURCE{IDS_SHIPMENT_PAPER_SIZE_UNREAD, nullptr, "The paper size could not be read from the scanner.\r\nChoose A4 or Letter, then initialize again. Nothing was written to the scanner."},
     // The report's own text.
     STRING_RESOURCE{IDS_REPORT_SCANNER_UNREAD, nullptr, "The scanner could not be read. The report is incomplete.\r\nFile: %s"},
     STRING_RESOURCE{IDS_SHIPMENT_STEP_PAPER_EXIT, nullptr, "switching the paper exit mode off"},

@@ -184,6 +184,156 @@ TEST_F(SettingsUsbId, TheIdentifierSetFromTheButtonIsWhatTheNextRunShows) {
     }
 }
 
+// A paper-size model whose paper size could not be read when the dialog
+// opened shows no choice; Go then reads it again before anything is written,
+// and ships the size the scanner held. When that read fails too, Go writes
+// nothing and says why. Every paper-size model, those without a profile of
+// their own on a family's pages.
+TEST_F(SettingsShipmentKept, AnUnreadPaperSizeIsReadAgainOrNothingIsWritten) {
+    constexpr BYTE kPaperPage = 0x8A;
+    struct Case {
+        const char* name;
+        int code;
+        int pagesOf;               // 0: the model's own profile
+        BYTE deviceClass;          // of a model on another's pages: the class it answers
+        Bytes held;                // the detected paper size the scanner holds
+        int failedReads;           // of the paper size, from the dialog's opening on
+        std::vector<Bytes> sent;   // the writes of the paper page
+        Bytes stored;              // the paper size held afterwards
+    };
+    const std::vector<Bytes> kShipA4 = {{0, 0}, {2, 2}};
+    const std::vector<Bytes> kShipLetter = {{0, 0}, {0, 2}};
+    const std::vector<Case> cases = {
+        {"12_a4", 12, 0, 0, {2, 0}, 1, kShipA4, {2, 0}},
+        {"14_a4", 14, 0, 0, {2, 0}, 1, kShipA4, {2, 0}},
+        {"16_a4", 16, 14, 18, {2, 0}, 1, kShipA4, {2, 0}},
+        {"25_a4", 25, 27, 0, {2, 0}, 1, kShipA4, {2, 0}},
+        {"26_a4", 26, 27, 0, {2, 0}, 1, kShipA4, {2, 0}},
+        {"27_a4", 27, 0, 0, {2, 0}, 1, kShipA4, {2, 0}},
+        {"32_a4", 32, 12, 0, {2, 0}, 1, kShipA4, {2, 0}},
+        {"12_a4_as_1", 12, 0, 0, {1, 0}, 1, kShipA4, {2, 0}},
+        {"14_letter", 14, 0, 0, {0, 0}, 1, kShipLetter, {0, 0}},
+        {"12_unread", 12, 0, 0, {2, 0}, 2, {}, {2, 0}},
+        {"14_unread", 14, 0, 0, {2, 0}, 2, {}, {2, 0}},
+        {"26_unread", 26, 27, 0, {2, 0}, 2, {}, {2, 0}},
+    };
+    const std::string unread = Text(IDS_SHIPMENT_PAPER_SIZE_UNREAD);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Forget();
+        emu::ModelProfile profile =
+            c.pagesOf ? ProfileAs(c.code, c.pagesOf) : *emu::ModelProfile::FindByModelCode(c.code);
+        if (c.pagesOf) profile.deviceClass = c.deviceClass;
+        PowerOn(profile, {{"detectpaper", c.held}});
+        messages->AllowAny(IDOK);
+        std::size_t beforeGo = 0;
+        std::string result;
+        ClickButton(
+            IDC_BUTTON_SETSHIP,
+            [&](DialogTester& d) {
+                d.Pump();
+                auto& dlg = static_cast<CUDlgSetShipment&>(d.Window());
+                EXPECT_EQ(dlg.m_bPaperSizeModel, 1);
+                EXPECT_EQ(dlg.m_nDestination, -1) << "no paper size read, none chosen";
+                EXPECT_EQ(d.Text(Id(IDC_SHIP_PAPER_MODE)), "");
+                beforeGo = messages->shown().size();
+                EXPECT_TRUE(d.Click(Id(IDC_SHIP_BUTTON_GO)));
+                result = d.Text(Id(IDC_SHIP_COMPLETE));
+                EXPECT_TRUE(d.SaveScreenshot(settings_window::Shot(std::string("shipment_paper_unread_") + c.name)));
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            },
+            [&] { scanner->Faults().CheckConditionOnPage(kVendorRead, kPaperPage, kHardwareFault, c.failedReads); },
+            [](CHarrowfeldDlg& dlg) { dlg.m_bFactorySwitch = 1; });
+        EXPECT_EQ(settings_window::Writes(wire, kPaperPage), c.sent);
+        EXPECT_EQ(Stored("detectpaper"), c.stored);
+        const auto& shown = messages->shown();
+        ASSERT_GE(shown.size(), beforeGo);
+        const bool refusedShown = std::any_of(shown.begin() + static_cast<std::ptrdiff_t>(beforeGo), shown.end(),
+                                              [&](const auto& box) { return box.text == unread; });
+        if (c.sent.empty()) {
+            EXPECT_TRUE(refusedShown);
+            EXPECT_EQ(result, "");
+            // Nothing but the maintenance mode went to the scanner.
+            for (const WireCommand& command : wire)
+                if (command.cdb.size() > 2 && command.cdb[0] == kVendorWrite) {
+                    EXPECT_EQ(command.cdb[2], 0x45);
+                }
+        } else {
+            EXPECT_FALSE(refusedShown);
+            EXPECT_EQ(result, "Complete");
+        }
+    }
+}
+
+// The identifier read that failed when the dialog opened does not mean "not
+// set": Set reads it again first. A scanner that holds one keeps it and
+// shows it; one that holds none gets the new identifier; when the read fails
+// again nothing is written and the dialog says why.
+TEST_F(SettingsUsbId, SetAfterAFailedIdentifierReadNeverWritesOverAnUnseenIdentifier) {
+    constexpr BYTE kUsbIdRead = 0x92;
+    constexpr BYTE kUsbIdWrite = 0x93;
+    const std::string held = "SERIAL0000000001";
+    struct Case {
+        const char* name;
+        const char* stored;   // what the scanner holds
+        const char* debug;    // [Debug] lines
+        int failedReads;      // of the identifier, from the dialog's opening on
+        UINT message;         // the dialog's own message at Set (0: none)
+        bool written;         // a new identifier went in
+        bool setAfter;        // Set is offered afterwards
+        const char* shot;
+    };
+    const Case cases[] = {
+        {"set, no prefix", "SERIAL0000000001", "", 1, IDS_USBID_HELD, false, false, "set"},
+        {"set, Factory prefix", "SERIAL0000000001", "Factory=K\n", 1, IDS_USBID_HELD, false, true, "set_prefix"},
+        {"set, read fails again", "SERIAL0000000001", "Factory=K\n", 2, IDS_USBID_NOT_READ, false, true,
+         "not_read"},
+        {"unset", "0000000000000000", "Factory=K\n", 1, 0, true, false, "unset"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDorvik(c.debug);
+        Forget();
+        PowerOn(62, {{"usbid", Text16(c.stored)}});
+        messages->AllowAny(IDOK);
+        std::size_t beforeSet = 0;
+        std::string shown;
+        bool setAfter = false;
+        ClickButton(
+            IDC_BUTTON_SETSHIP,
+            [&](DialogTester& d) {
+                EXPECT_EQ(d.Title(), "USB ID");
+                EXPECT_EQ(d.Text(Id(IDC_EDIT_SERIALNO)), "");
+                beforeSet = messages->shown().size();
+                EXPECT_TRUE(d.Click(Id(IDC_SERIALNO_BUTTON_GO)));
+                shown = Trimmed(d.Text(Id(IDC_EDIT_SERIALNO)));
+                setAfter = d.Enabled(Id(IDC_SERIALNO_BUTTON_GO));
+                EXPECT_TRUE(d.SaveScreenshot(settings_window::Shot(std::string("usb_id_unread_") + c.shot)));
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            },
+            [&] { scanner->Faults().CheckConditionOnPage(kVendorRead, kUsbIdRead, kHardwareFault, c.failedReads); });
+        const Bytes stored = Stored("usbid");
+        const std::string now = Trimmed(std::string(stored.begin(), stored.end()));
+        EXPECT_EQ(setAfter, c.setAfter);
+        const auto& boxes = messages->shown();
+        ASSERT_GE(boxes.size(), beforeSet);
+        std::vector<std::string> atSet;
+        for (std::size_t i = beforeSet; i < boxes.size(); ++i) atSet.push_back(boxes[i].text);
+        if (c.written) {
+            EXPECT_EQ(settings_window::Writes(wire, kUsbIdWrite).size(), 1u);
+            ASSERT_EQ(now.size(), 15u) << now;
+            EXPECT_EQ(now[0], 'K');
+            EXPECT_EQ(shown, now);
+            EXPECT_TRUE(atSet.empty());
+        } else {
+            EXPECT_TRUE(settings_window::Writes(wire, kUsbIdWrite).empty());
+            EXPECT_EQ(now, c.stored);
+            EXPECT_EQ(atSet.empty() ? std::string() : atSet.back(), Text(c.message));
+            EXPECT_EQ(shown, c.message == IDS_USBID_HELD ? held : "");
+        }
+    }
+}
+
 // On a scanner that does not restart (code 57) the next run of the program
 // finds what the sequence left and the dialog showed.
 TEST_F(SettingsShipmentKept, TheNextRunReadsBackWhatTheSequenceShowed) {

@@ -579,6 +579,13 @@ void CUDlgSetShipment::OnButtonGo() {
             return;
         }
     }
+    // No paper size shown means the read at opening failed, not Letter: it
+    // is read again before the initialisation resets it, and without it
+    // nothing is written. Inspection mode reads its own.
+    if (m_bPaperSizeModel && !m_bInspectionMode && m_nDestination == -1 && !ReadPaperSizeChoice()) {
+        AfxMessageBox(Load(IDS_SHIPMENT_PAPER_SIZE_UNREAD), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     SetDlgItemText(static_cast<int>(IDC_SHIP_COMPLETE), "");
     m_failedStep = 0;
     const int result = RunSequence();
@@ -829,13 +836,7 @@ void CUDlgSetShipment::ShowScannerCondition() {
         BYTE size = 0;
         BYTE buzzer = 0;
         if (readsDone && GetDetectPaperSize(host, target, &size)) {
-            if (size == 0) {
-                text(IDC_SHIP_PAPER_MODE, Load(IDS_SIZE_LETTER));
-                m_nDestination = 1;
-            } else if (size == 1 || size == 2) {
-                text(IDC_SHIP_PAPER_MODE, Load(IDS_SIZE_A4));
-                m_nDestination = 0;
-            }
+            ShowPaperSize(size);
             if (GetBuzzerSetting(host, target, &buzzer)) {
                 if (buzzer <= 1) text(IDC_SHIP_BUZZER, Load(buzzer ? IDS_STRING_ON : IDS_STRING_OFF));
                 showCompatible();
@@ -879,6 +880,21 @@ void CUDlgSetShipment::ShowScannerCondition() {
         }
     }
     UpdateData(FALSE);
+}
+
+BOOL CUDlgSetShipment::ShowPaperSize(BYTE size) {
+    if (size > 2) return FALSE;
+    SetDlgItemText(static_cast<int>(IDC_SHIP_PAPER_MODE), Load(size == 0 ? IDS_SIZE_LETTER : IDS_SIZE_A4));
+    m_nDestination = size == 0 ? 1 : 0;
+    return TRUE;
+}
+
+BOOL CUDlgSetShipment::ReadPaperSizeChoice() {
+    BYTE size = 0;
+    if (!GetDetectPaperSize(m_pScanner->hostAdapterId, m_pScanner->targetId, &size) || !ShowPaperSize(size))
+        return FALSE;
+    UpdateData(FALSE);
+    return TRUE;
 }
 
 // ---- Closing ----

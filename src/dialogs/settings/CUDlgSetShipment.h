@@ -74,6 +74,11 @@ private:
     void ReadSwitches();
     // The scanner's settings into the "Scanner Condition" group.
     void ShowScannerCondition();
+    // A detected paper size read from the scanner into the Paper Mode row
+    // and the choice; FALSE for a size that is neither Letter nor A4.
+    BOOL ShowPaperSize(BYTE size);
+    // The paper size read again when none was read at opening nor chosen.
+    BOOL ReadPaperSizeChoice();
     // The sequence: 1 every step succeeded, 0 it ran through but a step
     // left it incomplete, -1 it stopped (the failing command's message
     // shown). m_failedStep names the step that failed.

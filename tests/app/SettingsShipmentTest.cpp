@@ -197,7 +197,8 @@ TEST_F(SettingsShipmentKept, AnUnreadPaperSizeIsReadAgainOrNothingIsWritten) {
         int pagesOf;               // 0: the model's own profile
         BYTE deviceClass;          // of a model on another's pages: the class it answers
         Bytes held;                // the detected paper size the scanner holds
-        int failedReads;           // of the paper size, from the dialog's opening on
+        int failedReads;           // of the paper size, from the dialog's opening on (-1: one
+                                   // reply outside Letter and A4 instead)
         std::vector<Bytes> sent;   // the writes of the paper page
         Bytes stored;              // the paper size held afterwards
     };
@@ -213,6 +214,7 @@ TEST_F(SettingsShipmentKept, AnUnreadPaperSizeIsReadAgainOrNothingIsWritten) {
         {"32_a4", 32, 12, 0, {2, 0}, 1, kShipA4, {2, 0}},
         {"12_a4_as_1", 12, 0, 0, {1, 0}, 1, kShipA4, {2, 0}},
         {"14_letter", 14, 0, 0, {0, 0}, 1, kShipLetter, {0, 0}},
+        {"27_out_of_range", 27, 0, 0, {2, 0}, -1, kShipA4, {2, 0}},
         {"12_unread", 12, 0, 0, {2, 0}, 2, {}, {2, 0}},
         {"14_unread", 14, 0, 0, {2, 0}, 2, {}, {2, 0}},
         {"26_unread", 26, 27, 0, {2, 0}, 2, {}, {2, 0}},
@@ -242,7 +244,12 @@ TEST_F(SettingsShipmentKept, AnUnreadPaperSizeIsReadAgainOrNothingIsWritten) {
                 EXPECT_TRUE(d.SaveScreenshot(settings_window::Shot(std::string("shipment_paper_unread_") + c.name)));
                 EXPECT_TRUE(d.Click(IDCANCEL));
             },
-            [&] { scanner->Faults().CheckConditionOnPage(kVendorRead, kPaperPage, kHardwareFault, c.failedReads); },
+            [&] {
+                if (c.failedReads < 0)
+                    scanner->Faults().ReplaceReplyOnPage(kVendorRead, kPaperPage, {7, 0}, 1);
+                else
+                    scanner->Faults().CheckConditionOnPage(kVendorRead, kPaperPage, kHardwareFault, c.failedReads);
+            },
             [](CHarrowfeldDlg& dlg) { dlg.m_bFactorySwitch = 1; });
         EXPECT_EQ(settings_window::Writes(wire, kPaperPage), c.sent);
         EXPECT_EQ(Stored("detectpaper"), c.stored);

@@ -750,6 +750,9 @@ constexpr UINT IDS_ADJUST_NOT_STARTED = 5340;
 constexpr UINT IDS_ADJUST_TIMED_OUT = 5341;
 // The CCD gains found when the level dialog opened could not be written back.
 constexpr UINT IDS_GAINS_NOT_RESTORED = 5342;
+// Individual position: a value an automatic adjustment stored that could not
+// be read back, so OK does not write over it.
+constexpr UINT IDS_POSITION_NOT_READ_BACK = 5346;
 // The vertical line reduction's reads of the white sheets do not match, and
 // the user shading dialog could not set the scanner's shading source back.
 constexpr UINT IDS_VLINE_NO_COMMON_AREA = 5350;

@@ -3,6 +3,7 @@
 // gain page that cannot be read, and the status poll restarted after every
 // dialog. (The models whose buttons run the start/stop tests instead:
 // TestStartStopTest.cpp.)
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -95,44 +96,150 @@ TEST_F(AdjustLevels, GainsThatCannotBeReadOpenNoDialog) {
     });
 }
 
-// Whatever the gain dialog returns, the window then writes the gains the
-// object holds: here, after a Cancel without a measurement, the gains the
-// scanner held (bytes 0x80-0x87 of its page), in the model's form.
-TEST_F(AdjustLevels, TheGainsAreWrittenBackAfterTheDialogWhateverItReturns) {
-    constexpr BYTE kVendorWrite = 0xE1;
-    constexpr BYTE kGainWritePage = 0x44;
+// The gain page as a scanner holds it in these tests: a distinct byte in
+// every slot, so that a slot written from another, or zeroed, shows. Beside
+// the gains it holds bytes no gain dialog edits (the 600-dpi gains, the LED
+// levels), which every gain write must carry back as they were.
+const std::vector<BYTE> kHeldGainPage = {0x51, 0x62, 0x73, 0x84, 0x95, 0xA6, 0xB7, 0xC8, 0xD9, 0xEA, 0xFB, 0x0C};
+
+class AdjustLevelsWrites : public AdjustLevels {
+protected:
     using Bytes = std::vector<BYTE>;
-    // Six gains: gain 2, 1, 6, 5, 4, 3 in bytes 0-5, as they were read.
-    const Bytes sixGains = {0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0, 0, 0, 0, 0, 0};
+    // One gain write as it went out: "command block | data", in hex.
+    using GainWrite = std::string;
+    static std::string Hex(const Bytes& bytes) {
+        std::string text;
+        char part[4];
+        for (BYTE b : bytes) {
+            std::snprintf(part, sizeof(part), "%02X ", b);
+            text += part;
+        }
+        return text;
+    }
+    static GainWrite Write(const Bytes& data) {
+        return Hex({0xE1, 0x00, 0x44, 0x00, 0x00, 0x00, 0x00, 0x00, static_cast<BYTE>(data.size()), 0x00}) + "| " +
+               Hex(data);
+    }
+    // The held page, its first `length` bytes, with `changes` (byte, value).
+    static Bytes Held(std::size_t length, std::initializer_list<std::pair<int, BYTE>> changes = {}) {
+        Bytes page(kHeldGainPage.begin(), kHeldGainPage.begin() + static_cast<std::ptrdiff_t>(length));
+        for (const auto& [at, value] : changes) page[static_cast<std::size_t>(at)] = value;
+        return page;
+    }
+    void Attach(int model) {
+        RemoveScanners();
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
+        profile.presetBlocks.push_back({"gains", kHeldGainPage});
+        scanner = AddProfile(profile, DriverOf(profile));
+        ASSERT_TRUE(scanner);
+    }
+    // Clicks the level button with `dialog` driving what opens; the gain
+    // writes from the click to the end of the handler.
+    std::vector<GainWrite> ClickLevel(const DialogTester::Script& dialog) {
+        std::vector<GainWrite> writes;
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            t.Pump();
+            DialogTester::OnNextModal(dialog);
+            WireLog::Get().Clear();
+            Click(dlg, IDC_BUTTON_CISLEVEL);
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            scanner->Faults().Clear();
+            for (const WireCommand& w : WireLog::Get().Commands())
+                if (w.cdb.size() > 2 && w.cdb[0] == 0xE1 && w.cdb[2] == 0x44)
+                    writes.push_back(Hex(w.cdb) + "| " + Hex(w.dataOut));
+            Close(t);
+        });
+        return writes;
+    }
+    // The page the scanner holds after the test, whole.
+    Bytes StoredPage() const { return scanner->StoredBlock("gains").value_or(Bytes{}); }
+};
+
+// Whatever the gain dialog returns, the window then writes the gains the
+// object holds: after a Close with nothing changed, the page as the scanner
+// held it, every byte the dialogs do not edit included, in the length of
+// the model's write (the six gains, the pair in 12 bytes, the pair in 8).
+TEST_F(AdjustLevelsWrites, OpeningAndClosingWritesThePageBackAsTheScannerHeldIt) {
     struct Case {
         int model;
         std::vector<Bytes> writes;
     };
     const Case cases[] = {
-        // The CCD dialog writes the gains itself as it closes; the window
-        // writes them once more.
-        {22, {sixGains, sixGains}},
-        // The pair: gain 2 in byte 0, gain 1 in byte 4.
-        {17, {{0x80, 0, 0, 0, 0x84, 0, 0, 0, 0, 0, 0, 0}}},
+        // The CCD dialog of 22 writes its opening gains itself as it
+        // closes; the window writes them once more.
+        {22, {Held(12), Held(12)}},
+        {37, {Held(12)}},
+        {17, {Held(12)}},
+        {42, {Held(12)}},
+        {62, {Held(8)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
-        RemoveScanners();
-        scanner = AddProfile(c.model);
-        ASSERT_TRUE(scanner);
-        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
-            t.Pump();
-            DialogTester::OnNextModal([](DialogTester& d) { EXPECT_TRUE(d.Click(IDCANCEL)); });
-            WireLog::Get().Clear();
-            Click(dlg, IDC_BUTTON_CISLEVEL);
-            EXPECT_EQ(DialogTester::PendingScripts(), 0);
-            std::vector<Bytes> writes;
-            for (const WireCommand& w : WireLog::Get().Commands())
-                if (w.cdb.size() > 2 && w.cdb[0] == kVendorWrite && w.cdb[2] == kGainWritePage)
-                    writes.push_back(w.dataOut);
-            EXPECT_EQ(writes, c.writes);
-            Close(t);
+        ASSERT_NO_FATAL_FAILURE(Attach(c.model));
+        const auto writes = ClickLevel([&](DialogTester& d) {
+            if (c.model == 62) {
+                EXPECT_TRUE(d.SaveScreenshot((TestOutputDir() / "adjust_levels_cis_m62.png").string()));
+            }
+            EXPECT_TRUE(d.Click(IDCANCEL));
         });
+        std::vector<GainWrite> want;
+        for (const Bytes& data : c.writes) want.push_back(Write(data));
+        EXPECT_EQ(writes, want);
+        EXPECT_EQ(StoredPage(), kHeldGainPage);
+    }
+}
+
+// A gain spun during a measurement changes its own byte and no other: the
+// writes of START, of the spin, of the store as STOP takes the focus, and
+// the window's after Close. 22 gets its opening gains back as it closes.
+TEST_F(AdjustLevelsWrites, ASpunGainChangesItsOwnByteOnly) {
+    struct Case {
+        int model;
+        int spin;
+        int delta;
+        std::vector<Bytes> writes;
+    };
+    const Case cases[] = {
+        // Red front gain: byte 0.
+        {22, IDC_SPIN_FORWARD, 1, {Held(12), Held(12, {{0, 0x52}}), Held(12, {{0, 0x52}}), Held(12), Held(12)}},
+        // The third front gain: byte 2.
+        {37, IDC_SPIN_FORWARD3, -1, {Held(12), Held(12, {{2, 0x72}}), Held(12, {{2, 0x72}}), Held(12, {{2, 0x72}})}},
+        // The pair: the front gain in byte 0, the back gain in byte 4.
+        {17, IDC_SPIN_FORWARD, 1, {Held(12), Held(12, {{0, 0x52}}), Held(12, {{0, 0x52}}), Held(12, {{0, 0x52}})}},
+        {42, IDC_SPIN_BACK, -1, {Held(12), Held(12, {{4, 0x94}}), Held(12, {{4, 0x94}}), Held(12, {{4, 0x94}})}},
+        {62, IDC_SPIN_BACK, 1, {Held(8), Held(8, {{4, 0x96}}), Held(8, {{4, 0x96}}), Held(8, {{4, 0x96}})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        ASSERT_NO_FATAL_FAILURE(Attach(c.model));
+        const auto writes = ClickLevel([&](DialogTester& d) {
+            ASSERT_TRUE(d.Click(IDC_BUTTON_START));
+            ASSERT_TRUE(d.Spin(c.spin, c.delta));
+            ASSERT_TRUE(d.Click(IDC_BUTTON_STOP));
+            EXPECT_TRUE(d.Click(IDCANCEL));
+        });
+        std::vector<GainWrite> want;
+        for (const Bytes& data : c.writes) want.push_back(Write(data));
+        EXPECT_EQ(writes, want);
+    }
+}
+
+// The dialog reads the page again as it opens; when that read fails it
+// starts nothing, and the window writes back the page of its own read.
+TEST_F(AdjustLevelsWrites, AFailedReadInTheDialogLeavesThePageAsTheWindowReadIt) {
+    for (int model : {17, 62}) {
+        SCOPED_TRACE(model);
+        ASSERT_NO_FATAL_FAILURE(Attach(model));
+        messages->AllowAny(IDOK);
+        scanner->Faults().CheckConditionOnPage(0xE0, 0x43, emu::SenseData{0x04, 0x44, 0x00}, 1, 1);
+        bool startEnabled = true;
+        const auto writes = ClickLevel([&](DialogTester& d) {
+            startEnabled = d.Enabled(IDC_BUTTON_START);
+            EXPECT_TRUE(d.Click(IDCANCEL));
+        });
+        EXPECT_FALSE(startEnabled);
+        EXPECT_EQ(writes, std::vector<GainWrite>{Write(Held(model == 62 ? 8 : 12))});
+        EXPECT_EQ(StoredPage(), kHeldGainPage);
     }
 }
 

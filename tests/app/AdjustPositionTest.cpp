@@ -16,8 +16,14 @@
 #include "dialogs/adjust/AdjustResource.h"
 #include "dialogs/adjust/CUDlgIndvAdjust.h"
 #include "dialogs/adjust/CUDlgManSetAdjust.h"
+#include "device/commands/ImageCommands.h"
+#include "emulator/TestChartSource.h"
 #include "imaging/CAdjustValues.h"
+#include "resources/StringIds.h"
+#include "shading/CUDlgAutoAdjust.h"
+#include "shading/ShadingResource.h"
 #include "support/CommaLocale.h"
+#include "support/EmulatedTime.h"
 
 namespace adjust_position_test {
 namespace {
@@ -273,6 +279,131 @@ TEST(AdjustPositionUnderCommaLocale, TypedAndShownValuesKeepTheirDecimalPoint) {
                              "AdjustPosition.IndividualWritesATypedDecimalAsItsTenths",
                              "AdjustPosition.IndividualShowsEachValueInItsFieldAndWritesTheEditAfterOk",
                              "AdjustPosition.ManualShowsFiveValuesAndWritesThemBackAfterOkWithoutASession"});
+}
+
+// ------------------------------------------------------ automatic adjustment
+
+// The dialog's "Adjust Automatically" from the window's button: the runner
+// measures on a chart printed off by known amounts, its pauses moving only
+// the emulated clock.
+class AdjustPositionRun : public AdjustPosition {
+protected:
+    void SetUp() override {
+        AdjustPosition::SetUp();
+        SetPollPauseForTest([](DWORD) {});
+        SetMessagePumpForTest([] {});
+    }
+    void TearDown() override {
+        time.reset();
+        SetPollPauseForTest(nullptr);
+        SetMessagePumpForTest(nullptr);
+        AdjustPosition::TearDown();
+    }
+    void AttachWithChart(int model) {
+        time.reset();
+        ASSERT_NO_FATAL_FAILURE(Attach(model));
+        time = std::make_unique<EmulatedTime>(*scanner);
+        auto chart = std::make_shared<emu::TestChartSource>();
+        chart->front = {.offsetXmm = -1.4, .offsetYmm = -0.6};
+        chart->back = {.offsetXmm = -0.5, .offsetYmm = 0.4};
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) { r.scan.source = chart; });
+    }
+    // Queues the runner's script: start it, let it finish, note what it
+    // measured and where the wire stands, then `after`.
+    void NextRunnerRuns(CScannerInfo* info, const std::function<void()>& after) {
+        DialogTester::OnNextModal([this, info, after](DialogTester& r) {
+            r.Pump();
+            EXPECT_TRUE(r.FireTimer(CUDlgAutoAdjust::kStartTimerId));
+            runnerEnd = r.Text(IDC_STATIC_ADJUST);
+            CAdjustValues record(info);
+            EXPECT_TRUE(record.Read());
+            measured = record.values[V::FrontH];
+            runEnd = WireLog::Get().Commands().size();
+            after();
+            EXPECT_TRUE(r.Click(IDOK));
+        });
+    }
+    // The data of every write of the adjustment page on the wire after the run.
+    std::vector<Bytes> WritesAfterRun() const {
+        std::vector<Bytes> writes;
+        for (size_t i = runEnd; i < wire.size(); ++i) {
+            const WireCommand& c = wire[i];
+            if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == kAdjustWritePage)
+                writes.push_back(c.dataOut);
+        }
+        return writes;
+    }
+
+    std::unique_ptr<EmulatedTime> time;
+    size_t runEnd = 0;
+    std::string runnerEnd;
+    double measured = 0;
+};
+
+// After a run, OK writes what the scanner holds for the measured value: a
+// failed read-back is read again (at once, or at OK), and when the value
+// cannot be read at all OK refuses and writes nothing, so the values from
+// before the run never go over the measured one. A value the technician
+// typed after the failed read-back is his.
+TEST_F(AdjustPositionRun, OkNeverWritesThePreRunValueOverTheMeasuredOne) {
+    // Front H 0.5 (05) before the run; the chart gives 1.3 (0D).
+    const Bytes measuredPage = {0x0D, 0x0F, 0xF9, 0x04, 0xF4, 0x00, 0x00, 0x00,
+                                0xFB, 0xF6, 0x00, 0x00, 0x19, 0x00, 0x00, 0x00};
+    const Bytes typedPage = {0x0C, 0x0F, 0xF9, 0x04, 0xF4, 0x00, 0x00, 0x00,
+                             0xFB, 0xF6, 0x00, 0x00, 0x19, 0x00, 0x00, 0x00};
+    struct Case {
+        const char* name;
+        int failedReads;     // read-backs of the page failing after the run
+        const char* typed;   // typed into the front H field after the run, or null
+        const char* shown;   // the front H field after the run
+        std::vector<Bytes> writes;
+        bool refused;        // OK refused with the message, then Cancel
+    };
+    const Case cases[] = {
+        {"read back at once", 1, nullptr, "1.3", {measuredPage}, false},
+        {"read back at OK", 2, nullptr, "0.5", {measuredPage}, false},
+        {"typed after the failed read", 2, "1.2", "0.5", {typedPage}, false},
+        {"never read back", 100, nullptr, "0.5", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(AttachWithChart(22));
+        preset = kStored;
+        preset[0] = {V::FrontH, 0.5};
+        messages->AllowAny(IDOK);
+        const size_t messagesBefore = messages->shown().size();
+        std::string shown;
+        bool openAfterOk = false;
+        ClickButton(IDC_BUTTON_INDADJUST, [&](DialogTester& d) {
+            NextRunnerRuns(static_cast<CUDlgIndvAdjust&>(d.Window()).m_pScanner, [&] {
+                scanner->Faults().CheckConditionOnPage(kVendorRead, kAdjustReadPage, kHardwareFault, c.failedReads);
+            });
+            EXPECT_TRUE(d.Click(Id(IDC_BUTTON_AUTOFHADJUST)));
+            EXPECT_EQ(runnerEnd, "Finished Adjusting.");
+            shown = d.Text(Id(IDC_EDIT_FHPOSITION));
+            if (c.typed) {
+                EXPECT_TRUE(d.Type(Id(IDC_EDIT_FHPOSITION), c.typed));
+            }
+            EXPECT_TRUE(d.Click(IDOK));
+            openAfterOk = d.IsOpen();
+            if (openAfterOk) {
+                EXPECT_TRUE(d.SaveScreenshot((TestOutputDir() / "adjust_position_not_read_back_m22.png").string()));
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            }
+        });
+        EXPECT_DOUBLE_EQ(measured, 1.3);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(WritesAfterRun(), c.writes);
+        EXPECT_EQ(openAfterOk, c.refused);
+        const std::string refusal = AppIni().LoadStringEX(IDS_POSITION_NOT_READ_BACK);
+        bool told = false;
+        for (size_t i = messagesBefore; i < messages->shown().size(); ++i)
+            told = told || messages->shown()[i].text == refusal;
+        EXPECT_EQ(told, c.refused);
+        EXPECT_DOUBLE_EQ(stored.values[V::FrontH], c.typed ? 1.2 : 1.3);
+        ExpectStoredAsBefore(V::FrontH);
+        ExpectLeftClean();
+    }
 }
 
 // ----------------------------------------------------------------- manual

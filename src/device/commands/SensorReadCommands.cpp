@@ -1,5 +1,6 @@
 #include "device/commands/SensorReadCommands.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -204,12 +205,12 @@ int GetGainPairShort(BYTE host, BYTE target, BYTE* gain1, BYTE* gain2) {
     return 1;
 }
 
-int ReadGainLevels(BYTE host, BYTE target, BYTE* block12) {
+int ReadGainLevels(BYTE host, BYTE target, BYTE* block12, DWORD length) {
     BYTE reply[12];
-    if (!ReadPage(0x43, host, target, Prefix::TestUnitReady, FailureStyle::Reported, 0, reply,
-                  sizeof(reply), sizeof(reply)))
+    length = std::min<DWORD>(length, sizeof(reply));
+    if (!ReadPage(0x43, host, target, Prefix::TestUnitReady, FailureStyle::Reported, 0, reply, length, length))
         return 0;
-    if (block12 != nullptr) std::memcpy(block12, reply, sizeof(reply));
+    if (block12 != nullptr) std::memcpy(block12, reply, length);
     return 1;
 }
 

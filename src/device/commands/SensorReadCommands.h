@@ -30,8 +30,9 @@ int GetGainLevels(BYTE host, BYTE target, BYTE* gains6);
 int GetGainPair(BYTE host, BYTE target, BYTE* gain1, BYTE* gain2);
 // [Y, R] the same from an 8-byte reply.
 int GetGainPairShort(BYTE host, BYTE target, BYTE* gain1, BYTE* gain2);
-// [Y, R] 12 bytes raw.
-int ReadGainLevels(BYTE host, BYTE target, BYTE* block12);
+// [Y, R] 12 bytes raw (or the first `length`, 8 on the models whose gain
+// write carries 8), every byte needed.
+int ReadGainLevels(BYTE host, BYTE target, BYTE* block12, DWORD length = 12);
 // [M, R] models 45 and 46: 12 bytes, LED bytes = bytes 0, 4, 0, 4, 0, 4, 0, 4;
 // others: 8 bytes in order.
 int GetLedLevels(BYTE host, BYTE target, BYTE modelCode, BYTE* leds8);

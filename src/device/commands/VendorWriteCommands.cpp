@@ -1,5 +1,6 @@
 #include "device/commands/VendorWriteCommands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -44,10 +45,10 @@ int SetGainLevels(BYTE host, BYTE target, const BYTE* gains6) {
     return Send(0x44, host, target, Tur::No, End::No, payload, sizeof(payload));
 }
 
-int WriteGainLevels(BYTE host, BYTE target, const BYTE* block12) {
+int WriteGainLevels(BYTE host, BYTE target, const BYTE* block12, DWORD length) {
     TestUnitReadyFirst(host, target);
     if (block12 == nullptr) return 0;
-    return Send(0x44, host, target, Tur::No, End::No, block12, 12);
+    return Send(0x44, host, target, Tur::No, End::No, block12, std::min<DWORD>(length, 12));
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "device/model/CGainLevels.h"
 
+#include <algorithm>
+
 #include "device/commands/OperationMode.h"
 #include "device/commands/SensorReadCommands.h"
 #include "device/commands/VendorWriteCommands.h"
@@ -10,6 +12,9 @@ namespace {
 constexpr ModelCodeSet kSixGains{22, 23, {37, 39}};
 constexpr ModelCodeSet kGainPair{13, {17, 21}, 28, 29, {40, 43}, 45, 46};
 constexpr BYTE kLevelMode = 6;
+// The page byte of each gain, in the order of CGainLevels::gains.
+constexpr int kSixGainBytes[6] = {1, 0, 5, 4, 3, 2};
+constexpr int kPairGainBytes[2] = {4, 0};
 
 }  // namespace
 
@@ -25,18 +30,27 @@ void CGainLevels::GetGains(BYTE* g1, BYTE* g2, BYTE* g3, BYTE* g4, BYTE* g5, BYT
     }
 }
 
-BOOL CGainLevels::ReadGains() {
+BOOL CGainLevels::ReadPage() {
     if (!m_pInfo) return 0;
-    const BYTE host = m_pInfo->hostAdapterId;
-    const BYTE target = m_pInfo->targetId;
+    // Six gains and the pair of these models travel in 12 bytes, the pair
+    // of the others in 8.
     const BYTE code = m_pInfo->modelCode;
-    if (kSixGains.Contains(code)) return GetGainLevels(host, target, gains) ? 1 : 0;
-    BYTE g1 = 0, g2 = 0;
-    const int read = kGainPair.Contains(code) ? GetGainPair(host, target, &g1, &g2)
-                                              : GetGainPairShort(host, target, &g1, &g2);
-    if (!read) return 0;
-    gains[0] = g1;
-    gains[1] = g2;
+    const DWORD length = kSixGains.Contains(code) || kGainPair.Contains(code) ? 12 : 8;
+    BYTE page[12] = {};
+    if (!ReadGainLevels(m_pInfo->hostAdapterId, m_pInfo->targetId, page, length)) return 0;
+    std::copy(page, page + length, m_page);
+    m_pageLength = length;
+    return 1;
+}
+
+BOOL CGainLevels::ReadGains() {
+    if (!ReadPage()) return 0;
+    if (kSixGains.Contains(m_pInfo->modelCode)) {
+        for (int i = 0; i < 6; ++i) gains[i] = m_page[kSixGainBytes[i]];
+    } else {
+        gains[0] = m_page[kPairGainBytes[0]];
+        gains[1] = m_page[kPairGainBytes[1]];
+    }
     return 1;
 }
 
@@ -52,13 +66,19 @@ BOOL CGainLevels::SetLevelMode(BOOL start) {
 
 BOOL CGainLevels::WriteGains() {
     if (!m_pInfo) return 0;
+    // Without the page as the scanner holds it, the bytes beside the gains
+    // are not known: they are never written as zeros.
+    if (m_pageLength == 0 && !ReadPage()) return 0;
     m_pInfo->EnterMaintenanceMode();
-    const BYTE host = m_pInfo->hostAdapterId;
-    const BYTE target = m_pInfo->targetId;
-    const BYTE code = m_pInfo->modelCode;
-    int written = 0;
-    if (kSixGains.Contains(code)) written = SetGainLevels(host, target, gains);
-    else if (kGainPair.Contains(code)) written = SetGainPair(host, target, gains[0], gains[1]);
-    else written = SetGainPairShort(host, target, gains[0], gains[1]);
-    return written ? 1 : 0;
+    BYTE page[12] = {};
+    std::copy(m_page, m_page + m_pageLength, page);
+    if (kSixGains.Contains(m_pInfo->modelCode)) {
+        for (int i = 0; i < 6; ++i) page[kSixGainBytes[i]] = gains[i];
+    } else {
+        page[kPairGainBytes[0]] = gains[0];
+        page[kPairGainBytes[1]] = gains[1];
+    }
+    if (!WriteGainLevels(m_pInfo->hostAdapterId, m_pInfo->targetId, page, m_pageLength)) return 0;
+    std::copy(page, page + m_pageLength, m_page);
+    return 1;
 }

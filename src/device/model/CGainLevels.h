@@ -1,5 +1,8 @@
 #pragma once
-// The gain levels of the image sensors and the peaks they produce.
+// The gain levels of the image sensors and the peaks they produce. The gains
+// share their page with bytes no gain dialog edits (the 600-dpi gains, the
+// LED levels): the object keeps the page as the scanner held it, so that a
+// gain write carries those bytes back unchanged.
 #include "device/model/CScannerInfo.h"
 #include "platform/WinTypes.h"
 
@@ -15,12 +18,21 @@ public:
     // The last four outputs may be null.
     void GetGains(BYTE* g1, BYTE* g2, BYTE* g3 = nullptr, BYTE* g4 = nullptr, BYTE* g5 = nullptr,
                   BYTE* g6 = nullptr) const;
-    // All six gains (codes 22, 23, 37-39), else the pair of the first two.
+    // All six gains (codes 22, 23, 37-39), else the pair of the first two,
+    // and the page they came in, whole.
     BOOL ReadGains();
     // Peaks after the maintenance mode.
     BOOL ReadPeaks();
     // Operation mode 6 (level measurement) on or off.
     BOOL SetLevelMode(BOOL start);
-    // The maintenance mode, then the gains in the model's layout.
+    // The maintenance mode, then the page with the gains in the model's
+    // layout. A page never read is read first: when that fails, nothing is
+    // written.
     BOOL WriteGains();
+
+private:
+    BOOL ReadPage();
+
+    BYTE m_page[12] = {};    // the page as the scanner held it
+    DWORD m_pageLength = 0;  // 0 until the page was read
 };

@@ -12,6 +12,8 @@
 #include "dialogs/adjust/PositionSpinStep.h"
 #include "imaging/CAdjustValues.h"
 #include "platform/ui/DataExchange.h"
+#include "platform/ui/MessageService.h"
+#include "resources/StringIds.h"
 #include "shading/CUDlgAutoAdjust.h"
 
 namespace {
@@ -338,9 +340,24 @@ void CUDlgIndvAdjust::OnChangeValue() {
     }
 }
 
-void CUDlgIndvAdjust::AutoAdjust(const ValueRow& row) {
+void CUDlgIndvAdjust::KeepTypedValues() {
+    for (int i = 0; i < kRowCount; ++i)
+        if (m_notReadBack[i] && this->*kRows[i].value != *m_notReadBack[i]) m_notReadBack[i].reset();
+}
+
+void CUDlgIndvAdjust::TakeReadBack(const CAdjustValues& record) {
+    for (int i = 0; i < kRowCount; ++i) {
+        if (!m_notReadBack[i]) continue;
+        this->*kRows[i].value = record.values[CAdjustValues::ValueOfMode(kRows[i].mode)];
+        m_notReadBack[i].reset();
+    }
+}
+
+void CUDlgIndvAdjust::AutoAdjust(int index) {
+    const ValueRow& row = kRows[index];
     if (!UpdateData(TRUE)) return;
     if (!m_pScanner) return;
+    KeepTypedValues();
     if (!m_bReserved) {
         if (!ReserveScanner(m_pScanner)) return;
         m_bReserved = 1;
@@ -352,25 +369,49 @@ void CUDlgIndvAdjust::AutoAdjust(const ValueRow& row) {
         runner.SetParam(row.mode, m_pScanner, m_nOption, 0, 0, &m_bReserved);
         runner.DoModal();
     }
-    // Only the measured value is taken: the others keep what was typed.
+    // Only the measured value is taken: the others keep what was typed. A
+    // failed read-back is tried once more; failing again, the field keeps
+    // what it showed, which OK must not write over the measured value.
     CAdjustValues values(m_pScanner);
-    if (!values.Read()) return;
-    this->*row.value = values.values[CAdjustValues::ValueOfMode(row.mode)];
+    if (!values.Read() && !values.Read()) {
+        m_notReadBack[index] = this->*row.value;
+        return;
+    }
+    m_notReadBack[index] = this->*row.value;
+    TakeReadBack(values);
     UpdateData(FALSE);
     OnChangeValue();  // the exchange tells no handler: the spins follow the measured value here
 }
 
-void CUDlgIndvAdjust::OnButtonAutofvadjust() { AutoAdjust(kRows[0]); }
-void CUDlgIndvAdjust::OnButtonAutofhadjust() { AutoAdjust(kRows[1]); }
-void CUDlgIndvAdjust::OnButtonAutobvadjust() { AutoAdjust(kRows[2]); }
-void CUDlgIndvAdjust::OnButtonAutobhadjust() { AutoAdjust(kRows[3]); }
-void CUDlgIndvAdjust::OnButtonAutolngtadjust() { AutoAdjust(kRows[4]); }
-void CUDlgIndvAdjust::OnButtonWidthFront() { AutoAdjust(kRows[5]); }
-void CUDlgIndvAdjust::OnButtonWidthBack() { AutoAdjust(kRows[6]); }
-void CUDlgIndvAdjust::OnButtonPeperEnd() { AutoAdjust(kRows[7]); }
-void CUDlgIndvAdjust::OnButtonAutobvadjustFb() { AutoAdjust(kRows[8]); }
-void CUDlgIndvAdjust::OnButtonAutobhadjustFb() { AutoAdjust(kRows[9]); }
-void CUDlgIndvAdjust::OnButtonAutolngtadjustFb() { AutoAdjust(kRows[10]); }
+void CUDlgIndvAdjust::OnButtonAutofvadjust() { AutoAdjust(0); }
+void CUDlgIndvAdjust::OnButtonAutofhadjust() { AutoAdjust(1); }
+void CUDlgIndvAdjust::OnButtonAutobvadjust() { AutoAdjust(2); }
+void CUDlgIndvAdjust::OnButtonAutobhadjust() { AutoAdjust(3); }
+void CUDlgIndvAdjust::OnButtonAutolngtadjust() { AutoAdjust(4); }
+void CUDlgIndvAdjust::OnButtonWidthFront() { AutoAdjust(5); }
+void CUDlgIndvAdjust::OnButtonWidthBack() { AutoAdjust(6); }
+void CUDlgIndvAdjust::OnButtonPeperEnd() { AutoAdjust(7); }
+void CUDlgIndvAdjust::OnButtonAutobvadjustFb() { AutoAdjust(8); }
+void CUDlgIndvAdjust::OnButtonAutobhadjustFb() { AutoAdjust(9); }
+void CUDlgIndvAdjust::OnButtonAutolngtadjustFb() { AutoAdjust(10); }
+
+void CUDlgIndvAdjust::OnOK() {
+    if (!UpdateData(TRUE)) return;
+    KeepTypedValues();
+    bool unknown = false;
+    for (const auto& shown : m_notReadBack) unknown = unknown || shown.has_value();
+    if (unknown) {
+        CAdjustValues values(m_pScanner);
+        if (!m_pScanner || !values.Read()) {
+            AfxMessageBox(AppIni().LoadStringEX(IDS_POSITION_NOT_READ_BACK), MB_OK | MB_ICONSTOP);
+            return;
+        }
+        TakeReadBack(values);
+        UpdateData(FALSE);
+        OnChangeValue();
+    }
+    CDialog::OnOK();
+}
 
 void CUDlgIndvAdjust::OnCancel() {
     if (m_bReserved && m_pScanner) {

@@ -4,12 +4,17 @@
 // steps of 0.1) or measured on the test chart by the value's "Adjust
 // Automatically" button. The opener reads the values before DoModal and
 // writes them after OK; the dialog itself only runs the adjustment runner
-// and reads back the value it measured.
+// and reads back the value it measured. OK ends the dialog only when every
+// value it hands back is known: one the scanner holds, or one typed.
+#include <optional>
+
 #include "device/model/CScannerInfo.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
 #include "resources/CResIni.h"
+
+class CAdjustValues;
 
 class CUDlgIndvAdjust : public CDialog {
 public:
@@ -62,6 +67,9 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
+    // Refused while a measured value could not be read back (read again
+    // here first).
+    void OnOK() override;
     // Releases a session the dialog still holds.
     void OnCancel() override;
     const MessageMapBase* GetMessageMap() const override;
@@ -84,12 +92,21 @@ private:
     void OnChangeValue();
 
     // Runs the runner in the row's mode and shows the value it measured.
-    void AutoAdjust(const ValueRow& row);
+    void AutoAdjust(int index);
+    // A row not read back whose field was typed into or spun since (the
+    // values just exchanged) holds the technician's value: it is known.
+    void KeepTypedValues();
+    // Shows `record`'s value in every row not read back.
+    void TakeReadBack(const CAdjustValues& record);
     void LayOutForModel();
     void LimitsOf(const ValueRow& row, double& lower, double& upper) const;
     void Exchange(CDataExchange* dx, CResIni& ini, UINT edit, double& value, double lower, double upper);
 
     CSpinButtonCtrl m_spins[11];
+    // Per row of kRows: the value the field showed when the read-back after
+    // a run failed. The scanner then holds a measured value the dialog does
+    // not know, which OK must not overwrite with the one shown.
+    std::optional<double> m_notReadBack[11];
 
     static const MessageMap<CUDlgIndvAdjust> kMessages;
 };

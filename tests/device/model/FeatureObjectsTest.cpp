@@ -117,8 +117,11 @@ TEST_F(FeatureObjects, GainLevelsByModel) {
 
 // The gain write on the wire, whole, for each page layout: the six-gain page,
 // the pair in the 12-byte page and the pair in the 8-byte page, with the
-// codes on either side of each group's bounds; the maintenance mode first
-// except where these models have none.
+// codes on either side of each group's bounds. An object that never read
+// the page reads it first, so that the bytes beside the gains (a distinct
+// one in every slot here) go back as the scanner held them; the
+// maintenance mode comes before the write except where these models have
+// none.
 TEST_F(FeatureObjects, GainWriteBytesByModel) {
     using Bytes = std::vector<BYTE>;
     struct Wire {
@@ -126,12 +129,14 @@ TEST_F(FeatureObjects, GainWriteBytesByModel) {
         Bytes data;
         bool operator==(const Wire&) const = default;
     };
+    const Bytes held = {0x51, 0x62, 0x73, 0x84, 0x95, 0xA6, 0xB7, 0xC8, 0xD9, 0xEA, 0xFB, 0x0C};
     const Wire tur{{0, 0, 0, 0, 0, 0}, {}};
     const Wire maintenance{{0xE1, 0, 0x45, 0, 0, 0, 0, 0, 2, 0}, {0x05, 0x00}};
     // SetGains(0x11 .. 0x16): gain 1 is 0x11, gain 6 is 0x16.
-    const Bytes six = {0x12, 0x11, 0x16, 0x15, 0x14, 0x13, 0, 0, 0, 0, 0, 0};
-    const Bytes pair = {0x12, 0, 0, 0, 0x11, 0, 0, 0, 0, 0, 0, 0};
-    const Bytes pairShort = {0x12, 0, 0, 0, 0x11, 0, 0, 0};
+    const Bytes six = {0x12, 0x11, 0x16, 0x15, 0x14, 0x13, 0xB7, 0xC8, 0xD9, 0xEA, 0xFB, 0x0C};
+    const Bytes pair = {0x12, 0x62, 0x73, 0x84, 0x11, 0xA6, 0xB7, 0xC8, 0xD9, 0xEA, 0xFB, 0x0C};
+    const Bytes pairShort = {0x12, 0x62, 0x73, 0x84, 0x11, 0xA6, 0xB7, 0xC8};
+    auto gainRead = [](BYTE length) { return Wire{{0xE0, 0, 0x43, 0, 0, 0, 0, 0, length, 0}, {}}; };
     auto gainWrite = [](const Bytes& payload) {
         return Wire{{0xE1, 0, 0x44, 0, 0, 0, 0, 0, static_cast<BYTE>(payload.size()), 0}, payload};
     };
@@ -148,13 +153,18 @@ TEST_F(FeatureObjects, GainWriteBytesByModel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("model " + std::to_string(c.model));
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(c.model);
+        profile.presetBlocks.push_back({"gains", held});
         CScannerInfo info;
-        ASSERT_TRUE(OpenProfile(c.model, info));
+        ASSERT_TRUE(OpenProfile(profile, info));
         CGainLevels gains(&info);
         gains.SetGains(0x11, 0x12, 0x13, 0x14, 0x15, 0x16);
         ASSERT_EQ(gains.WriteGains(), 1);
-        std::vector<Wire> want;
-        if (c.maintenanceMode) want = {tur, maintenance};
+        std::vector<Wire> want = {tur, gainRead(static_cast<BYTE>(c.payload->size()))};
+        if (c.maintenanceMode) {
+            want.push_back(tur);
+            want.push_back(maintenance);
+        }
         want.push_back(tur);
         want.push_back(gainWrite(*c.payload));
         std::vector<Wire> sent;
@@ -164,6 +174,26 @@ TEST_F(FeatureObjects, GainWriteBytesByModel) {
             EXPECT_EQ(sent[i].cdb, want[i].cdb) << "command " << i;
             EXPECT_EQ(sent[i].data, want[i].data) << "command " << i;
         }
+    }
+}
+
+// A page that cannot be read gives no bytes to carry back: nothing is
+// written, and the scanner keeps its page.
+TEST_F(FeatureObjects, GainWriteWithoutAReadablePageWritesNothing) {
+    for (int model : {22, 17, 62}) {
+        SCOPED_TRACE("model " + std::to_string(model));
+        CScannerInfo info;
+        auto scanner = OpenProfile(model, info);
+        ASSERT_TRUE(scanner);
+        const auto before = scanner->StoredBlock("gains");
+        messages->AllowAny(IDOK);
+        scanner->Faults().CheckConditionOnPage(0xE0, 0x43, emu::SenseData{0x04, 0x44, 0x00});
+        CGainLevels gains(&info);
+        gains.SetGains(0x11, 0x12, 0x13, 0x14, 0x15, 0x16);
+        EXPECT_EQ(gains.WriteGains(), 0);
+        EXPECT_FALSE(Sent(0xE1, 0x44));
+        scanner->Faults().Clear();
+        EXPECT_EQ(scanner->StoredBlock("gains"), before);
     }
 }
 

@@ -176,26 +176,27 @@ TEST_F(LevelWrites, EveryWriteOfAMeasurementHeldWhole) {
         {"LED 45", 45, Kind::Led, IDC_SPIN_BACK, 1,
          {maintenance, maintenance, page12("80 00 00 00 84 00 00 00 00 00 00 00 "), mode("86 01 "), maintenance,
           page12("80 00 00 00 85 00 00 00 00 00 00 00 "), mode("06 01 ")}},
-        // The gain pair: front gain in byte 0, back gain in byte 4.
+        // The gain pair: front gain in byte 0, back gain in byte 4; the
+        // bytes beside them go back as the page held them.
         {"CIS 17", 17, Kind::Cis, IDC_SPIN_BACK, -1,
-         {maintenance, page12("80 00 00 00 84 00 00 00 00 00 00 00 "), mode("86 00 "), maintenance,
-          page12("80 00 00 00 83 00 00 00 00 00 00 00 "),
-          maintenance, page12("80 00 00 00 83 00 00 00 00 00 00 00 "), mode("06 00 ")}},
+         {maintenance, page12("80 81 82 83 84 85 86 87 00 00 00 00 "), mode("86 00 "), maintenance,
+          page12("80 81 82 83 83 85 86 87 00 00 00 00 "),
+          maintenance, page12("80 81 82 83 83 85 86 87 00 00 00 00 "), mode("06 00 ")}},
         {"CIS 5", 5, Kind::Cis, IDC_SPIN_FORWARD, 1,
-         {maintenance, page8("80 00 00 00 84 00 00 00 "), mode("86 00 "), maintenance,
-          page8("81 00 00 00 84 00 00 00 "), maintenance, page8("81 00 00 00 84 00 00 00 "), mode("06 00 ")}},
+         {maintenance, page8("80 81 82 83 84 85 86 87 "), mode("86 00 "), maintenance,
+          page8("81 81 82 83 84 85 86 87 "), maintenance, page8("81 81 82 83 84 85 86 87 "), mode("06 00 ")}},
         // Six gains: red front, red back, green front, green back, blue
         // front, blue back; the blue front gain spun. 22 writes its opening
         // gains back as the dialog closes, 37 keeps the spun one.
         {"CCD 22", 22, Kind::Ccd, IDC_SPIN_FORWARD2, 1,
-         {maintenance, page12("80 81 82 83 84 85 00 00 00 00 00 00 "), mode("86 00 "), maintenance,
-          page12("80 81 82 83 85 85 00 00 00 00 00 00 "),
-          maintenance, page12("80 81 82 83 85 85 00 00 00 00 00 00 "), mode("06 00 "), maintenance,
-          page12("80 81 82 83 84 85 00 00 00 00 00 00 ")}},
+         {maintenance, page12("80 81 82 83 84 85 86 87 00 00 00 00 "), mode("86 00 "), maintenance,
+          page12("80 81 82 83 85 85 86 87 00 00 00 00 "),
+          maintenance, page12("80 81 82 83 85 85 86 87 00 00 00 00 "), mode("06 00 "), maintenance,
+          page12("80 81 82 83 84 85 86 87 00 00 00 00 ")}},
         {"CCD 37", 37, Kind::Ccd, IDC_SPIN_FORWARD2, 1,
-         {maintenance, page12("80 81 82 83 84 85 00 00 00 00 00 00 "), mode("86 00 "), maintenance,
-          page12("80 81 82 83 85 85 00 00 00 00 00 00 "),
-          maintenance, page12("80 81 82 83 85 85 00 00 00 00 00 00 "), mode("06 00 ")}},
+         {maintenance, page12("80 81 82 83 84 85 86 87 00 00 00 00 "), mode("86 00 "), maintenance,
+          page12("80 81 82 83 85 85 86 87 00 00 00 00 "),
+          maintenance, page12("80 81 82 83 85 85 86 87 00 00 00 00 "), mode("06 00 ")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

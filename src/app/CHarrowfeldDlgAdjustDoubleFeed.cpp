@@ -9,6 +9,7 @@
 #include "app/ScopedPollStop.h"
 #include "device/commands/VendorReadCommands.h"
 #include "device/commands/VendorWriteCommands.h"
+#include "device/model/CDoubleFeedSensor.h"
 #include "dialogs/adjust/CUDlgDoubleFeedAdjust2.h"
 #include "dialogs/adjust/UDlgDoubleFeedLength.h"
 #include "imaging/CAdjustValues.h"
@@ -43,7 +44,9 @@ void CHarrowfeldDlg::OnButtonDoubleFeedCenser() {
         }
     }
 
-    const auto at = CUDlgDoubleFeedAdjust2::ChannelLayout(m_scanner.IsModelCode57or59or60() != FALSE);
+    // By the detector's layout, as the dialog places the levels its
+    // automatic adjustment stored: OK writes each back where it was.
+    const auto at = CDoubleFeedSensor::RecordLayout(m_scanner);
     const bool keepsFrequency = CUDlgDoubleFeedAdjust2::KeepsFrequency(m_scanner.modelCode);
     for (;;) {
         CAdjustValues record(&m_scanner);

@@ -6,6 +6,7 @@
 
 #include "device/commands/SensorReadCommands.h"
 #include "device/commands/VendorReadCommands.h"
+#include "device/model/CDoubleFeedSensor.h"
 #include "device/model/CPlatenPosition.h"
 #include "device/model/CScannerInfo.h"
 #include "device/model/DebugSimulation.h"
@@ -61,7 +62,9 @@ const char* FrequencyText(signed char code, bool nineSteps) {
 
 bool WriteDoubleFeedLevels(SectionWriter& out, const CScannerInfo& s, const CAdjustValues& a) {
     const int m = s.modelCode;
-    const auto level = [&a](V::Option which) { return static_cast<int>(a.options[which]); };
+    const auto level = [&a](int which) { return static_cast<int>(a.options[which]); };
+    // Each level under the name the double-feed dialog shows it by.
+    const auto at = CDoubleFeedSensor::RecordLayout(s);
     if (kCentreAndFrequencyModels.Contains(m)) {
         if (!out.Printf("Double feed sensor level, %d\n", level(V::DfCentre))) return false;
         const bool frequency = kFrequencyLineModels.Contains(m) || (m == 13 && !s.IsModelCode13WithBoard5());
@@ -71,12 +74,12 @@ bool WriteDoubleFeedLevels(SectionWriter& out, const CScannerInfo& s, const CAdj
     }
     if (kCentreModels.Contains(m)) return out.Printf("Double feed sensor level, %d\n", level(V::DfCentre));
     if (kThreeLevelModels.Contains(m))
-        return out.Printf("Double feed sensor level, Left:%d Center:%d Right:%d \n", level(V::DfLeft),
-                          level(V::DfCentre), level(V::DfRight));
+        return out.Printf("Double feed sensor level, Left:%d Center:%d Right:%d \n", level(at.left),
+                          level(at.center), level(at.right));
     if (kFiveLevelModels.Contains(m))
         return out.Printf("Double feed sensor level, Left2:%d Left1:%d Center:%d Right1:%d Right2:%d\n",
-                          level(V::DfLeft2), level(V::DfLeft), level(V::DfCentre), level(V::DfRight),
-                          level(V::DfRight2));
+                          level(at.left), level(at.leftCenter), level(at.center), level(at.rightCenter),
+                          level(at.right));
     return true;
 }
 

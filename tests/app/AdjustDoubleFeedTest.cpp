@@ -1,12 +1,13 @@
 // The main window's Double feed button against emulated scanners: the
 // detector's levels and frequency read from the adjustment record, shown in
-// their slots (the five-channel order of models 57, 59 and 60 included),
+// their slots (placed by the detector's layout: five channels or three),
 // written back after OK only; the detection length of model 37; failed
 // reads that open nothing; the poll and the reservation on every way out.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -18,6 +19,8 @@
 #include "dialogs/adjust/AdjustResource.h"
 #include "dialogs/adjust/CUDlgDoubleFeedAdjust2.h"
 #include "dialogs/adjust/UDlgDoubleFeedLength.h"
+#include "shading/CUDlgAutoAdjust.h"
+#include "support/EmulatedTime.h"
 
 namespace adjust_double_feed_test {
 namespace {
@@ -33,6 +36,10 @@ const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
 
 using Bytes = std::vector<BYTE>;
 using Wire = std::vector<WireCommand>;
+
+// The capability byte of the detector's channels.
+constexpr BYTE kThreeOfFive = 5 << 2;            // five channels counted, no flag: the three-channel layout
+constexpr BYTE kFiveChannels = 0x02 | (5 << 2);  // the flag and five channels
 
 constexpr int Id(UINT id) { return static_cast<int>(id); }
 
@@ -100,12 +107,15 @@ struct Vendor {
 
 class AdjustDoubleFeed : public MainWindow {
 protected:
-    // A new scanner of `model` with preset blocks.
-    void Attach(int model, std::vector<emu::PresetBlock> blocks = {}) {
+    // A new scanner of `model` with preset blocks; `layout`, when given, is
+    // the capability byte of its detector's channels (bit 1 the
+    // five-channel flag, bits 4-2 the channel count).
+    void Attach(int model, std::vector<emu::PresetBlock> blocks = {}, std::optional<BYTE> layout = std::nullopt) {
         RemoveScanners();
         emu::ModelProfile profile = ProfileOf(model);
         attached = model;
         for (auto& block : blocks) profile.presetBlocks.push_back(std::move(block));
+        if (layout) profile.capabilityPage[21] = *layout;
         scanner = AddProfile(profile, DriverOf(profile));
         ASSERT_TRUE(scanner);
     }
@@ -157,17 +167,29 @@ struct LevelCase {
     int button;
     std::vector<std::pair<std::size_t, BYTE>> after;  // page bytes the scanner then holds
     Bytes written;  // the data of the adjustment write; empty: none
+    std::optional<BYTE> layout = std::nullopt;  // the detector's capability byte; none: the profile's
 };
 
 const LevelCase kLevels[] = {
-    // The second slot, Left, holds level 4 of the record, and is written back there.
-    {"m57_left_is_fourth_level", 57, "DobleFeedChangeEnableForDevelop=1\n",
+    // The five-channel layout: the second slot, Left, holds level 4 of the
+    // record, and is written back there.
+    {"m57_five_channels_left_is_fourth_level", 57, "DobleFeedChangeEnableForDevelop=1\n",
      Page({{10, 0x50}, {13, 0x51}, {14, 0x52}, {16, 0x53}, {17, 0x54}}),
-     {{Id(IDC_EDIT_SENDLEVEL_LEFT), "83"}, {Id(IDC_EDIT_SENDLEVEL_CENTER), "80"},
+     {{Id(IDC_EDIT_SENDLEVEL_LEFT), "83"}, {Id(IDC_EDIT_SENDLEVEL_LEFTCENTER), "81"},
+      {Id(IDC_EDIT_SENDLEVEL_CENTER), "80"}, {Id(IDC_EDIT_SENDLEVEL_RIGHTCENTER), "82"},
       {Id(IDC_EDIT_SENDLEVEL_RIGHT), "84"}},
      -2, [](DialogTester& t) { EXPECT_TRUE(t.Type(Id(IDC_EDIT_SENDLEVEL_LEFT), "200")); }, IDOK,
      {{10, 0x50}, {13, 0x51}, {14, 0x52}, {16, 200}, {17, 0x54}},
-     Block(24, {{10, 0x50}, {13, 0x51}, {14, 0x52}, {16, 200}, {17, 0x54}})},
+     Block(24, {{10, 0x50}, {13, 0x51}, {14, 0x52}, {16, 200}, {17, 0x54}}), kFiveChannels},
+    // A 57 without the five-channel flag keeps the three-channel order:
+    // Left is the record's second level.
+    {"m57_without_flag_left_is_second_level", 57, "DobleFeedChangeEnableForDevelop=1\n",
+     Page({{10, 0x50}, {13, 0x51}, {14, 0x52}, {16, 0x53}, {17, 0x54}}),
+     {{Id(IDC_EDIT_SENDLEVEL_LEFT), "81"}, {Id(IDC_EDIT_SENDLEVEL_CENTER), "80"},
+      {Id(IDC_EDIT_SENDLEVEL_RIGHT), "82"}},
+     -2, [](DialogTester& t) { EXPECT_TRUE(t.Type(Id(IDC_EDIT_SENDLEVEL_LEFT), "200")); }, IDOK,
+     {{10, 0x50}, {13, 200}, {14, 0x52}, {16, 0x53}, {17, 0x54}},
+     Block(24, {{10, 0x50}, {13, 200}, {14, 0x52}, {16, 0x53}, {17, 0x54}}), kThreeOfFive},
     // Models 58 and 61 keep the three-channel order: Left and Right are the
     // record's second and third levels.
     {"m58_left_and_right_are_second_and_third_levels", 58, "DobleFeedChangeEnableForDevelop=1\n",
@@ -207,7 +229,7 @@ class AdjustDoubleFeedLevels : public AdjustDoubleFeed, public ::testing::WithPa
 TEST_P(AdjustDoubleFeedLevels, ShowsTheRecordAndWritesItBackAfterOk) {
     const LevelCase& c = GetParam();
     if (!c.debug.empty()) WriteDorvik(c.debug);
-    ASSERT_NO_FATAL_FAILURE(Attach(c.model, {{"adjust", c.page}}));
+    ASSERT_NO_FATAL_FAILURE(Attach(c.model, {{"adjust", c.page}}, c.layout));
     bool opened = false;
     ClickButton([&](DialogTester& d) {
         opened = dynamic_cast<CUDlgDoubleFeedAdjust2*>(&d.Window()) != nullptr;
@@ -234,6 +256,80 @@ TEST_P(AdjustDoubleFeedLevels, ShowsTheRecordAndWritesItBackAfterOk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, AdjustDoubleFeedLevels, ::testing::ValuesIn(kLevels),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------- automatic adjustment
+
+// Adjust Automatically, then OK: the record goes back with every level in
+// the byte the run stored it in. The scanner's detector layout (its
+// five-channel flag), not its model code, says which byte is which
+// channel: a 57 may lack the flag, a 58 or 62 may have it.
+struct AutoCase {
+    const char* name;
+    int model;
+    BYTE layout;  // the detector's capability byte
+    std::vector<std::pair<int, std::string>> shown;  // edit and its text after the run
+};
+
+// Paper end (byte 12) and the first value are no levels: they go back as held.
+const Bytes kHeldBeforeRun = Page({{0, 3}, {10, 0x50}, {12, 7}, {13, 0x51}, {14, 0x52}, {16, 0x53}, {17, 0x54}});
+// What the emulated run stores: centre at byte 10, then 13, 14, 16, 17.
+const std::vector<std::pair<std::size_t, BYTE>> kRunStored = {{0, 3},     {10, 0x6E}, {12, 7},   {13, 0x6A},
+                                                              {14, 0x72}, {16, 0x6C}, {17, 0x70}};
+// The adjustment write: E1 to page 0x31, 24 bytes.
+const Bytes kAdjustWriteCdb = {kVendorWrite, 0x00, kAdjustWritePage, 0x00, 0x00, 0x00, 0x00, 0x00, 0x18, 0x00};
+
+const AutoCase kAutos[] = {
+    {"m57_without_flag", 57, kThreeOfFive,
+     {{Id(IDC_EDIT_SENDLEVEL_LEFT), "106"}, {Id(IDC_EDIT_SENDLEVEL_CENTER), "110"},
+      {Id(IDC_EDIT_SENDLEVEL_RIGHT), "114"}}},
+    {"m58_with_flag", 58, kFiveChannels,
+     {{Id(IDC_EDIT_SENDLEVEL_LEFT), "108"}, {Id(IDC_EDIT_SENDLEVEL_LEFTCENTER), "106"},
+      {Id(IDC_EDIT_SENDLEVEL_CENTER), "110"}, {Id(IDC_EDIT_SENDLEVEL_RIGHTCENTER), "114"},
+      {Id(IDC_EDIT_SENDLEVEL_RIGHT), "112"}}},
+    {"m62_with_flag", 62, kFiveChannels,
+     {{Id(IDC_EDIT_SENDLEVEL_LEFTCENTER), "106"}, {Id(IDC_EDIT_SENDLEVEL_CENTER), "110"},
+      {Id(IDC_EDIT_SENDLEVEL_RIGHTCENTER), "114"}}},
+};
+
+class AdjustDoubleFeedAutomatic : public AdjustDoubleFeed, public ::testing::WithParamInterface<AutoCase> {
+protected:
+    void TearDown() override {
+        time.reset();
+        AdjustDoubleFeed::TearDown();
+    }
+    std::unique_ptr<EmulatedTime> time;  // the run's pauses move the scanner's clock
+};
+
+TEST_P(AdjustDoubleFeedAutomatic, OkWritesBackWhatTheRunStored) {
+    const AutoCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Attach(c.model, {{"adjust", kHeldBeforeRun}}, c.layout));
+    time = std::make_unique<EmulatedTime>(*scanner);
+    Bytes afterRun;
+    ClickButton([&](DialogTester& d) {
+        ASSERT_NE(dynamic_cast<CUDlgDoubleFeedAdjust2*>(&d.Window()), nullptr);
+        DialogTester::OnNextModal([&](DialogTester& r) {
+            ASSERT_NE(dynamic_cast<CUDlgAutoAdjust*>(&r.Window()), nullptr);
+            EXPECT_TRUE(r.FireTimer(CUDlgAutoAdjust::kStartTimerId));
+            EXPECT_TRUE(r.Click(IDOK));
+        });
+        EXPECT_TRUE(d.Click(Id(IDC_BUTTON_AUTOFVADJUST)));
+        afterRun = Stored("adjust");
+        for (const auto& [id, text] : c.shown) EXPECT_EQ(d.Text(id), text) << id;
+        EXPECT_TRUE(d.SaveScreenshot(Shot(std::string("auto_") + c.name)));
+        EXPECT_TRUE(d.Click(IDOK));
+    });
+    EXPECT_EQ(afterRun, Page(kRunStored)) << "the run stored its levels";
+    std::vector<Bytes> cdbs;
+    for (const WireCommand& w : wire)
+        if (w.cdb.size() > 2 && w.cdb[0] == kVendorWrite && w.cdb[2] == kAdjustWritePage) cdbs.push_back(w.cdb);
+    EXPECT_EQ(cdbs, std::vector<Bytes>{kAdjustWriteCdb});
+    EXPECT_EQ(Writes(wire, kAdjustWritePage), std::vector<Bytes>{Block(24, kRunStored)});
+    EXPECT_EQ(Stored("adjust"), afterRun) << "OK keeps every level where the run put it";
+    ExpectLeftClean();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, AdjustDoubleFeedAutomatic, ::testing::ValuesIn(kAutos),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A failed read of the record opens nothing and writes nothing; the poll

@@ -4,6 +4,7 @@
 // stopped inside it with the settings it writes on the way, a failed first
 // read that opens nothing, and the poll and the reservation on every way
 // out.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,8 @@ constexpr BYTE kModePage = 0x45;
 constexpr BYTE kSettingsWritePage = 0x48;
 constexpr BYTE kReserveUnit = 0x16;
 constexpr BYTE kReleaseUnit = 0x17;
+constexpr BYTE kTestUnitReady = 0x00;
+constexpr BYTE kRequestSense = 0x03;
 const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
 
 using Bytes = std::vector<BYTE>;
@@ -58,7 +61,13 @@ protected:
             if (dialog) DialogTester::OnNextModal(dialog);
             if (arm) arm();
             WireLog::Get().Clear();
+            // Whether the scanner held a reservation as each command went out.
+            WireLog::Get().SetTamper([this](WireReply& reply) {
+                sentReserved.push_back({reply.command.cdb.empty() ? BYTE{0} : reply.command.cdb[0],
+                                        scanner->ReservedBy().has_value()});
+            });
             Click(dlg, IDC_BUTTON_DOUBLE_FEED_DETECTOR_TEST);
+            WireLog::Get().SetTamper(nullptr);
             EXPECT_EQ(DialogTester::PendingScripts(), 0);
             wire = WireLog::Get().Commands();
             pollAfter = t.IsTimerSet(kPollTimerId) ? static_cast<int>(t.TimerInterval(kPollTimerId)) : -1;
@@ -93,7 +102,27 @@ protected:
         EXPECT_EQ(pollAfter, static_cast<int>(kPollRestartAtOnceMs));
     }
 
+    // The opcodes sent from the dialog's first RESERVE on that went out
+    // while the scanner held no reservation. Reserving itself is no such
+    // command: RESERVE and RELEASE, the sense of a refused command, and the
+    // readiness check right before a RESERVE.
+    std::vector<BYTE> SentUnreserved() const {
+        std::vector<BYTE> unreserved;
+        bool reserving = false;
+        for (std::size_t i = 0; i < sentReserved.size(); ++i) {
+            const auto& [opcode, reserved] = sentReserved[i];
+            reserving = reserving || opcode == kReserveUnit;
+            const bool readyCheck = opcode == kTestUnitReady && i + 1 < sentReserved.size() &&
+                                    sentReserved[i + 1].first == kReserveUnit;
+            if (reserving && !reserved && opcode != kReserveUnit && opcode != kReleaseUnit &&
+                opcode != kRequestSense && !readyCheck)
+                unreserved.push_back(opcode);
+        }
+        return unreserved;
+    }
+
     std::function<void()> arm;
+    std::vector<std::pair<BYTE, bool>> sentReserved;  // opcode, reserved after it
     std::vector<WireCommand> wire;
     int pollAfter = -1;
     int reservedAfter = -1;
@@ -168,7 +197,10 @@ INSTANTIATE_TEST_SUITE_P(Models, TestDoubleFeedOpen, ::testing::ValuesIn(kOpens)
 // once, or the scanner cannot be reserved yet): it shows the main window's
 // read, placed by the layout the scanner keeps them in, and START writes
 // back exactly what the scanner held. Models 57, 59 and 60 are not always
-// five-channel, nor five-channel scanners always of them.
+// five-channel, nor five-channel scanners always of them. Either fault
+// leaves the scanner unreserved (a refused command gives the reservation
+// back), and the dialog knows it: START reserves again before it writes,
+// and no command goes out unreserved.
 enum class OpeningFault { ReadFailsOnce, FirstReservationRefused };
 
 struct OpeningFaultCase {
@@ -203,7 +235,7 @@ class TestDoubleFeedOpeningFault
     : public TestDoubleFeed,
       public ::testing::WithParamInterface<std::tuple<OpeningFaultCase, OpeningFault>> {};
 
-TEST_P(TestDoubleFeedOpeningFault, StartWritesBackWhatTheScannerHeld) {
+TEST_P(TestDoubleFeedOpeningFault, StartReservesAgainAndWritesBackWhatTheScannerHeld) {
     const auto& [c, fault] = GetParam();
     ASSERT_NO_FATAL_FAILURE(Attach(c.model, c.held, c.layout));
     arm = [&] {
@@ -218,6 +250,9 @@ TEST_P(TestDoubleFeedOpeningFault, StartWritesBackWhatTheScannerHeld) {
         ASSERT_NE(test, nullptr);
         EXPECT_EQ(Count(WireLog::Get().Commands(), kVendorRead, kSettingsReadPage),
                   fault == OpeningFault::ReadFailsOnce ? 2 : 1);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+        EXPECT_EQ(test->m_bReserved, 0) << "the dialog holds no reservation the scanner gave back";
+        EXPECT_EQ(ScannerReserved, 0);
         for (const auto& [id, text] : c.shown) EXPECT_EQ(d.Text(id), text) << id;
         // Stopped: nothing runs that STOP could end.
         EXPECT_TRUE(d.Enabled(Id(IDC_BUTTON_START)));
@@ -225,6 +260,8 @@ TEST_P(TestDoubleFeedOpeningFault, StartWritesBackWhatTheScannerHeld) {
         EXPECT_TRUE(d.Enabled(IDCANCEL));
         EXPECT_TRUE(d.Click(Id(IDC_BUTTON_START)));
         EXPECT_EQ(test->m_bRunning, 1);
+        EXPECT_EQ(test->m_bReserved, 1);
+        EXPECT_TRUE(scanner->ReservedBy().has_value()) << "the test runs on a reserved scanner";
         const char* faultName = fault == OpeningFault::ReadFailsOnce ? "_read_fails" : "_reservation_refused";
         EXPECT_TRUE(d.SaveScreenshot(Shot(std::string("opening_fault_") + c.name + faultName)));
         EXPECT_TRUE(d.Click(Id(IDC_BUTTON_STOP)));
@@ -232,6 +269,8 @@ TEST_P(TestDoubleFeedOpeningFault, StartWritesBackWhatTheScannerHeld) {
     });
     EXPECT_EQ(SettingsWrites(), std::vector<Bytes>{c.held});
     EXPECT_EQ(TestModeWrites(), (std::vector<BYTE>{0x89, 0x09})) << "the detector test on, then off";
+    EXPECT_EQ(Count(wire, kReserveUnit), 2) << "at opening, and again at START";
+    EXPECT_EQ(SentUnreserved(), std::vector<BYTE>{}) << "opcodes sent while the scanner was not reserved";
     ExpectLeftClean(fault == OpeningFault::FirstReservationRefused ? 1 : 0);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 #include "ReportRoadFixture.h"
 #include "diagnostics/ScannerSectionPlan.h"
@@ -204,7 +205,12 @@ TEST_F(ReportRoad, AdjustValueSectionText) {
         BYTE sides;
         std::vector<emu::PresetBlock> blocks;
         std::string expected;
+        // The capability byte of the detector's channels (bit 1 the
+        // five-channel flag, bits 4-2 the channel count); none: the profile's.
+        std::optional<BYTE> layout = std::nullopt;
     };
+    constexpr BYTE kThreeOfFive = 5 << 2;
+    constexpr BYTE kFiveChannels = 0x02 | (5 << 2);
     // Values travel as signed tenths: 0xFD is -0.3.
     const std::vector<BYTE> adjust12 = {12, 0xFD, 5, 0xF6, 7, 3, 0xFF, 2, 0, 0, 42, 0x01, 0, 0, 0, 0,
                                         0,  0,    0, 0,    0, 0, 0,    0};
@@ -245,21 +251,39 @@ TEST_F(ReportRoad, AdjustValueSectionText) {
          "<< Adjust value >>\nFront V Position, 0.2\nFront H Position, 0.1\nFront Width, 0.6\n"
          "Paper Length, 0.5\nPaper End Position, 0.8\nDouble feed sensor level, 33\n"
          "Bent paper sensor level, L1:21 L2:20 R1:18 R2:17\n\n"},
-        {"five double-feed levels", 57, 2, {{"adjust", adjust57}, {"bentpaper", bent}},
+        // The levels under the names the double-feed dialog shows them by:
+        // the five-channel layout keeps the outer channels at 16 and 17, the
+        // three-channel one at 13 and 14, whatever the model code.
+        {"five double-feed levels, five-channel layout", 57, 2, {{"adjust", adjust57}, {"bentpaper", bent}},
          "<< Adjust value >>\nFront V Position, 0.2\nFront H Position, 0.1\nBack V Position, 0.4\n"
          "Back H Position, 0.3\nPaper Length, 0.5\nPaper End Position, 0.9\n"
          "Double feed sensor level, Left2:33 Left1:31 Center:30 Right1:32 Right2:34\n"
-         "Bent paper sensor level, L3:19 L2:20 L1:21 R1:18 R2:17 R3:16\n\n"},
+         "Bent paper sensor level, L3:19 L2:20 L1:21 R1:18 R2:17 R3:16\n\n",
+         kFiveChannels},
+        {"five double-feed levels, three-channel layout", 57, 2, {{"adjust", adjust57}, {"bentpaper", bent}},
+         "<< Adjust value >>\nFront V Position, 0.2\nFront H Position, 0.1\nBack V Position, 0.4\n"
+         "Back H Position, 0.3\nPaper Length, 0.5\nPaper End Position, 0.9\n"
+         "Double feed sensor level, Left2:31 Left1:33 Center:30 Right1:34 Right2:32\n"
+         "Bent paper sensor level, L3:19 L2:20 L1:21 R1:18 R2:17 R3:16\n\n",
+         kThreeOfFive},
         {"three double-feed levels", 58, 2, {{"adjust", adjust57}, {"bentpaper", bent}},
          "<< Adjust value >>\nFront V Position, 0.2\nFront H Position, 0.1\nBack V Position, 0.4\n"
          "Back H Position, 0.3\nPaper Length, 0.5\nPaper End Position, 0.9\n"
          "Double feed sensor level, Left:31 Center:30 Right:32 \n"
          "Bent paper sensor level, L3:19 L2:20 L1:21 R1:18 R2:17 R3:16\n\n"},
+        {"three double-feed levels, five-channel layout", 58, 2, {{"adjust", adjust57}, {"bentpaper", bent}},
+         "<< Adjust value >>\nFront V Position, 0.2\nFront H Position, 0.1\nBack V Position, 0.4\n"
+         "Back H Position, 0.3\nPaper Length, 0.5\nPaper End Position, 0.9\n"
+         "Double feed sensor level, Left:33 Center:30 Right:34 \n"
+         "Bent paper sensor level, L3:19 L2:20 L1:21 R1:18 R2:17 R3:16\n\n",
+         kFiveChannels},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DetachAll();
-        Attach(c.model, nullptr, c.blocks);
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(c.model);
+        if (c.layout) profile.capabilityPage[21] = *c.layout;
+        AttachProfile(profile, nullptr, c.blocks);
         ASSERT_TRUE(OpenMain());
         main.SideID = c.sides;
         main.doubleFeedFrequencyFlag = 0;

@@ -16,8 +16,16 @@ constexpr BYTE kDoubleFeedTestMode = 9;
 
 }  // namespace
 
-bool CDoubleFeedSensor::FiveChannelLayout() const {
-    return m_pInfo && m_pInfo->DfeedNumFlag == 1 && m_pInfo->DfeedNum > 3;
+bool CDoubleFeedSensor::FiveChannelLayout(const CScannerInfo& info) {
+    return info.DfeedNumFlag == 1 && info.DfeedNum > 3;
+}
+
+bool CDoubleFeedSensor::FiveChannelLayout() const { return m_pInfo && FiveChannelLayout(*m_pInfo); }
+
+CDoubleFeedSensor::RecordChannels CDoubleFeedSensor::RecordLayout(const CScannerInfo& info) {
+    using V = ADJUST_VALUE_SET;
+    if (FiveChannelLayout(info)) return {V::DfLeft2, V::DfCentre, V::DfRight2, V::DfLeft, V::DfRight};
+    return {V::DfLeft, V::DfCentre, V::DfRight, V::DfLeft2, V::DfRight2};
 }
 
 void CDoubleFeedSensor::SetSettings(BYTE channel1, BYTE channel0, BYTE channel2, BYTE channel3, BYTE channel4,

@@ -1,6 +1,7 @@
 #pragma once
 // The double-feed sensor: a setting and a measured level for each of up to
 // five channels, and a flag.
+#include "device/commands/AdjustValueCommands.h"
 #include "device/model/CScannerInfo.h"
 #include "platform/WinTypes.h"
 
@@ -24,6 +25,13 @@ public:
     // The scanner takes its settings in the five-channel layout: whoever
     // places the channels it read places them by this, as SetSettings does.
     bool FiveChannelLayout() const;
+    static bool FiveChannelLayout(const CScannerInfo& info);
+    // Which option byte (0-4) of the adjustment record holds each channel:
+    // the five-channel layout keeps the outer channels behind the inner ones.
+    struct RecordChannels {
+        int left, center, right, leftCenter, rightCenter;
+    };
+    static RecordChannels RecordLayout(const CScannerInfo& info);
     // The channels in the order 1, 0, 2, 3, 4 and the flag; outputs may be null.
     void GetSettings(BYTE* channel1, BYTE* channel0, BYTE* channel2, BYTE* channel3, BYTE* channel4,
                      BYTE* outFlag) const;

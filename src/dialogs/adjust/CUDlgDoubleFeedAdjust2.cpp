@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "device/commands/DeviceSession.h"
+#include "device/model/CDoubleFeedSensor.h"
 #include "device/model/DoubleFeedFrequency.h"
 #include "device/model/ModelCodeSet.h"
 #include "dialogs/adjust/AdjustResource.h"
@@ -35,8 +36,6 @@ bool DevelopmentOnlyFamilies(const CScannerInfo& s) {
     return s.IsModelCode57or59or60() || s.IsModelCode58or61() || s.IsModelCode71to73() || s.IsModelCode74() ||
            s.IsModelCode67to70() || s.IsModelCode75to78() || s.IsModelCode79to83() || s.IsModelCode62to66();
 }
-
-bool FiveChannelDetector(const CScannerInfo& s) { return s.DfeedNumFlag == 1 && s.DfeedNum > 3; }
 
 constexpr UINT kOuterChannels[] = {IDC_STATIC_FD_LEFT_TITLE, IDC_EDIT_SENDLEVEL_LEFT, IDC_SPIN_SENDLEVEL_LEFT,
                                    IDC_STATIC_FD_RIGHT_TITLE, IDC_EDIT_SENDLEVEL_RIGHT, IDC_SPIN_SENDLEVEL_RIGHT};
@@ -99,12 +98,6 @@ const MessageMap<CUDlgDoubleFeedAdjust2> CUDlgDoubleFeedAdjust2::kMessages = {
 const MessageMapBase* CUDlgDoubleFeedAdjust2::GetMessageMap() const { return &kMessages; }
 
 CUDlgDoubleFeedAdjust2::CUDlgDoubleFeedAdjust2(CWnd* parent) : CDialog(kTemplate, parent) {}
-
-CUDlgDoubleFeedAdjust2::ChannelBytes CUDlgDoubleFeedAdjust2::ChannelLayout(bool fiveChannels) {
-    using V = ADJUST_VALUE_SET;
-    if (fiveChannels) return {V::DfLeft2, V::DfCentre, V::DfRight2, V::DfLeft, V::DfRight};
-    return {V::DfLeft, V::DfCentre, V::DfRight, V::DfLeft2, V::DfRight2};
-}
 
 bool CUDlgDoubleFeedAdjust2::KeepsFrequency(int modelCode) { return kFrequencyModels.Contains(modelCode); }
 
@@ -183,7 +176,7 @@ BOOL CUDlgDoubleFeedAdjust2::OnInitDialog() {
 
     if (!m_pScanner || !double_feed::HasSideChannels(*m_pScanner))
         for (UINT id : kOuterChannels) ShowControl(id, FALSE);
-    if (m_pScanner && FiveChannelDetector(*m_pScanner))
+    if (m_pScanner && CDoubleFeedSensor::FiveChannelLayout(*m_pScanner))
         for (UINT id : kInnerChannels) ShowControl(id, TRUE);
 
     constexpr UINT kAllLevels[] = {IDC_EDIT_SENDLEVEL_LEFT, IDC_SPIN_SENDLEVEL_LEFT, IDC_EDIT_SENDLEVEL_CENTER,
@@ -259,7 +252,7 @@ void CUDlgDoubleFeedAdjust2::OnButtonAutofvadjust() {
     // Whatever the run's outcome, show what the scanner now holds.
     CAdjustValues record(m_pScanner);
     if (!record.Read()) return;
-    const ChannelBytes at = ChannelLayout(FiveChannelDetector(*m_pScanner));
+    const auto at = CDoubleFeedSensor::RecordLayout(*m_pScanner);
     m_nLeft = record.options[at.left];
     m_nCenter = record.options[at.center];
     m_nRight = record.options[at.right];

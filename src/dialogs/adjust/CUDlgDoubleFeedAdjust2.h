@@ -41,13 +41,6 @@ public:
     // table lacks keeps the choice and shows the frequency error.
     void SetFrequencyCode(BYTE code);
 
-    // Which record option byte (0-4) holds Left, Center, Right, LeftCenter
-    // and RightCenter: the five-channel detectors keep the outer channels
-    // behind the inner ones.
-    struct ChannelBytes {
-        int left, center, right, leftCenter, rightCenter;
-    };
-    static ChannelBytes ChannelLayout(bool fiveChannels);
     // The models whose record carries the frequency code.
     static bool KeepsFrequency(int modelCode);
 

@@ -275,8 +275,12 @@ BOOL CUDlgDoubleFeedTest2::ApplySettings(BOOL write) {
     if (!m_pSensor || !Info()) return FALSE;
     if (!write) {
         if (!Reserve()) return FALSE;
-        // A failed read keeps the opener's values; the command has said why.
-        if (m_pSensor->ReadSettings()) {
+        // A failed read keeps the opener's values; the command has said why
+        // and given the reservation back, so the dialog holds none either:
+        // START reserves again before it writes.
+        if (!m_pSensor->ReadSettings()) {
+            ReleaseIfReserved();
+        } else {
             BYTE s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, code = 0;
             // Outputs in slot order 2, 1, 3, 4, 5.
             m_pSensor->GetSettings(&s2, &s1, &s3, &s4, &s5, &code);

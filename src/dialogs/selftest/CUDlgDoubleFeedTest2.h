@@ -3,7 +3,8 @@
 // while the technician feeds paper and changes the send levels and the
 // frequency live; the response level of each channel is shown every half
 // second. The dialog holds the scanner reserved from its first read until
-// STOP, a failed write or Close, and never leaves the test mode running.
+// STOP, a failed read or write or Close, and never leaves the test mode
+// running.
 #include "device/model/CDoubleFeedSensor.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"

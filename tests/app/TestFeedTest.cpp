@@ -67,6 +67,81 @@ TEST_F(TestFeed, FeedButtonRunsTheTestAndThePollFollows) {
     }
 }
 
+// Opened from the Feed button: a status look that fails mid-run, or a
+// stop the scanner refuses once, still ends the scanner's feed test before
+// the dialog shows itself stopped; refused twice, the dialog stays running
+// with STOP enabled and says the scanner may still be running, and STOP
+// again ends it. Either way the scanner ends idle and released, and the
+// poll waits until the dialog has closed.
+TEST_F(TestFeed, TheFeedTestEndsAtTheScannerBeforeTheDialogShowsItStopped) {
+    constexpr BYTE kVendorRead = 0xE0;
+    constexpr BYTE kVendorWrite = 0xE1;
+    constexpr BYTE kStatusPage = 0x01;
+    constexpr BYTE kModePage = 0x45;
+    const emu::SenseData hardwareFault{.key = 0x04, .asc = 0x44};
+    struct Row {
+        const char* name;
+        bool statusRefused;  // else STOP is pressed
+        int stopRefusals;
+    };
+    const Row rows[] = {
+        {"status refused", true, 0},
+        {"stop refused once", false, 1},
+        {"stop refused twice", false, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Attach(*emu::ModelProfile::FindByModelCode(22));
+        scanner->WithRuntime([](emu::DeviceRuntime& r) { r.modes.testRun.pages = 100; });
+        messages->AllowAny(IDOK);
+        const size_t boxesBefore = messages->shown().size();
+        const bool stopped = row.stopRefusals < 2;
+        Run(
+            [&](CHarrowfeldDlg& dlg, DialogTester& t) {
+                t.Pump();
+                DialogTester::OnNextModal([&](DialogTester& d) {
+                    ASSERT_TRUE(d.Choose(Id(IDC_COMBO_TESTMODE), 1));
+                    ASSERT_TRUE(d.Click(Id(IDC_BUTTON_TESTSTART)));
+                    time->Advance(CUDlgAging::kProgressIntervalMs);
+                    d.FireTimer(CUDlgAging::kProgressTimerId);
+                    if (row.stopRefusals > 0)
+                        scanner->Faults().CheckConditionOnPage(kVendorWrite, kModePage, hardwareFault, row.stopRefusals);
+                    if (row.statusRefused) {
+                        scanner->Faults().CheckConditionOnPage(kVendorRead, kStatusPage, hardwareFault, 1);
+                        time->Advance(CUDlgAging::kProgressIntervalMs);
+                        d.FireTimer(CUDlgAging::kProgressTimerId);
+                    } else {
+                        ASSERT_TRUE(d.Click(Id(IDC_BUTTON_TESTEND)));
+                    }
+                    scanner->WithRuntime([&](emu::DeviceRuntime& r) { EXPECT_EQ(r.modes.TestRunning(), !stopped); });
+                    EXPECT_FALSE(scanner->ReservedBy().has_value());
+                    EXPECT_EQ(d.Enabled(Id(IDC_BUTTON_TESTEND)), !stopped);
+                    EXPECT_EQ(d.Enabled(IDCANCEL), stopped);
+                    EXPECT_FALSE(t.IsTimerSet(kPollTimerId));
+                    if (!stopped) {
+                        EXPECT_TRUE(d.SaveScreenshot(
+                            (TestOutputDir() / "window_feed_stop_refused_twice.png").string()));
+                        ASSERT_TRUE(d.Click(Id(IDC_BUTTON_TESTEND)));
+                    }
+                    scanner->WithRuntime([](emu::DeviceRuntime& r) { EXPECT_FALSE(r.modes.Running()); });
+                    EXPECT_TRUE(d.Enabled(IDCANCEL));
+                    EXPECT_TRUE(d.Click(IDCANCEL));
+                });
+                Click(dlg, IDC_BUTTON_TESTMODE);
+                EXPECT_EQ(DialogTester::PendingScripts(), 0);
+                EXPECT_FALSE(scanner->ReservedBy().has_value());
+                EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAtOnceMs);
+                Close(t);
+            },
+            [](CHarrowfeldDlg& dlg) { dlg.m_bFactorySwitch = 1; });
+        int stillRunningBoxes = 0;
+        for (size_t i = boxesBefore; i < messages->shown().size(); ++i)
+            stillRunningBoxes += messages->shown()[i].text.find("may still be running") != std::string::npos;
+        EXPECT_EQ(stillRunningBoxes, stopped ? 0 : 1);
+        scanner->Faults().Clear();
+    }
+}
+
 }  // namespace
 
 }  // namespace test_feed_test

@@ -14,6 +14,7 @@
 #include "device/model/ModelCodeSet.h"
 #include "dialogs/selftest/TestResource.h"
 #include "dialogs/selftest/TestRunEnd.h"
+#include "dialogs/selftest/TestRunStop.h"
 #include "foundation/DialogHelpers.h"
 #include "foundation/ModuleDir.h"
 #include "foundation/WorkFolder.h"
@@ -735,9 +736,17 @@ void CUDlgAging::UpdateProgress(BOOL starting) {
         if (m_counters.Read(FALSE) == 1) m_nFlatbedStart = m_counters.flatbedCounter;
         return;
     }
+    // A look that failed does not mean the scanner has stopped: the run is
+    // stopped as STOP does. A refused status read has given the reservation
+    // back, which the stop then takes again.
+    if (!CheckScannerReady(scanner->hostAdapterId, scanner->targetId)) {
+        OnButtonTestEnd();
+        return;
+    }
     CScannerStatus status(scanner);
-    if (!CheckScannerReady(scanner->hostAdapterId, scanner->targetId) || !status.Read(FALSE, FALSE)) {
-        EndRun();
+    if (!status.Read(FALSE, FALSE)) {
+        Release();
+        OnButtonTestEnd();
         return;
     }
     if (IsFlatbedMode()) {
@@ -812,7 +821,9 @@ void CUDlgAging::OnTimer(UINT_PTR id) {
         KillTimer(kProgressTimerId);
         if (!m_bRunning) return;
         UpdateProgress(FALSE);
-        if (m_bRunning) m_nTimer1 = SetTimer(kProgressTimerId, kProgressIntervalMs);
+        // After a stop the scanner refused there is nothing to watch with:
+        // the reservation went back with the refusal.
+        if (m_bRunning && !m_bStopRefused) m_nTimer1 = SetTimer(kProgressTimerId, kProgressIntervalMs);
         return;
     }
     if (id != kCycleTimerId) return;
@@ -826,9 +837,8 @@ void CUDlgAging::OnTimer(UINT_PTR id) {
         Release();
     };
     if (m_bMoving) {
-        const BOOL stopped = m_pTestMode->SetTestMode(FALSE);
         m_bMoving = FALSE;
-        if (!stopped) return fail();
+        if (!StopScannerTest()) return;
         m_nTimer2 = SetTimer(kCycleTimerId, static_cast<UINT>(m_nPauseSeconds) * 1000u);
     } else {
         if (!m_pTestMode->SetTestMode(TRUE)) {
@@ -844,23 +854,42 @@ void CUDlgAging::OnTimer(UINT_PTR id) {
 void CUDlgAging::OnButtonTestEnd() {
     m_bRunning = FALSE;
     // The progress poll ends with the run: a late tick would read an idle
-    // scanner and report an end the technician caused.
+    // scanner and report an end the technician caused; the aging cycle
+    // would start the run again.
     KillTimer(kProgressTimerId);
     m_nTimer1 = 0;
-    m_pTestMode->SetTestMode(FALSE);
-    Release();
+    if (m_nTimer2 != 0 || m_nMoveSeconds != 0) {
+        KillTimer(kCycleTimerId);
+        m_nTimer2 = 0;
+    }
+    m_bMoving = FALSE;
+    if (!StopScannerTest()) return;
+    // Written while the scanner is still held.
     if (!m_bEngineering) {
         const int mode = m_pTestMode->testMode;
         m_pTestMode->testMode = kModeNone;
         m_pTestMode->Write(FALSE);
         m_pTestMode->testMode = mode;
     }
+    Release();
     UpdateControls();
     GotoDlgCtrl(GetDlgItem(static_cast<int>(IDC_BUTTON_TESTSTART)));
-    if (m_nTimer2 != 0 || m_nMoveSeconds != 0) {
-        KillTimer(kCycleTimerId);
-        m_nTimer2 = 0;
-    }
+}
+
+bool CUDlgAging::StopScannerTest() {
+    CScannerInfo* scanner = Scanner();
+    m_bStopRefused = FALSE;
+    if (scanner != nullptr &&
+        StopTestRun(*scanner, m_bReserved, [this] { return m_pTestMode->SetTestMode(FALSE) != 0; }))
+        return true;
+    // The scanner may still run its test: the dialog stays running, with
+    // STOP to try again and Close greyed.
+    m_bStopRefused = TRUE;
+    m_bRunning = TRUE;
+    UpdateControls();
+    GotoDlgCtrl(GetDlgItem(static_cast<int>(IDC_BUTTON_TESTEND)));
+    AfxMessageBox(Text(IDS_TEST_STOP_REFUSED), MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 void CUDlgAging::EndRun() {

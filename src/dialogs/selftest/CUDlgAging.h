@@ -73,6 +73,11 @@ private:
     BOOL TransferTestConditions(BOOL apply, BOOL set);
     void UpdateProgress(BOOL starting);
     void EndRun();
+    // The test mode stopped at the scanner, reserving again after a refusal
+    // (StopTestRun). Refused twice, the run stays on: running, STOP
+    // enabled, and a message says the scanner may still be running. True
+    // when the scanner took the stop.
+    bool StopScannerTest();
     // The scanner is idle: ends the run with the message its end code
     // calls for (a code that reports no error only after a while).
     void ShowRunEnd(BYTE endCode, DWORD fedPages, DWORD statusValue);
@@ -104,6 +109,7 @@ private:
     DWORD m_nFlatbedStart = 0;
     BOOL m_bInitialised = FALSE;
     int m_nIdleTicks = 0;
+    BOOL m_bStopRefused = FALSE;  // the last stop was refused twice: running, not watched
 
     // Dialog fields.
     int m_nTestMode = -1;

@@ -530,15 +530,21 @@ TEST_F(AgingDialog, AnImprinterRunEndsWithItsClosingCommand) {
 
 // ---- Early ends ----
 
+// A status look that fails mid-run ends the watch and the run: the stop
+// reaches a scanner that still answers. One that vanished takes no stop, so
+// the dialog stays running with STOP enabled; back again, its run ends at
+// the next STOP.
 TEST_F(AgingDialog, AFailureMidRunEndsItAndReleases) {
     struct Case {
         const char* name;
         std::function<void(emu::ScannerEmulator&)> midRun;
+        bool answers;  // the scanner takes the stop
     };
     const Case cases[] = {
         {"status_unreadable",
-         [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault, 1); }},
-        {"scanner_vanished", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }},
+         [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault, 1); },
+         true},
+        {"scanner_vanished", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -550,18 +556,109 @@ TEST_F(AgingDialog, AFailureMidRunEndsItAndReleases) {
             Tick(t);
             c.midRun(*scanner);
             Tick(t);
-            EXPECT_FALSE(dlg.IsRunning());
+            EXPECT_EQ(dlg.IsRunning(), !c.answers);
             EXPECT_FALSE(dlg.IsReserved());
             EXPECT_FALSE(t.IsTimerSet(Dlg::kProgressTimerId));
-            EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_TESTSTART)));
+            EXPECT_EQ(t.Enabled(Id(IDC_BUTTON_TESTSTART)), c.answers);
+            EXPECT_EQ(t.Enabled(Id(IDC_BUTTON_TESTEND)), !c.answers);
+            if (!c.answers) {
+                // The scanner comes back (powered again).
+                scanner->Faults().Clear();
+                ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTEND)));
+            }
+            ExpectIdleAndReleased(dlg, t);
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
-        // The scanner comes back (powered again): no run, no reservation.
-        scanner->Faults().Clear();
-        CmdReleaseUnit(info.hostAdapterId, info.targetId);
-        scanner->WithRuntime([](emu::DeviceRuntime& r) {
-            emu::StatusPage ignored;
-            r.modes.Apply(0x04, 0, ignored);
+    }
+}
+
+// What ends the dialog's watch ends the run at the scanner too: a status
+// look that failed (the status page refused, or no TEST UNIT READY taken)
+// stops the run as STOP does, and a stop the scanner refuses (which gives
+// the reservation back) is sent once more after reserving again. Refused
+// twice, the dialog stays running with STOP enabled and says the scanner
+// may still be running; STOP then tries again. The dialog's reservation is
+// the scanner's throughout, and no command goes out unreserved after a
+// refusal.
+TEST_F(AgingDialog, ARunIsStoppedAtTheScannerWhateverEndsTheWatch) {
+    enum class Trigger { StatusRefused, NeverReady, Stop };
+    struct Row {
+        const char* name;
+        Trigger trigger;
+        int stopRefusals;
+        // From the trigger on: RESERVE, RELEASE and the mode writes.
+        std::vector<std::string> wire;
+    };
+    const std::vector<Row> rows = {
+        {"status refused", Trigger::StatusRefused, 0, {"RELEASE", "RESERVE", "stop", "RELEASE"}},
+        // No TEST UNIT READY taken gives nothing back: the stop goes out held.
+        {"never ready at a look", Trigger::NeverReady, 0, {"stop", "RELEASE"}},
+        {"stop", Trigger::Stop, 0, {"stop", "RELEASE"}},
+        {"stop refused once", Trigger::Stop, 1, {"stop", "RELEASE", "RESERVE", "stop", "RELEASE"}},
+        {"status refused, stop refused once", Trigger::StatusRefused, 1,
+         {"RELEASE", "RESERVE", "stop", "RELEASE", "RESERVE", "stop", "RELEASE"}},
+        {"stop refused twice", Trigger::Stop, 2, {"stop", "RELEASE", "RESERVE", "stop", "RELEASE"}},
+        {"status refused, stop refused twice", Trigger::StatusRefused, 2,
+         {"RELEASE", "RESERVE", "stop", "RELEASE", "RESERVE", "stop", "RELEASE"}},
+    };
+    const auto trace = [] {
+        std::vector<std::string> seen;
+        for (const WireCommand& w : WireLog::Get().Commands()) {
+            if (w.cdb.empty()) continue;
+            if (w.cdb[0] == test_dlg::kReserveUnit) seen.push_back("RESERVE");
+            if (w.cdb[0] == test_dlg::kReleaseUnit) seen.push_back("RELEASE");
+            if (w.cdb[0] == kVendorWrite && w.cdb.size() > 2 && w.cdb[2] == kModePage)
+                seen.push_back(w.dataOut == kStopTest ? "stop" : w.dataOut == kStartTest ? "start" : "mode?");
+        }
+        return seen;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Open(22, 100);
+        messages->AllowAny(IDOK);
+        const size_t boxesBefore = messages->shown().size();
+        const bool stopped = row.stopRefusals < 2;
+        Run(1, [&](Dlg& dlg, DialogTester& t) {
+            ASSERT_TRUE(t.Choose(Id(IDC_COMBO_TESTMODE), 1));
+            ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTSTART)));
+            Tick(t);
+            WireLog::Get().Clear();
+            if (row.stopRefusals > 0)
+                scanner->Faults().CheckConditionOnPage(kVendorWrite, kModePage, kHardwareFault, row.stopRefusals);
+            switch (row.trigger) {
+            case Trigger::StatusRefused:
+                scanner->Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault, 1);
+                Tick(t);
+                break;
+            case Trigger::NeverReady:
+                scanner->Faults().CheckConditionOn(kTestUnitReady, kNotReady, 4);
+                Tick(t);
+                break;
+            case Trigger::Stop:
+                ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTEND)));
+                break;
+            }
+            EXPECT_EQ(trace(), row.wire);
+            scanner->WithRuntime([&](emu::DeviceRuntime& r) { EXPECT_EQ(r.modes.TestRunning(), !stopped); });
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+            EXPECT_FALSE(dlg.IsReserved());
+            EXPECT_EQ(ScannerReserved, 0);
+            EXPECT_EQ(dlg.IsRunning(), !stopped);
+            EXPECT_EQ(t.Enabled(Id(IDC_BUTTON_TESTEND)), !stopped);
+            EXPECT_EQ(t.Enabled(IDCANCEL), stopped);
+            EXPECT_FALSE(t.IsTimerSet(Dlg::kProgressTimerId));
+            int stillRunningBoxes = 0;
+            for (size_t i = boxesBefore; i < messages->shown().size(); ++i)
+                stillRunningBoxes += messages->shown()[i].text.find("may still be running") != std::string::npos;
+            EXPECT_EQ(stillRunningBoxes, stopped ? 0 : 1);
+            if (!stopped) {
+                EXPECT_TRUE(t.SaveScreenshot(Shot("stop_refused_twice")));
+                // STOP again, taken this time.
+                ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTEND)));
+                scanner->WithRuntime([](emu::DeviceRuntime& r) { EXPECT_FALSE(r.modes.TestRunning()); });
+            }
+            ExpectIdleAndReleased(dlg, t);
+            EXPECT_TRUE(t.Click(IDCANCEL));
         });
     }
 }
@@ -663,6 +760,57 @@ TEST_F(AgingDialog, AgingAlternatesMovingAndPausing) {
         EXPECT_TRUE(t.Click(IDCANCEL));
     });
     EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kStartTest, kStopTest, kStartTest, kStopTest}));
+}
+
+// The aging cycle's pause stops the test mode like STOP: refused once, the
+// stop is sent again after reserving again and the pause goes on; refused
+// twice, the run stays on with STOP enabled, unwatched, and a message says
+// the scanner may still be running, until STOP is taken.
+TEST_F(AgingDialog, APauseTheScannerRefusesIsSentAgain) {
+    struct Row {
+        const char* name;
+        int refusals;
+        std::vector<Bytes> modeWrites;  // from the pause on
+    };
+    const std::vector<Row> rows = {
+        {"refused once", 1, {kStopTest, kStopTest}},
+        {"refused twice", 2, {kStopTest, kStopTest}},
+    };
+    WriteDorvik("[Debug]\nAgingIntervalTimeMove=3\nAgingIntervalTimeSleep=2\n");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Open(22, 100);
+        messages->AllowAny(IDOK);
+        const size_t boxesBefore = messages->shown().size();
+        const bool paused = row.refusals < 2;
+        Run(1, [&](Dlg& dlg, DialogTester& t) {
+            ASSERT_TRUE(t.Choose(Id(IDC_COMBO_TESTMODE), 3));
+            ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTSTART)));
+            Tick(t);
+            WireLog::Get().Clear();
+            scanner->Faults().CheckConditionOnPage(kVendorWrite, kModePage, kHardwareFault, row.refusals);
+            EXPECT_TRUE(t.FireTimer(Dlg::kCycleTimerId));
+            EXPECT_EQ(Writes(kModePage), row.modeWrites);
+            scanner->WithRuntime([&](emu::DeviceRuntime& r) { EXPECT_EQ(r.modes.TestRunning(), !paused); });
+            EXPECT_EQ(scanner->ReservedBy().has_value(), paused);
+            EXPECT_EQ(dlg.IsReserved() != 0, paused);
+            EXPECT_TRUE(dlg.IsRunning());
+            EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_TESTEND)));
+            EXPECT_FALSE(t.Enabled(IDCANCEL));
+            EXPECT_EQ(t.IsTimerSet(Dlg::kCycleTimerId), paused);
+            EXPECT_EQ(t.IsTimerSet(Dlg::kProgressTimerId), paused);
+            if (paused) {
+                EXPECT_EQ(t.TimerInterval(Dlg::kCycleTimerId), 2000u);
+            }
+            int stillRunningBoxes = 0;
+            for (size_t i = boxesBefore; i < messages->shown().size(); ++i)
+                stillRunningBoxes += messages->shown()[i].text.find("may still be running") != std::string::npos;
+            EXPECT_EQ(stillRunningBoxes, paused ? 0 : 1);
+            ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTEND)));
+            ExpectIdleAndReleased(dlg, t);
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+    }
 }
 
 // The flatbed test counts scans on the flatbed counter and stops at the

@@ -1,0 +1,23 @@
+#include "dialogs/selftest/TestRunStop.h"
+
+#include "device/commands/DeviceSession.h"
+
+namespace {
+// The stop as sent, and once more after a refusal.
+constexpr int kStopTries = 2;
+}  // namespace
+
+bool StopTestRun(const CScannerInfo& scanner, BOOL& reserved, const std::function<bool()>& stop) {
+    for (int tries = 0; tries < kStopTries; ++tries) {
+        if (!reserved) {
+            if (!ReserveScanner(&scanner)) continue;
+            reserved = TRUE;
+        }
+        if (stop()) return true;
+        // The refusal has given the reservation back; the release is sent
+        // only while the scanner is still held, so the two views agree.
+        ReleaseScanner(scanner.hostAdapterId, scanner.targetId);
+        reserved = FALSE;
+    }
+    return false;
+}

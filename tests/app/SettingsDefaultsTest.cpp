@@ -309,7 +309,8 @@ TEST_F(SettingsDefaults, EepromIsErasedOnlyAfterOkAndTheCountersShowTheResult) {
         EXPECT_EQ(WritesOf(wire, {kInitializePage}), (std::vector<std::pair<BYTE, Bytes>>{{kInitializePage, {0, 0xFF}}}));
         std::vector<Bytes> restartBlocks;
         for (const WireCommand& c : wire)
-            if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == kRestartPage) restartBlocks.push_back(c.cdb);
+            if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == kRestartPage)
+                restartBlocks.push_back(c.cdb);
         const std::vector<Bytes> restart = {{kVendorWrite, 0, kRestartPage, 0, 0, 0, 0, 0, 0, 0}};
         EXPECT_EQ(restartBlocks, restarts ? restart : std::vector<Bytes>{});
         // Erased counters: the after-clean count reads 0.

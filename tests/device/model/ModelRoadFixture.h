@@ -148,6 +148,8 @@ protected:
         if (modelCode == 16) profile.deviceClass = 18;
         if (modelCode == 34) profile.deviceClass = 19;
         if (modelCode >= 47) profile.deviceClass = 15;
+        // Code 6 reports the maker's former vendor name, as its sibling 8.
+        if (modelCode == 6) profile.vendor = "R.T.Z.";
         return profile;
     }
     // Detaches every scanner; the connection library's current device stays

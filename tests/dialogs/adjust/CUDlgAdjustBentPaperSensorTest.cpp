@@ -193,7 +193,8 @@ TEST_F(BentPaperDialog, UpdateWritesThePageInItsOrderAndShowsWhatTheScannerHolds
                     EXPECT_TRUE(t.Type(kEdits[i], std::to_string(0xF1 + i)));
                 }
             EXPECT_TRUE(t.Click(kUpdate));
-            EXPECT_EQ(adjust_test::Blocks(kLevelPage), (std::vector<Bytes>{{0xE1, 0, kLevelPage, 0, 0, 0, 0, 0, 8, 0}}));
+            EXPECT_EQ(adjust_test::Blocks(kLevelPage),
+                      (std::vector<Bytes>{{kVendorWrite, 0, kLevelPage, 0, 0, 0, 0, 0, 8, 0}}));
             EXPECT_EQ(Writes(kLevelPage), std::vector<Bytes>{c.written});
             EXPECT_EQ(Count(kReserveUnit), 1);
             EXPECT_EQ(Count(kReleaseUnit), 1);

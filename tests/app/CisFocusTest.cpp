@@ -72,12 +72,13 @@ protected:
               const std::vector<std::uint8_t>& gains = {}, const std::function<void()>& arm = {}) {
         RemoveScanners();
         Dir().Write("program/Dorvik.ini", dorvik);
-        // Code 23 has no profile of its own: it runs on 22's pages.
-        const emu::ModelProfile* model = emu::ModelProfile::FindByModelCode(code);
-        emu::ModelProfile profile = model ? *model : code == 23 ? ProfileAs(23, 22) : emu::ModelProfile{};
+        // A code without a profile of its own runs on its family's pages.
+        emu::ModelProfile profile = FamilyProfile(code);
         if (profile.modelCode != code) return false;
         if (!gains.empty()) profile.presetBlocks.push_back({"gains", gains});
-        scanner = AddProfile(profile);
+        // An OEM partner's product (41) is listed under every brand's lists.
+        const sti::EmulatedDeviceOptions driver = DriverOf(profile);
+        scanner = AddProfile(profile, driver);
         if (!scanner) return false;
         bool opened = false;
         Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
@@ -98,6 +99,8 @@ protected:
             EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAtOnceMs);
             EXPECT_EQ(ScannerReserved, 0);
             Close(t);
+        }, [&](CHarrowfeldDlg& dlg) {
+            if (!driver.vendorDescription.empty()) dlg.m_settings.OEM = 1;
         });
         return opened;
     }
@@ -529,38 +532,139 @@ TEST_F(CisFocus, StartWritesTheGainsTheScannerHeldForEverySideNotShown) {
         const char* name;
         int code;
         UINT button;
-        UINT side;  // clicked before START; 0: none
+        std::vector<UINT> clicks;  // before START
         UINT shown;
-        Block written;
+        const char* typed;  // typed into the gain field before START; null: none
+        Block written;      // START's gain block; empty: START writes none
     };
+    constexpr UINT kImage = IDC_BUTTON_IMAGE_SENSOR_TEST;
+    constexpr UINT kFocus = IDC_BUTTON_CISFOCUS;
+    // The first gain (front at 300 dpi) alone in both sides' bytes, or with
+    // the back's (front and back at 300 dpi) as held; every paper path's
+    // gains as held.
+    const Block frontTwice = {0x61, 0, 0, 0, 0x61, 0, 0, 0, 0, 0, 0, 0};
+    const Block frontAndBack = {0x61, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0};
+    const Block paths = {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0};
+    // A gain of 150 typed for the back at 600 dpi (the view's first
+    // resolution), and for the flatbed at 600 and at 300 dpi.
+    const Block back600Typed = {0x61, 0x71, 0, 0, 0x64, 0x96, 0, 0, 0x68, 0x78, 0, 0};
+    const Block flatbed600Typed = {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x96, 0, 0};
+    const Block flatbed300Typed = {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x96, 0x78, 0, 0};
+    // The least gain of the front's (bytes 0, 2, 4) on every byte the
+    // block carries for the model: six, or twelve.
+    const Block leastOnSix = {0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0, 0, 0, 0, 0, 0};
+    const Block leastOnTwelve(12, 0x61);
     const GainCase cases[] = {
         // One gain per side: the front's shown and sent, the back's sent as held.
-        {"47", 47, IDC_BUTTON_CISFOCUS, 0, 0x61, {0x61, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}},
+        {"47", 47, kFocus, {}, 0x61, nullptr, frontAndBack},
         // Front and back at 300 and 600 dpi and the flatbed's: each as held.
-        {"54", 54, IDC_BUTTON_CISFOCUS, 0, 0x61, {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}},
-        {"62", 62, IDC_BUTTON_CISFOCUS, 0, 0x61, {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}},
+        {"54", 54, kFocus, {}, 0x61, nullptr, paths},
+        {"62", 62, kFocus, {}, 0x61, nullptr, paths},
         // Showing the back's gain leaves the front's as held.
-        {"55 back", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, IDC_RADIO_BACK, 0x64,
-         {0x61, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}},
+        {"55 back", 55, kImage, {IDC_RADIO_BACK}, 0x64, nullptr, frontAndBack},
+        // The image view of the F models sends the field's gain for both sides.
+        {"13", 13, kImage, {}, 0x61, nullptr, frontTwice},
+        {"17", 17, kImage, {}, 0x61, nullptr, frontTwice},
+        {"18", 18, kImage, {}, 0x61, nullptr, frontTwice},
+        {"19", 19, kImage, {}, 0x61, nullptr, frontTwice},
+        {"20", 20, kImage, {}, 0x61, nullptr, frontTwice},
+        {"21", 21, kImage, {}, 0x61, nullptr, frontTwice},
+        {"28", 28, kImage, {}, 0x61, nullptr, frontTwice},
+        {"29", 29, kImage, {}, 0x61, nullptr, frontTwice},
+        // 22 and 23: the least gain on all six.
+        {"22", 22, kImage, {}, 0x61, nullptr, leastOnSix},
+        {"23", 23, kImage, {}, 0x61, nullptr, leastOnSix},
+        // 33 and 34 carry twelve gains, 37-39 six.
+        {"33", 33, kImage, {}, 0x61, nullptr, leastOnTwelve},
+        {"34", 34, kImage, {}, 0x61, nullptr, leastOnTwelve},
+        {"37", 37, kImage, {}, 0x61, nullptr, leastOnSix},
+        {"38", 38, kImage, {}, 0x61, nullptr, leastOnSix},
+        {"39", 39, kImage, {}, 0x61, nullptr, leastOnSix},
+        // The field's gain on both sides' bytes.
+        {"40", 40, kImage, {}, 0x61, nullptr, frontTwice},
+        {"41", 41, kImage, {}, 0x61, nullptr, frontTwice},
+        {"42", 42, kImage, {}, 0x61, nullptr, frontTwice},
+        {"43", 43, kImage, {}, 0x61, nullptr, frontTwice},
+        {"45", 45, kImage, {}, 0x61, nullptr, frontTwice},
+        {"46", 46, kImage, {}, 0x61, nullptr, frontTwice},
+        // The back's gain of its own.
+        {"48", 48, kImage, {}, 0x61, nullptr, frontAndBack},
+        {"49", 49, kImage, {}, 0x61, nullptr, frontAndBack},
+        {"50", 50, kImage, {}, 0x61, nullptr, frontAndBack},
+        {"51", 51, kImage, {}, 0x61, nullptr, frontAndBack},
+        {"52", 52, kImage, {}, 0x61, nullptr, frontAndBack},
+        {"53", 53, kImage, {}, 0x61, nullptr, frontAndBack},
+        {"56", 56, kImage, {}, 0x61, nullptr, frontAndBack},
+        // A gain typed for one side and resolution lands in its own byte.
+        {"54 back 600", 54, kImage, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"57 back 600", 57, kImage, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"58 back 600", 58, kImage, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"59 back 600", 59, kImage, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"60 back 600", 60, kImage, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"61 back 600", 61, kImage, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"62 back 600", 62, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"63 back 600", 63, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"64 back 600", 64, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"65 back 600", 65, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"66 back 600", 66, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"67 back 600", 67, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"68 back 600", 68, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"69 back 600", 69, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"70 back 600", 70, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"71 back 600", 71, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"72 back 600", 72, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"73 back 600", 73, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"74 back 600", 74, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"75 back 600", 75, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"76 back 600", 76, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"77 back 600", 77, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"78 back 600", 78, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"79 back 600", 79, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"80 back 600", 80, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"81 back 600", 81, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"82 back 600", 82, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        {"83 back 600", 83, kFocus, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
+        // The flatbed's gains at 600 and at 300 dpi, each in its own byte.
+        {"62 flatbed 600", 62, kFocus, {IDC_RADIO_FLATBED}, 0x78, "150", flatbed600Typed},
+        {"63 flatbed 600", 63, kFocus, {IDC_RADIO_FLATBED}, 0x78, "150", flatbed600Typed},
+        {"64 flatbed 600", 64, kFocus, {IDC_RADIO_FLATBED}, 0x78, "150", flatbed600Typed},
+        {"65 flatbed 600", 65, kFocus, {IDC_RADIO_FLATBED}, 0x78, "150", flatbed600Typed},
+        {"66 flatbed 600", 66, kFocus, {IDC_RADIO_FLATBED}, 0x78, "150", flatbed600Typed},
+        {"62 flatbed 300", 62, kFocus, {IDC_RADIO_300DPI, IDC_RADIO_FLATBED}, 0x68, "150", flatbed300Typed},
+        {"63 flatbed 300", 63, kFocus, {IDC_RADIO_300DPI, IDC_RADIO_FLATBED}, 0x68, "150", flatbed300Typed},
+        {"64 flatbed 300", 64, kFocus, {IDC_RADIO_300DPI, IDC_RADIO_FLATBED}, 0x68, "150", flatbed300Typed},
+        {"65 flatbed 300", 65, kFocus, {IDC_RADIO_300DPI, IDC_RADIO_FLATBED}, 0x68, "150", flatbed300Typed},
+        {"66 flatbed 300", 66, kFocus, {IDC_RADIO_300DPI, IDC_RADIO_FLATBED}, 0x68, "150", flatbed300Typed},
+        // 84 and 85 keep the gains the scanner holds: none is read (the
+        // hidden field keeps its first text) and START writes none.
+        {"84", 84, kImage, {}, 128, nullptr, {}},
+        {"85", 85, kImage, {}, 128, nullptr, {}},
     };
     for (const GainCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(Open(
             c.code, c.button, "[Debug]\n",
             [&](DialogTester& d, CDlgCisFocus& g) {
-                if (c.side) {
-                    ASSERT_TRUE(d.Click(static_cast<int>(c.side)));
+                for (UINT click : c.clicks) {
+                    ASSERT_TRUE(d.Click(static_cast<int>(click)));
                 }
                 EXPECT_EQ(d.Text(IDC_EDIT_GAIN), std::to_string(c.shown));
+                if (c.typed) {
+                    ASSERT_TRUE(d.Type(IDC_EDIT_GAIN, c.typed));
+                }
                 WireLog::Get().Clear();
                 ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
                 EXPECT_TRUE(g.m_bRunning);
                 std::vector<WireCommand> writes;
                 for (const WireCommand& w : WireLog::Get().Commands())
                     if (w.cdb.size() >= 3 && w.cdb[0] == 0xE1 && w.cdb[2] == 0x44) writes.push_back(w);
-                ASSERT_EQ(writes.size(), 1u);
-                EXPECT_EQ(writes[0].cdb, (Block{0xE1, 0, 0x44, 0, 0, 0, 0, 0, 12, 0}));
-                EXPECT_EQ(writes[0].dataOut, c.written);
+                if (c.written.empty()) {
+                    EXPECT_TRUE(writes.empty());
+                } else {
+                    ASSERT_EQ(writes.size(), 1u);
+                    EXPECT_EQ(writes[0].cdb, (Block{0xE1, 0, 0x44, 0, 0, 0, 0, 0, 12, 0}));
+                    EXPECT_EQ(writes[0].dataOut, c.written);
+                }
                 ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
                 EXPECT_TRUE(d.Click(IDCANCEL));
             },

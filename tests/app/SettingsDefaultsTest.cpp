@@ -28,6 +28,7 @@ constexpr BYTE kInitializePage = 0x8A;
 constexpr BYTE kLanguagePage = 0xB7;
 constexpr BYTE kImprinterPage = 0xA0;
 constexpr BYTE kSleepPage = 0x9E;
+constexpr BYTE kRestartPage = 0xEF;
 constexpr BYTE kReserveUnit = 0x16;
 constexpr BYTE kReleaseUnit = 0x17;
 const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
@@ -290,15 +291,31 @@ TEST_F(SettingsDefaults, EepromIsErasedOnlyAfterOkAndTheCountersShowTheResult) {
     EXPECT_EQ(Writes(kInitializePage), 0);
     ExpectLeftClean(static_cast<int>(kPollRestartAfterRefreshMs));
 
-    for (int model : {62, 84}) {
+    // Codes 67-85 restart after the erase (the restart drops the
+    // reservation); the others do not. Codes without a profile of their own
+    // run on their family's pages.
+    for (int model = 62; model <= 85; ++model) {
         SCOPED_TRACE(model);
-        ASSERT_NO_FATAL_FAILURE(Attach(model));
+        const bool restarts = model >= 67;
+        // Over the network nothing is erased: the LAN models are attached by USB.
+        emu::ModelProfile profile = FamilyProfile(model);
+        if (profile.attachment == emu::Attachment::Network) {
+            profile.attachment = emu::Attachment::Usb;
+            profile.usbSpeed = 3;
+        }
+        ASSERT_NO_FATAL_FAILURE(AdjustWindow::Attach(profile));
         messages->Expect(Text(IDS_INIT_EEPROM), IDOK);
         ClickButton(IDC_BUTTON_INIT_EEPROM);
         EXPECT_EQ(WritesOf(wire, {kInitializePage}), (std::vector<std::pair<BYTE, Bytes>>{{kInitializePage, {0, 0xFF}}}));
+        std::vector<Bytes> restartBlocks;
+        for (const WireCommand& c : wire)
+            if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == kRestartPage)
+                restartBlocks.push_back(c.cdb);
+        const std::vector<Bytes> restart = {{kVendorWrite, 0, kRestartPage, 0, 0, 0, 0, 0, 0, 0}};
+        EXPECT_EQ(restartBlocks, restarts ? restart : std::vector<Bytes>{});
         // Erased counters: the after-clean count reads 0.
         EXPECT_EQ(cleaning.rfind("0 ", 0), 0u) << cleaning;
-        EXPECT_EQ(adjust_window::Count(wire, kReserveUnit), adjust_window::Count(wire, kReleaseUnit) + (model == 84));
+        EXPECT_EQ(adjust_window::Count(wire, kReserveUnit), adjust_window::Count(wire, kReleaseUnit) + restarts);
         ExpectLeftClean(static_cast<int>(kPollRestartAfterRefreshMs));
     }
 }

@@ -146,7 +146,20 @@ emu::ModelProfile Code21(bool longTimes) {
 }
 
 TEST_F(SettingsSleep, TheCompactDialogWritesWhatWasChosenAndTheNextRunReadsItBack) {
+    // A scanner of `code`: codes 21, 23 and 32 on code 22's pages (with the
+    // long power-off times or without; 32 has them with a power-off timer),
+    // the others on their family's (all of which keep the long times).
+    const auto sleepProfile = [](int code, bool longTimes) {
+        if (code != 21 && code != 23 && code != 32) return FamilyProfile(code);
+        emu::ModelProfile profile = Code21(longTimes);
+        if (code == 21) return profile;
+        profile.modelCode = code;
+        profile.product = std::string(GetModelName(static_cast<BYTE>(code)));
+        if (code == 32 && longTimes) profile.capabilityPage[24] |= 0x01;
+        return profile;
+    };
     struct Case {
+        int model;
         bool longTimes;
         const char* hoursShown;  // null: the hours are not offered
         const char* minutesShown;
@@ -157,13 +170,59 @@ TEST_F(SettingsSleep, TheCompactDialogWritesWhatWasChosenAndTheNextRunReadsItBac
     };
     // Stored: sleep 30 minutes, power-off 90.
     const Case cases[] = {
-        {false, nullptr, "90", nullptr, "50", 50, "sleep_qe_standby"},
-        {true, "1", "30", "2", "15", 135, "sleep_qe_long"},
+        {21, false, nullptr, "90", nullptr, "50", 50, "sleep_qe_standby"},
+        {21, true, "1", "30", "2", "15", 135, "sleep_qe_long"},
+        // The other codes of the compact dialog, on the same pages.
+        {23, true, "1", "30", "2", "15", 135, "sleep_qe_long_23"},
+        {32, true, "1", "30", "2", "15", 135, "sleep_qe_long_32"},
+        // Every code of the dialog with the 72-hour power-off, most on their
+        // family's pages: the hours are offered there too.
+        {45, true, "1", "30", "2", "15", 135, "sleep_72_45"},
+        {46, true, "1", "30", "2", "15", 135, "sleep_72_46"},
+        {47, true, "1", "30", "2", "15", 135, "sleep_72_47"},
+        {48, true, "1", "30", "2", "15", 135, "sleep_72_48"},
+        {49, true, "1", "30", "2", "15", 135, "sleep_72_49"},
+        {50, true, "1", "30", "2", "15", 135, "sleep_72_50"},
+        {51, true, "1", "30", "2", "15", 135, "sleep_72_51"},
+        {52, true, "1", "30", "2", "15", 135, "sleep_72_52"},
+        {53, true, "1", "30", "2", "15", 135, "sleep_72_53"},
+        {54, true, "1", "30", "2", "15", 135, "sleep_72_54"},
+        {55, true, "1", "30", "2", "15", 135, "sleep_72_55"},
+        {56, true, "1", "30", "2", "15", 135, "sleep_72_56"},
+        {57, true, "1", "30", "2", "15", 135, "sleep_72_57"},
+        {58, true, "1", "30", "2", "15", 135, "sleep_72_58"},
+        {59, true, "1", "30", "2", "15", 135, "sleep_72_59"},
+        {60, true, "1", "30", "2", "15", 135, "sleep_72_60"},
+        {61, true, "1", "30", "2", "15", 135, "sleep_72_61"},
+        {62, true, "1", "30", "2", "15", 135, "sleep_72_62"},
+        {63, true, "1", "30", "2", "15", 135, "sleep_72_63"},
+        {64, true, "1", "30", "2", "15", 135, "sleep_72_64"},
+        {65, true, "1", "30", "2", "15", 135, "sleep_72_65"},
+        {66, true, "1", "30", "2", "15", 135, "sleep_72_66"},
+        {67, true, "1", "30", "2", "15", 135, "sleep_72_67"},
+        {68, true, "1", "30", "2", "15", 135, "sleep_72_68"},
+        {69, true, "1", "30", "2", "15", 135, "sleep_72_69"},
+        {70, true, "1", "30", "2", "15", 135, "sleep_72_70"},
+        {71, true, "1", "30", "2", "15", 135, "sleep_72_71"},
+        {72, true, "1", "30", "2", "15", 135, "sleep_72_72"},
+        {73, true, "1", "30", "2", "15", 135, "sleep_72_73"},
+        {74, true, "1", "30", "2", "15", 135, "sleep_72_74"},
+        {75, true, "1", "30", "2", "15", 135, "sleep_72_75"},
+        {76, true, "1", "30", "2", "15", 135, "sleep_72_76"},
+        {77, true, "1", "30", "2", "15", 135, "sleep_72_77"},
+        {78, true, "1", "30", "2", "15", 135, "sleep_72_78"},
+        {79, true, "1", "30", "2", "15", 135, "sleep_72_79"},
+        {80, true, "1", "30", "2", "15", 135, "sleep_72_80"},
+        {81, true, "1", "30", "2", "15", 135, "sleep_72_81"},
+        {82, true, "1", "30", "2", "15", 135, "sleep_72_82"},
+        {83, true, "1", "30", "2", "15", 135, "sleep_72_83"},
+        {84, true, "1", "30", "2", "15", 135, "sleep_72_84"},
+        {85, true, "1", "30", "2", "15", 135, "sleep_72_85"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shot);
         Forget();
-        PowerOn(Code21(c.longTimes), {{"sleep", {0, 30, 0x00, 90}}});
+        PowerOn(sleepProfile(c.model, c.longTimes), {{"sleep", {0, 30, 0x00, 90}}});
         ClickButton(IDC_BUTTON_SETSLEEP, [&](DialogTester& t) {
             EXPECT_EQ(t.Text(Id(IDC_EDIT_WAITINGTIME_MIN)), "30");
             EXPECT_EQ(t.Visible(Id(IDC_EDIT_WAITINGTIME_POFF_HOUR)), c.hoursShown != nullptr);
@@ -188,7 +247,7 @@ TEST_F(SettingsSleep, TheCompactDialogWritesWhatWasChosenAndTheNextRunReadsItBac
         EXPECT_EQ(writes[0][1], 20);
         EXPECT_EQ(writes[0][2] << 8 | writes[0][3], c.written);
 
-        PowerOn(Code21(c.longTimes));
+        PowerOn(sleepProfile(c.model, c.longTimes));
         ClickButton(IDC_BUTTON_SETSLEEP, [&](DialogTester& t) {
             EXPECT_EQ(t.Text(Id(IDC_EDIT_WAITINGTIME_MIN)), "20");
             if (c.hoursTyped) {

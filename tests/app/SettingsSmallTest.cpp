@@ -86,12 +86,33 @@ TEST_F(SettingsSmall, BuzzerOnlyModelsShowAndWriteTheBuzzerByte) {
         {57, 0, 1, 0, {IDC_RADIO_BUZZER_ON, IDC_RADIO_BUZZER_LARGE}, 4},
         {58, 2, 0, 0, {IDC_RADIO_BUZZER_MIDDLE}, 3},
         {75, 3, 0, 1, {IDC_RADIO_BUZZER_LARGE}, 4},
+        // Every other buzzer-only code, most on their family's pages: the
+        // middle volume kept where the dialog offers a volume, plain on
+        // where it does not.
+        {17, 3, 0, -1, {}, 1},
+        {18, 3, 0, -1, {}, 1},
+        {19, 3, 0, -1, {}, 1},
+        {20, 3, 0, -1, {}, 1},
+        {21, 3, 0, -1, {}, 1},
+        {23, 3, 0, -1, {}, 1},
+        {28, 3, 0, -1, {}, 1},
+        {29, 3, 0, -1, {}, 1},
+        {45, 3, 0, -1, {}, 1},
+        {46, 3, 0, -1, {}, 1},
+        {55, 3, 0, -1, {}, 1},
+        {56, 3, 0, -1, {}, 1},
+        {59, 3, 0, 1, {}, 3},
+        {60, 3, 0, 1, {}, 3},
+        {61, 3, 0, 1, {}, 3},
+        {76, 3, 0, 1, {}, 3},
+        {77, 3, 0, 1, {}, 3},
+        {78, 3, 0, 1, {}, 3},
     };
     const UINT volumeIds[] = {IDC_RADIO_BUZZER_SMALL, IDC_RADIO_BUZZER_MIDDLE, IDC_RADIO_BUZZER_LARGE};
     for (const BuzzerCase& c : cases) {
         SCOPED_TRACE("model " + std::to_string(c.model) + " byte " + std::to_string(c.stored));
         Forget();
-        PowerOn(c.model, {{"buzzer", {c.stored, 0}}});
+        PowerOn(FamilyProfile(c.model), {{"buzzer", {c.stored, 0}}});
         ClickButton(IDC_BUTTON_SET_DETECT_PAPAER_SIZE, [&](DialogTester& t) {
             EXPECT_EQ(t.Title(), "Buzzer Setting");
             EXPECT_EQ(t.Checked(Id(IDC_RADIO_BUZZER_ON)), c.shownOnOff == 0);
@@ -102,11 +123,12 @@ TEST_F(SettingsSmall, BuzzerOnlyModelsShowAndWriteTheBuzzerByte) {
             for (UINT id : c.clicks) EXPECT_TRUE(t.Click(Id(id)));
             EXPECT_TRUE(t.Click(IDOK));
         });
-        EXPECT_EQ(Writes(wire, kBuzzerPage), (std::vector<Bytes>{{c.written, 0}}));
+        EXPECT_EQ(WritesWhole(wire, kBuzzerPage), (std::vector<Bytes>{{kVendorWrite, 0, kBuzzerPage, 0, 0, 0, 0, 0, 2,
+                                                                       0, c.written, 0}}));
         EXPECT_TRUE(Writes(wire, kPaperPage).empty());
 
         // The choice is what the next run of the program finds.
-        PowerOn(c.model);
+        PowerOn(FamilyProfile(c.model));
         ClickButton(IDC_BUTTON_SET_DETECT_PAPAER_SIZE, [&](DialogTester& t) {
             EXPECT_EQ(t.Checked(Id(IDC_RADIO_BUZZER_ON)), c.written != 0);
             EXPECT_EQ(t.Checked(Id(IDC_RADIO_BUZZER_OFF)), c.written == 0);
@@ -197,11 +219,77 @@ TEST_F(SettingsSmall, FeedSpeedWrittenAndReadBackAfterARestart) {
          "feed_speed_pps", {{0x05, 0x00}, {0x05, 0x00}}, "100", "between 500 and 1750"},
         {22, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent",
          {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        // Every other code of each range, most on their family's pages: a
+        // speed past the top steps back to the model's own limit.
+        {13, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_13",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {17, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_17",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {18, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_18",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {19, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_19",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {20, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_20",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {21, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_21",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {23, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_23",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {28, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_28",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {29, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_29",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {45, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_45",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {46, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_46",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {54, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_54",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {55, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_55",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {56, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_56",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {57, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_57",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {58, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_58",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {59, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_59",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {60, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_60",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {61, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_61",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {62, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_62",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {63, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_63",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {64, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_64",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {65, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_65",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {66, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_66",
+         {{0x05, 0x00}, {0x05, 0x00}}, "150", "between 10 and 100"},
+        {85, {0, 50, 0, 0, 0, 0, 0x12, 0x34}, "50", "%", -1, "100", {0, 100, 0, 0, 0, 0, 0, 0}, "feed_speed_percent_85",
+         {}, "150", "between 10 and 100"},
+        {12, {0x02, 0x58, 0, 0, 0, 0, 0x12, 0x34}, "600", "PPS", -1, "800", {0x03, 0x20, 0, 0, 0, 0, 0, 0},
+         "feed_speed_pps_12", {{0x05, 0x00}, {0x05, 0x00}}, "900", "between 300 and 800"},
+        {16, {0x02, 0x58, 0, 0, 0, 0, 0x12, 0x34}, "600", "PPS", -1, "800", {0x03, 0x20, 0, 0, 0, 0, 0, 0},
+         "feed_speed_pps_16", {{0x05, 0x00}, {0x05, 0x00}}, "900", "between 300 and 800"},
+        {25, {0x02, 0x58, 0, 0, 0, 0, 0x12, 0x34}, "600", "PPS", -1, "800", {0x03, 0x20, 0, 0, 0, 0, 0, 0},
+         "feed_speed_pps_25", {{0x05, 0x00}, {0x05, 0x00}}, "900", "between 300 and 800"},
+        {26, {0x02, 0x58, 0, 0, 0, 0, 0x12, 0x34}, "600", "PPS", -1, "800", {0x03, 0x20, 0, 0, 0, 0, 0, 0},
+         "feed_speed_pps_26", {{0x05, 0x00}, {0x05, 0x00}}, "900", "between 300 and 800"},
+        {27, {0x02, 0x58, 0, 0, 0, 0, 0x12, 0x34}, "600", "PPS", -1, "800", {0x03, 0x20, 0, 0, 0, 0, 0, 0},
+         "feed_speed_pps_27", {{0x05, 0x00}, {0x05, 0x00}}, "900", "between 300 and 800"},
+        {32, {0x02, 0x58, 0, 0, 0, 0, 0x12, 0x34}, "600", "PPS", -1, "800", {0x03, 0x20, 0, 0, 0, 0, 0, 0},
+         "feed_speed_pps_32", {{0x05, 0x00}, {0x05, 0x00}}, "900", "between 300 and 800"},
+        {34, {0x03, 0x20, 0, 0, 0, 0, 0x12, 0x34}, "800", "PPS", 1, "1750", {0x06, 0xD6, 0, 0, 0, 0, 0, 0},
+         "feed_speed_pps_34", {{0x05, 0x00}, {0x05, 0x00}}, "1800", "between 500 and 1750"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.shot) + " typed " + (c.typed ? c.typed : "nothing"));
         Forget();
-        PowerOn(c.model, {{"feedspeed", c.stored}});
+        PowerOn(FamilyProfile(c.model), {{"feedspeed", c.stored}});
         ClickButton(IDC_BUTTON_FEED_SPEED, [&](DialogTester& t) {
             EXPECT_EQ(t.Title(), "Feed speed");
             EXPECT_EQ(t.Text(Id(IDC_EDIT_FEED_SPEED)), c.shown);
@@ -219,10 +307,12 @@ TEST_F(SettingsSmall, FeedSpeedWrittenAndReadBackAfterARestart) {
                 EXPECT_TRUE(t.Click(IDCANCEL));
             }
         });
-        EXPECT_EQ(Writes(wire, kFeedSpeedPage), (std::vector<Bytes>{c.written}));
+        Bytes whole = {kVendorWrite, 0, kFeedSpeedPage, 0, 0, 0, 0, 0, static_cast<BYTE>(c.written.size()), 0};
+        whole.insert(whole.end(), c.written.begin(), c.written.end());
+        EXPECT_EQ(WritesWhole(wire, kFeedSpeedPage), (std::vector<Bytes>{whole}));
         EXPECT_EQ(Writes(wire, kOperationModePage), c.modes);
 
-        PowerOn(c.model);
+        PowerOn(FamilyProfile(c.model));
         ClickButton(IDC_BUTTON_FEED_SPEED, [&](DialogTester& t) {
             EXPECT_EQ(t.Text(Id(IDC_EDIT_FEED_SPEED)), c.chosen);
             EXPECT_TRUE(t.Click(IDCANCEL));

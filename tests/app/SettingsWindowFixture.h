@@ -31,6 +31,19 @@ inline std::vector<Bytes> Writes(const Wire& wire, BYTE page) {
     return writes;
 }
 
+// The same with each write whole: its command block, then its data.
+inline std::vector<Bytes> WritesWhole(const Wire& wire, BYTE page) {
+    std::vector<Bytes> writes;
+    for (const WireCommand& c : wire) {
+        if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == page) {
+            Bytes whole = c.cdb;
+            whole.insert(whole.end(), c.dataOut.begin(), c.dataOut.end());
+            writes.push_back(whole);
+        }
+    }
+    return writes;
+}
+
 // A USB identifier as the scanner keeps it (blank-padded to 16
 // characters) without the padding.
 inline std::string Trimmed(std::string text) {

@@ -142,10 +142,14 @@ protected:
 
     // A new scanner of `model` reporting `source`, its runs on a clock the
     // runner's pauses move.
+    // A code without a profile of its own runs on its family's pages; an
+    // OEM partner's product is listed under every brand's lists.
     void Attach(int model, BYTE source = 1) {
         time.reset();
         RemoveScanners();
-        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
+        emu::ModelProfile profile = FamilyProfile(model);
+        // Codes 6 and 10 are listed under every brand's lists only.
+        partner = !DriverOf(profile).vendorDescription.empty() || model == 6 || model == 10;
         profile.presetBlocks.push_back({"shadingsource", {source, 0}});
         scanner = AddProfile(profile, DriverOf(profile));
         ASSERT_TRUE(scanner);
@@ -198,7 +202,10 @@ protected:
                 wire = WireLog::Get().Commands();
                 Close(t);
             },
-            [&](CHarrowfeldDlg& dlg) { dlg.m_bFactorySwitch = engineering; });
+            [&](CHarrowfeldDlg& dlg) {
+                dlg.m_bFactorySwitch = engineering;
+                if (partner) dlg.m_settings.OEM = 1;
+            });
     }
 
     void Drive(CHarrowfeldDlg& dlg, DialogTester& window, DialogTester& r,
@@ -228,6 +235,7 @@ protected:
     Chooser chooser;
     Runner runner;
     std::vector<int> untick;  // the chooser's boxes the user clicks off before OK
+    bool partner = false;     // the scanner is an OEM partner's product
     int pollAfter = -1;
     int reservedAfter = -1;
     Wire wire;  // the commands from the click to the end of the handler
@@ -250,6 +258,15 @@ struct ShadingCase {
     Bytes writes;       // sources written, in order
     int sourceAfter;
 };
+
+// The boxes of the runs below, by a part of their text.
+const std::string kCleanPlates = "Reference Plate portions";
+const std::string kCleanBackground = "clean the background plates";
+const std::string kFlatbedPaper = "reference position on the flatbed";
+const std::string kPaper = "Landscape orientation";
+const std::string kPaperAdf = "test paper in the ADF.";
+const std::string kReverse = "reverse the Reference Plate";
+const std::string kSwitch = "switch the Reference Plate";
 
 const ShadingCase kShading[] = {
     // The user's shading data in use: warned, switched for the run, back after it.
@@ -288,6 +305,137 @@ const ShadingCase kShading[] = {
     {"m62_chooser_with_paper_source", 62, 1, false, true, false,
      {{kClean, IDOK}, {"reference position on the flatbed", IDOK}}, emu::RunEnd::Finished, true, kFinished, {1},
      {0, 1}, 1},
+    // Every other code whose shading run switches the source, most on their
+    // family's pages (with [Debug] Shipment: no warning before the switch).
+    // Where the run asks for the plates to be turned, the user cancels: the
+    // source is given back all the same.
+    {"m6_source_switched", 6, 1, true, false, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m8_source_switched", 8, 1, true, false, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m10_source_switched", 10, 1, true, false, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m12_source_switched", 12, 1, true, false, false,
+     {{kCleanPlates, IDOK}, {kPaper, IDOK}, {kReverse, IDCANCEL}}, emu::RunEnd::Finished,
+     true, kFailed, {1}, {0, 1}, 1},
+    {"m13_source_switched", 13, 1, true, false, false,
+     {{kCleanPlates, IDOK}, {kPaper, IDOK}, {kReverse, IDCANCEL}}, emu::RunEnd::Finished,
+     true, kFailed, {1}, {0, 1}, 1},
+    {"m14_source_switched", 14, 1, true, false, false,
+     {{kCleanPlates, IDOK}, {kPaperAdf, IDOK}, {kSwitch, IDCANCEL}}, emu::RunEnd::Finished,
+     true, kFailed, {1}, {0, 1}, 1},
+    {"m16_source_switched", 16, 1, true, false, false,
+     {{kCleanPlates, IDOK}, {kPaper, IDOK}, {kSwitch, IDCANCEL}}, emu::RunEnd::Finished, true, kFailed, {1}, {0, 1}, 1},
+    {"m17_source_switched", 17, 1, true, false, false,
+     {{kCleanPlates, IDOK}, {kPaper, IDOK}, {kSwitch, IDCANCEL}}, emu::RunEnd::Finished, true, kFailed, {1}, {0, 1}, 1},
+    {"m18_source_switched", 18, 1, true, false, false,
+     {{kCleanPlates, IDOK}, {kPaper, IDOK}, {kSwitch, IDCANCEL}}, emu::RunEnd::Finished, true, kFailed, {1}, {0, 1}, 1},
+    {"m19_source_switched", 19, 1, true, false, false,
+     {{kCleanPlates, IDOK}, {kPaper, IDOK}, {kSwitch, IDCANCEL}}, emu::RunEnd::Finished, true, kFailed, {1}, {0, 1}, 1},
+    {"m20_source_switched", 20, 1, true, false, false,
+     {{kCleanPlates, IDOK}, {kPaper, IDOK}, {kSwitch, IDCANCEL}}, emu::RunEnd::Finished, true, kFailed, {1}, {0, 1}, 1},
+    {"m21_source_switched", 21, 1, true, false, false,
+     {{kCleanPlates, IDOK}, {kPaper, IDOK}, {kSwitch, IDCANCEL}}, emu::RunEnd::Finished, true, kFailed, {1}, {0, 1}, 1},
+    {"m22_source_switched", 22, 1, true, false, false,
+     {{kCleanPlates, IDOK}, {kPaper, IDOK}, {kReverse, IDCANCEL}}, emu::RunEnd::Finished,
+     true, kFailed, {1}, {0, 1}, 1},
+    {"m23_source_switched", 23, 1, true, false, false,
+     {{kCleanPlates, IDOK}, {kPaper, IDOK}, {kReverse, IDCANCEL}}, emu::RunEnd::Finished,
+     true, kFailed, {1}, {0, 1}, 1},
+    {"m25_source_switched", 25, 1, true, false, false,
+     {{kCleanPlates, IDOK}, {kPaper, IDOK}, {kReverse, IDCANCEL}}, emu::RunEnd::Finished,
+     true, kFailed, {1}, {0, 1}, 1},
+    {"m26_source_switched", 26, 1, true, false, false,
+     {{kCleanPlates, IDOK}, {kPaper, IDOK}, {kReverse, IDCANCEL}}, emu::RunEnd::Finished,
+     true, kFailed, {1}, {0, 1}, 1},
+    {"m27_source_switched", 27, 1, true, false, false,
+     {{kCleanPlates, IDOK}, {kPaper, IDOK}, {kReverse, IDCANCEL}}, emu::RunEnd::Finished,
+     true, kFailed, {1}, {0, 1}, 1},
+    {"m28_source_switched", 28, 1, true, false, false,
+     {{kCleanPlates, IDOK}, {kPaper, IDOK}, {kReverse, IDCANCEL}}, emu::RunEnd::Finished,
+     true, kFailed, {1}, {0, 1}, 1},
+    {"m29_source_switched", 29, 1, true, false, false,
+     {{kCleanPlates, IDOK}, {kPaper, IDOK}, {kReverse, IDCANCEL}}, emu::RunEnd::Finished,
+     true, kFailed, {1}, {0, 1}, 1},
+    {"m32_source_switched", 32, 1, true, false, false,
+     {{kCleanPlates, IDOK}, {kPaper, IDOK}, {kReverse, IDCANCEL}}, emu::RunEnd::Finished,
+     true, kFailed, {1}, {0, 1}, 1},
+    {"m38_source_switched", 38, 1, true, false, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m39_source_switched", 39, 1, true, false, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m40_source_switched", 40, 1, true, true, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m41_source_switched", 41, 1, true, true, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m42_source_switched", 42, 1, true, true, true,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m43_source_switched", 43, 1, true, true, true,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m46_source_switched", 46, 1, true, true, false,
+     {{kCleanPlates, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m55_source_switched", 55, 1, true, false, false,
+     {{kCleanPlates, IDOK}, {kPaper, IDOK}, {kReverse, IDCANCEL}}, emu::RunEnd::Finished,
+     true, kFailed, {1}, {0, 1}, 1},
+    {"m56_source_switched", 56, 1, true, false, false,
+     {{kCleanPlates, IDOK}, {kPaper, IDOK}, {kReverse, IDCANCEL}}, emu::RunEnd::Finished,
+     true, kFailed, {1}, {0, 1}, 1},
+    {"m57_source_switched", 57, 1, true, true, false,
+     {{kCleanBackground, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m58_source_switched", 58, 1, true, true, false,
+     {{kCleanBackground, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m59_source_switched", 59, 1, true, true, false,
+     {{kCleanBackground, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m60_source_switched", 60, 1, true, true, false,
+     {{kCleanBackground, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m61_source_switched", 61, 1, true, true, false,
+     {{kCleanBackground, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m63_source_switched", 63, 1, true, true, false,
+     {{kClean, IDOK}, {kFlatbedPaper, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m64_source_switched", 64, 1, true, true, false,
+     {{kClean, IDOK}, {kFlatbedPaper, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m65_source_switched", 65, 1, true, true, false,
+     {{kClean, IDOK}, {kFlatbedPaper, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m66_source_switched", 66, 1, true, true, false,
+     {{kClean, IDOK}, {kFlatbedPaper, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m67_source_switched", 67, 1, true, true, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m68_source_switched", 68, 1, true, true, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m69_source_switched", 69, 1, true, true, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m70_source_switched", 70, 1, true, true, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m71_source_switched", 71, 1, true, true, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m72_source_switched", 72, 1, true, true, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m73_source_switched", 73, 1, true, true, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m74_source_switched", 74, 1, true, true, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m75_source_switched", 75, 1, true, true, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m76_source_switched", 76, 1, true, true, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m77_source_switched", 77, 1, true, true, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m78_source_switched", 78, 1, true, true, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m79_source_switched", 79, 1, true, true, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m80_source_switched", 80, 1, true, true, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m81_source_switched", 81, 1, true, true, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m82_source_switched", 82, 1, true, true, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m83_source_switched", 83, 1, true, true, false,
+     {{kClean, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m84_source_switched", 84, 1, true, true, false,
+     {{kCleanPlates, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
+    {"m85_source_switched", 85, 1, true, true, false,
+     {{kCleanPlates, IDOK}}, emu::RunEnd::Finished, true, kFinished, {1}, {0, 1}, 1},
 };
 
 void PrintTo(const ShadingCase& c, std::ostream* os) { *os << c.name; }
@@ -304,7 +452,7 @@ TEST_P(ShadingButton, RunsAndGivesTheSourceBack) {
     EXPECT_EQ(chooser.shown, c.chooser);
     if (c.chooser) {
         EXPECT_EQ(chooser.gray, c.gray);
-        EXPECT_EQ(chooser.paperSource, c.model == 62);
+        EXPECT_EQ(chooser.paperSource, c.model >= 62 && c.model <= 66);
     }
     EXPECT_EQ(runner.shown, c.runner);
     if (c.runner) {
@@ -468,6 +616,37 @@ const SimpleCase kSimple[] = {
     {"m5_no_source", 5, 0, {}, emu::RunEnd::Finished, true, kFinished, {}},
     // Codes 62-66 without engineering mode: nothing runs.
     {"m62_not_engineering", 62, 0, {}, emu::RunEnd::Finished, false, "", {}},
+    // Every other code whose simple shading switches the source, most on
+    // their family's pages, and some of the families that switch none.
+    {"m12_source_switched", 12, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m13_source_switched", 13, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m14_source_switched", 14, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m16_source_switched", 16, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m17_source_switched", 17, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m18_source_switched", 18, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m19_source_switched", 19, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m20_source_switched", 20, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m21_source_switched", 21, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m23_source_switched", 23, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m25_source_switched", 25, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m26_source_switched", 26, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m27_source_switched", 27, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m28_source_switched", 28, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m29_source_switched", 29, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m32_source_switched", 32, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m37_source_switched", 37, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m38_source_switched", 38, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m39_source_switched", 39, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m40_source_switched", 40, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m41_source_switched", 41, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m42_source_switched", 42, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m43_source_switched", 43, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m45_source_switched", 45, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m46_source_switched", 46, 0, {}, emu::RunEnd::Finished, true, kFinished, {0, 1}},
+    {"m47_no_source", 47, 0, {}, emu::RunEnd::Finished, true, kFinished, {}},
+    {"m55_no_source", 55, 0, {}, emu::RunEnd::Finished, true, kFinished, {}},
+    {"m57_no_source", 57, 0, {}, emu::RunEnd::Finished, true, kFinished, {}},
+    {"m84_no_source", 84, 0, {}, emu::RunEnd::Finished, true, kFinished, {}},
 };
 
 void PrintTo(const SimpleCase& c, std::ostream* os) { *os << c.name; }

@@ -121,6 +121,37 @@ protected:
         profile.deviceClass = 0;
         return profile;
     }
+    // The built-in profile whose pages a code without one of its own
+    // borrows: the nearest code of its family (board, attachment and the
+    // family the program tells it by).
+    static int FamilyBase(int modelCode) {
+        struct Span {
+            int first, last, base;
+        };
+        static constexpr Span kFamilies[] = {
+            {2, 4, 3},    {7, 7, 1},    {9, 9, 1},    {30, 31, 1},  {6, 6, 5},    {10, 10, 8},  {16, 16, 14},
+            {25, 26, 12}, {32, 32, 12}, {18, 21, 17}, {23, 23, 22}, {29, 29, 28}, {34, 34, 33}, {38, 40, 37},
+            {43, 43, 42}, {46, 46, 45}, {48, 53, 47}, {56, 56, 55}, {59, 60, 57}, {61, 61, 58}, {63, 66, 62},
+            {69, 69, 67}, {70, 70, 68}, {72, 73, 71}, {76, 76, 75}, {78, 78, 77}, {79, 79, 80}, {81, 83, 80},
+        };
+        for (const Span& s : kFamilies)
+            if (modelCode >= s.first && modelCode <= s.last) return s.base;
+        return modelCode;
+    }
+    // A scanner of `modelCode`: its own profile, else one on its family's
+    // pages (FamilyBase). A product the brand lists do not name is admitted
+    // by its device class: codes 16 and 34 by the class that names them,
+    // codes from 47 on (which no class renames) by class 15.
+    static emu::ModelProfile FamilyProfile(int modelCode) {
+        if (const emu::ModelProfile* own = emu::ModelProfile::FindByModelCode(modelCode)) return *own;
+        emu::ModelProfile profile = ProfileAs(modelCode, FamilyBase(modelCode));
+        if (modelCode == 16) profile.deviceClass = 18;
+        if (modelCode == 34) profile.deviceClass = 19;
+        if (modelCode >= 47) profile.deviceClass = 15;
+        // Code 6 reports the maker's former vendor name, as its sibling 8.
+        if (modelCode == 6) profile.vendor = "R.T.Z.";
+        return profile;
+    }
     // Detaches every scanner; the connection library's current device stays
     // whatever was opened last.
     void RemoveScanners() {

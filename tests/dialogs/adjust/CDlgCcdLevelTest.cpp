@@ -26,11 +26,13 @@ TEST_F(CcdLevel, SpunGainIsWrittenAtOnceAndKeptOrGivenBackByModel) {
     const Case cases[] = {
         {22, true, true, true},   {37, true, true, false},  {22, false, true, true},
         {37, false, true, false}, {22, false, false, true}, {37, false, false, true},
+        // The other codes of the dialog, on their family's pages.
+        {23, true, true, true},   {38, true, true, false},  {39, true, true, false},
     };
     for (const Case& c : cases) {
         const std::string name = "CDlgCcdLevel_" + std::to_string(c.model) + (c.twoSided ? "" : "_one_sided");
         SCOPED_TRACE(name + (c.measure ? " measured" : " closed at once"));
-        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(c.model);
+        emu::ModelProfile profile = FamilyProfile(c.model);
         // The capability page tells a scanner that reads one side only.
         if (!c.twoSided) profile.capabilityPage[0] |= 1u << 3;
         scanner = OpenProfile(profile, info);

@@ -79,8 +79,9 @@ protected:
     }
 
     // A new scanner of `model` holding `page` and sensor status byte `bits`.
+    // A code without a profile of its own opens on its family's pages.
     void Open(int model, BYTE bits = 0x00, const Bytes& page = kPage) {
-        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
+        emu::ModelProfile profile = FamilyProfile(model);
         profile.presetBlocks.push_back({"bentpaper", page});
         profile.presetBlocks.push_back({"page.32", {1, 0, 1, 1, bits, 1}});
         OpenScanner(profile);
@@ -176,6 +177,12 @@ TEST_F(BentPaperDialog, UpdateWritesThePageInItsOrderAndShowsWhatTheScannerHolds
         // Row 1 goes to byte 3, row 3 to byte 5.
         {57, {0xF6, 0xF5, 0xF4, 0xF1, 0xF2, 0xF3, 0, 0}},
         {58, {0xF6, 0xF5, 0xF4, 0xF1, 0xF2, 0xF3, 0, 0}},
+        // The codes of those lists without a profile of their own, on their
+        // family's pages.
+        {23, {0, 0xF5, 0xF4, 0, 0xF2, 0xF1, 0, 0}},
+        {59, {0xF6, 0xF5, 0xF4, 0xF1, 0xF2, 0xF3, 0, 0}},
+        {60, {0xF6, 0xF5, 0xF4, 0xF1, 0xF2, 0xF3, 0, 0}},
+        {61, {0xF6, 0xF5, 0xF4, 0xF1, 0xF2, 0xF3, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
@@ -186,6 +193,8 @@ TEST_F(BentPaperDialog, UpdateWritesThePageInItsOrderAndShowsWhatTheScannerHolds
                     EXPECT_TRUE(t.Type(kEdits[i], std::to_string(0xF1 + i)));
                 }
             EXPECT_TRUE(t.Click(kUpdate));
+            EXPECT_EQ(adjust_test::Blocks(kLevelPage),
+                      (std::vector<Bytes>{{kVendorWrite, 0, kLevelPage, 0, 0, 0, 0, 0, 8, 0}}));
             EXPECT_EQ(Writes(kLevelPage), std::vector<Bytes>{c.written});
             EXPECT_EQ(Count(kReserveUnit), 1);
             EXPECT_EQ(Count(kReleaseUnit), 1);

@@ -70,8 +70,9 @@ protected:
         TestDialog::TearDown();
     }
 
+    // A code without a profile of its own opens on its family's pages.
     void Open(int model, bool standby = false) {
-        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
+        emu::ModelProfile profile = FamilyProfile(model);
         if (standby) profile.capabilityPage[24] |= 0x02;
         OpenScanner(profile);
         WireLog::Get().Clear();
@@ -390,6 +391,50 @@ TEST_F(StartStopDialog, TheLedTestCyclesTheModelsValuesEvery500Ms) {
         {22, {1, 2, 3, 1}, 0x80, 23},
         {44, {1, 2, 3, 1}, 0x00},
         {45, {1, 2, 3, 1}, 0x80},
+        // Every other code of each cycle and of the stop value, most on their
+        // family's pages.
+        {18, {127, 64, 32, 16, 8, 4, 2, 1, 0, 127}, 0x80},
+        {19, {127, 64, 32, 16, 8, 4, 2, 1, 0, 127}, 0x80},
+        {20, {127, 64, 32, 16, 8, 4, 2, 1, 0, 127}, 0x80},
+        {21, {127, 64, 32, 16, 8, 4, 2, 1, 0, 127}, 0x80},
+        {28, {1, 0, 2, 3, 1}, 0x80},
+        {29, {1, 0, 2, 3, 1}, 0x80},
+        {58, {2, 32, 0, 2}, 0x80},
+        {59, {2, 32, 0, 2}, 0x80},
+        {60, {2, 32, 0, 2}, 0x80},
+        {61, {2, 32, 0, 2}, 0x80},
+        {68, {2, 1, 3, 0, 2}, 0x80},
+        {69, {2, 1, 3, 0, 2}, 0x80},
+        {70, {2, 1, 3, 0, 2}, 0x80},
+        {71, {2, 1, 3, 0, 2}, 0x80},
+        {72, {2, 1, 3, 0, 2}, 0x80},
+        {73, {2, 1, 3, 0, 2}, 0x80},
+        {76, {2, 0, 2}, 0x80},
+        {77, {2, 0, 2}, 0x80},
+        {78, {2, 0, 2}, 0x80},
+        {23, {1, 2, 3, 1}, 0x80},
+        {46, {1, 2, 3, 1}, 0x80},
+        {47, {1, 2, 3, 1}, 0x80},
+        {48, {1, 2, 3, 1}, 0x80},
+        {49, {1, 2, 3, 1}, 0x80},
+        {50, {1, 2, 3, 1}, 0x80},
+        {51, {1, 2, 3, 1}, 0x80},
+        {52, {1, 2, 3, 1}, 0x80},
+        {53, {1, 2, 3, 1}, 0x80},
+        {54, {1, 2, 3, 1}, 0x80},
+        {55, {1, 2, 3, 1}, 0x80},
+        {56, {1, 2, 3, 1}, 0x80},
+        {62, {1, 2, 3, 1}, 0x80},
+        {63, {1, 2, 3, 1}, 0x80},
+        {64, {1, 2, 3, 1}, 0x80},
+        {65, {1, 2, 3, 1}, 0x80},
+        {66, {1, 2, 3, 1}, 0x80},
+        {79, {1, 2, 3, 1}, 0x80},
+        {80, {1, 2, 3, 1}, 0x80},
+        {81, {1, 2, 3, 1}, 0x80},
+        {82, {1, 2, 3, 1}, 0x80},
+        {83, {1, 2, 3, 1}, 0x80},
+        {40, {1, 2, 3, 1}, 0x00},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shownCode ? c.shownCode : c.model);
@@ -442,6 +487,37 @@ TEST_F(StartStopDialog, EachStartShowsTheNextDisplayPattern) {
         {80, "7-segment LED Test", {1, 2, 3, 1}},
         {75, "LCD test", {1, 2, 3, 4, 5, 6, 1}},
         {84, "LCD test", {1, 2, 6, 7, 1}},
+        // Every other code of each cycle and of the 7-segment title, most on
+        // their family's pages.
+        {47, "LCD test", {1, 2, 6, 7, 1}},
+        {49, "LCD test", {1, 2, 6, 7, 1}},
+        {54, "LCD test", {1, 2, 6, 7, 1}},
+        {67, "LCD test", {1, 2, 6, 7, 1}},
+        {68, "LCD test", {1, 2, 6, 7, 1}},
+        {69, "LCD test", {1, 2, 6, 7, 1}},
+        {70, "LCD test", {1, 2, 6, 7, 1}},
+        {48, "7-segment LED Test", {1, 2, 3, 1}},
+        {50, "7-segment LED Test", {1, 2, 3, 1}},
+        {51, "7-segment LED Test", {1, 2, 3, 1}},
+        {52, "7-segment LED Test", {1, 2, 3, 1}},
+        {53, "7-segment LED Test", {1, 2, 3, 1}},
+        {55, "7-segment LED Test", {1, 2, 3, 1}},
+        {56, "7-segment LED Test", {1, 2, 3, 1}},
+        {63, "7-segment LED Test", {1, 2, 3, 1}},
+        {64, "7-segment LED Test", {1, 2, 3, 1}},
+        {65, "7-segment LED Test", {1, 2, 3, 1}},
+        {66, "7-segment LED Test", {1, 2, 3, 1}},
+        {79, "7-segment LED Test", {1, 2, 3, 1}},
+        {81, "7-segment LED Test", {1, 2, 3, 1}},
+        {82, "7-segment LED Test", {1, 2, 3, 1}},
+        {83, "7-segment LED Test", {1, 2, 3, 1}},
+        {58, "LCD test", {1, 2, 3, 4, 5, 1}},
+        {59, "LCD test", {1, 2, 3, 4, 5, 1}},
+        {60, "LCD test", {1, 2, 3, 4, 5, 1}},
+        {61, "LCD test", {1, 2, 3, 4, 5, 1}},
+        {76, "LCD test", {1, 2, 3, 4, 5, 6, 1}},
+        {77, "LCD test", {1, 2, 3, 4, 5, 6, 1}},
+        {78, "LCD test", {1, 2, 3, 4, 5, 6, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);

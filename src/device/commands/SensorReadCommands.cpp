@@ -226,6 +226,15 @@ int GetLedLevels(BYTE host, BYTE target, BYTE modelCode, BYTE* leds8) {
     return 1;
 }
 
+int ReadLedLevels(BYTE host, BYTE target, BYTE* block12, DWORD length) {
+    BYTE reply[12];
+    length = std::min<DWORD>(length, sizeof(reply));
+    if (!ReadPage(0x43, host, target, Prefix::Maintenance, FailureStyle::Reported, 0, reply, length, length))
+        return 0;
+    if (block12 != nullptr) std::memcpy(block12, reply, length);
+    return 1;
+}
+
 int GetGainPeaks(BYTE host, BYTE target, WORD* peaks6) {
     BYTE reply[16];
     if (!ReadPage(0x46, host, target, Prefix::Maintenance, FailureStyle::Reported, 0, reply,

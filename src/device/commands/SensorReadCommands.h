@@ -36,6 +36,9 @@ int ReadGainLevels(BYTE host, BYTE target, BYTE* block12, DWORD length = 12);
 // [M, R] models 45 and 46: 12 bytes, LED bytes = bytes 0, 4, 0, 4, 0, 4, 0, 4;
 // others: 8 bytes in order.
 int GetLedLevels(BYTE host, BYTE target, BYTE modelCode, BYTE* leds8);
+// [M, R] the same page raw: the first `length` bytes (12 on models 45 and
+// 46, 8 on the others), every byte needed.
+int ReadLedLevels(BYTE host, BYTE target, BYTE* block12, DWORD length);
 // [M, R] 16 bytes: peaks 1-6 = BE16(6), (0), (8), (2), (10), (4).
 int GetGainPeaks(BYTE host, BYTE target, WORD* peaks6);
 // [M, U] 16 bytes: peaks 1-8 = BE16(0), (4), (2), (6), (8), (12), (10), (14).

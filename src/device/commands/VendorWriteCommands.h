@@ -11,8 +11,8 @@
 // ---- Gain, LED and double-feed settings [Y] ----
 // 0x44, 12 bytes: bytes 0-5 = gains 2, 1, 6, 5, 4, 3 (the read's order).
 int SetGainLevels(BYTE host, BYTE target, const BYTE* gains6);
-// 0x44, 12 bytes (or the first `length`, 8 for the short gain pair): the
-// caller's block unchanged.
+// 0x44, 12 bytes (or the first `length`, 8 for the short gain pair and the
+// LED levels of most models): the caller's block unchanged.
 int WriteGainLevels(BYTE host, BYTE target, const BYTE* block12, DWORD length = 12);
 // 0x44, 12 (or 8) bytes: byte 0 = gain 2, byte 4 = gain 1.
 int SetGainPair(BYTE host, BYTE target, BYTE gain1, BYTE gain2);

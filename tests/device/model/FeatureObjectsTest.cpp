@@ -227,6 +227,59 @@ TEST_F(FeatureObjects, LedLevels) {
     EXPECT_EQ(back.ReadPeaks(nullptr), 0);
 }
 
+// An LED level object that never read the page takes every level it was
+// not given, and every byte beside the levels, from the page as the
+// scanner holds it (a distinct byte in each slot here): one colour set,
+// one page read and one write, the rest as held. When that read fails,
+// nothing is written.
+TEST_F(FeatureObjects, LedWriteOfAnObjectNeverReadKeepsWhatItWasNotGiven) {
+    using Bytes = std::vector<BYTE>;
+    const Bytes held = {0x51, 0x62, 0x73, 0x84, 0x95, 0xA6, 0xB7, 0xC8, 0xD9, 0xEA, 0xFB, 0x0C};
+    struct Case {
+        int model;
+        BYTE colour;
+        Bytes written;  // the page write's data; empty: no write
+        bool readFails;
+    };
+    const Case cases[] = {
+        // Red in bytes 0 and 4 of the 12-byte page.
+        {45, 1, {0x11, 0x62, 0x73, 0x84, 0x12, 0xA6, 0xB7, 0xC8, 0xD9, 0xEA, 0xFB, 0x0C}, false},
+        {46, 1, {0x11, 0x62, 0x73, 0x84, 0x12, 0xA6, 0xB7, 0xC8, 0xD9, 0xEA, 0xFB, 0x0C}, false},
+        // Another slot of 45: the write carries the red pair, as held.
+        {45, 255, held, false},
+        // Eight level bytes in order: green in 2 and 3, black in 6 and 7.
+        {5, 2, {0x51, 0x62, 0x11, 0x12, 0x95, 0xA6, 0xB7, 0xC8}, false},
+        {62, 255, {0x51, 0x62, 0x73, 0x84, 0x95, 0xA6, 0x11, 0x12}, false},
+        {45, 1, {}, true},
+        {5, 3, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("model " + std::to_string(c.model) + " colour " + std::to_string(c.colour));
+        emu::ModelProfile profile = c.model == 46 ? ProfileAs(46, 45) : *emu::ModelProfile::FindByModelCode(c.model);
+        profile.presetBlocks.push_back({"gains", held});
+        CScannerInfo info;
+        auto scanner = OpenProfile(profile, info);
+        ASSERT_TRUE(scanner);
+        messages->AllowAny(IDOK);
+        if (c.readFails) scanner->Faults().CheckConditionOnPage(0xE0, 0x43, emu::SenseData{0x04, 0x44, 0x00});
+        WireLog::Get().Clear();
+        CLedLevels leds(&info);
+        leds.SetLevel(c.colour, 0x11, 0x12);
+        EXPECT_EQ(leds.Write(), c.readFails ? 0 : 1);
+        scanner->Faults().Clear();
+        std::vector<Bytes> writes;
+        for (const WireCommand& w : WireLog::Get().Commands())
+            if (w.cdb.size() > 8 && w.cdb[0] == 0xE1 && w.cdb[2] == 0x44) {
+                EXPECT_EQ(w.cdb, (Bytes{0xE1, 0, 0x44, 0, 0, 0, 0, 0, static_cast<BYTE>(c.written.size()), 0}));
+                writes.push_back(w.dataOut);
+            }
+        EXPECT_EQ(writes, c.written.empty() ? std::vector<Bytes>{} : std::vector<Bytes>{c.written});
+        Bytes stored = held;
+        std::copy(c.written.begin(), c.written.end(), stored.begin());
+        EXPECT_EQ(scanner->StoredBlock("gains"), stored);
+    }
+}
+
 TEST_F(FeatureObjects, LineAndFocusProfiles) {
     CScannerInfo info;
     ASSERT_TRUE(OpenProfile(57, info));

@@ -139,6 +139,8 @@ TEST_F(RwShortReplies, SensorLevelAndProfilePages) {
          [](O& o, int) { return GetLedLevels(0, 0, 45, o.Take(8)); }},
         {"GetLedLevels of code 62", S::Reported, 8,
          [](O& o, int) { return GetLedLevels(0, 0, 62, o.Take(8)); }},
+        {"ReadLedLevels of 12", S::Reported, 12, [](O& o, int) { return ReadLedLevels(0, 0, o.Take(12), 12); }},
+        {"ReadLedLevels of 8", S::Reported, 8, [](O& o, int) { return ReadLedLevels(0, 0, o.Take(8), 8); }},
         {"GetGainPeaks", S::Reported, 12, [](O& o, int) { return GetGainPeaks(0, 0, o.Take<WORD>(6)); }},
         {"GetLedPeaks", S::Unchecked, 16, [](O& o, int) { return GetLedPeaks(0, 0, o.Take<WORD>(8)); }},
         {"GetDoubleFeedSettings3", S::Reported, 3,

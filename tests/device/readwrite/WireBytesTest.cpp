@@ -190,6 +190,8 @@ std::vector<Row> ReadRows() {
         {"ReadGainLevels of 8", 62, [] { return ReadGainLevels(0, 0, b, 8); }, T(Rd(0x43, 8))},
         {"GetLedLevels 45", 45, [] { return GetLedLevels(0, 0, 45, b); }, M(Rd(0x43, 12))},
         {"GetLedLevels 62", 62, [] { return GetLedLevels(0, 0, 62, b); }, M(Rd(0x43, 8))},
+        {"ReadLedLevels 45", 45, [] { return ReadLedLevels(0, 0, b, 12); }, M(Rd(0x43, 12))},
+        {"ReadLedLevels 62", 62, [] { return ReadLedLevels(0, 0, b, 8); }, M(Rd(0x43, 8))},
         {"GetGainPeaks", 42, [] { return GetGainPeaks(0, 0, w); }, M(Rd(0x46, 16))},
         {"GetLedPeaks", 62, [] { return GetLedPeaks(0, 0, w); }, M(Rd(0x46, 16))},
         // double-feed settings and levels

@@ -156,11 +156,12 @@ TEST_F(LevelWrites, EveryWriteOfAMeasurementHeldWhole) {
     const Case cases[] = {
         // 45 (and 46) keep one front and one back byte (0 and 4), read into
         // every colour and the black level alike; the write carries the
-        // first pair, not the black slot the dialog sets.
+        // first pair, not the black slot the dialog sets, and the bytes
+        // beside it as the page held them.
         {"black 45", 45, Kind::Black, IDC_SPIN_FORWARD, 1,
-         {maintenance, maintenance, page12("80 00 00 00 84 00 00 00 00 00 00 00 "), mode("86 FF "), maintenance,
-          page12("80 00 00 00 84 00 00 00 00 00 00 00 "),
-          maintenance, page12("80 00 00 00 84 00 00 00 00 00 00 00 "), mode("06 FF ")}},
+         {maintenance, maintenance, page12("80 81 82 83 84 85 86 87 00 00 00 00 "), mode("86 FF "), maintenance,
+          page12("80 81 82 83 84 85 86 87 00 00 00 00 "),
+          maintenance, page12("80 81 82 83 84 85 86 87 00 00 00 00 "), mode("06 FF ")}},
         // A back offset of its own: bytes 6 and 7.
         {"black 5", 5, Kind::Black, IDC_SPIN_FORWARD, 1,
          {maintenance, maintenance, page8("80 81 82 83 84 85 86 87 "), mode("86 FF "), maintenance,
@@ -174,8 +175,8 @@ TEST_F(LevelWrites, EveryWriteOfAMeasurementHeldWhole) {
          {maintenance, maintenance, page8("80 81 82 83 84 85 86 87 "), mode("86 01 "), maintenance,
           page8("80 82 82 83 84 85 86 87 "), mode("06 01 ")}},
         {"LED 45", 45, Kind::Led, IDC_SPIN_BACK, 1,
-         {maintenance, maintenance, page12("80 00 00 00 84 00 00 00 00 00 00 00 "), mode("86 01 "), maintenance,
-          page12("80 00 00 00 85 00 00 00 00 00 00 00 "), mode("06 01 ")}},
+         {maintenance, maintenance, page12("80 81 82 83 84 85 86 87 00 00 00 00 "), mode("86 01 "), maintenance,
+          page12("80 81 82 83 85 85 86 87 00 00 00 00 "), mode("06 01 ")}},
         // The gain pair: front gain in byte 0, back gain in byte 4; the
         // bytes beside them go back as the page held them.
         {"CIS 17", 17, Kind::Cis, IDC_SPIN_BACK, -1,

@@ -67,14 +67,18 @@ std::vector<BYTE> TransferBuffer(DWORD size) {
 }  // namespace
 
 // The values taken before a run; puts them back into the record and the
-// scanner unless the run ends well.
+// scanner unless the run ends well. A run ends badly after a refused or
+// failed command, which gave the reservation back whatever the flag says:
+// the values go back only under a reservation taken again, and not at all
+// when the scanner refuses it.
 class CChartAdjust::KeptValues {
 public:
     explicit KeptValues(CChartAdjust& owner) : m_owner(owner), m_kept(owner) {}
     ~KeptValues() {
         if (!m_armed) return;
         static_cast<ADJUST_VALUE_SET&>(m_owner) = m_kept;
-        m_owner.Write();
+        m_owner.m_reserved = 0;
+        if (m_owner.Reserve()) m_owner.Write();
     }
     KeptValues(const KeptValues&) = delete;
     KeptValues& operator=(const KeptValues&) = delete;

@@ -406,6 +406,100 @@ TEST_F(AdjustPositionRun, OkNeverWritesThePreRunValueOverTheMeasuredOne) {
     }
 }
 
+// All position: a scan read that fails or comes back short ends the run,
+// and the values the scanner held before it go back in one write. The
+// failed read gave the reservation back, so that write goes out only after
+// reserving again: nothing reaches the scanner unreserved, and the record
+// is left byte for byte as it was. Each row is a length of the page the
+// models write.
+TEST_F(AdjustPositionRun, AllPositionPutsTheHeldValuesBackReservedAfterAFailedScanRead) {
+    constexpr BYTE kScanRead = 0x28;
+    // Five values every layout carries: 0.5, -0.5, 0.3, 0.2, -0.2.
+    const std::vector<std::pair<std::size_t, BYTE>> held = {{0, 0x05}, {1, 0xFB}, {2, 0x03}, {3, 0x02}, {4, 0xFE}};
+    struct Case {
+        int model;
+        BYTE length;  // the page as the model writes it
+    };
+    const Case cases[] = {{1, 0x08}, {12, 0x0C}, {17, 0x10}, {74, 0x18}};
+    struct Fault {
+        const char* name;
+        std::function<void(emu::ScannerEmulator&)> arm;
+    };
+    const Fault faults[] = {
+        {"fails", [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kScanRead, 0x00, kHardwareFault, 1); }},
+        {"short", [](emu::ScannerEmulator& s) { s.Faults().ReplaceReplyOnPage(kScanRead, 0x00, {0x00, 0x00}, 1); }},
+    };
+    for (const Case& c : cases) {
+        for (const Fault& f : faults) {
+            SCOPED_TRACE(std::to_string(c.model) + " scan read " + f.name);
+            time.reset();
+            RemoveScanners();
+            emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(c.model);
+            Bytes page(24, 0);
+            for (const auto& [at, value] : held) page[at] = value;
+            profile.presetBlocks.push_back({"adjust", page});
+            scanner = AddProfile(profile, DriverOf(profile));
+            ASSERT_TRUE(scanner);
+            time = std::make_unique<EmulatedTime>(*scanner);
+            scanner->WithRuntime([](emu::DeviceRuntime& r) { r.scan.source = std::make_shared<emu::TestChartSource>(); });
+            messages->AllowAny(IDOK);
+            std::string endText;
+            Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+                ASSERT_EQ(dlg.m_scanner.valid, 1);
+                t.Pump();
+                DialogTester::OnNextModal([&](DialogTester& r) {
+                    ASSERT_NE(dynamic_cast<CUDlgAutoAdjust*>(&r.Window()), nullptr);
+                    r.Pump();
+                    f.arm(*scanner);
+                    EXPECT_TRUE(r.FireTimer(CUDlgAutoAdjust::kStartTimerId));
+                    endText = r.Text(IDC_STATIC_ADJUST);
+                    EXPECT_TRUE(r.SaveScreenshot(
+                        (TestOutputDir() / ("adjust_position_all_scan_" + std::string(f.name) + "_m" +
+                                            std::to_string(c.model) + ".png"))
+                            .string()));
+                    EXPECT_TRUE(r.Click(IDOK));
+                });
+                WireLog::Get().Clear();
+                Click(dlg, IDC_BUTTON_AUTOADJUST);
+                EXPECT_EQ(DialogTester::PendingScripts(), 0);
+                wire = WireLog::Get().Commands();
+                pollAfter = t.IsTimerSet(kPollTimerId) ? static_cast<int>(t.TimerInterval(kPollTimerId)) : -1;
+                reservedAfter = dlg.m_bReserved;
+                Close(t);
+            });
+            EXPECT_NE(endText, "Finished Adjusting.");
+            // The failed read gave the reservation back: a reservation must
+            // stand between it and the write that puts the values back.
+            std::vector<Bytes> cdbs;
+            std::vector<Bytes> data;
+            bool reservedSinceScan = false;
+            bool writtenUnreserved = false;
+            for (const WireCommand& w : wire) {
+                if (w.cdb.empty()) continue;
+                if (w.cdb[0] == kScanRead) reservedSinceScan = false;
+                if (w.cdb[0] == kReserveUnit) reservedSinceScan = true;
+                if (w.cdb[0] == kReleaseUnit) reservedSinceScan = false;
+                if (w.cdb.size() > 2 && w.cdb[0] == kVendorWrite && w.cdb[2] == kAdjustWritePage) {
+                    cdbs.push_back(w.cdb);
+                    data.push_back(w.dataOut);
+                    writtenUnreserved = !reservedSinceScan;
+                }
+            }
+            EXPECT_FALSE(writtenUnreserved) << "the values went back unreserved after the failed read";
+            Bytes heldWrite(c.length, 0);
+            for (const auto& [at, value] : held) heldWrite[at] = value;
+            const Bytes cdb = {kVendorWrite, 0x00, kAdjustWritePage, 0x00, 0x00, 0x00, 0x00, 0x00, c.length, 0x00};
+            ASSERT_FALSE(cdbs.empty());
+            EXPECT_EQ(cdbs.back(), cdb);
+            EXPECT_EQ(data.back(), heldWrite) << "the values held before the run go back";
+            EXPECT_EQ(scanner->StoredBlock("adjust").value_or(Bytes{}), page);
+            EXPECT_EQ(reservedAfter, 0);
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+            EXPECT_EQ(Count(wire, kReleaseUnit), Count(wire, kReserveUnit));
+        }
+    }
+}
+
 // ----------------------------------------------------------------- manual
 
 TEST_F(AdjustPosition, ManualShowsFiveValuesAndWritesThemBackAfterOkWithoutASession) {

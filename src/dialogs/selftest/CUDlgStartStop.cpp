@@ -422,6 +422,12 @@ bool CUDlgStartStop::SendStop() {
 }
 
 bool CUDlgStartStop::StopAtScanner() {
+    // In standby the scanner has dropped its connection: nothing can reach
+    // it, and the opener's reconnection wakes it.
+    if (m_bStandbyEntered) {
+        SendStop();
+        return true;
+    }
     if (StopTestRun(*m_pScanner, m_bReserved, [this] { return SendStop(); })) return true;
     // The scanner may still run the test: the dialog stays running, with
     // STOP to try again.

@@ -17,6 +17,7 @@
 #include "device/commands/DeviceSession.h"
 #include "dialogs/selftest/CUDlgDoubleFeedTest2.h"
 #include "dialogs/selftest/TestResource.h"
+#include "emulator/DeviceRuntime.h"
 
 namespace test_double_feed_test {
 namespace {
@@ -283,6 +284,72 @@ INSTANTIATE_TEST_SUITE_P(Models, TestDoubleFeedOpeningFault,
                                     (std::get<1>(info.param) == OpeningFault::ReadFailsOnce ? "_read_fails"
                                                                                             : "_reservation_refused");
                          });
+
+// A level read that fails mid-run, or a test-mode-off the scanner refuses
+// once, still ends the detector test at the scanner before the dialog shows
+// itself stopped, and the off goes out with the scanner reserved again;
+// refused twice, the dialog stays running with STOP enabled and says the
+// scanner may still be running, and STOP again ends it.
+TEST_F(TestDoubleFeed, TheDetectorTestEndsAtTheScannerBeforeTheDialogShowsItStopped) {
+    constexpr BYTE kLevelPage = 0x49;
+    enum class RunFault { LevelReadRefused, StopRefusedOnce, StopRefusedTwice };
+    const struct {
+        const char* name;
+        int model;
+        RunFault fault;
+        std::vector<BYTE> modeWrites;
+    } rows[] = {
+        {"m12 level read refused", 12, RunFault::LevelReadRefused, {0x89, 0x09}},
+        {"m12 stop refused once", 12, RunFault::StopRefusedOnce, {0x89, 0x09, 0x09}},
+        {"m12 stop refused twice", 12, RunFault::StopRefusedTwice, {0x89, 0x09, 0x09, 0x09}},
+        {"m57 level read refused", 57, RunFault::LevelReadRefused, {0x89, 0x09}},
+        {"m57 stop refused twice", 57, RunFault::StopRefusedTwice, {0x89, 0x09, 0x09, 0x09}},
+    };
+    auto running = [&] {
+        bool on = false;
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) { on = r.doubleFeedTest.startedAt.has_value(); });
+        return on;
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_NO_FATAL_FAILURE(Attach(row.model, {90, 0x01, 0, 0, 0, 0}));
+        sentReserved.clear();
+        messages->AllowAny(IDOK);
+        const size_t boxesBefore = messages->shown().size();
+        const bool refusedTwice = row.fault == RunFault::StopRefusedTwice;
+        ClickButton([&](DialogTester& d) {
+            EXPECT_TRUE(d.Click(Id(IDC_BUTTON_START)));
+            ASSERT_TRUE(running());
+            EXPECT_TRUE(d.FireTimer(CUDlgDoubleFeedTest2::kLevelTimerId));
+            if (row.fault == RunFault::LevelReadRefused) {
+                scanner->Faults().CheckConditionOnPage(kVendorRead, kLevelPage, kHardwareFault, 1);
+                EXPECT_TRUE(d.FireTimer(CUDlgDoubleFeedTest2::kLevelTimerId));
+            } else {
+                scanner->Faults().CheckConditionOnPage(kVendorWrite, kModePage, kHardwareFault, refusedTwice ? 2 : 1);
+                EXPECT_TRUE(d.Click(Id(IDC_BUTTON_STOP)));
+            }
+            EXPECT_EQ(running(), refusedTwice);
+            EXPECT_EQ(d.Enabled(Id(IDC_BUTTON_STOP)), refusedTwice);
+            EXPECT_EQ(d.Enabled(Id(IDC_BUTTON_START)), !refusedTwice);
+            EXPECT_EQ(d.Enabled(IDCANCEL), !refusedTwice);
+            if (refusedTwice) {
+                EXPECT_FALSE(scanner->ReservedBy().has_value());
+                EXPECT_TRUE(d.SaveScreenshot(Shot(std::string("stop_refused_twice_m") + std::to_string(row.model))));
+                EXPECT_TRUE(d.Click(Id(IDC_BUTTON_STOP)));
+                EXPECT_FALSE(running());
+            }
+            EXPECT_TRUE(d.Click(IDCANCEL));
+        });
+        EXPECT_FALSE(running());
+        EXPECT_EQ(TestModeWrites(), row.modeWrites);
+        EXPECT_EQ(SentUnreserved(), std::vector<BYTE>{}) << "opcodes sent while the scanner was not reserved";
+        ExpectLeftClean();
+        int stillRunningBoxes = 0;
+        for (size_t i = boxesBefore; i < messages->shown().size(); ++i)
+            stillRunningBoxes += messages->shown()[i].text.find("may still be running") != std::string::npos;
+        EXPECT_EQ(stillRunningBoxes, refusedTwice ? 1 : 0);
+    }
+}
 
 // Settings that cannot be read open nothing; the poll comes back at once.
 TEST_F(TestDoubleFeed, AFailedReadOpensNothing) {

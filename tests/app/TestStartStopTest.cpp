@@ -13,6 +13,7 @@
 #include "dialogs/selftest/CUDlgStartStop.h"
 #include "dialogs/selftest/TestResource.h"
 #include "emulator/DeviceRuntime.h"
+#include "emulator/FaultInjector.h"
 
 namespace test_start_stop_test {
 namespace {
@@ -100,6 +101,131 @@ TEST_F(TestStartStop, EachButtonOpensItsTestAndThePollFollowsIt) {
             EXPECT_FALSE(scanner->ReservedBy().has_value());
             Close(t);
         });
+    }
+}
+
+// Opened from its main-window button: a status look that fails mid-run,
+// or a stop the scanner refuses once, still ends the test at the scanner
+// before the dialog shows itself stopped; refused twice, the dialog stays
+// running with STOP enabled and says the scanner may still be running, and
+// STOP again ends it. A refused stop goes out again only after the scanner
+// is reserved again, and the scanner ends released.
+TEST_F(TestStartStop, TheTestEndsAtTheScannerBeforeTheDialogShowsItStopped) {
+    constexpr BYTE kVendorRead = 0xE0;
+    constexpr BYTE kVendorWrite = 0xE1;
+    constexpr BYTE kReserveUnit = 0x16;
+    constexpr BYTE kStatusPage = 0x01;
+    const emu::SenseData hardwareFault{.key = 0x04, .asc = 0x44};
+    // What the test leaves at the scanner, and the page its stop writes.
+    enum class Runs { Motor, Sleep, Led, Lamp, Pattern };
+    struct Kind {
+        const char* name;
+        int model;
+        UINT button;
+        Runs runs;
+        BYTE page;
+        bool closeStaysUsable;  // the sleep, display and lamp tests
+    };
+    const Kind kinds[] = {
+        {"conveyor motor", 12, IDC_BUTTON_CNVMTR_TEST, Runs::Motor, 0x45, false},
+        {"deskew motor", 57, IDC_BUTTON_SKEW_MOTOR_TEST, Runs::Motor, 0x45, false},
+        {"sleep", 12, IDC_BUTTON_SLEEPTEST, Runs::Sleep, 0x45, true},
+        {"LED", 12, IDC_BUTTON_LEDTEST, Runs::Led, 0x34, false},
+        {"LED, stop 0x80", 45, IDC_BUTTON_LEDTEST, Runs::Led, 0x34, false},
+        {"CIS LED lamp", 54, IDC_BUTTON_LEDPEAK, Runs::Lamp, 0x32, true},
+        {"LCD", 45, IDC_BUTTON_SLIP_DETECT_SENSOR_TEST, Runs::Pattern, 0x4D, true},
+    };
+    enum class Fault { StatusRefused, StopRefusedOnce, StopRefusedTwice, CloseRefusedTwice };
+    auto running = [&](const Kind& k) {
+        bool on = false;
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) {
+            if (k.runs == Runs::Motor) on = r.startStop.runningMode != emu::StartStopTestScript::kNone;
+            if (k.runs == Runs::Sleep) on = r.modes.Mode() == 5 && r.modes.Started();
+        });
+        const BYTE ledStop = k.model == 45 ? 0x80 : 0x00;
+        if (k.runs == Runs::Led) on = scanner->StoredBlock("testparameter").value_or(std::vector<std::uint8_t>{})
+                                          != std::vector<std::uint8_t>{ledStop, 0};
+        if (k.runs == Runs::Lamp) on = scanner->StoredBlock("lamptest").value_or(std::vector<std::uint8_t>{})
+                                           != std::vector<std::uint8_t>{0x83, 0};
+        if (k.runs == Runs::Pattern) on = scanner->StoredBlock("testpattern").value_or(std::vector<std::uint8_t>{})
+                                              != std::vector<std::uint8_t>{0, 0};
+        return on;
+    };
+    for (const Kind& k : kinds) {
+        for (Fault fault : {Fault::StatusRefused, Fault::StopRefusedOnce, Fault::StopRefusedTwice,
+                            Fault::CloseRefusedTwice}) {
+            // Only the motor tests look at the status while they run; only
+            // the tests that leave Close usable stop at Close.
+            if (fault == Fault::StatusRefused && k.runs != Runs::Motor) continue;
+            if (fault == Fault::CloseRefusedTwice && !k.closeStaysUsable) continue;
+            SCOPED_TRACE(std::string(k.name) + " fault " + std::to_string(static_cast<int>(fault)));
+            Attach(k.model);
+            messages->AllowAny(IDOK);
+            const size_t boxesBefore = messages->shown().size();
+            const bool refusedTwice = fault == Fault::StopRefusedTwice || fault == Fault::CloseRefusedTwice;
+            Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+                t.Pump();
+                DialogTester::OnNextModal([&](DialogTester& d) {
+                    ASSERT_TRUE(d.Click(kStart));
+                    ASSERT_TRUE(running(k));
+                    if (d.IsTimerSet(CUDlgStartStop::kTimerId)) {
+                        time->Advance(d.TimerInterval(CUDlgStartStop::kTimerId));
+                        EXPECT_TRUE(d.FireTimer(CUDlgStartStop::kTimerId));
+                    }
+                    WireLog::Get().Clear();
+                    if (fault == Fault::StatusRefused) {
+                        scanner->Faults().CheckConditionOnPage(kVendorRead, kStatusPage, hardwareFault, 1);
+                        time->Advance(d.TimerInterval(CUDlgStartStop::kTimerId));
+                        EXPECT_TRUE(d.FireTimer(CUDlgStartStop::kTimerId));
+                    } else {
+                        scanner->Faults().CheckConditionOnPage(kVendorWrite, k.page, hardwareFault,
+                                                               refusedTwice ? 2 : 1);
+                        ASSERT_TRUE(d.Click(fault == Fault::CloseRefusedTwice ? IDCANCEL : kStop));
+                    }
+                    EXPECT_EQ(running(k), refusedTwice);
+                    if (!k.closeStaysUsable) {
+                        EXPECT_EQ(d.Enabled(kStop), refusedTwice);
+                        EXPECT_EQ(d.Enabled(IDCANCEL), !refusedTwice);
+                    } else if (refusedTwice) {
+                        EXPECT_TRUE(d.Enabled(kStop));
+                    }
+                    // Every stop after the first went out with the scanner
+                    // reserved again.
+                    // A failed status read gave the reservation back.
+                    bool reservedSinceLast = fault != Fault::StatusRefused;
+                    int stops = 0;
+                    for (const WireCommand& c : WireLog::Get().Commands()) {
+                        if (c.cdb[0] == kReserveUnit) reservedSinceLast = true;
+                        if (c.cdb[0] != kVendorWrite || c.cdb[2] != k.page) continue;
+                        EXPECT_TRUE(reservedSinceLast) << "stop " << stops << " went out unreserved";
+                        reservedSinceLast = false;
+                        ++stops;
+                    }
+                    EXPECT_EQ(stops, fault == Fault::StatusRefused ? 1 : 2);
+                    if (refusedTwice) {
+                        EXPECT_FALSE(scanner->ReservedBy().has_value());
+                        if (fault == Fault::StopRefusedTwice && k.model == 12 && k.runs == Runs::Motor) {
+                            EXPECT_TRUE(d.SaveScreenshot(
+                                (TestOutputDir() / "test_startstop_stop_refused_twice.png").string()));
+                        }
+                        ASSERT_TRUE(d.Click(kStop));
+                        EXPECT_FALSE(running(k));
+                    }
+                    EXPECT_TRUE(d.Enabled(IDCANCEL));
+                    EXPECT_TRUE(d.Click(IDCANCEL));
+                });
+                Click(dlg, k.button);
+                EXPECT_EQ(DialogTester::PendingScripts(), 0);
+                EXPECT_FALSE(scanner->ReservedBy().has_value());
+                EXPECT_FALSE(running(k));
+                Close(t);
+            });
+            int stillRunningBoxes = 0;
+            for (size_t i = boxesBefore; i < messages->shown().size(); ++i)
+                stillRunningBoxes += messages->shown()[i].text.find("may still be running") != std::string::npos;
+            EXPECT_EQ(stillRunningBoxes, refusedTwice ? 1 : 0);
+            scanner->Faults().Clear();
+        }
     }
 }
 

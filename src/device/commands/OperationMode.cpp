@@ -27,10 +27,10 @@ bool Quiet(BYTE mode, int start) {
     }
 }
 
-}  // namespace
-
-int SetOperationMode(BYTE host, BYTE target, BYTE mode, int start, BYTE parameter, int optionA,
-                     int optionB) {
+// `refusalCounts`: a refused stop of a quiet mode gives 0 (still without a
+// message), for a caller that must know whether the mode ended.
+int SendOperationMode(BYTE host, BYTE target, BYTE mode, int start, BYTE parameter, int optionA, int optionB,
+                      bool refusalCounts) {
     if (start != 0 && !SessionFree(mode)) {
         const int ready = WaitScannerReady(host, target, 5, 1000);
         if (!PromptScannerBusy(host, target, ready, 0)) return 0;
@@ -50,6 +50,12 @@ int SetOperationMode(BYTE host, BYTE target, BYTE mode, int start, BYTE paramete
             EndDeviceSession();
             return 0;
         }
+        // The scanner kept the mode: the session goes as after a refusal
+        // that is reported, and with it the reservation.
+        if (start == 0 && refusalCounts && !StatusCarriesNoError(status)) {
+            ReleaseScanner(host, target);
+            return 0;
+        }
     } else if (!ReportCommandResult(status)) {
         if (mode != 2 && mode != 4 && mode != 5) EndDeviceSession();
         return 0;
@@ -57,4 +63,15 @@ int SetOperationMode(BYTE host, BYTE target, BYTE mode, int start, BYTE paramete
     if (SessionFree(mode)) return 1;
     if (start == 0) EndDeviceSession();
     return 1;
+}
+
+}  // namespace
+
+int SetOperationMode(BYTE host, BYTE target, BYTE mode, int start, BYTE parameter, int optionA,
+                     int optionB) {
+    return SendOperationMode(host, target, mode, start, parameter, optionA, optionB, false);
+}
+
+int StopOperationMode(BYTE host, BYTE target, BYTE mode, BYTE parameter, int optionA, int optionB) {
+    return SendOperationMode(host, target, mode, 0, parameter, optionA, optionB, true);
 }

@@ -18,3 +18,9 @@
 // Stopping a mode other than 2, 4, 5 and 16 ends the session. 1 done.
 int SetOperationMode(BYTE host, BYTE target, BYTE mode, int start, BYTE parameter, int optionA,
                      int optionB);
+
+// The stop of `mode` as SetOperationMode sends it, for a caller that must
+// know whether the scanner ended the mode: 0 also when the scanner refuses
+// the stop of a quiet mode (without a message; the scanner is released, as
+// after any refused command). 1 stopped.
+int StopOperationMode(BYTE host, BYTE target, BYTE mode, BYTE parameter, int optionA, int optionB);

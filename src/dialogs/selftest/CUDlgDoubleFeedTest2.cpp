@@ -5,9 +5,11 @@
 #include <iterator>
 
 #include "device/commands/DeviceSession.h"
+#include "device/commands/OperationMode.h"
 #include "device/model/DoubleFeedFrequency.h"
 #include "device/model/ModelCodeSet.h"
 #include "dialogs/selftest/TestResource.h"
+#include "dialogs/selftest/TestRunStop.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageService.h"
@@ -20,6 +22,8 @@ constexpr int kMinLevel = 0;
 constexpr int kMaxLevel = 255;
 // The frequency sent by the models whose detector has no frequency choice.
 constexpr BYTE kNoFrequencyCode = 0xFF;
+// The detector test's operation mode.
+constexpr BYTE kDoubleFeedTestMode = 9;
 
 constexpr UINT kInnerChannels[] = {IDC_EDIT_SENDLEVEL_LEFTCENTER2,  IDC_SPIN_SENDLEVEL_LEFTCENTER2,
                                    IDC_STATIC_FCISPEAK_LEFTCENTER2, IDC_EDIT_SENDLEVEL_RIGHTCENTER2,
@@ -112,7 +116,7 @@ CUDlgDoubleFeedTest2::CUDlgDoubleFeedTest2(CWnd* parent) : CDialog(kTemplate, pa
 // A dialog torn down without STOP or Close still leaves the scanner idle
 // and released.
 CUDlgDoubleFeedTest2::~CUDlgDoubleFeedTest2() {
-    if (m_bRunning && m_pSensor) m_pSensor->SetTestMode(FALSE);
+    if (m_bRunning) StopDetectorTest();
     m_bRunning = 0;
     ReleaseIfReserved();
 }
@@ -363,13 +367,28 @@ void CUDlgDoubleFeedTest2::OnButtonStart() {
 void CUDlgDoubleFeedTest2::OnButtonStop() {
     KillTimer(kLevelTimerId);
     m_nTimerId = 0;
-    const BOOL wasRunning = m_bRunning;
+    if (m_bRunning && !StopDetectorTest()) {
+        // The scanner may still run the test: the dialog stays running,
+        // with STOP to try again and Close greyed.
+        UpdateButtons();
+        HandFocusTo(IDC_BUTTON_STOP);
+        AfxMessageBox(AppIni().LoadStringEX(IDS_TEST_STOP_REFUSED), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     m_bRunning = 0;
-    // The scanner may already have gone; the dialog is idle either way.
-    if (wasRunning && m_pSensor) m_pSensor->SetTestMode(FALSE);
     if (FocusOn(IDC_BUTTON_STOP)) HandFocusTo(IDC_BUTTON_START);
     UpdateButtons();
     ReleaseIfReserved();
+}
+
+bool CUDlgDoubleFeedTest2::StopDetectorTest() {
+    const CScannerInfo* info = Info();
+    if (info == nullptr) return true;
+    // The off that says when the scanner refused it: the one the settings
+    // object sends is quiet.
+    return StopTestRun(*info, m_bReserved, [info] {
+        return StopOperationMode(info->hostAdapterId, info->targetId, kDoubleFeedTestMode, 0, 0, 0) != 0;
+    });
 }
 
 void CUDlgDoubleFeedTest2::StepLevel(int& level, NMHDR* header, LRESULT* result) {
@@ -434,10 +453,15 @@ void CUDlgDoubleFeedTest2::OnTimer(UINT_PTR id) {
     if (id != kLevelTimerId) return;
     KillTimer(kLevelTimerId);
     if (!m_bRunning || !m_pSensor) return;
-    if (m_pSensor->ReadLevels())
+    if (m_pSensor->ReadLevels()) {
         ShowLevels();
-    else
+    } else {
+        // A failed read does not mean the test has ended: it is stopped as
+        // STOP does. The refusal gave the reservation back, which the stop
+        // takes again.
+        ReleaseIfReserved();
         OnButtonStop();
+    }
     if (m_bRunning) m_nTimerId = SetTimer(kLevelTimerId, kLevelPeriodMs);
 }
 

@@ -83,6 +83,9 @@ private:
     void ShowLevels();
     BOOL Reserve();
     void ReleaseIfReserved();
+    // The detector test ended at the scanner, reserving again after a
+    // refusal (StopTestRun). False when the scanner may still run it.
+    bool StopDetectorTest();
     void ShowControl(UINT id, BOOL show);
     CScannerInfo* Info() const;
     bool FiveChannels() const;

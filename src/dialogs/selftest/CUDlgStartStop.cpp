@@ -13,6 +13,7 @@
 #include "device/model/ModelTable.h"
 #include "dialogs/selftest/TestResource.h"
 #include "dialogs/selftest/TestRunEnd.h"
+#include "dialogs/selftest/TestRunStop.h"
 #include "dialogs/selftest/TestStartCheck.h"
 #include "foundation/ModuleDir.h"
 #include "platform/PrivateProfile.h"
@@ -392,26 +393,50 @@ void CUDlgStartStop::OnButtonStop() {
     KillTimer(kTimerId);
     m_nTimerId = 0;
     UpdateData(TRUE);
-    m_bRunning = 0;
-    if (!m_pScanner) return;
-    const BYTE host = m_pScanner->hostAdapterId;
-    const BYTE target = m_pScanner->targetId;
-    if (m_nKind == kKindSleep) {
-        ShowCount();
-        SendTestMode();
-    } else if (IsMotorKind()) {
-        SendTestMode();
-    } else if (m_nKind == kKindDisplay) {
-        m_nPattern = 0;
-        SetTestPattern(host, target, 0);
-    } else if (m_nKind == kKindLamp) {
-        SetLampTest(host, target, 1, kLampOff, 0);
-    } else if (m_nKind == kKindLed) {
-        SetTestParameter(host, target, LedStopValue(*m_pScanner));
+    if (!m_pScanner) {
+        m_bRunning = 0;
+        return;
     }
-    if (m_nKind != kKindSleep) Release();
+    if (m_nKind == kKindSleep) ShowCount();
+    if (!StopAtScanner()) return;
+    m_bRunning = 0;
+    Release();
     UpdateButtons();
     FocusTo(IDC_BUTTON_START);
+}
+
+bool CUDlgStartStop::SendStop() {
+    const BYTE host = m_pScanner->hostAdapterId;
+    const BYTE target = m_pScanner->targetId;
+    // The mode stop that says when the scanner refused it: the sleep mode's
+    // own stop is quiet.
+    if (IsMotorKind()) return StopOperationMode(host, target, Mode(), Parameter(), 0, 0) != 0;
+    if (m_nKind == kKindDisplay) {
+        if (!SetTestPattern(host, target, 0)) return false;
+        m_nPattern = 0;
+        return true;
+    }
+    if (m_nKind == kKindLamp) return SetLampTest(host, target, 1, kLampOff, 0) != 0;
+    if (m_nKind == kKindLed) return SetTestParameter(host, target, LedStopValue(*m_pScanner)) != 0;
+    return true;
+}
+
+bool CUDlgStartStop::StopAtScanner() {
+    // In standby the scanner has dropped its connection: nothing can reach
+    // it, and the opener's reconnection wakes it.
+    if (m_bStandbyEntered) {
+        SendStop();
+        return true;
+    }
+    if (StopTestRun(*m_pScanner, m_bReserved, [this] { return SendStop(); })) return true;
+    // The scanner may still run the test: the dialog stays running, with
+    // STOP to try again.
+    m_bRunning = 1;
+    UpdateButtons();
+    EnableItem(IDC_BUTTON_STOP, true);
+    FocusTo(IDC_BUTTON_STOP);
+    AfxMessageBox(AppIni().LoadStringEX(IDS_TEST_STOP_REFUSED), MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }
 
 void CUDlgStartStop::OnTimer(UINT_PTR id) {
@@ -430,7 +455,8 @@ void CUDlgStartStop::OnTimer(UINT_PTR id) {
         if (!SetTestParameter(m_pScanner->hostAdapterId, m_pScanner->targetId, m_nLedParameter)) {
             // The scanner stopped taking the cycle: end the run as STOP does.
             OnButtonStop();
-            AfxMessageBox(AppIni().LoadStringEX(IDS_STARTSTOP_COMMAND_FAILED), MB_OK | MB_ICONSTOP);
+            if (!m_bRunning)
+                AfxMessageBox(AppIni().LoadStringEX(IDS_STARTSTOP_COMMAND_FAILED), MB_OK | MB_ICONSTOP);
             return;
         }
         m_nTimerId = SetTimer(kTimerId, kLedMs);
@@ -446,7 +472,11 @@ void CUDlgStartStop::OnTimer(UINT_PTR id) {
 void CUDlgStartStop::WatchTick() {
     CScannerStatus status(m_pScanner);
     if (!status.Read(FALSE, FALSE)) {
-        AbortRun();
+        // A look that failed does not mean the motor has stopped: the run
+        // is stopped as STOP does. The failed read gave the reservation
+        // back, which the stop takes again.
+        Release();
+        OnButtonStop();
         return;
     }
     if (status.scannerState == 0) {
@@ -536,28 +566,15 @@ void CUDlgStartStop::OnCancel() {
     KillTimer(kTimerId);
     m_nTimerId = 0;
     if (m_pScanner) {
-        const BYTE host = m_pScanner->hostAdapterId;
-        const BYTE target = m_pScanner->targetId;
-        if (m_nKind == kKindDisplay && m_nPattern != 0) {
-            m_nPattern = 0;
-            SetTestPattern(host, target, 0);
-        }
         if (m_nKind == kKindSleep) ShowCount();
-        if (m_nKind == kKindLamp) {
-            m_bRunning = 0;
-            SetLampTest(host, target, 1, kLampOff, 0);
-        }
-        if (m_nKind == kKindSleep) {
-            // Closed in a sleep phase the scanner is woken, not left asleep.
-            // In standby it has dropped its connection: nothing can reach
-            // it, and the opener's reconnection wakes it instead.
-            if (m_bRunning && !m_bStandbyEntered) {
-                m_bRunning = 0;
-                SendTestMode();
-            }
-        } else {
-            Release();
-        }
+        // Closed in a sleep phase the scanner is woken, not left asleep. In
+        // standby it has dropped its connection: nothing can reach it, and
+        // the opener's reconnection wakes it instead.
+        const bool stop = (m_nKind == kKindDisplay && m_nPattern != 0) || m_nKind == kKindLamp ||
+                          (m_nKind == kKindSleep && m_bRunning && !m_bStandbyEntered);
+        // A stop refused twice keeps the dialog open and running.
+        if (stop && !StopAtScanner()) return;
+        Release();
     }
     m_bRunning = 0;
     CDialog::OnCancel();

@@ -87,6 +87,13 @@ private:
     // The scanner ended the run or could not be read: the watch ends and
     // the session is released; no command is sent.
     void AbortRun();
+    // The kind's stop sent once: true when the scanner took it.
+    bool SendStop();
+    // The run stopped at the scanner, reserving again after a refusal
+    // (StopTestRun). Refused twice, the run stays on: running, STOP
+    // enabled, and a message says the scanner may still be running. True
+    // when the scanner took the stop.
+    bool StopAtScanner();
     void SleepTick();
     void WatchTick();
     void ShowCount();

@@ -186,6 +186,55 @@ TEST_F(FailureStyles, OperationModeQuietOrReportedByMode) {
     }
 }
 
+// The stop for a caller that must know the mode ended: a refusal counts for
+// the quiet modes too, still without a message, and the scanner is given
+// back as after any refused command; a stop taken is 1 and sends the same
+// bytes as SetOperationMode's.
+TEST_F(FailureStyles, AModeStopThatMustBeKnownCountsTheRefusalOfAQuietMode) {
+    const emu::SenseData kNoError{.key = 0, .asc = 0x24};
+    const struct {
+        const char* name;
+        BYTE mode;
+        BYTE parameter;
+        int optionA;
+        std::optional<emu::SenseData> sense;  // of the CHECK CONDITION the write meets
+        int result;
+        bool message;
+        BYTE byte0;  // the mode byte on the wire
+    } cases[] = {
+        {"double-feed test refused", 9, 0, 0, kRamSense, 0, false, 0x09},
+        {"maintenance refused", 5, 0, 0, kRamSense, 0, false, 0x05},
+        {"0xFF refused", 0xFF, 0, 0, kRamSense, 0, false, 0x3F},
+        {"level measurement refused", 6, 0, 0, kRamSense, 0, false, 0x06},
+        {"memory test refused is reported", 7, 0, 0, kRamSense, 0, true, 0x07},
+        {"double-feed test, sense key 0", 9, 0, 0, kNoError, 1, false, 0x09},
+        {"motor test taken", 20, 0x11, 1, std::nullopt, 1, false, 0x54},
+        {"double-feed test taken", 9, 0, 0, std::nullopt, 1, false, 0x09},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(ReserveScannerWith(0, 0, 0), 1);
+        if (c.sense) scanner->Faults().CheckConditionOn(0xE1, *c.sense, 1);
+        ScriptedMessages messages;
+        if (c.message) messages.Expect(kRamError);
+        ClearWire();
+        EXPECT_EQ(StopOperationMode(0, 0, c.mode, c.parameter, c.optionA, 0), c.result);
+        EXPECT_EQ(messages.shown().size(), c.message ? 1u : 0u);
+        EXPECT_EQ(ScannerReserved, c.result) << "a refusal gives the scanner back";
+        EXPECT_EQ(scanner->ReservedBy().has_value(), c.result == 1);
+        int modeWrites = 0;
+        for (const WireCommand& w : Wire()) {
+            if (w.cdb[0] != 0xE1) continue;
+            ++modeWrites;
+            EXPECT_EQ(w.cdb[2], 0x45);
+            EXPECT_EQ(w.dataOut, (std::vector<BYTE>{c.byte0, c.parameter}));
+        }
+        EXPECT_EQ(modeWrites, 1);
+        ReleaseScanner(0, 0);
+        scanner->Faults().Clear();
+    }
+}
+
 TEST_F(FailureStyles, StartingAModeOnABusyScannerAsksOnceAndSendsNothing) {
     scanner->Faults().Busy();
     ScriptedMessages messages;

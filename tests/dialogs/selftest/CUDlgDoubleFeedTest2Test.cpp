@@ -417,7 +417,9 @@ const FaultCase kFaults[] = {
 class DoubleFeedTestFault : public DoubleFeedTest, public ::testing::WithParamInterface<FaultCase> {};
 
 // A level that cannot be read ends the test as STOP does: the stop command
-// sent while the scanner answers, the timer gone, the scanner released.
+// sent while the scanner answers, the timer gone, the scanner released. A
+// scanner gone takes no stop: the dialog stays running with STOP enabled
+// until one is taken (here once the scanner is back).
 TEST_P(DoubleFeedTestFault, AFailedLevelReadStopsTheTest) {
     const FaultCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Open(57));
@@ -427,6 +429,13 @@ TEST_P(DoubleFeedTestFault, AFailedLevelReadStopsTheTest) {
         EXPECT_TRUE(t.Click(Id(IDC_BUTTON_START)));
         c.arm(*scanner);
         EXPECT_TRUE(t.FireTimer(Dlg::kLevelTimerId));
+        if (c.vanished) {
+            EXPECT_EQ(dlg.m_bRunning, 1);
+            EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_STOP)));
+            EXPECT_FALSE(t.Enabled(IDCANCEL));
+            scanner->Faults().Clear();
+            EXPECT_TRUE(t.Click(Id(IDC_BUTTON_STOP)));
+        }
         EXPECT_EQ(dlg.m_bRunning, 0);
         EXPECT_FALSE(t.IsTimerSet(Dlg::kLevelTimerId));
         EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_START)));

@@ -280,15 +280,16 @@ TEST_F(StartStopDialog, EveryEarlyEndLeavesTheScannerReleased) {
     struct Case {
         const char* name;
         std::function<void(emu::ScannerEmulator&)> midRun;
-        std::size_t boxes;  // what the command layer says of the failed read
+        std::size_t boxes;  // what the command layer says of the failed read and the stop
+        bool vanished;
     };
     const Case cases[] = {
         // A scanner that vanished keeps its reservation in the emulator: the
         // last case's scanner is the one the fixture looks at.
-        {"scanner_vanished", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }, 0},
+        {"scanner_vanished", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }, 3, true},
         {"status_unreadable",
          [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault, 1); },
-         1},
+         1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,15 +302,23 @@ TEST_F(StartStopDialog, EveryEarlyEndLeavesTheScannerReleased) {
             c.midRun(*scanner);
             Tick(t);
             EXPECT_FALSE(t.IsTimerSet(Dlg::kTimerId));
+            if (c.vanished) {
+                // No stop reaches a scanner gone: the dialog stays running
+                // with STOP until one is taken (here once it is back).
+                EXPECT_EQ(dlg.m_bRunning, 1);
+                EXPECT_TRUE(t.Enabled(kStop));
+                EXPECT_FALSE(t.Enabled(IDCANCEL));
+                scanner->Faults().Clear();
+                ASSERT_TRUE(t.Click(kStop));
+            }
             EXPECT_EQ(dlg.m_bRunning, 0);
             EXPECT_EQ(dlg.m_bReserved, 0);
             EXPECT_TRUE(t.Enabled(kStart));
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
-        // The run is given up without a stop command, which would only fail
-        // and be said (again).
+        // A failed look is no end of the run: the motor is told to stop.
         EXPECT_EQ(messages->shown().size() - boxesBefore, c.boxes);
-        EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{{0x93, 0}}));
+        EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{{0x93, 0}, {0x13, 0}}));
         scanner->Faults().Clear();
         scanner->WithRuntime([](emu::DeviceRuntime& r) { r.startStop.runningMode = emu::StartStopTestScript::kNone; });
     }

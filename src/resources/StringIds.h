@@ -800,6 +800,8 @@ constexpr UINT IDS_REPORT_SCANNER_UNREAD = 5550;
 constexpr UINT IDS_SHIPMENT_STEP_PAPER_EXIT = 5551;
 // A setting read back outside the values the scanner keeps: a bad reply.
 constexpr UINT IDS_SETTING_OUT_OF_RANGE = 5590;
+// Cleaning Mode: the leave refused twice.
+constexpr UINT IDS_CLEANING_MODE_NOT_LEFT = 5591;
 
 constexpr UINT AFX_IDP_FAILED_TO_LAUNCH_HELP = 61703;
 

@@ -1,6 +1,7 @@
 // The main window's settings buttons against scanners whose replies go
 // wrong: a value outside its range is a bad reply, so nothing is shown as
-// if the scanner held it and nothing is written back over what it holds.
+// if the scanner held it and nothing is written back over what it holds;
+// a mode the program started is left before the dialog says so.
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ using namespace settings_window;
 
 constexpr BYTE kPaperPage = 0x8A;
 constexpr BYTE kBuzzerPage = 0xA1;
+constexpr BYTE kCleaningPage = 0xAB;
+constexpr BYTE kStatusPage = 0x01;
+constexpr BYTE kReserveUnit = 0x16;
+const Bytes kOn = {1, 0};
+const Bytes kOff = {0, 0};
 
 class SettingsFault : public SettingsWindow {};
 
@@ -87,6 +93,102 @@ TEST_F(SettingsFault, PaperAndBuzzerAtTheTopOfTheirRangeAreShown) {
         });
         EXPECT_TRUE(Writes(wire, kPaperPage).empty());
         EXPECT_TRUE(Writes(wire, kBuzzerPage).empty());
+    }
+}
+
+// The reservations taken before each write of the page, since the write
+// before it.
+std::vector<int> ReservesBeforeWrites(const Wire& wire, BYTE page) {
+    std::vector<int> counts;
+    int reserves = 0;
+    for (const WireCommand& c : wire) {
+        if (c.cdb.empty()) continue;
+        if (c.cdb[0] == kReserveUnit) ++reserves;
+        if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == page) {
+            counts.push_back(reserves);
+            reserves = 0;
+        }
+    }
+    return counts;
+}
+
+// Cleaning Mode: the scanner leaves the mode before the dialog shows itself
+// out of it or closes, through one failed status read and one refused
+// stop; when the stop is refused again the dialog stays in the mode.
+TEST_F(SettingsFault, CleaningModeIsLeftBeforeTheDialogSaysSo) {
+    enum class Step { Tick, Exit, Close };
+    struct Case {
+        const char* name;
+        Step step;
+        int failedStatusReads;
+        int refusedStops;
+        std::vector<Bytes> writes;
+        Bytes held;         // the scanner's mode afterwards
+        bool open;          // the dialog after the step
+        bool inMode;        // Exit enabled, Enter not
+        bool mayStillRun;   // the message that the scanner may still be in the mode
+    };
+    const Case cases[] = {
+        {"status read fails once", Step::Tick, 1, 0, {kOn, kOff}, kOff, false, false, false},
+        {"stop refused once at Exit", Step::Exit, 0, 1, {kOn, kOff, kOff}, kOff, true, false, false},
+        {"stop refused once at Close", Step::Close, 0, 1, {kOn, kOff, kOff}, kOff, false, false, false},
+        {"stop refused once after a failed status read", Step::Tick, 1, 1, {kOn, kOff, kOff}, kOff, false, false,
+         false},
+        {"stop refused twice at Exit", Step::Exit, 0, 2, {kOn, kOff, kOff}, kOn, true, true, true},
+        {"stop refused twice at Close", Step::Close, 0, 2, {kOn, kOff, kOff}, kOn, true, true, true},
+        {"stop refused twice after a failed status read", Step::Tick, 1, 2, {kOn, kOff, kOff}, kOn, true, true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Forget();
+        PowerOn(22);
+        messages->AllowAny(IDOK);
+        const size_t before = messages->shown().size();
+        Bytes heldAfterStep;
+        ClickButton(IDC_BUTTON_CLEANING_MODE, [&](DialogTester& t) {
+            EXPECT_TRUE(t.Click(Id(IDC_BUTTON_ENTER)));
+            ASSERT_EQ(Stored("cleaningmode"), kOn);
+            if (c.failedStatusReads > 0)
+                scanner->Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault, c.failedStatusReads);
+            if (c.refusedStops > 0)
+                scanner->Faults().CheckConditionOnPage(kVendorWrite, kCleaningPage, kHardwareFault, c.refusedStops);
+            switch (c.step) {
+            case Step::Tick: EXPECT_TRUE(t.FireTimer(1)); break;
+            case Step::Exit: EXPECT_TRUE(t.Click(Id(IDC_BUTTON_EXIT))); break;
+            case Step::Close: EXPECT_TRUE(t.Click(IDCANCEL)); break;
+            }
+            heldAfterStep = Stored("cleaningmode");
+            EXPECT_EQ(t.IsOpen(), c.open);
+            if (!t.IsOpen()) return;
+            EXPECT_EQ(t.Enabled(Id(IDC_BUTTON_EXIT)), c.inMode);
+            EXPECT_EQ(t.Enabled(Id(IDC_BUTTON_ENTER)), !c.inMode);
+            if (c.mayStillRun) {
+                EXPECT_TRUE(t.SaveScreenshot(Shot("cleaning_stop_refused")));
+                // The scanner answers again: Exit leaves the mode.
+                scanner->Faults().Clear();
+                EXPECT_TRUE(t.Click(Id(IDC_BUTTON_EXIT)));
+                EXPECT_EQ(Stored("cleaningmode"), kOff);
+                // A dialog whose status read failed ends when the mode is left.
+                EXPECT_EQ(t.IsOpen(), c.step != Step::Tick);
+                if (!t.IsOpen()) return;
+                EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_ENTER)));
+            }
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(heldAfterStep, c.held);
+        std::vector<Bytes> writes = Writes(wire, kCleaningPage);
+        if (c.mayStillRun) writes.resize(c.writes.size());
+        EXPECT_EQ(writes, c.writes);
+        // A refused stop gave the reservation back: the stop sent again is
+        // reserved anew.
+        const std::vector<int> reserves = ReservesBeforeWrites(wire, kCleaningPage);
+        for (size_t i = 2; i < reserves.size(); ++i) EXPECT_GE(reserves[i], 1) << "write " << i;
+        EXPECT_EQ(Stored("cleaningmode"), kOff);
+        bool saidMayRun = false;
+        for (size_t i = before; i < messages->shown().size(); ++i)
+            saidMayRun = saidMayRun || messages->shown()[i].text.find("may still be in cleaning mode") != std::string::npos;
+        EXPECT_EQ(saidMayRun, c.mayStillRun);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SettingsWindowFixture.h"
+#include "dialogs/settings/CDlgCleaningMode.h"
 #include "dialogs/settings/SettingsResource.h"
 
 namespace settings_fault_test {
@@ -154,7 +155,7 @@ TEST_F(SettingsFault, CleaningModeIsLeftBeforeTheDialogSaysSo) {
             if (c.refusedStops > 0)
                 scanner->Faults().CheckConditionOnPage(kVendorWrite, kCleaningPage, kHardwareFault, c.refusedStops);
             switch (c.step) {
-            case Step::Tick: EXPECT_TRUE(t.FireTimer(1)); break;
+            case Step::Tick: EXPECT_TRUE(t.FireTimer(CDlgCleaningMode::kStatusTimer)); break;
             case Step::Exit: EXPECT_TRUE(t.Click(Id(IDC_BUTTON_EXIT))); break;
             case Step::Close: EXPECT_TRUE(t.Click(IDCANCEL)); break;
             }

@@ -17,6 +17,8 @@
 #include "dialogs/settings/CDlgIndividualSetting.h"
 #include "dialogs/settings/CDlgSetPaperSize.h"
 #include "dialogs/settings/CUDlgSetBuzzerSetting.h"
+#include "platform/ui/MessageService.h"
+#include "resources/StringIds.h"
 
 namespace {
 
@@ -35,6 +37,9 @@ constexpr BYTE kBuzzerOn = 1;
 constexpr BYTE kBuzzerLow = 2;
 constexpr BYTE kBuzzerMiddle = 3;
 constexpr BYTE kBuzzerHigh = 4;
+// Paper bytes: 0 Letter, 1 and 2 A4.
+constexpr BYTE kPaperLetter = 0;
+constexpr BYTE kPaperHighest = 2;
 
 // The buzzer dialog's radios for the byte the scanner holds.
 void PresetBuzzer(CUDlgSetBuzzerSetting& dlg, BYTE buzzer, bool volume) {
@@ -47,7 +52,7 @@ void PresetBuzzer(CUDlgSetBuzzerSetting& dlg, BYTE buzzer, bool volume) {
     case kBuzzerOn: break;  // on without a volume: the dialog's own "none chosen"
     case kBuzzerLow: dlg.m_nBuzzer = 0; dlg.m_nVolume = 0; break;
     case kBuzzerHigh: dlg.m_nBuzzer = 0; dlg.m_nVolume = 2; break;
-    default: dlg.m_nBuzzer = 0; dlg.m_nVolume = 1; break;
+    default: dlg.m_nBuzzer = 0; dlg.m_nVolume = 1; break;  // kBuzzerMiddle: the range is checked on reading
     }
 }
 
@@ -66,6 +71,16 @@ BYTE ChosenBuzzer(const CUDlgSetBuzzerSetting& dlg, bool volume) {
 constexpr ModelCodeSet kFastFeedCodes{33, 34};
 constexpr ModelCodeSet kSlowFeedCodes{12, 14, 16, {25, 27}, 32};
 
+// A paper or buzzer byte outside the values the scanner keeps is a bad
+// reply: it is neither shown as a choice nor written back. True when the
+// window refused it.
+bool RefuseOutOfRange(CHarrowfeldDlg& window, bool inRange) {
+    if (inRange) return false;
+    AfxMessageBox(AppIni().LoadStringEX(IDS_SETTING_OUT_OF_RANGE), MB_OK | MB_ICONEXCLAMATION);
+    window.RefreshScannerStatus(0);
+    return true;
+}
+
 }  // namespace
 
 void CHarrowfeldDlg::OnButtonSetDetectPapaerSize() {
@@ -81,6 +96,7 @@ void CHarrowfeldDlg::OnButtonSetDetectPapaerSize() {
             RefreshScannerStatus(0);
             return;
         }
+        if (RefuseOutOfRange(*this, buzzer <= kBuzzerHigh)) return;
         CUDlgSetBuzzerSetting dlg;
         dlg.m_pScanner = &m_scanner;
         PresetBuzzer(dlg, buzzer, volume);
@@ -102,8 +118,9 @@ void CHarrowfeldDlg::OnButtonSetDetectPapaerSize() {
         RefreshScannerStatus(0);
         return;
     }
+    if (RefuseOutOfRange(*this, paper <= kPaperHighest && buzzer <= kBuzzerHigh)) return;
     CDlgSetPaperSize dlg;
-    dlg.m_nPaper = paper == 0 ? 1 : 0;  // 0 is Letter
+    dlg.m_nPaper = paper == kPaperLetter ? 1 : 0;
     dlg.m_nBuzzer = buzzer != kBuzzerOff ? 0 : 1;
     if (dlg.DoModal() != IDOK) return;
     const BYTE paperByte = dlg.m_nPaper == 0 ? 1 : 0;

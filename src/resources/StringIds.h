@@ -803,6 +803,10 @@ constexpr UINT IDS_SHIPMENT_PAPER_SIZE_UNREAD = 5544;
 // The full report ended at a scanner that could not be read.
 constexpr UINT IDS_REPORT_SCANNER_UNREAD = 5550;
 constexpr UINT IDS_SHIPMENT_STEP_PAPER_EXIT = 5551;
+// A setting read back outside the values the scanner keeps: a bad reply.
+constexpr UINT IDS_SETTING_OUT_OF_RANGE = 5590;
+// Cleaning Mode: the leave refused twice.
+constexpr UINT IDS_CLEANING_MODE_NOT_LEFT = 5591;
 
 constexpr UINT AFX_IDP_FAILED_TO_LAUNCH_HELP = 61703;
 

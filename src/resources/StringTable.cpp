@@ -779,6 +779,8 @@ constexpr STRING_RESOURCE kStrings[] = {
     // The report's own text.
     STRING_RESOURCE{IDS_REPORT_SCANNER_UNREAD, nullptr, "The scanner could not be read. The report is incomplete.\r\nFile: %s"},
     STRING_RESOURCE{IDS_SHIPMENT_STEP_PAPER_EXIT, nullptr, "switching the paper exit mode off"},
+    STRING_RESOURCE{IDS_SETTING_OUT_OF_RANGE, nullptr, "The scanner answered with a setting outside the values it can hold.\r\nNothing was written to the scanner. Try again."},
+    STRING_RESOURCE{IDS_CLEANING_MODE_NOT_LEFT, nullptr, "The scanner did not take the command to leave cleaning mode, so it may still be in cleaning mode.\r\nPress Exit to try again."},
     // The framework's own texts: not in the message table, never translated.
     STRING_RESOURCE{61696, nullptr, "Invalid filename."},
     STRING_RESOURCE{61697, nullptr, "Failed to open document."},

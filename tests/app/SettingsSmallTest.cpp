@@ -78,7 +78,7 @@ TEST_F(SettingsSmall, BuzzerOnlyModelsShowAndWriteTheBuzzerByte) {
         // On without a volume: nothing chosen, and OK so counts as on, low.
         {84, 1, -1, 0, {}, 2},
         {84, 4, 0, 2, {IDC_RADIO_BUZZER_OFF}, 0},
-        {85, 9, 0, 1, {}, 3},
+        {85, 3, 0, 1, {}, 3},
         {13, 2, 0, -1, {}, 1},
         {13, 0, 1, -1, {IDC_RADIO_BUZZER_ON}, 1},
         {22, 1, 0, -1, {IDC_RADIO_BUZZER_OFF}, 0},

@@ -136,22 +136,40 @@ void CDlgCleaningMode::OnTimer(UINT_PTR id) {
 void CDlgCleaningMode::OnButtonExit() {
     KillTimer(kStatusTimer);
     UpdateData(TRUE);
-    if (m_bEnded) {
-        StopCleaningMode();
-        EndDialog(0);
-        return;
+    if (!m_bEnded && m_pScanner != nullptr && CheckScannerReady(m_pScanner->hostAdapterId, m_pScanner->targetId)) {
+        // The status is looked at before leaving; a failed read does not
+        // mean the scanner is lost, so the leave goes out all the same.
+        CScannerStatus status(m_pScanner);
+        status.Read(FALSE, TRUE);
     }
-    CScannerStatus status(m_pScanner);
-    if (m_pScanner != nullptr && CheckScannerReady(m_pScanner->hostAdapterId, m_pScanner->targetId) &&
-        status.Read(FALSE, TRUE)) {
-        UpdateCleaningButtons();
-        m_bInMode = FALSE;
-        SwitchCleaningMode(FALSE);
-        UpdateCleaningButtons();
-        FocusWhenNone(IDC_BUTTON_ENTER);
-        return;
-    }
+    if (!LeaveCleaningMode()) return;
+    if (!m_bEnded) return;
     StopCleaningMode();
+    EndDialog(0);
+}
+
+BOOL CDlgCleaningMode::LeaveCleaningMode() {
+    if (!m_bInMode || m_pScanner == nullptr) {
+        StopCleaningMode();
+        return TRUE;
+    }
+    constexpr int kTries = 2;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        if (!m_bReserved) {
+            if (!ReserveScanner(m_pScanner)) continue;
+            m_bReserved = TRUE;
+        }
+        if (SwitchCleaningMode(FALSE)) {
+            m_bInMode = FALSE;
+            UpdateCleaningButtons();
+            FocusWhenNone(IDC_BUTTON_ENTER);
+            return TRUE;
+        }
+    }
+    UpdateCleaningButtons();
+    FocusWhenNone(IDC_BUTTON_EXIT);
+    AfxMessageBox(AppIni().LoadStringEX(IDS_CLEANING_MODE_NOT_LEFT), MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
 }
 
 void CDlgCleaningMode::StopCleaningMode() {
@@ -169,10 +187,7 @@ void CDlgCleaningMode::StopCleaningMode() {
 }
 
 void CDlgCleaningMode::OnCancel() {
-    if (m_bInMode && m_pScanner != nullptr) {
-        m_bInMode = FALSE;
-        SwitchCleaningMode(FALSE);
-    }
+    if (m_bInMode && !LeaveCleaningMode()) return;
     StopCleaningMode();
     CDialog::OnCancel();
 }

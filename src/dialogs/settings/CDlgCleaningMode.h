@@ -3,7 +3,8 @@
 // takes it out again (Exit). While in the mode the dialog holds the
 // scanner's session and watches its status every 500 ms: a scanner that no
 // longer answers, or a cleaning cancelled at the scanner, ends the mode.
-// Closing the dialog always leaves the mode first.
+// Closing the dialog always leaves the mode first: the dialog shows itself
+// out of the mode, or closes, only once the scanner took the leave.
 #include "device/model/CScannerInfo.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
@@ -36,6 +37,11 @@ private:
     // Sends the mode on or off, reserving the scanner for the mode; 0 on
     // failure, with the session ended and the reservation given back.
     int SwitchCleaningMode(BOOL on);
+    // Takes the scanner out of the mode: a refused leave is sent once more
+    // under a new reservation (the refusal gave it back). FALSE when the
+    // scanner refused it again: the dialog stays in the mode with Exit
+    // enabled and says the scanner may still be in it.
+    BOOL LeaveCleaningMode();
     // Leaves the mode without another command: timer, session and
     // reservation end.
     void StopCleaningMode();

@@ -119,7 +119,9 @@ TEST_F(CleaningMode, AScannerThatStopsAnsweringEndsTheDialog) {
     });
     scanner->Faults().Clear();
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(Writes(kCleaningPage), (std::vector<Bytes>{kOn}));
+    // The reads fail, not the leave: the scanner is taken out of the mode
+    // before the dialog ends.
+    EXPECT_EQ(Writes(kCleaningPage), (std::vector<Bytes>{kOn, kOff}));
     ExpectLeftClean();
 }
 

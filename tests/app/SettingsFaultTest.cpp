@@ -1,0 +1,197 @@
+// The main window's settings buttons against scanners whose replies go
+// wrong: a value outside its range is a bad reply, so nothing is shown as
+// if the scanner held it and nothing is written back over what it holds;
+// a mode the program started is left before the dialog says so.
+#include <string>
+#include <vector>
+
+#include "SettingsWindowFixture.h"
+#include "dialogs/settings/CDlgCleaningMode.h"
+#include "dialogs/settings/SettingsResource.h"
+
+namespace settings_fault_test {
+namespace {
+
+using namespace settings_window;
+
+constexpr BYTE kPaperPage = 0x8A;
+constexpr BYTE kBuzzerPage = 0xA1;
+constexpr BYTE kCleaningPage = 0xAB;
+constexpr BYTE kStatusPage = 0x01;
+constexpr BYTE kReserveUnit = 0x16;
+const Bytes kOn = {1, 0};
+const Bytes kOff = {0, 0};
+
+class SettingsFault : public SettingsWindow {};
+
+// Paper Mode / Buzzer Setting on a reply garbled on the way: the scanner
+// holds sound values, the program reads one out of range.
+struct GarbledReply {
+    int model;
+    BYTE page;      // the read that comes back garbled
+    Bytes garbled;  // what the program receives in its place
+};
+
+TEST_F(SettingsFault, PaperAndBuzzerOutOfRangeOpenNoDialogAndWriteNothing) {
+    const GarbledReply cases[] = {
+        // The paper-size models: 0 Letter, 1 and 2 A4; the buzzer 0 to 4.
+        {33, kPaperPage, {3, 0}},
+        {33, kPaperPage, {0xFF, 0}},
+        {33, kBuzzerPage, {5, 0}},
+        {14, kBuzzerPage, {0x80, 0}},
+        // The buzzer-only models, with a volume and without.
+        {84, kBuzzerPage, {5, 0}},
+        {85, kBuzzerPage, {9, 0}},
+        {57, kBuzzerPage, {0xFF, 0}},
+        {13, kBuzzerPage, {7, 0}},
+        {22, kBuzzerPage, {5, 0}},
+    };
+    const Bytes heldPaper = {1, 0};
+    const Bytes heldBuzzer = {1, 0};
+    for (const GarbledReply& c : cases) {
+        SCOPED_TRACE("model " + std::to_string(c.model) + " page " + std::to_string(c.page) + " byte " +
+                     std::to_string(c.garbled[0]));
+        Forget();
+        PowerOn(c.model, {{"detectpaper", heldPaper}, {"buzzer", heldBuzzer}});
+        messages->Expect("outside the values it can hold", IDOK);
+        ClickButton(IDC_BUTTON_SET_DETECT_PAPAER_SIZE, nullptr,
+                    [&] { scanner->Faults().ReplaceReplyOnPage(kVendorRead, c.page, c.garbled, 1); });
+        EXPECT_TRUE(Writes(wire, kPaperPage).empty());
+        EXPECT_TRUE(Writes(wire, kBuzzerPage).empty());
+        EXPECT_EQ(Stored("detectpaper"), heldPaper);
+        EXPECT_EQ(Stored("buzzer"), heldBuzzer);
+    }
+}
+
+// The top of each range still opens the dialog and is shown as held.
+TEST_F(SettingsFault, PaperAndBuzzerAtTheTopOfTheirRangeAreShown) {
+    struct Case {
+        int model;
+        Bytes paper;
+        Bytes buzzer;
+        UINT checkedPaper;   // 0: the buzzer-only dialog
+        UINT checkedBuzzer;
+        UINT checkedVolume;  // 0: no volume group
+    };
+    const Case cases[] = {
+        {33, {2, 0}, {4, 0}, IDC_RADIO_A4, IDC_RADIO_BUZZER_ON, 0},
+        {84, {0, 0}, {4, 0}, 0, IDC_RADIO_BUZZER_ON, IDC_RADIO_BUZZER_LARGE},
+        {13, {0, 0}, {4, 0}, 0, IDC_RADIO_BUZZER_ON, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("model " + std::to_string(c.model));
+        Forget();
+        PowerOn(c.model, {{"detectpaper", c.paper}, {"buzzer", c.buzzer}});
+        ClickButton(IDC_BUTTON_SET_DETECT_PAPAER_SIZE, [&](DialogTester& t) {
+            if (c.checkedPaper != 0) {
+                EXPECT_TRUE(t.Checked(Id(c.checkedPaper)));
+            }
+            EXPECT_TRUE(t.Checked(Id(c.checkedBuzzer)));
+            if (c.checkedVolume != 0) {
+                EXPECT_TRUE(t.Checked(Id(c.checkedVolume)));
+            }
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_TRUE(Writes(wire, kPaperPage).empty());
+        EXPECT_TRUE(Writes(wire, kBuzzerPage).empty());
+    }
+}
+
+// The reservations taken before each write of the page, since the write
+// before it.
+std::vector<int> ReservesBeforeWrites(const Wire& wire, BYTE page) {
+    std::vector<int> counts;
+    int reserves = 0;
+    for (const WireCommand& c : wire) {
+        if (c.cdb.empty()) continue;
+        if (c.cdb[0] == kReserveUnit) ++reserves;
+        if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == page) {
+            counts.push_back(reserves);
+            reserves = 0;
+        }
+    }
+    return counts;
+}
+
+// Cleaning Mode: the scanner leaves the mode before the dialog shows itself
+// out of it or closes, through one failed status read and one refused
+// stop; when the stop is refused again the dialog stays in the mode.
+TEST_F(SettingsFault, CleaningModeIsLeftBeforeTheDialogSaysSo) {
+    enum class Step { Tick, Exit, Close };
+    struct Case {
+        const char* name;
+        Step step;
+        int failedStatusReads;
+        int refusedStops;
+        std::vector<Bytes> writes;
+        Bytes held;         // the scanner's mode afterwards
+        bool open;          // the dialog after the step
+        bool inMode;        // Exit enabled, Enter not
+        bool mayStillRun;   // the message that the scanner may still be in the mode
+    };
+    const Case cases[] = {
+        {"status read fails once", Step::Tick, 1, 0, {kOn, kOff}, kOff, false, false, false},
+        {"stop refused once at Exit", Step::Exit, 0, 1, {kOn, kOff, kOff}, kOff, true, false, false},
+        {"stop refused once at Close", Step::Close, 0, 1, {kOn, kOff, kOff}, kOff, false, false, false},
+        {"stop refused once after a failed status read", Step::Tick, 1, 1, {kOn, kOff, kOff}, kOff, false, false,
+         false},
+        {"stop refused twice at Exit", Step::Exit, 0, 2, {kOn, kOff, kOff}, kOn, true, true, true},
+        {"stop refused twice at Close", Step::Close, 0, 2, {kOn, kOff, kOff}, kOn, true, true, true},
+        {"stop refused twice after a failed status read", Step::Tick, 1, 2, {kOn, kOff, kOff}, kOn, true, true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Forget();
+        PowerOn(22);
+        messages->AllowAny(IDOK);
+        const size_t before = messages->shown().size();
+        Bytes heldAfterStep;
+        ClickButton(IDC_BUTTON_CLEANING_MODE, [&](DialogTester& t) {
+            EXPECT_TRUE(t.Click(Id(IDC_BUTTON_ENTER)));
+            ASSERT_EQ(Stored("cleaningmode"), kOn);
+            if (c.failedStatusReads > 0)
+                scanner->Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault, c.failedStatusReads);
+            if (c.refusedStops > 0)
+                scanner->Faults().CheckConditionOnPage(kVendorWrite, kCleaningPage, kHardwareFault, c.refusedStops);
+            switch (c.step) {
+            case Step::Tick: EXPECT_TRUE(t.FireTimer(CDlgCleaningMode::kStatusTimer)); break;
+            case Step::Exit: EXPECT_TRUE(t.Click(Id(IDC_BUTTON_EXIT))); break;
+            case Step::Close: EXPECT_TRUE(t.Click(IDCANCEL)); break;
+            }
+            heldAfterStep = Stored("cleaningmode");
+            EXPECT_EQ(t.IsOpen(), c.open);
+            if (!t.IsOpen()) return;
+            EXPECT_EQ(t.Enabled(Id(IDC_BUTTON_EXIT)), c.inMode);
+            EXPECT_EQ(t.Enabled(Id(IDC_BUTTON_ENTER)), !c.inMode);
+            if (c.mayStillRun) {
+                EXPECT_TRUE(t.SaveScreenshot(Shot("cleaning_stop_refused")));
+                // The scanner answers again: Exit leaves the mode.
+                scanner->Faults().Clear();
+                EXPECT_TRUE(t.Click(Id(IDC_BUTTON_EXIT)));
+                EXPECT_EQ(Stored("cleaningmode"), kOff);
+                // A dialog whose status read failed ends when the mode is left.
+                EXPECT_EQ(t.IsOpen(), c.step != Step::Tick);
+                if (!t.IsOpen()) return;
+                EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_ENTER)));
+            }
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(heldAfterStep, c.held);
+        std::vector<Bytes> writes = Writes(wire, kCleaningPage);
+        if (c.mayStillRun) writes.resize(c.writes.size());
+        EXPECT_EQ(writes, c.writes);
+        // A refused stop gave the reservation back: the stop sent again is
+        // reserved anew.
+        const std::vector<int> reserves = ReservesBeforeWrites(wire, kCleaningPage);
+        for (size_t i = 2; i < reserves.size(); ++i) EXPECT_GE(reserves[i], 1) << "write " << i;
+        EXPECT_EQ(Stored("cleaningmode"), kOff);
+        bool saidMayRun = false;
+        for (size_t i = before; i < messages->shown().size(); ++i)
+            saidMayRun = saidMayRun || messages->shown()[i].text.find("may still be in cleaning mode") != std::string::npos;
+        EXPECT_EQ(saidMayRun, c.mayStillRun);
+    }
+}
+
+}  // namespace
+}  // namespace settings_fault_test

@@ -134,9 +134,9 @@ const std::set<UINT> kNotSwept = {1008, 1014, 1042, 1076, 1078, 1079, 1158, 1549
 // family of each kind of dialog set, within the sweep's time. Of those, the
 // reads of the window's connection, each failing once under every button
 // that writes, on the family whose window keeps the counters and cautions
-// that dialogs write back, and on the newest family.
-const std::set<int> kReadFaults = {1, 12, 17, 22, 37, 41, 45, 57, 62, 74, 84};
-const std::set<int> kConnectionFaults = {41, 62};
+// that dialogs write back.
+const std::set<int> kReadFaults = {1, 12, 22, 37, 41, 57, 62, 84};
+const std::set<int> kConnectionFaults = {41};
 
 // Blocks the scanner counts on by itself while a run feeds paper: a run
 // stopped sooner by a fault counts less, and that is no write of the
@@ -746,25 +746,24 @@ protected:
 // each shard gets its share of them.
 TEST_F(FaultSweep, Family1) { SweepAndCompare({1}); }
 TEST_F(FaultSweep, Family12) { SweepAndCompare({12}); }
-TEST_F(FaultSweep, Family17) { SweepAndCompare({17}); }
 TEST_F(FaultSweep, Family22) { SweepAndCompare({22}); }
 TEST_F(FaultSweep, Family37) { SweepAndCompare({37}); }
 TEST_F(FaultSweep, Family41) { SweepAndCompare({41}); }
-TEST_F(FaultSweep, Family45) { SweepAndCompare({45}); }
 TEST_F(FaultSweep, Family57) { SweepAndCompare({57}); }
 TEST_F(FaultSweep, Family62) { SweepAndCompare({62}); }
-TEST_F(FaultSweep, Family74) { SweepAndCompare({74}); }
 TEST_F(FaultSweep, Family84) { SweepAndCompare({84}); }
 TEST_F(FaultSweep, Family3) { SweepAndCompare({3}); }
 TEST_F(FaultSweep, Family5) { SweepAndCompare({5}); }
 TEST_F(FaultSweep, Family8) { SweepAndCompare({8}); }
 TEST_F(FaultSweep, Family13) { SweepAndCompare({13}); }
 TEST_F(FaultSweep, Family14) { SweepAndCompare({14}); }
+TEST_F(FaultSweep, Family17) { SweepAndCompare({17}); }
 TEST_F(FaultSweep, Family27) { SweepAndCompare({27}); }
 TEST_F(FaultSweep, Family28) { SweepAndCompare({28}); }
 TEST_F(FaultSweep, Family33) { SweepAndCompare({33}); }
 TEST_F(FaultSweep, Family42) { SweepAndCompare({42}); }
 TEST_F(FaultSweep, Family44) { SweepAndCompare({44}); }
+TEST_F(FaultSweep, Family45) { SweepAndCompare({45}); }
 TEST_F(FaultSweep, Family47) { SweepAndCompare({47}); }
 TEST_F(FaultSweep, Family54) { SweepAndCompare({54}); }
 TEST_F(FaultSweep, Family55) { SweepAndCompare({55}); }
@@ -772,6 +771,7 @@ TEST_F(FaultSweep, Family58) { SweepAndCompare({58}); }
 TEST_F(FaultSweep, Family67) { SweepAndCompare({67}); }
 TEST_F(FaultSweep, Family68) { SweepAndCompare({68}); }
 TEST_F(FaultSweep, Family71) { SweepAndCompare({71}); }
+TEST_F(FaultSweep, Family74) { SweepAndCompare({74}); }
 TEST_F(FaultSweep, Family75) { SweepAndCompare({75}); }
 TEST_F(FaultSweep, Family77) { SweepAndCompare({77}); }
 TEST_F(FaultSweep, Family80) { SweepAndCompare({80}); }

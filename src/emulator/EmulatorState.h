@@ -29,6 +29,8 @@ public:
     const std::string& SaveError() const { return m_saveError; }
 
     std::optional<std::vector<std::uint8_t>> Get(const std::string& name) const;
+    // Every block held, by name: a snapshot to compare a later one with.
+    const std::map<std::string, std::vector<std::uint8_t>>& Blocks() const { return m_blocks; }
     // Copies `out.size()` bytes of a block, from `offset`, straight into
     // `out` (no copy of the whole block). False, with `out` untouched, when
     // there is no such block, when it is not `blockSize` bytes long, or when

@@ -96,6 +96,21 @@ std::optional<std::vector<std::uint8_t>> ScannerEmulator::StoredBlock(const std:
     return m_state.Get(name);
 }
 
+std::map<std::string, std::vector<std::uint8_t>> ScannerEmulator::StoredBlocks() const {
+    std::lock_guard lock(m_mutex);
+    return m_state.Blocks();
+}
+
+std::size_t ScannerEmulator::UnreservedCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_unreservedCount;
+}
+
+std::vector<std::vector<std::uint8_t>> ScannerEmulator::UnreservedCommands() const {
+    std::lock_guard lock(m_mutex);
+    return {m_unreserved.begin(), m_unreserved.end()};
+}
+
 CommandOutcome ScannerEmulator::Execute(Initiator initiator, std::span<const std::uint8_t> cdb,
                                         DataDirection direction, std::span<std::uint8_t> data) {
     const std::uint8_t opcode = cdb.empty() ? 0xFF : cdb[0];
@@ -127,6 +142,11 @@ CommandOutcome ScannerEmulator::Execute(Initiator initiator, std::span<const std
             // Sense data lives until the initiator's next command.
             m_sense.erase(initiator);
             const bool exempt = opcode == kOpInquiry || opcode == kOpReleaseUnit;
+            if (!m_reservedBy && !exempt && opcode != kOpTestUnitReady && opcode != kOpReserveUnit) {
+                ++m_unreservedCount;
+                m_unreserved.emplace_back(cdb.begin(), cdb.end());
+                if (m_unreserved.size() > kUnreservedKept) m_unreserved.pop_front();
+            }
             if (m_reservedBy && *m_reservedBy != initiator && !exempt) {
                 outcome.status = kStatusReservationConflict;
             } else if (decision.busy) {

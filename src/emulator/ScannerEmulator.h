@@ -7,7 +7,9 @@
 //
 // Thread-safe: commands may come from any thread; faults may be injected
 // while a command runs.
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "emulator/DeviceRuntime.h"
 #include "emulator/EmulatorState.h"
@@ -74,6 +77,16 @@ public:
     // Stored settings (for tests and later pages). Block names are the
     // vendor pages' own.
     std::optional<std::vector<std::uint8_t>> StoredBlock(const std::string& name) const;
+    // A copy of every stored block, by name.
+    std::map<std::string, std::vector<std::uint8_t>> StoredBlocks() const;
+    // How many commands came while no initiator held the reservation, and
+    // the command blocks of the last kUnreservedKept of them, oldest first:
+    // every command but TEST UNIT READY, INQUIRY, REQUEST SENSE, RESERVE and
+    // RELEASE, which need none, counted whether answered GOOD or not (the
+    // scanner itself does not refuse them).
+    static constexpr std::size_t kUnreservedKept = 64;
+    std::size_t UnreservedCount() const;
+    std::vector<std::vector<std::uint8_t>> UnreservedCommands() const;
     const std::string& StateLoadError() const { return m_state.LoadError(); }
 
     // What the scanner holds while powered (operation mode and runs, image
@@ -101,6 +114,8 @@ private:
     Initiator m_nextInitiator = 1;
     std::map<Initiator, SenseData> m_sense;  // pending sense per initiator
     std::optional<Initiator> m_reservedBy;
+    std::size_t m_unreservedCount = 0;
+    std::deque<std::vector<std::uint8_t>> m_unreserved;
 };
 
 }  // namespace emu

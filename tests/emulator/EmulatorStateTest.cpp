@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "support/TempDir.h"
 
 namespace emulator_state_test {
@@ -23,6 +27,8 @@ TEST(EmulatorStateTest, BlocksSurviveInTheFile) {
     EXPECT_EQ(again.Get("usbid"), (Bytes{0x10, 0x20}));
     EXPECT_EQ(again.Get("empty"), Bytes{});
     EXPECT_FALSE(again.Get("other").has_value());
+    const std::map<std::string, Bytes> all = {{"empty", {}}, {"usbid", {0x10, 0x20}}};
+    EXPECT_EQ(again.Blocks(), all);
     EXPECT_EQ(dir.Read("s.state"), "HarrowfeldEmulatorState 1\nempty \nusbid 1020\n");
 }
 

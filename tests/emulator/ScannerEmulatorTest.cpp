@@ -149,6 +149,55 @@ TEST_F(EmulatorTest, ReservationMakesOtherInitiatorsConflict) {
     EXPECT_EQ(Run(a, kTur).status, emu::kStatusGood);
 }
 
+TEST_F(EmulatorTest, CommandsCarriedOutWithoutTheReservationAreCounted) {
+    const Bytes kRead = VendorCdb(0xE0, 0x01, 12);
+    const Bytes kSense = RequestSenseCdb(18);
+    const struct {
+        const char* name;
+        bool reserved;  // `a` holds the reservation when the command comes
+        Bytes cdb;
+        DataDirection direction;
+        bool counted;
+    } rows[] = {
+        {"a read", false, kRead, DataDirection::In, true},
+        {"a read, reserved", true, kRead, DataDirection::In, false},
+        {"a refused read", false, VendorCdb(0xE0, 0xFE, 12), DataDirection::In, true},
+        {"TEST UNIT READY", false, kTur, DataDirection::None, false},
+        {"INQUIRY", false, kInquiry, DataDirection::In, false},
+        {"REQUEST SENSE", false, kSense, DataDirection::In, false},
+        {"RELEASE", false, kRelease, DataDirection::None, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.reserved) {
+            ASSERT_EQ(Run(a, kReserve).status, emu::kStatusGood);
+        }
+        const std::size_t before = scanner->UnreservedCount();
+        Bytes data(96);
+        Run(a, row.cdb, row.direction, &data);
+        EXPECT_EQ(scanner->UnreservedCount() - before, row.counted ? 1u : 0u);
+        if (row.counted) {
+            EXPECT_EQ(scanner->UnreservedCommands().back(), row.cdb);
+        }
+        ASSERT_EQ(Run(a, kRelease).status, emu::kStatusGood);
+    }
+    // RESERVE itself needs none; the command after it is the holder's.
+    const std::size_t before = scanner->UnreservedCount();
+    ASSERT_EQ(Run(b, kReserve).status, emu::kStatusGood);
+    Bytes data(12);
+    EXPECT_EQ(Run(b, kRead, DataDirection::In, &data).status, emu::kStatusGood);
+    EXPECT_EQ(scanner->UnreservedCount(), before);
+    // Only the latest command blocks are kept; the count goes on.
+    ASSERT_EQ(Run(b, kRelease).status, emu::kStatusGood);
+    for (std::size_t i = 0; i < ScannerEmulator::kUnreservedKept + 3; ++i)
+        Run(a, VendorCdb(0xE0, 0x01, static_cast<std::uint32_t>(i + 1)), DataDirection::In, &data);
+    EXPECT_EQ(scanner->UnreservedCount(), before + ScannerEmulator::kUnreservedKept + 3);
+    const auto kept = scanner->UnreservedCommands();
+    ASSERT_EQ(kept.size(), ScannerEmulator::kUnreservedKept);
+    EXPECT_EQ(kept.front(), VendorCdb(0xE0, 0x01, 4));
+    EXPECT_EQ(kept.back(), VendorCdb(0xE0, 0x01, ScannerEmulator::kUnreservedKept + 3));
+}
+
 TEST_F(EmulatorTest, SenseBelongsToItsInitiatorAndLastsOneCommand) {
     scanner->Faults().CheckConditionNext(1, {.key = 3, .asc = 0x3A, .ascq = 0});
     EXPECT_EQ(Run(a, kTur).status, emu::kStatusCheckCondition);

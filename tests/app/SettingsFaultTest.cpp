@@ -185,6 +185,10 @@ TEST_F(SettingsFault, CleaningModeIsLeftBeforeTheDialogSaysSo) {
         // reserved anew.
         const std::vector<int> reserves = ReservesBeforeWrites(wire, kCleaningPage);
         for (size_t i = 2; i < reserves.size(); ++i) EXPECT_GE(reserves[i], 1) << "write " << i;
+        // So did the failed status read: the leave after it is reserved anew.
+        if (c.failedStatusReads > 0 && reserves.size() > 1) {
+            EXPECT_GE(reserves[1], 1) << "the leave after a failed status read";
+        }
         EXPECT_EQ(Stored("cleaningmode"), kOff);
         bool saidMayRun = false;
         for (size_t i = before; i < messages->shown().size(); ++i)

@@ -121,6 +121,8 @@ void CDlgCleaningMode::OnTimer(UINT_PTR id) {
     KillTimer(kStatusTimer);
     CScannerStatus status(m_pScanner);
     if (!status.Read(FALSE, TRUE)) {
+        // The failed read gave the reservation back: the leave reserves anew.
+        m_bReserved = FALSE;
         m_bEnded = TRUE;
         OnButtonExit();
         return;
@@ -140,7 +142,7 @@ void CDlgCleaningMode::OnButtonExit() {
         // The status is looked at before leaving; a failed read does not
         // mean the scanner is lost, so the leave goes out all the same.
         CScannerStatus status(m_pScanner);
-        status.Read(FALSE, TRUE);
+        if (!status.Read(FALSE, TRUE)) m_bReserved = FALSE;  // given back with the failed read
     }
     if (!LeaveCleaningMode()) return;
     if (!m_bEnded) return;

@@ -10,6 +10,8 @@
 #include "device/model/ModelCodeSet.h"
 #include "dialogs/settings/CUDlgRollerMaintenance.h"
 #include "dialogs/settings/CUDlgWarning.h"
+#include "platform/ui/MessageService.h"
+#include "resources/StringIds.h"
 
 namespace {
 
@@ -25,6 +27,16 @@ bool HasPaperFeedRow(const CScannerInfo& scanner) {
 
 void CHarrowfeldDlg::OnButtonWarnCnt() {
     ScopedPollStop poll(*this, IDC_BUTTON_WARNCNT);
+    // The cautions handed to the dialogs and written back after OK are the
+    // scanner's: where the window's read of the roller page failed (as it
+    // connected, or at a poll) it is read again now, or nothing is written.
+    if (!m_counter.RollersRead()) {
+        if (!m_counter.ReadRollerCounters(TRUE)) {
+            AfxMessageBox(Text(IDS_ROLLER_CAUTIONS_UNREAD), MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        m_counter.UpdateSecondReplaceCounter();
+    }
     if (m_scanner.hasAfterRollerCounters || m_scanner.IsOemVariantForBrandMode()) {
         RunRollerMaintenance();
         return;

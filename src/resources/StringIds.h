@@ -800,6 +800,8 @@ constexpr UINT IDS_USBID_NOT_READ = 5542;
 constexpr UINT IDS_USBID_HELD = 5543;
 // Initialize for shipping: the paper size neither read nor chosen.
 constexpr UINT IDS_SHIPMENT_PAPER_SIZE_UNREAD = 5544;
+// The roller cautions a write would carry could not be read: nothing is written.
+constexpr UINT IDS_ROLLER_CAUTIONS_UNREAD = 5545;
 // The full report ended at a scanner that could not be read.
 constexpr UINT IDS_REPORT_SCANNER_UNREAD = 5550;
 constexpr UINT IDS_SHIPMENT_STEP_PAPER_EXIT = 5551;

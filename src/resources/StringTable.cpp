@@ -776,6 +776,8 @@ constexpr STRING_RESOURCE kStrings[] = {
     STRING_RESOURCE{IDS_USBID_NOT_READ, nullptr, "The USB ID could not be read from the scanner, so whether it holds one is not known.\r\nNothing was written to the scanner."},
     STRING_RESOURCE{IDS_USBID_HELD, nullptr, "The scanner already holds the USB ID shown.\r\nNothing was written to the scanner."},
     STRING_RESOURCE{IDS_SHIPMENT_PAPER_SIZE_UNREAD, nullptr, "The paper size could not be read from the scanner.\r\nChoose A4 or Letter, then initialize again. Nothing was written to the scanner."},
+    // The caution setting's own text.
+    STRING_RESOURCE{IDS_ROLLER_CAUTIONS_UNREAD, nullptr, "The roller cautions could not be read from the scanner.\r\nNothing was written to the scanner."},
     // The report's own text.
     STRING_RESOURCE{IDS_REPORT_SCANNER_UNREAD, nullptr, "The scanner could not be read. The report is incomplete.\r\nFile: %s"},
     STRING_RESOURCE{IDS_SHIPMENT_STEP_PAPER_EXIT, nullptr, "switching the paper exit mode off"},

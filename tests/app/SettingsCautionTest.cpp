@@ -348,6 +348,89 @@ TEST_F(SettingsCaution, TheCautionDialogOfAnOemScannerKeepsThePaperFeedCaution) 
     EXPECT_EQ(Get32(Stored("rollers"), 8), 300000u);
 }
 
+// The window's roller read fails as it connects (every read of the page
+// until the click): the cautions it hands on were never read. The caution
+// write after OK carries the cautions the scanner holds (clean 100000,
+// replace 200000, paper feed 300000), read again at the click; when that
+// read fails too, no dialog opens, nothing is written and a message says
+// why. Codes 43 and 41 under the maker's name and 37 go through the
+// maintenance dialog (which writes once itself), 41 under the partner's
+// name through the caution dialog alone.
+TEST_F(SettingsCaution, ARollerReadThatFailedAtConnectionIsReadAgainBeforeTheCautionWrite) {
+    constexpr BYTE kRollerReadPage = 0x9C;
+    const Bytes held = {0x00, 0x01, 0x86, 0xA0, 0x00, 0x03, 0x0D, 0x40, 0x00, 0x04, 0x93, 0xE0};
+    const Bytes cautionBlock = {kVendorWrite, 0, kRollerWritePage, 0, 0, 0, 0, 0, 12, 0};
+    using Script = DialogTester::Script;
+    const auto maintenance = [](const char* shot, bool paperFeedRow) -> Script {
+        return [=](DialogTester& d) {
+            d.Pump();
+            ASSERT_NE(dynamic_cast<CUDlgRollerMaintenance*>(&d.Window()), nullptr);
+            EXPECT_EQ(d.Text(IDC_EDIT_CLEANCYCLE), "100000");
+            EXPECT_EQ(d.Visible(IDC_EDIT_REPLACECYCLE6), paperFeedRow);
+            if (paperFeedRow) {
+                EXPECT_EQ(d.Text(IDC_EDIT_REPLACECYCLE6), "300000");
+            }
+            EXPECT_TRUE(d.SaveScreenshot(settings_window::Shot(shot)));
+            EXPECT_TRUE(d.Click(IDOK));
+        };
+    };
+    const Script caution = [](DialogTester& d) {
+        ASSERT_NE(dynamic_cast<CUDlgWarning*>(&d.Window()), nullptr);
+        EXPECT_EQ(d.Text(IDC_EDIT_CLEANCYCLE), "100000");
+        EXPECT_EQ(d.Text(IDC_EDIT_REPLACECYCLE), "200000");
+        EXPECT_TRUE(d.SaveScreenshot(settings_window::Shot("caution_read_again_m41_partner")));
+        EXPECT_TRUE(d.Click(IDOK));
+        if (d.IsOpen()) {
+            EXPECT_TRUE(d.Click(IDCANCEL));
+        }
+    };
+    struct Row {
+        const char* name;
+        emu::ModelProfile profile;  // a partner's product is opened in the partners' brand mode
+        bool readFailsAtClick;      // the read at the click fails as well
+        Script dialog;          // none when nothing may open
+        std::vector<Bytes> writes;
+    };
+    const emu::ModelProfile m43 = ProfileAs(43, 37);
+    const emu::ModelProfile m41 = ProfileAs(41, 37);
+    const emu::ModelProfile m41Partner = *emu::ModelProfile::FindByModelCode(41);
+    const emu::ModelProfile m37 = *emu::ModelProfile::FindByModelCode(37);
+    const std::vector<Row> rows = {
+        {"code 43", m43, false, maintenance("caution_read_again_m43", false), {held, held}},
+        {"code 41, maker's name", m41, false, maintenance("caution_read_again_m41", false), {held, held}},
+        {"code 41, partner's name", m41Partner, false, caution, {held}},
+        {"code 37", m37, false, maintenance("caution_read_again_m37", true), {held, held}},
+        {"code 43, read fails again", m43, true, nullptr, {}},
+        {"code 41 maker's name, read fails again", m41, true, nullptr, {}},
+        {"code 41 partner's name, read fails again", m41Partner, true, nullptr, {}},
+        {"code 37, read fails again", m37, true, nullptr, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteDorvik(DriverOf(row.profile).vendorDescription.empty() ? "" : "OEM=1\n");
+        Forget();
+        PowerOn(row.profile, {{"rollers", Rollers(100000, 200000, 300000)}, {"counters", Be32s({1000, 0, 5, 6, 7})}});
+        if (row.readFailsAtClick) messages->Expect("roller cautions could not be read");
+        ClickButton(
+            IDC_BUTTON_WARNCNT, row.dialog,
+            [&] {
+                if (!row.readFailsAtClick) scanner->Faults().Clear();
+            },
+            [&](CHarrowfeldDlg&) {
+                scanner->Faults().CheckConditionOnPage(settings_window::kVendorRead, kRollerReadPage,
+                                                       settings_window::kHardwareFault);
+            });
+        EXPECT_EQ(settings_window::Writes(wire, kRollerWritePage), row.writes);
+        std::vector<Bytes> blocks;
+        for (const WireCommand& c : wire)
+            if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == kRollerWritePage) blocks.push_back(c.cdb);
+        EXPECT_EQ(blocks, std::vector<Bytes>(row.writes.size(), cautionBlock));
+        EXPECT_EQ(Get32(Stored("rollers"), 0), 100000u);
+        EXPECT_EQ(Get32(Stored("rollers"), 4), 200000u);
+        EXPECT_EQ(Get32(Stored("rollers"), 8), 300000u);
+    }
+}
+
 // The roller fields keep the cautions they showed before the maintenance
 // dialog until the next "&Update Counters"; the paper-feed field is the
 // window's only on codes 37 and 38.

@@ -46,12 +46,16 @@ bool CScannerCounters::IsValid() const { return m_pInfo && m_pInfo->valid; }
 
 BYTE CScannerCounters::ModelCode() const { return m_pInfo ? m_pInfo->modelCode : 0; }
 
-void CScannerCounters::Bind(CScannerInfo* info) { m_pInfo = info; }
+void CScannerCounters::Bind(CScannerInfo* info) {
+    m_pInfo = info;
+    m_bRollersRead = FALSE;
+}
 
 BOOL CScannerCounters::Attach(CScannerInfo* info, BOOL quiet) {
     Bind(info);
     const BOOL read = Read(quiet);
-    UpdateSecondReplaceCounter();
+    // A roller page that was not read says nothing of the third counter.
+    if (m_bRollersRead) UpdateSecondReplaceCounter();
     return read;
 }
 
@@ -86,6 +90,7 @@ BOOL CScannerCounters::ReadCounterPage(BOOL quiet) {
 }
 
 BOOL CScannerCounters::ReadRollerCounters(BOOL quiet) {
+    m_bRollersRead = FALSE;
     if (!m_pInfo) return 0;
     const BYTE host = m_pInfo->hostAdapterId;
     const BYTE target = m_pInfo->targetId;
@@ -93,6 +98,7 @@ BOOL CScannerCounters::ReadRollerCounters(BOOL quiet) {
     ROLLER_COUNTERS rollers{};
     switch (GetRollerPageLayout()) {
     case RollerPageLayout::None:
+        m_bRollersRead = TRUE;
         return 1;
     case RollerPageLayout::WithFlags:
         if (!GetRollerCountersWithFlags(host, target, &rollers, q) || !PageCame(RollerPageLength())) return 0;
@@ -117,6 +123,7 @@ BOOL CScannerCounters::ReadRollerCounters(BOOL quiet) {
     afterReplaceCount = rollers.replaceCount;
     cleanCaution = rollers.cleaningCycle;
     replaceCaution = rollers.replacementCycle;
+    m_bRollersRead = TRUE;
     return 1;
 }
 

@@ -60,6 +60,10 @@ public:
     // other failed.
     BOOL ReadCounterPage(BOOL quiet);
     BOOL ReadRollerCounters(BOOL quiet);
+    // The roller values are the scanner's: the last read of the roller page
+    // since Bind came whole. A caller that writes them back reads the page
+    // again first when not.
+    BOOL RollersRead() const { return m_bRollersRead; }
     void ResetCleanRoller(BOOL confirm, int* reserved);
     void ResetReplaceRoller(BOOL confirm, int* reserved);
     void ResetPaperFeedRoller(int* reserved);
@@ -73,7 +77,8 @@ public:
     // Binds the record to the scanner information (the first step of Attach).
     void Bind(CScannerInfo* info);
     // Attach's last step: codes 37 and 38 without a paper-feed caution have
-    // no third roller counter.
+    // no third roller counter (Attach leaves the flag when the roller page
+    // was not read).
     void UpdateSecondReplaceCounter();
 
     // The counter page: 20 bytes (system and flatbed counter) for the models
@@ -119,6 +124,7 @@ public:
     std::string FormatWarningSwitch(DWORD warningOff, const StringLoader& load) const;
 
 private:
+    BOOL m_bRollersRead = FALSE;
     void ResetRoller(BYTE mask, DWORD& counter, UINT promptId, BOOL confirm, int* reserved);
     bool IsValid() const;
     BYTE ModelCode() const;

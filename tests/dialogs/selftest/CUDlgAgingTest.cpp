@@ -42,6 +42,8 @@ constexpr BYTE kTestConditionPage = 0x42;
 using test_dlg::kTestUnitReady;
 const Bytes kStartTest{0x84, 0};
 const Bytes kStopTest{0x04, 0};
+// The command block of every operation-mode write (two bytes).
+const Bytes kModeCdb{0xE1, 0, 0x45, 0, 0, 0, 0, 0, 2, 0};
 using test_dlg::kHardwareFault;
 const emu::SenseData kNotReady{.key = 0x02, .asc = 0x04};
 
@@ -607,8 +609,10 @@ TEST_F(AgingDialog, ARunIsStoppedAtTheScannerWhateverEndsTheWatch) {
             if (w.cdb.empty()) continue;
             if (w.cdb[0] == test_dlg::kReserveUnit) seen.push_back("RESERVE");
             if (w.cdb[0] == test_dlg::kReleaseUnit) seen.push_back("RELEASE");
-            if (w.cdb[0] == kVendorWrite && w.cdb.size() > 2 && w.cdb[2] == kModePage)
-                seen.push_back(w.dataOut == kStopTest ? "stop" : w.dataOut == kStartTest ? "start" : "mode?");
+            if (w.cdb[0] == kVendorWrite && w.cdb.size() > 2 && w.cdb[2] == kModePage) {
+                const bool block = w.cdb == kModeCdb;
+                seen.push_back(block && w.dataOut == kStopTest ? "stop" : block && w.dataOut == kStartTest ? "start" : "mode?");
+            }
         }
         return seen;
     };
@@ -791,6 +795,11 @@ TEST_F(AgingDialog, APauseTheScannerRefusesIsSentAgain) {
             scanner->Faults().CheckConditionOnPage(kVendorWrite, kModePage, kHardwareFault, row.refusals);
             EXPECT_TRUE(t.FireTimer(Dlg::kCycleTimerId));
             EXPECT_EQ(Writes(kModePage), row.modeWrites);
+            for (const WireCommand& w : WireLog::Get().Commands()) {
+                if (w.cdb.size() > 2 && w.cdb[0] == kVendorWrite && w.cdb[2] == kModePage) {
+                    EXPECT_EQ(w.cdb, kModeCdb);
+                }
+            }
             scanner->WithRuntime([&](emu::DeviceRuntime& r) { EXPECT_EQ(r.modes.TestRunning(), !paused); });
             EXPECT_EQ(scanner->ReservedBy().has_value(), paused);
             EXPECT_EQ(dlg.IsReserved() != 0, paused);

@@ -844,19 +844,50 @@ TEST_F(AgingDialog, FlatbedTestStopsAtTheScanLimit) {
 }
 
 // Without the engineering flag STOP also writes the conditions once more
-// with no test mode, so the scanner does not start one on its own later.
+// with no test mode, so the scanner does not start one on its own later;
+// the write goes out while the scanner is still held, also after a stop
+// that was refused once and sent again reserved anew.
 TEST_F(AgingDialog, StopWithoutEngineeringClearsTheTestMode) {
-    Open(22, 100);
-    Run(0, [&](Dlg&, DialogTester& t) {
-        ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTSTART)));
-        Tick(t);
-        ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTEND)));
-        EXPECT_TRUE(t.Click(IDCANCEL));
-    });
-    const std::vector<Bytes> writes = Writes(kTestConditionPage);
-    ASSERT_EQ(writes.size(), 2u);
-    EXPECT_EQ(writes[0][1], 1);  // the feed test
-    EXPECT_EQ(writes[1][1], 0);  // none
+    struct Row {
+        const char* name;
+        int stopRefusals;
+        std::vector<std::string> wire;  // from STOP on
+    };
+    const std::vector<Row> rows = {
+        {"stop taken", 0, {"stop", "conditions", "RELEASE"}},
+        {"stop refused once", 1, {"stop", "RELEASE", "RESERVE", "stop", "conditions", "RELEASE"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Open(22, 100);
+        messages->AllowAny(IDOK);
+        std::vector<std::string> seen;
+        Run(0, [&](Dlg&, DialogTester& t) {
+            ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTSTART)));
+            Tick(t);
+            if (row.stopRefusals > 0)
+                scanner->Faults().CheckConditionOnPage(kVendorWrite, kModePage, kHardwareFault, row.stopRefusals);
+            const size_t from = WireLog::Get().Commands().size();
+            ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTEND)));
+            const std::vector<WireCommand> wire = WireLog::Get().Commands();
+            for (size_t i = from; i < wire.size(); ++i) {
+                const WireCommand& w = wire[i];
+                if (w.cdb.empty()) continue;
+                if (w.cdb[0] == test_dlg::kReserveUnit) seen.push_back("RESERVE");
+                if (w.cdb[0] == test_dlg::kReleaseUnit) seen.push_back("RELEASE");
+                if (w.cdb[0] == kVendorWrite && w.cdb.size() > 2 && w.cdb[2] == kModePage)
+                    seen.push_back(w.dataOut == kStopTest ? "stop" : "mode?");
+                if (w.cdb[0] == kVendorWrite && w.cdb.size() > 2 && w.cdb[2] == kTestConditionPage)
+                    seen.push_back("conditions");
+            }
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(seen, row.wire);
+        const std::vector<Bytes> writes = Writes(kTestConditionPage);
+        ASSERT_EQ(writes.size(), 2u);
+        EXPECT_EQ(writes[0][1], 1);  // the feed test
+        EXPECT_EQ(writes[1][1], 0);  // none
+    }
 }
 
 TEST_F(AgingDialog, SpinsStepByTensAndStayInRange) {

@@ -25,6 +25,8 @@ endfunction()
 # more than most tests themselves (the sanitizers' and Qt's start-up), while
 # shards still spread a program's tests over the cores. A test's program and
 # name stand in its output; to run one, pass --gtest_filter to the program.
+# A program whose tests each take long (TESTS_PER_SHARD) runs fewer to a
+# shard, so that no shard nears the time-out.
 #
 # GoogleTest's headers are parsed once for all test programs (the
 # precompiled header of hf_test_pch, tests/support). A test file's own code
@@ -41,7 +43,10 @@ endfunction()
 # a base of internal linkage: so it is, on purpose.
 set(HF_TESTS_PER_SHARD 8)
 function(hf_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "TESTS_PER_SHARD" "SOURCES;LIBS" ${ARGN})
+  if(NOT A_TESTS_PER_SHARD)
+    set(A_TESTS_PER_SHARD ${HF_TESTS_PER_SHARD})
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_LIBS} hf_testsupport GTest::gtest GTest::gmock)
@@ -54,7 +59,7 @@ function(hf_test name)
     list(LENGTH found count)
     math(EXPR tests "${tests} + ${count}")
   endforeach()
-  math(EXPR shards "(${tests} + ${HF_TESTS_PER_SHARD} - 1) / ${HF_TESTS_PER_SHARD}")
+  math(EXPR shards "(${tests} + ${A_TESTS_PER_SHARD} - 1) / ${A_TESTS_PER_SHARD}")
   if(shards LESS 1)
     set(shards 1)
   endif()

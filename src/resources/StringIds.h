@@ -779,6 +779,8 @@ constexpr UINT IDS_FB_SCANNER_NOT_RESELECTED = 5452;
 constexpr UINT IDS_FB_SLEEP_TEST_NOT_STOPPED = 5453;
 // The scanner's own memory or ionizer test did not end in time.
 constexpr UINT IDS_SELFTEST_TIMED_OUT = 5445;
+// The scanner's own test did not take its stop, sent twice: it is sent again.
+constexpr UINT IDS_SELFTEST_STOP_REFUSED = 5446;
 // Initialize for shipping: the step at which the sequence stopped.
 constexpr UINT IDS_SHIPMENT_STOPPED_AT = 5530;
 constexpr UINT IDS_SHIPMENT_STEP_PREREAD = 5531;

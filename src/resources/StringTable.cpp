@@ -754,6 +754,7 @@ constexpr STRING_RESOURCE kStrings[] = {
     STRING_RESOURCE{IDS_WIFI_TEST_TIMED_OUT, nullptr, "The scanner did not finish the wireless test in time."},
     // The scanner's own self-tests' texts.
     STRING_RESOURCE{IDS_SELFTEST_TIMED_OUT, nullptr, "The scanner did not finish the test in time.\r\nThe test was stopped."},
+    STRING_RESOURCE{IDS_SELFTEST_STOP_REFUSED, nullptr, "The scanner did not take the stop command, sent twice: the scanner may still be running the test.\r\nThe stop is sent again every second."},
     // The flatbed option unit tests' own texts.
     STRING_RESOURCE{IDS_FB_FOLDER_UNUSABLE, nullptr, "The folder cannot be used to save images.\r\nEnter a folder name without \\ * ? \" < > : whose parent folder exists."},
     STRING_RESOURCE{IDS_FB_SLEEP_TEST_REFUSED, nullptr, "The flatbed option unit did not start the sleep test."},

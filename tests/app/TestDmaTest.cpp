@@ -18,6 +18,7 @@
 #include "dialogs/selftest/CUDlgWifiTx.h"
 #include "dialogs/selftest/TestResource.h"
 #include "dialogs/selftest/WirelessTestSteps.h"
+#include "emulator/FaultInjector.h"
 
 namespace test_dma_test {
 namespace {
@@ -134,6 +135,76 @@ TEST_F(TestDma, TheShadingCheckButtonSearchesTheSignalOnWirelessModels) {
         Close(t);
     });
     EXPECT_TRUE(opened);
+}
+
+// The transmitter test opened from the DMA button: a mode-off the scanner
+// refuses at STOP is sent again once the scanner is reserved again, and
+// the test ends; refused twice, the dialog stays running with STOP enabled
+// and says the scanner may still be running, and STOP again ends it. The
+// scanner ends released, out of the test mode.
+TEST_F(TestDma, TheTransmitterTestIsSwitchedOffBeforeTheDialogShowsItStopped) {
+    constexpr BYTE kVendorWrite = 0xE1;
+    constexpr BYTE kReserveUnit = 0x16;
+    constexpr BYTE kModePage = 0x45;
+    constexpr int kStart = static_cast<int>(IDC_BUTTON_START);
+    constexpr int kStop = static_cast<int>(IDC_BUTTON_STOP);
+    const std::vector<BYTE> modeOff{kWifiModeTransmit, 0x00};
+    const auto transmitting = [&] {
+        bool on = false;
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) { on = r.modes.Mode() == kWifiModeTransmit && r.modes.Started(); });
+        return on;
+    };
+    for (const int refusals : {1, 2}) {
+        SCOPED_TRACE("refused " + std::to_string(refusals));
+        Attach(74);
+        messages->AllowAny(IDOK);
+        const size_t boxesBefore = messages->shown().size();
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            t.Pump();
+            DialogTester::OnNextModal([&](DialogTester& d) {
+                ASSERT_TRUE(dynamic_cast<CUDlgWifiTx*>(&d.Window()) != nullptr);
+                ASSERT_TRUE(d.Click(kStart));
+                ASSERT_TRUE(transmitting());
+                WireLog::Get().Clear();
+                scanner->Faults().CheckConditionOnPage(kVendorWrite, kModePage, {.key = 0x04, .asc = 0x44}, refusals);
+                ASSERT_TRUE(d.Click(kStop));
+                EXPECT_EQ(transmitting(), refusals == 2);
+                EXPECT_EQ(d.Enabled(kStop), refusals == 2);
+                EXPECT_EQ(d.Enabled(kStart), refusals == 1);
+                // The first mode-off went out under the reservation of START,
+                // the one after the refusal reserved again.
+                bool reservedSinceLast = true;
+                int offs = 0;
+                for (const WireCommand& c : WireLog::Get().Commands()) {
+                    if (c.cdb[0] == kReserveUnit) reservedSinceLast = true;
+                    if (c.cdb[0] != kVendorWrite || c.cdb[2] != kModePage) continue;
+                    EXPECT_EQ(c.dataOut, modeOff) << "mode-off " << offs;
+                    EXPECT_TRUE(reservedSinceLast) << "mode-off " << offs << " went out unreserved";
+                    reservedSinceLast = false;
+                    ++offs;
+                }
+                EXPECT_EQ(offs, 2);
+                if (refusals == 2) {
+                    EXPECT_FALSE(scanner->ReservedBy().has_value());
+                    EXPECT_TRUE(d.SaveScreenshot((TestOutputDir() / "test_wireless_tx_stop_refused.png").string()));
+                    ASSERT_TRUE(d.Click(kStop));
+                    EXPECT_FALSE(transmitting());
+                    EXPECT_TRUE(d.Enabled(kStart));
+                }
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            });
+            Click(dlg, IDC_BUTTON_DMA_TEST);
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+            EXPECT_FALSE(transmitting());
+            Close(t);
+        });
+        int stillRunningBoxes = 0;
+        for (size_t i = boxesBefore; i < messages->shown().size(); ++i)
+            stillRunningBoxes += messages->shown()[i].text.find("may still be running") != std::string::npos;
+        EXPECT_EQ(stillRunningBoxes, refusals == 2 ? 1 : 0);
+        scanner->Faults().Clear();
+    }
 }
 
 }  // namespace

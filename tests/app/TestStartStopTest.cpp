@@ -6,6 +6,7 @@
 // started and stopped from each, the poll stopped meanwhile and restarted
 // at once, the scanner released, and the connection rebuilt after standby.
 #include <string>
+#include <vector>
 
 #include "AdjustWindowFixture.h"
 #include "app/FunctionButtons.h"
@@ -218,6 +219,86 @@ TEST_F(TestStartStop, TheTestEndsAtTheScannerBeforeTheDialogShowsItStopped) {
                 EXPECT_EQ(DialogTester::PendingScripts(), 0);
                 EXPECT_FALSE(scanner->ReservedBy().has_value());
                 EXPECT_FALSE(running(k));
+                Close(t);
+            });
+            int stillRunningBoxes = 0;
+            for (size_t i = boxesBefore; i < messages->shown().size(); ++i)
+                stillRunningBoxes += messages->shown()[i].text.find("may still be running") != std::string::npos;
+            EXPECT_EQ(stillRunningBoxes, refusedTwice ? 1 : 0);
+            scanner->Faults().Clear();
+        }
+    }
+}
+
+// The CIS LED lamp test of the newer families, opened from its main-window
+// button: a lamps-off the scanner refuses once at STOP is sent again after
+// the scanner is reserved again and the lamps go off; refused twice, at
+// STOP or at Close, the dialog stays open and running with STOP enabled,
+// says the scanner may still be running, and STOP again switches the lamps
+// off. The scanner ends released with its lamps off.
+TEST_F(TestStartStop, TheNewLampTestSwitchesTheLampsOffBeforeItShowsItStopped) {
+    constexpr BYTE kVendorWrite = 0xE1;
+    constexpr BYTE kReserveUnit = 0x16;
+    constexpr BYTE kLampPage = 0x32;
+    const emu::SenseData hardwareFault{.key = 0x04, .asc = 0x44};
+    struct Family {
+        int model;
+        std::vector<std::uint8_t> off;  // the lamps-off write
+    };
+    const Family families[] = {{62, {0x87, 0x00}}, {71, {0x83, 0x00}}};
+    enum class Fault { StopRefusedOnce, StopRefusedTwice, CloseRefusedTwice };
+    for (const Family& f : families) {
+        const auto lit = [&] { return scanner->StoredBlock("lamptest").value_or(std::vector<std::uint8_t>{}) != f.off; };
+        for (Fault fault : {Fault::StopRefusedOnce, Fault::StopRefusedTwice, Fault::CloseRefusedTwice}) {
+            SCOPED_TRACE("model " + std::to_string(f.model) + " fault " + std::to_string(static_cast<int>(fault)));
+            Attach(f.model);
+            messages->AllowAny(IDOK);
+            const size_t boxesBefore = messages->shown().size();
+            const bool refusedTwice = fault != Fault::StopRefusedOnce;
+            Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+                t.Pump();
+                DialogTester::OnNextModal([&](DialogTester& d) {
+                    ASSERT_EQ(d.Title(), "CIS LED Lamp Test");
+                    ASSERT_TRUE(d.Click(kStart));
+                    ASSERT_TRUE(lit());
+                    WireLog::Get().Clear();
+                    scanner->Faults().CheckConditionOnPage(kVendorWrite, kLampPage, hardwareFault,
+                                                           refusedTwice ? 2 : 1);
+                    ASSERT_TRUE(d.Click(fault == Fault::CloseRefusedTwice ? IDCANCEL : kStop));
+                    ASSERT_TRUE(d.IsOpen());
+                    EXPECT_EQ(lit(), refusedTwice);
+                    // The colours stay greyed while the lamps may be lit.
+                    EXPECT_EQ(d.Enabled(static_cast<int>(IDC_RADIO_RGB)), !refusedTwice);
+                    EXPECT_TRUE(d.Enabled(kStop));
+                    // The first lamps-off went out under the reservation of
+                    // START, every one after a refusal reserved again.
+                    bool reservedSinceLast = true;
+                    int offs = 0;
+                    for (const WireCommand& c : WireLog::Get().Commands()) {
+                        if (c.cdb[0] == kReserveUnit) reservedSinceLast = true;
+                        if (c.cdb[0] != kVendorWrite || c.cdb[2] != kLampPage) continue;
+                        EXPECT_EQ(c.dataOut, f.off) << "lamps-off " << offs;
+                        EXPECT_TRUE(reservedSinceLast) << "lamps-off " << offs << " went out unreserved";
+                        reservedSinceLast = false;
+                        ++offs;
+                    }
+                    EXPECT_EQ(offs, 2);
+                    if (refusedTwice) {
+                        EXPECT_FALSE(scanner->ReservedBy().has_value());
+                        if (f.model == 62 && fault == Fault::StopRefusedTwice) {
+                            EXPECT_TRUE(d.SaveScreenshot(
+                                (TestOutputDir() / "test_startstop_new_lamp_off_refused.png").string()));
+                        }
+                        ASSERT_TRUE(d.Click(kStop));
+                        EXPECT_FALSE(lit());
+                        EXPECT_TRUE(d.Enabled(static_cast<int>(IDC_RADIO_RGB)));
+                    }
+                    EXPECT_TRUE(d.Click(IDCANCEL));
+                });
+                Click(dlg, IDC_BUTTON_LEDPEAK);
+                EXPECT_EQ(DialogTester::PendingScripts(), 0);
+                EXPECT_FALSE(scanner->ReservedBy().has_value());
+                EXPECT_FALSE(lit());
                 Close(t);
             });
             int stillRunningBoxes = 0;

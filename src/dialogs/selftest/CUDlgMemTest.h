@@ -39,6 +39,7 @@ protected:
     BYTE TestMode() const override { return 7; }
     int CountdownSeconds() const override;
     void ReleaseHeld() override;
+    bool HoldsReservation() const override { return m_bReserved != 0; }
     void Judge(const CScannerStatus& status) override;
 
 private:

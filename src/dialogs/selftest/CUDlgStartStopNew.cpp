@@ -6,6 +6,7 @@
 #include "device/commands/OperationCommands.h"
 #include "device/model/CScannerStatus.h"
 #include "dialogs/selftest/TestResource.h"
+#include "dialogs/selftest/TestRunStop.h"
 #include "dialogs/selftest/TestStartCheck.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/MessageService.h"
@@ -126,13 +127,24 @@ int CUDlgStartStopNew::SendLampsOff() {
     return SetLampTest(m_pScanner->hostAdapterId, m_pScanner->targetId, 1, Family62() ? 7 : 3, 0);
 }
 
+bool CUDlgStartStopNew::LampsOffAtScanner() {
+    if (StopTestRun(*m_pScanner, m_bReserved, [this] { return SendLampsOff() != 0; })) return true;
+    // The lamps may still be lit: the dialog stays running, with STOP to
+    // try again.
+    m_bRunning = 1;
+    EnableColors(false);
+    if (CWnd* stop = GetDlgItem(static_cast<int>(IDC_BUTTON_STOP))) stop->SetFocus();
+    AfxMessageBox(AppIni().LoadStringEX(IDS_TEST_STOP_REFUSED), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
 void CUDlgStartStopNew::OnButtonStop() {
     KillTimer(kTimerId);
     m_nTimerId = 0;
     UpdateData(TRUE);
     m_bRunning = 0;
     if (!m_pScanner) return;
-    SendLampsOff();
+    if (!LampsOffAtScanner()) return;
     m_nLampStep = 0;
     Release();
     EnableColors(true);
@@ -157,7 +169,7 @@ void CUDlgStartStopNew::OnCancel() {
             if (!ReserveScanner(m_pScanner)) return;
             m_bReserved = 1;
         }
-        SendLampsOff();
+        if (!LampsOffAtScanner()) return;
         Release();
     }
     CDialog::OnCancel();

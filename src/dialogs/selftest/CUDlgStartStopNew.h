@@ -40,6 +40,9 @@ private:
     void OnButtonStop();
     // The lamps off: {0x87, 0} on the families of codes 62-66, else {0x83, 0}.
     int SendLampsOff();
+    // The lamps off, reserved (again after a refusal, StopTestRun). Refused
+    // twice, the dialog stays running with STOP enabled and says so; false.
+    bool LampsOffAtScanner();
     // Back to idle after a failed status read or a refused command.
     void EndRun();
     void EnableColors(bool enable);

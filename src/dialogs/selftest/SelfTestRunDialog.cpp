@@ -7,6 +7,7 @@
 #include "device/commands/OperationMode.h"
 #include "device/commands/ReportCommandResult.h"
 #include "dialogs/selftest/TestResource.h"
+#include "dialogs/selftest/TestRunStop.h"
 #include "dialogs/selftest/TestStartCheck.h"
 #include "platform/ui/DataExchange.h"
 #include "platform/ui/Menu.h"
@@ -119,14 +120,17 @@ void SelfTestRunDialog::PollTest() {
     if (!m_bRunning || m_bLooking) return;
     m_bLooking = true;
     const std::unique_ptr<bool, void (*)(bool*)> looking(&m_bLooking, [](bool* flag) { *flag = false; });
+    if (m_nStopResultId != 0) {
+        StopRun(m_nStopResultId);
+        return;
+    }
     CScannerStatus status(m_pScanner);
     if (!status.Read(FALSE, FALSE)) {
-        // The command layer has said why; the scanner is not told to stop.
-        EndSession();
-        m_nFailed = 1;
-        SetResultText(IDS_NULL, 1);
-        ShowResult();
-        EndRun();
+        // The command layer has said why and given the scanner back. A look
+        // that failed does not end the test: it is stopped as at the
+        // time-out, reserved again.
+        ReleaseHeld();
+        StopRun(IDS_NULL);
         return;
     }
     if (status.scannerState == 0) {
@@ -139,18 +143,42 @@ void SelfTestRunDialog::PollTest() {
     ++m_nPolls;
     if (m_nPolls >= PollLimit()) {
         // The scanner never came back: stop its test and give it back.
-        SetOperationMode(m_pScanner->hostAdapterId, m_pScanner->targetId, TestMode(), 0, 0, 0, 0);
-        EndSession();
-        m_nFailed = 1;
-        SetResultText(IDS_SELFTEST_TIMED_OUT, 1);
-        ShowResult();
-        EndRun();
+        StopRun(IDS_SELFTEST_TIMED_OUT);
         return;
     }
     SetResultText(IDS_Checking, 1);
     const int left = std::max(CountdownSeconds() - m_nPolls, 1);
     m_strResult += FormatMessageText(AppIni().LoadStringEX(IDS_STR_SECLEFT), {left});
     ShowResult();
+}
+
+void SelfTestRunDialog::StopRun(UINT resultId) {
+    m_nFailed = 1;
+    if (!StopAtScanner()) {
+        m_nStopResultId = resultId;
+        SetResultText(IDS_SELFTEST_STOP_REFUSED, 1);
+        ShowResult();
+        return;
+    }
+    m_nStopResultId = 0;
+    EndSession();
+    SetResultText(resultId, 1);
+    ShowResult();
+    EndRun();
+}
+
+bool SelfTestRunDialog::StopAtScanner() {
+    const CScannerInfo& scanner = *m_pScanner;
+    const BYTE mode = TestMode();
+    BOOL reserved = HoldsReservation() ? TRUE : FALSE;
+    const bool stopped = StopTestRun(scanner, reserved, [&scanner, mode] {
+        return StopOperationMode(scanner.hostAdapterId, scanner.targetId, mode, 0, 0, 0) != 0;
+    });
+    // The reservation the stop took goes back with the session; a refusal
+    // has given back the dialog's own as well.
+    if (reserved) ReleaseScanner(scanner.hostAdapterId, scanner.targetId);
+    ReleaseHeld();
+    return stopped;
 }
 
 void SelfTestRunDialog::EndRun() {

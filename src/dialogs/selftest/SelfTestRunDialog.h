@@ -6,7 +6,10 @@
 // and shows the verdict of the end bytes, in red when the test failed. The
 // window stays responsive throughout; Escape and the close box are ignored
 // until the verdict is shown. A run the scanner never ends is stopped
-// after twice its countdown and a minute more.
+// after twice its countdown and a minute more, and so is a run whose
+// status look failed: the scanner may still be testing. A stop the scanner
+// refuses twice leaves the run on, Close greyed, and the next look sends
+// the stop again.
 #include <string>
 
 #include "device/model/CScannerInfo.h"
@@ -58,6 +61,8 @@ protected:
     // Gives back what the dialog holds of the scanner besides the device
     // session (the memory test's reservation); nothing by default.
     virtual void ReleaseHeld() {}
+    // Whether the dialog holds the scanner reserved; not by default.
+    virtual bool HoldsReservation() const { return false; }
     // The verdict of a finished test's status page into the result text and
     // the failure flag.
     virtual void Judge(const CScannerStatus& status) = 0;
@@ -75,6 +80,12 @@ protected:
 private:
     void StartTest();
     void PollTest();
+    // Stops the test at the scanner and shows `resultId` in red; when the
+    // scanner refused the stop twice, the run stays on and the next look
+    // sends it again.
+    void StopRun(UINT resultId);
+    // The mode stop, reserved (again after a refusal); true when taken.
+    bool StopAtScanner();
     void EndRun();
     void EnableButtons(bool enable);
 
@@ -83,4 +94,5 @@ private:
     bool m_bWaiting = false;  // the wait cursor shown for a run
     bool m_bLooking = false;  // a status look is under way
     int m_nPolls = 0;
+    UINT m_nStopResultId = 0;  // a stop still owed to the scanner, and its text
 };

@@ -5,6 +5,7 @@
 #include "device/commands/VendorWriteCommands.h"
 #include "dialogs/selftest/TestResource.h"
 #include "dialogs/selftest/TestRunEnd.h"
+#include "dialogs/selftest/TestRunStop.h"
 #include "dialogs/selftest/TestStartCheck.h"
 #include "platform/ui/MessageService.h"
 #include "resources/CResIni.h"
@@ -66,14 +67,13 @@ void ReportWirelessEnd(WifiPoll poll, const std::string& text) {
 
 bool EndWirelessTest(CScannerInfo* scanner, BYTE mode, int& reserved) {
     if (scanner == nullptr) return true;
-    if (!reserved) {
-        if (!ReserveScanner(scanner)) return false;
-        reserved = 1;
-    }
-    SetOperationMode(scanner->hostAdapterId, scanner->targetId, mode, 0, 0, 0, 0);
-    ReleaseScanner(scanner->hostAdapterId, scanner->targetId);
+    const BYTE host = scanner->hostAdapterId;
+    const BYTE target = scanner->targetId;
+    const bool stopped =
+        StopTestRun(*scanner, reserved, [host, target, mode] { return StopOperationMode(host, target, mode, 0, 0, 0) != 0; });
+    ReleaseScanner(host, target);
     reserved = 0;
-    return true;
+    return stopped;
 }
 
 bool StopWirelessTest(CScannerInfo* scanner, BYTE mode, int& running, int& reserved, int& stopFailed) {
@@ -82,6 +82,7 @@ bool StopWirelessTest(CScannerInfo* scanner, BYTE mode, int& running, int& reser
     if (!EndWirelessTest(scanner, mode, reserved)) {
         running = wasRunning;
         stopFailed = 1;
+        AfxMessageBox(AppIni().LoadStringEX(IDS_TEST_STOP_REFUSED), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     stopFailed = 0;

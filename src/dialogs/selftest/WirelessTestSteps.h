@@ -47,14 +47,16 @@ WifiPoll PollWirelessTest(CScannerInfo* scanner, std::string& text);
 void ReportWirelessEnd(WifiPoll poll, const std::string& text);
 
 // Switches the test mode `mode` off and frees the scanner, reserving it
-// first unless `reserved` says it is held; clears `reserved`. False when the
-// scanner could not be reserved: the mode is still on.
+// first unless `reserved` says it is held, and again before the one resend
+// after a refusal (StopTestRun); clears `reserved`. False when the scanner
+// could not be reserved or refused the stop twice: the mode is still on.
 bool EndWirelessTest(CScannerInfo* scanner, BYTE mode, int& reserved);
 
 // STOP of a test that runs until stopped: ends `mode` as EndWirelessTest
 // does. When it cannot, the test mode is still on, so the dialog stays
-// running (STOP enabled) and `stopFailed` is set for the user to try again
-// rather than leave the scanner sending; otherwise `running` and
+// running (STOP enabled), says the scanner may still be running, and
+// `stopFailed` is set for the user to try again rather than leave the
+// scanner sending; otherwise `running` and
 // `stopFailed` are cleared.
 bool StopWirelessTest(CScannerInfo* scanner, BYTE mode, int& running, int& reserved, int& stopFailed);
 

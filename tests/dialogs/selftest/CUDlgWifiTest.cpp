@@ -459,7 +459,10 @@ TEST_F(WifiDialog, AStopThatCannotReserveKeepsTheDialogAndIsRetried) {
         ReleaseScanner(info.hostAdapterId, info.targetId);
         dlg.m_bReserved = 0;
         scanner->Faults().CheckConditionOn(kReserveUnit, {.key = 4, .asc = 0x44});
+        // The reservation refused, tried once more, then the stop not sent.
         messages->Expect("");
+        messages->Expect("");
+        messages->Expect("may still be running");
         EXPECT_TRUE(t.Click(kStop));
         EXPECT_EQ(dlg.m_bRunning, 1);
         EXPECT_TRUE(t.Enabled(kStop));
@@ -496,12 +499,16 @@ TEST_F(WifiDialog, AfterARefusedStopEachWayOfClosingEndsTheTest) {
             dlg.m_bReserved = 0;
             scanner->Faults().CheckConditionOn(kReserveUnit, {.key = 4, .asc = 0x44});
             messages->Expect("");
+            messages->Expect("");
+            messages->Expect("may still be running");
             EXPECT_TRUE(t.Click(kStop));
             EXPECT_TRUE(t.Enabled(IDCANCEL));
             EXPECT_TRUE(t.CloseEnabled());
-            if (refusedAgain)
+            if (refusedAgain) {
                 messages->Expect("");
-            else
+                messages->Expect("");
+                messages->Expect("may still be running");
+            } else
                 scanner->Faults().Clear();
             EXPECT_TRUE(way.close(t));
             EXPECT_FALSE(t.IsOpen());

@@ -264,14 +264,17 @@ TEST_F(SelfTestDialog, EveryEarlyEndLeavesTheScannerReleased) {
         std::function<void(emu::SelfTestScript&)> script;
         std::string text;
         bool stopSent;
+        // The stop cannot reach the scanner: the run stays on, Close greyed,
+        // until the scanner is back and the next look stops it.
+        bool stopUnsent;
     };
     const Case cases[] = {
         {"status_unreadable",
          [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault); },
-         {}, " ", false},
-        {"scanner_vanished", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }, {}, " ", false},
+         {}, " ", true, false},
+        {"scanner_vanished", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }, {}, " ", true, true},
         {"never_finishes", {}, [](emu::SelfTestScript& s) { s.neverIdle = true; },
-         "The scanner did not finish the test in time.\r\nThe test was stopped.", true},
+         "The scanner did not finish the test in time.\r\nThe test was stopped.", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,6 +284,13 @@ TEST_F(SelfTestDialog, EveryEarlyEndLeavesTheScannerReleased) {
             Start(t);
             Look(t);
             if (c.midRun) c.midRun(*scanner);
+            if (c.stopUnsent) {
+                Look(t);
+                EXPECT_TRUE(dlg.Running());
+                EXPECT_NE(t.Text(kResult).find("may still be running"), std::string::npos);
+                EXPECT_FALSE(t.Enabled(IDCANCEL));
+                scanner->Faults().Clear();
+            }
             const int looks = Watch(t, 1000);
             EXPECT_LE(looks, dlg.PollLimit());
             EXPECT_EQ(t.Text(kResult), c.text);
@@ -298,8 +308,6 @@ TEST_F(SelfTestDialog, EveryEarlyEndLeavesTheScannerReleased) {
             EXPECT_EQ(modes.back(), (Bytes{0x07, 0x00})) << "the memory test mode, stopped";
         }
         scanner->Faults().Clear();
-        if (!c.stopSent) scanner->WithRuntime([](emu::DeviceRuntime& r) { r.selfTests.neverIdle = false; });
-        time->Advance(60000);  // the run the scanner still had ends by itself
     }
 }
 
@@ -336,8 +344,9 @@ TEST_F(SelfTestDialog, AFailedLookShowsOneBoxWhileTheLookFiresOn) {
         };
         if (ionizer) Run<CUDlgIonizerTest>([&](CUDlgIonizerTest& d, DialogTester& t) { run(d, t); });
         else Run<CUDlgMemTest>([&](CUDlgMemTest& d, DialogTester& t) { run(d, t); });
-        EXPECT_EQ(Writes(kModePage).size(), 1u) << "no stop sent";
-        time->Advance(60000);  // the run the scanner still had ends by itself
+        // The look that failed does not end the test: it is stopped.
+        EXPECT_EQ(Writes(kModePage),
+                  (std::vector<Bytes>{ModeStart(ionizer ? 15 : 7), {static_cast<BYTE>(ionizer ? 15 : 7), 0}}));
     }
 }
 

@@ -748,6 +748,8 @@ constexpr UINT IDS_SHADING_CHECK_NO_LAYOUT = 5330;
 // The adjustment runner gave up waiting for the scanner's own run.
 constexpr UINT IDS_ADJUST_NOT_STARTED = 5340;
 constexpr UINT IDS_ADJUST_TIMED_OUT = 5341;
+// It lost a status read and could not reserve the scanner again to follow the run.
+constexpr UINT IDS_ADJUST_NOT_FOLLOWED = 5343;
 // The CCD gains found when the level dialog opened could not be written back.
 constexpr UINT IDS_GAINS_NOT_RESTORED = 5342;
 // Individual position: a value an automatic adjustment stored that could not

@@ -128,6 +128,12 @@ void CUDlgAutoAdjust::GiveUpWaiting(UINT messageId) {
     AfxMessageBox(AppIni().LoadStringEX(messageId), MB_OK | MB_ICONSTOP);
 }
 
+int CUDlgAutoAdjust::ReserveToFollowRun() {
+    if (ReserveIfNeeded()) return 1;
+    GiveUpWaiting(IDS_ADJUST_NOT_FOLLOWED);
+    return 0;
+}
+
 void CUDlgAutoAdjust::InitShadingObject() {
     const BYTE code = ModelCode();
     if (In(code, 40, 41) || In(code, 45, 54))
@@ -317,6 +323,7 @@ int CUDlgAutoAdjust::WaitForSensorAdjust() {
     int polls = 0;
     for (;;) {
         PumpWaitingMessages();
+        if (!ReserveToFollowRun()) return 0;
         switch (CheckSensorAdjustProgress()) {
             case 5:
                 return 1;
@@ -351,9 +358,12 @@ int CUDlgAutoAdjust::WaitForSensorAdjust() {
 int CUDlgAutoAdjust::CheckSensorAdjustProgress() {
     CScannerStatus status(m_pScannerInfo);
     if (!status.Read(FALSE, FALSE)) {
+        // One lost read does not lose the scanner, and no command stops its
+        // adjustment: the reservation the refusal gave back is taken again
+        // before the next poll, within the wait's bound.
         EndDeviceSession();
         ReleaseReservation();
-        return 6;
+        return 4;
     }
     if (status.scannerState != kStateReady) {
         m_bBusySeen = 1;

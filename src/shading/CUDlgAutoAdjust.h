@@ -146,6 +146,10 @@ private:
     int StartFollowUpPass();
     // Ends a wait that ran past its bound: the message, the scanner released.
     void GiveUpWaiting(UINT messageId);
+    // Before each poll of a run: the scanner reserved again where a lost
+    // status read gave the reservation back. 0 when it could not be (the
+    // wait has given up, saying the run may go on).
+    int ReserveToFollowRun();
     void PumpWaitingMessages();
     void Repaint();
     void SetStatusText(UINT id);

@@ -122,6 +122,7 @@ int CUDlgAutoAdjust::WaitForShading() {
     int finished = 0;
     for (bool waiting = true; waiting;) {
         PumpWaitingMessages();
+        if (!ReserveToFollowRun()) break;
         switch (CheckShadingProgress()) {
             case 0:
                 ++polls;
@@ -177,9 +178,12 @@ int CUDlgAutoAdjust::WaitForShading() {
 int CUDlgAutoAdjust::CheckShadingProgress() {
     CScannerStatus status(m_pScannerInfo);
     if (!status.Read(FALSE, FALSE)) {
+        // One lost read does not lose the scanner, and no command stops a
+        // shading pass: the reservation the refusal gave back is taken
+        // again before the next poll, within the wait's bound.
         EndDeviceSession();
         ReleaseReservation();
-        return 2;
+        return 0;
     }
     const BYTE code = ModelCode();
     const BYTE end = status.statusBytes[0];

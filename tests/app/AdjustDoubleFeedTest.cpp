@@ -19,7 +19,9 @@
 #include "dialogs/adjust/AdjustResource.h"
 #include "dialogs/adjust/CUDlgDoubleFeedAdjust2.h"
 #include "dialogs/adjust/UDlgDoubleFeedLength.h"
+#include "emulator/DeviceRuntime.h"
 #include "shading/CUDlgAutoAdjust.h"
+#include "shading/ShadingResource.h"
 #include "support/EmulatedTime.h"
 
 namespace adjust_double_feed_test {
@@ -331,6 +333,67 @@ TEST_P(AdjustDoubleFeedAutomatic, OkWritesBackWhatTheRunStored) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, AdjustDoubleFeedAutomatic, ::testing::ValuesIn(kAutos),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// One status read lost while the scanner runs its adjustment (refused, or
+// answered short) does not lose the scanner: the runner reserves it again
+// and watches the run to its end, so the box never shows itself ended over
+// a run still going, no command goes out unreserved, and the levels the run
+// stored go back after OK as it stored them.
+TEST_F(AdjustDoubleFeed, StatusReadLostDuringTheRunWatchesItToTheEnd) {
+    constexpr BYTE kStatusPage = 0x01;
+    struct Case {
+        const char* name;
+        int model;
+        BYTE layout;
+        bool shortReply;  // the status page answered with 4 bytes; else refused
+    };
+    const Case kCases[] = {
+        {"m57_refused", 57, kThreeOfFive, false},
+        {"m57_short", 57, kThreeOfFive, true},
+        {"m62_refused", 62, kFiveChannels, false},
+        {"m62_short", 62, kFiveChannels, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Attach(c.model, {{"adjust", kHeldBeforeRun}}, c.layout));
+        EmulatedTime time(*scanner);
+        bool armed = false;
+        time.OnPause([&] {
+            bool busy = false;
+            scanner->WithRuntime([&](emu::DeviceRuntime& r) { busy = r.modes.TimedRunBusy(); });
+            if (armed || !busy) return;
+            armed = true;
+            if (c.shortReply)
+                scanner->Faults().ReplaceReplyOnPage(kVendorRead, kStatusPage, Bytes(4, 0), 1);
+            else
+                scanner->Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault, 1);
+        });
+        messages->AllowAny(IDOK);
+        std::string endText;
+        std::size_t unreservedBefore = 0;
+        std::size_t unreservedAfter = 0;
+        ClickButton([&](DialogTester& d) {
+            DialogTester::OnNextModal([&](DialogTester& r) {
+                unreservedBefore = scanner->UnreservedCount();
+                EXPECT_TRUE(r.FireTimer(CUDlgAutoAdjust::kStartTimerId));
+                unreservedAfter = scanner->UnreservedCount();
+                endText = r.Text(IDC_STATIC_ADJUST);
+                EXPECT_TRUE(r.SaveScreenshot(Shot(std::string("status_lost_") + c.name)));
+                EXPECT_TRUE(r.Click(IDOK));
+            });
+            EXPECT_TRUE(d.Click(Id(IDC_BUTTON_AUTOFVADJUST)));
+            EXPECT_TRUE(d.Click(IDOK));
+        });
+        EXPECT_TRUE(armed) << "the run went busy";
+        bool runningAfter = true;
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) { runningAfter = r.modes.TimedRunBusy(); });
+        EXPECT_FALSE(runningAfter) << "left running: timed run";
+        EXPECT_EQ(unreservedAfter, unreservedBefore) << "the runner sent a command unreserved";
+        EXPECT_EQ(endText, "Finished Adjusting.");
+        EXPECT_EQ(Writes(wire, kAdjustWritePage), std::vector<Bytes>{Block(24, kRunStored)});
+        ExpectLeftClean();
+    }
+}
 
 // A failed read of the record opens nothing and writes nothing; the poll
 // comes back after the status refresh.

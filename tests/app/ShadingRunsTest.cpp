@@ -124,6 +124,9 @@ struct Runner {
     std::string title;
     std::string endText;
     bool pollRunning = true;
+    // Commands the scanner took unreserved, as the run started and as it ended.
+    std::size_t unreservedBefore = 0;
+    std::size_t unreservedAfter = 0;
 };
 
 class ShadingRuns : public MainWindow {
@@ -215,7 +218,9 @@ protected:
         r.Pump();
         runner.title = r.Title();
         runner.pollRunning = window.IsTimerSet(kPollTimerId);
+        runner.unreservedBefore = scanner->UnreservedCount();
         EXPECT_TRUE(r.FireTimer(CUDlgAutoAdjust::kStartTimerId));
+        runner.unreservedAfter = scanner->UnreservedCount();
         runner.endText = r.Text(IDC_STATIC_ADJUST);
         if (during) during(dlg, window, r);
         EXPECT_TRUE(r.Click(IDOK));
@@ -472,6 +477,57 @@ TEST_P(ShadingButton, RunsAndGivesTheSourceBack) {
 
 INSTANTIATE_TEST_SUITE_P(ModelGroups, ShadingButton, ::testing::ValuesIn(kShading),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// One status read lost while the scanner shades (refused, or answered
+// short) does not lose the scanner: the runner reserves it again and watches
+// the pass to its end, and the passes after it, on every family of shading
+// start. Nothing is left running behind the box, no command goes out
+// unreserved, and the user's shading data is switched back.
+TEST_F(ShadingRuns, StatusReadLostDuringARunWatchesItToTheEnd) {
+    constexpr BYTE kStatusPage = 0x01;
+    const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+    struct Case {
+        const char* name;
+        int model;
+        bool shortReply;  // the status page answered with 4 bytes; else refused
+        int passes;       // shading starts on the wire
+    };
+    const Case kCases[] = {
+        {"m5_refused", 5, false, 1},    {"m5_short", 5, true, 1},       {"m42_refused", 42, false, 1},
+        {"m45_refused", 45, false, 2},  {"m47_short", 47, true, 1},     {"m54_refused", 54, false, 1},
+        {"m57_short", 57, true, 1},     {"m62_refused", 62, false, 2},  {"m67_refused", 67, false, 1},
+        {"m84_short", 84, true, 2},
+    };
+    WriteDorvik("Shipment=1\n");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Attach(c.model, 1);
+        bool armed = false;
+        time->OnPause([&] {
+            bool busy = false;
+            scanner->WithRuntime([&](emu::DeviceRuntime& r) { busy = r.modes.TimedRunBusy(); });
+            if (armed || !busy) return;
+            armed = true;
+            if (c.shortReply)
+                scanner->Faults().ReplaceReplyOnPage(kVendorRead, kStatusPage, Bytes(4, 0), 1);
+            else
+                scanner->Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault, 1);
+        });
+        messages->AllowAny(IDOK);
+        ClickRun(IDC_BUTTON_SHADING, 0, true, true, [&](CHarrowfeldDlg&, DialogTester&, DialogTester& r) {
+            EXPECT_TRUE(r.SaveScreenshot(Shot(std::string("status_lost_") + c.name)));
+        });
+        EXPECT_TRUE(armed) << "the run went busy";
+        bool runningAfter = true;
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) { runningAfter = r.modes.TimedRunBusy(); });
+        EXPECT_FALSE(runningAfter) << "left running: timed run";
+        EXPECT_EQ(runner.unreservedAfter, runner.unreservedBefore) << "the runner sent a command unreserved";
+        EXPECT_EQ(runner.endText, kFinished);
+        EXPECT_EQ(static_cast<int>(StartCommands(wire).size()), c.passes);
+        EXPECT_EQ(SourceNow(), 1);
+        ExpectLeftClean();
+    }
+}
 
 // The resolutions left ticked in the chooser reach the runner's shading
 // start: the bits of codes 42, 43 (300 dpi 1, 600 dpi 2, 600 dpi grey 4)

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "device/commands/CommandConventions.h"
 #include "emulator/ScannerEmulator.h"
@@ -39,6 +41,9 @@ public:
         m_scanner.WithRuntime([&now](emu::DeviceRuntime& r) { now = r.clock.Now(); });
         return now;
     }
+    // Runs after every pause has moved the clock: a test arms a fault at
+    // the moment the scanner's run is under way.
+    void OnPause(std::function<void()> hook) { m_onPause = std::move(hook); }
     // CommandPause calls since binding, and the ms they paused in all.
     int Pauses() const { return m_pauses; }
     std::uint64_t PausedMs() const { return m_pausedMs; }
@@ -49,10 +54,12 @@ private:
         ++s_bound->m_pauses;
         s_bound->m_pausedMs += milliseconds;
         s_bound->Advance(milliseconds);
+        if (s_bound->m_onPause) s_bound->m_onPause();
     }
 
     static inline EmulatedTime* s_bound = nullptr;
     emu::ScannerEmulator& m_scanner;
     int m_pauses = 0;
     std::uint64_t m_pausedMs = 0;
+    std::function<void()> m_onPause;
 };

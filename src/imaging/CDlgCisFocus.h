@@ -176,6 +176,12 @@ private:
     void SendLineCycle();
     // Gives the scanner's reservation back when the view holds one.
     void ReleaseReservation();
+    // The view's reservation as the command layer left it (a refused or
+    // failed command gives it back), taken again when it was given back;
+    // FALSE when the scanner cannot be reserved.
+    BOOL HoldReservation();
+    // The line-read or focus mode off, by model: TRUE when the scanner took it.
+    BOOL LineModeOff();
     BOOL SelectLineMode(BYTE parameter, BOOL skip, int optionA = 0, int optionB = 0, int lineKind = 0,
                         BOOL alternate = FALSE);
     SensorLineSettings CurrentFileSettings() const;

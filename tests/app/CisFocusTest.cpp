@@ -30,6 +30,9 @@ CDlgCisFocus& FocusOf(DialogTester& d) { return static_cast<CDlgCisFocus&>(d.Win
 struct ModeState {
     std::uint8_t mode = 0;
     bool started = false;
+    // The line-read mode the scanner reads its lines in, 0 for none: the
+    // maintenance-mode writes between leave it as it is.
+    std::uint8_t lineMode = 0;
 };
 
 ModeState ModeOf(emu::ScannerEmulator& scanner) {
@@ -37,6 +40,7 @@ ModeState ModeOf(emu::ScannerEmulator& scanner) {
     scanner.WithRuntime([&](emu::DeviceRuntime& r) {
         state.mode = r.modes.Mode();
         state.started = r.modes.Started();
+        state.lineMode = r.modes.LineReading().mode;
     });
     return state;
 }
@@ -112,7 +116,7 @@ protected:
     }
     // The scanner is idle and given back: timer off, line mode off, no
     // reservation, sleep timers as they were.
-    void ExpectIdle(DialogTester& d, const std::vector<std::uint8_t>& sleep, bool reachable = true) {
+    void ExpectIdle(DialogTester& d, const std::vector<std::uint8_t>& sleep) {
         const CDlgCisFocus& dlg = FocusOf(d);
         EXPECT_FALSE(d.IsTimerSet(CDlgCisFocus::kMeasureTimerId));
         EXPECT_EQ(dlg.m_bRunning, 0);
@@ -122,8 +126,8 @@ protected:
         EXPECT_FALSE(d.Enabled(IDC_BUTTON_FOCUS_STOP));
         EXPECT_TRUE(d.Enabled(IDCANCEL));
         EXPECT_TRUE(d.CloseEnabled());
-        if (!reachable) return;
         EXPECT_FALSE(ModeOf(*scanner).started);
+        EXPECT_EQ(ModeOf(*scanner).lineMode, 0);
         EXPECT_FALSE(scanner->ReservedBy().has_value());
         EXPECT_EQ(SleepOf(*scanner), sleep);
     }
@@ -264,20 +268,29 @@ TEST_F(CisFocus, EveryWayOutLeavesTheScannerAsItWasFound) {
                 EXPECT_TRUE(d.Click(IDCANCEL));
                 break;
             case Way::Vanished:
+                // The stop cannot be sent to a scanner that is gone: the
+                // view stays running and says so, and STOP ends the run once
+                // the scanner answers again.
                 scanner->Faults().VanishAfter(0);
                 ASSERT_TRUE(d.FireTimer(CDlgCisFocus::kMeasureTimerId));
-                ExpectIdle(d, sleepBefore, false);
+                EXPECT_EQ(dlg.m_bRunning, 1);
+                EXPECT_TRUE(d.Enabled(IDC_BUTTON_FOCUS_STOP));
+                EXPECT_FALSE(d.Enabled(IDC_BUTTON_FOCUS_START));
+                EXPECT_FALSE(d.CloseEnabled());
+                ASSERT_FALSE(messages->shown().empty());
+                EXPECT_NE(messages->shown().back().text.find("may still be running"), std::string::npos);
+                scanner->Faults().Clear();
+                ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
+                ExpectIdle(d, sleepBefore);
                 EXPECT_TRUE(d.Click(IDCANCEL));
                 break;
             }
             closed = !d.IsOpen();
         });
         EXPECT_TRUE(closed);
-        if (c.way != Way::Vanished) {
-            EXPECT_FALSE(ModeOf(*scanner).started);
-            EXPECT_FALSE(scanner->ReservedBy().has_value());
-            EXPECT_EQ(SleepOf(*scanner), sleepBefore);
-        }
+        EXPECT_FALSE(ModeOf(*scanner).started);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+        EXPECT_EQ(SleepOf(*scanner), sleepBefore);
         EXPECT_EQ(ScannerReserved, 0);
         scanner->Faults().Clear();
     }
@@ -1067,17 +1080,19 @@ TEST_F(CisFocus, ARefusedStopIsSentAgainReservedAndARunThatMayGoOnStaysRunning) 
                 ASSERT_TRUE(d.FireTimer(CDlgCisFocus::kMeasureTimerId));
                 UnreservedWatch watch(*scanner);
                 WireLog::Get().Clear();
-                // The maintenance-mode write goes before each mode-off.
+                // The maintenance-mode write goes before each mode-off. The
+                // second refusal lets through the two maintenance writes
+                // only: the first mode-off is taken by the first refusal.
                 scanner->Faults().CheckConditionOnPage(0xE1, 0x45, kHardwareFault, 1, 1);
-                if (refusals == 2) scanner->Faults().CheckConditionOnPage(0xE1, 0x45, kHardwareFault, 1, 3);
+                if (refusals == 2) scanner->Faults().CheckConditionOnPage(0xE1, 0x45, kHardwareFault, 1, 2);
                 ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
                 EXPECT_TRUE(watch.Sent().empty()) << testing::PrintToString(watch.Sent());
                 EXPECT_EQ(modeOffs(c.modeOff), 2) << "sent once more";
                 if (refusals == 1) {
                     ExpectIdle(d, sleep);
-                    EXPECT_EQ(messages->shown().size(), shown + 1) << "the refusal is reported";
+                    EXPECT_EQ(messages->shown().size(), shown) << "the stop sent again was taken: nothing to report";
                 } else {
-                    EXPECT_TRUE(ModeOf(*scanner).started) << "the scanner still runs its line mode";
+                    EXPECT_EQ(ModeOf(*scanner).lineMode, 11) << "the scanner still reads its lines";
                     EXPECT_EQ(g.m_bRunning, 1);
                     EXPECT_TRUE(d.Enabled(IDC_BUTTON_FOCUS_STOP));
                     EXPECT_FALSE(d.Enabled(IDC_BUTTON_FOCUS_START));
@@ -1168,7 +1183,9 @@ TEST_F(CisFocus, GarbledGainsOrSleepTimesAreNeverWrittenBack) {
             [&] {
                 if (c.page == 0x43) scanner->Faults().ReplaceReplyOnPage(0xE0, 0x43, garbled, c.garbledReads);
             }));
-        if (c.page == 0x43 && !starts) EXPECT_EQ(scanner->StoredBlock("gains"), std::optional<Block>(held));
+        if (c.page == 0x43 && !starts) {
+            EXPECT_EQ(scanner->StoredBlock("gains"), std::optional<Block>(held));
+        }
         scanner->Faults().Clear();
     }
 }

@@ -311,6 +311,7 @@ void CDlgCisFocus::SetCloseEnabled(BOOL enable) {
 BOOL CDlgCisFocus::SelectLineMode(BYTE parameter, BOOL skip, int optionA, int optionB, int lineKind,
                                   BOOL alternate) {
     if (!m_pLineProfiles) return FALSE;
+    if (m_bRunning) m_nRunLineMode = m_pLineProfiles->LineModeFor(skip, lineKind, alternate);
     return m_pLineProfiles->SelectLineMode(m_bRunning, parameter, skip, optionA, optionB, lineKind, alternate);
 }
 
@@ -656,6 +657,9 @@ void CDlgCisFocus::StartFocusMeasure() {
     }
 
     m_bRunning = 1;
+    // A START that fails before its line mode is selected still sends the
+    // model's plain line-mode stop.
+    m_nRunLineMode = m_pLineProfiles ? m_pLineProfiles->LineModeFor(FALSE, 0, FALSE) : 0;
     EnableControl(IDC_BUTTON_FOCUS_STOP, TRUE);
     if (CWnd* stop = GetDlgItem(IDC_BUTTON_FOCUS_STOP)) GotoDlgCtrl(stop);
     EnableControl(IDC_BUTTON_FOCUS_START, FALSE);
@@ -802,10 +806,17 @@ BOOL CDlgCisFocus::HoldReservation() {
 }
 
 BOOL CDlgCisFocus::LineModeOff() {
+    CScannerInfo* info = Scanner();
+    if (!info) return FALSE;
+    info->EnterMaintenanceMode();
+    if (m_nRunLineMode == 0) return TRUE;
+    // The mode START selected, not the model's plain one: stopping another
+    // mode would leave the line reading on. The line-read stop is quiet in
+    // the command layer, so only the stop form tells a refusal.
     const int code = Model();
-    if (kGroupA.Contains(code) || k22And23.Contains(code)) return SelectLineMode(0, 0, 0);
-    if (kGroupL.Contains(code) || kGroupM.Contains(code)) return SelectLineMode(0, 0, m_nResolution);
-    return m_pFocusProfiles ? m_pFocusProfiles->SetFocusMode(0, 0) : FALSE;
+    const int resolution = kGroupL.Contains(code) || kGroupM.Contains(code) ? m_nResolution : 0;
+    return StopOperationMode(info->hostAdapterId, info->targetId, m_nRunLineMode, 0, resolution, 0) != 0 ? TRUE
+                                                                                                         : FALSE;
 }
 
 void CDlgCisFocus::StopFocusMeasure() {

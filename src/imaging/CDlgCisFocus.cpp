@@ -15,6 +15,7 @@
 #include "device/model/CScannerStatus.h"
 #include "device/model/CSleepTimers.h"
 #include "device/model/ModelCodeSet.h"
+#include "device/model/TestRunStop.h"
 #include "foundation/DialogHelpers.h"
 #include "foundation/ModuleDir.h"
 #include "imaging/FocusFileNames.h"
@@ -57,6 +58,23 @@ constexpr ModelCodeSet kGainReadPaths{54, {57, 83}};
 // The paths' gains in the scanner's gain block: m_gainLevel slot, block byte
 // (front and back at 300 and 600 dpi, the flatbed's at 300 and 600 dpi).
 constexpr std::pair<int, int> kPathGainBytes[] = {{0, 0}, {2, 1}, {1, 4}, {3, 5}, {4, 8}, {5, 9}};
+
+// A gain page of 0xFF in every byte is none the scanner holds (every gain
+// and every byte beside them at the top at once): a garbled reply, never
+// written back.
+bool GainPageUnusable(const BYTE (&page)[12]) {
+    return std::all_of(std::begin(page), std::end(page), [](BYTE b) { return b == 0xFF; });
+}
+
+// The longest sleep and power-off times any model keeps: a longer one read
+// is a garbled reply, and START writes nothing from it.
+constexpr int kLongestSleepMinutes = 240;
+constexpr int kLongestPowerOffMinutes = 72 * 60;
+
+bool SleepTimesHeld(const CSleepTimers& timers) {
+    if (timers.sleepEnabled && (timers.sleepMinutes < 1 || timers.sleepMinutes > kLongestSleepMinutes)) return false;
+    return !timers.powerOffEnabled || (timers.powerOffMinutes >= 1 && timers.powerOffMinutes <= kLongestPowerOffMinutes);
+}
 
 constexpr int kLWidePixels = 7344;
 constexpr int kLNarrowPixels = 5184;
@@ -293,6 +311,7 @@ void CDlgCisFocus::SetCloseEnabled(BOOL enable) {
 BOOL CDlgCisFocus::SelectLineMode(BYTE parameter, BOOL skip, int optionA, int optionB, int lineKind,
                                   BOOL alternate) {
     if (!m_pLineProfiles) return FALSE;
+    if (m_bRunning) m_nRunLineMode = m_pLineProfiles->LineModeFor(skip, lineKind, alternate);
     return m_pLineProfiles->SelectLineMode(m_bRunning, parameter, skip, optionA, optionB, lineKind, alternate);
 }
 
@@ -318,6 +337,10 @@ BOOL CDlgCisFocus::ReadGains() {
     const CScannerInfo* info = Scanner();
     BYTE b[12] = {};
     if (!info || !ReadGainLevels(info->hostAdapterId, info->targetId, b)) return FALSE;
+    if (GainPageUnusable(b)) {
+        MessageBox(AppIni().LoadStringEX(IDS_FOCUS_REPLY_UNUSABLE), {}, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     const int code = Model();
     auto minimumPairs = [&]() {
         m_gainLevel[0] = std::min({b[0], b[2], b[4]});
@@ -620,6 +643,13 @@ void CDlgCisFocus::StartFocusMeasure() {
             EndDeviceSession();
             return ReleaseReservation();
         }
+        // STOP writes these back: times the scanner cannot hold are not
+        // taken for its own.
+        if (!SleepTimesHeld(timers)) {
+            MessageBox(AppIni().LoadStringEX(IDS_FOCUS_REPLY_UNUSABLE), {}, MB_OK | MB_ICONEXCLAMATION);
+            EndDeviceSession();
+            return ReleaseReservation();
+        }
         m_savedSleep = {timers.sleepEnabled, timers.sleepMinutes, timers.powerOffEnabled, timers.powerOffMinutes};
         info->EnterMaintenanceMode();
         timers.sleepEnabled = 0;
@@ -627,6 +657,9 @@ void CDlgCisFocus::StartFocusMeasure() {
     }
 
     m_bRunning = 1;
+    // A START that fails before its line mode is selected still sends the
+    // model's plain line-mode stop.
+    m_nRunLineMode = m_pLineProfiles ? m_pLineProfiles->LineModeFor(FALSE, 0, FALSE) : 0;
     EnableControl(IDC_BUTTON_FOCUS_STOP, TRUE);
     if (CWnd* stop = GetDlgItem(IDC_BUTTON_FOCUS_STOP)) GotoDlgCtrl(stop);
     EnableControl(IDC_BUTTON_FOCUS_START, FALSE);
@@ -762,6 +795,30 @@ void CDlgCisFocus::OnTimer(UINT_PTR id) {
     if (m_bRunning) m_nTimerId = SetTimer(kMeasureTimerId, static_cast<UINT>(m_nTimerMs));
 }
 
+BOOL CDlgCisFocus::HoldReservation() {
+    CScannerInfo* info = Scanner();
+    if (!info) return FALSE;
+    if (!ScannerReserved) m_bReserved = 0;
+    if (m_bReserved) return TRUE;
+    if (!ReserveScanner(info)) return FALSE;
+    m_bReserved = 1;
+    return TRUE;
+}
+
+BOOL CDlgCisFocus::LineModeOff() {
+    CScannerInfo* info = Scanner();
+    if (!info) return FALSE;
+    info->EnterMaintenanceMode();
+    if (m_nRunLineMode == 0) return TRUE;
+    // The mode START selected, not the model's plain one: stopping another
+    // mode would leave the line reading on. The line-read stop is quiet in
+    // the command layer, so only the stop form tells a refusal.
+    const int code = Model();
+    const int resolution = kGroupL.Contains(code) || kGroupM.Contains(code) ? m_nResolution : 0;
+    return StopOperationMode(info->hostAdapterId, info->targetId, m_nRunLineMode, 0, resolution, 0) != 0 ? TRUE
+                                                                                                         : FALSE;
+}
+
 void CDlgCisFocus::StopFocusMeasure() {
     KillTimer(kMeasureTimerId);
     m_nTimerId = 0;
@@ -772,19 +829,32 @@ void CDlgCisFocus::StopFocusMeasure() {
     const BYTE host = info ? info->hostAdapterId : 0;
     const BYTE target = info ? info->targetId : 0;
 
-    if (kAllPixStop.Contains(code) && m_bAllPix) SetShadingCorrectionMode(host, target, 0);
+    // A failed read or refused command before this has given the
+    // reservation back: each command here goes out reserved again.
+    if (kAllPixStop.Contains(code) && m_bAllPix && HoldReservation()) SetShadingCorrectionMode(host, target, 0);
     if (kGroupF.Contains(code) && !m_bFocusMode) {
-        SetShadingCorrectionModeEx(host, target, 0, 1);
+        if (HoldReservation()) SetShadingCorrectionModeEx(host, target, 0, 1);
         EnableControl(IDC_CHECK_SHADING_REVICE, TRUE);
+    }
+
+    // The line mode is the run itself: sent again once when refused. Still
+    // refused, the view stays running with STOP to try again.
+    if (!ScannerReserved) m_bReserved = 0;
+    if (!info || !StopTestRun(*info, m_bReserved, [this] { return LineModeOff() != 0; })) {
+        m_bRunning = 1;
+        EnableControl(IDC_BUTTON_FOCUS_STOP, TRUE);
+        EnableControl(IDC_BUTTON_FOCUS_START, FALSE);
+        SetCloseEnabled(FALSE);
+        if (CWnd* stop = GetDlgItem(IDC_BUTTON_FOCUS_STOP)) GotoDlgCtrl(stop);
+        MessageBox(AppIni().LoadStringEX(IDS_TEST_STOP_REFUSED), {}, MB_OK | MB_ICONEXCLAMATION);
+        return;
     }
 
     const bool lOrM = kGroupL.Contains(code) || kGroupM.Contains(code);
     if (kGroupA.Contains(code) || k22And23.Contains(code)) {
-        SelectLineMode(0, 0, 0);
         EnableControl(IDC_EDIT_GAIN, TRUE);
         EnableControl(IDC_CHECK_SHADING_REVICE, TRUE);
     } else if (lOrM) {
-        SelectLineMode(0, 0, m_nResolution);
         if (!k84And85.Contains(code)) {
             EnableControl(IDC_EDIT_GAIN, TRUE);
             EnableControl(IDC_SPIN_GAIN, TRUE);
@@ -811,8 +881,6 @@ void CDlgCisFocus::StopFocusMeasure() {
             EnableControl(IDC_RADIO_FLATBED, TRUE);
         }
         if (!m_bFocusMode) EnableControl(IDC_CHECK_SHADING_REVICE, TRUE);
-    } else if (m_pFocusProfiles) {
-        m_pFocusProfiles->SetFocusMode(0, 0);
     }
 
     EnableControl(IDC_BUTTON_FOCUS_START, TRUE);
@@ -820,7 +888,7 @@ void CDlgCisFocus::StopFocusMeasure() {
     EnableControl(IDC_BUTTON_FOCUS_STOP, FALSE);
     SetCloseEnabled(TRUE);
 
-    if (!k33And34.Contains(code) && !lOrM && info) {
+    if (!k33And34.Contains(code) && !lOrM && HoldReservation()) {
         CSleepTimers timers(info);
         timers.sleepEnabled = m_savedSleep.sleepEnabled;
         timers.sleepMinutes = m_savedSleep.sleepMinutes;

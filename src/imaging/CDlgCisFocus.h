@@ -73,6 +73,9 @@ public:
         WORD powerOffMinutes = 30;
     };
     SavedSleep m_savedSleep;
+    // The line-read mode START put the scanner in (0: none), the one STOP
+    // ends: the background and paper source may change meanwhile.
+    BYTE m_nRunLineMode = 0;
     // By paper path: front 300, back 300, front 600, back 600 dpi, flatbed
     // 300, flatbed 600 dpi.
     BYTE m_gainLevel[6] = {128, 128, 128, 128, 128, 128};
@@ -176,6 +179,13 @@ private:
     void SendLineCycle();
     // Gives the scanner's reservation back when the view holds one.
     void ReleaseReservation();
+    // The view's reservation as the command layer left it (a refused or
+    // failed command gives it back), taken again when it was given back;
+    // FALSE when the scanner cannot be reserved.
+    BOOL HoldReservation();
+    // The line-read mode START selected off: TRUE when the scanner took it
+    // (a refused stop gives FALSE and the reservation back).
+    BOOL LineModeOff();
     BOOL SelectLineMode(BYTE parameter, BOOL skip, int optionA = 0, int optionB = 0, int lineKind = 0,
                         BOOL alternate = FALSE);
     SensorLineSettings CurrentFileSettings() const;

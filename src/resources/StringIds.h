@@ -766,6 +766,9 @@ constexpr UINT IDS_TEST_END_CODE = 5400;
 constexpr UINT IDS_DESKEW_FILE_NOT_CREATED = 5401;
 // A test the scanner did not take the stop of, sent twice: it may still run.
 constexpr UINT IDS_TEST_STOP_REFUSED = 5406;
+// The CIS focus view: a reply of the scanner (its gains, its sleep timers)
+// outside what it can hold; nothing was started or written.
+constexpr UINT IDS_FOCUS_REPLY_UNUSABLE = 5407;
 // The start/stop tests: a test command the scanner refused.
 constexpr UINT IDS_STARTSTOP_COMMAND_FAILED = 5411;
 // The DMA test's pattern file or test range cannot be used.

@@ -746,6 +746,7 @@ constexpr STRING_RESOURCE kStrings[] = {
     STRING_RESOURCE{IDS_TEST_END_CODE, nullptr, "The scanner ended the test. (end code %02Xh)"},
     STRING_RESOURCE{IDS_DESKEW_FILE_NOT_CREATED, nullptr, "The deskew information file cannot be created:"},
     STRING_RESOURCE{IDS_TEST_STOP_REFUSED, nullptr, "The scanner did not take the stop command, sent twice: the scanner may still be running the test.\r\nPress STOP to stop it."},
+    STRING_RESOURCE{IDS_FOCUS_REPLY_UNUSABLE, nullptr, "The scanner answered with values it cannot hold, so its settings are not known.\r\nNothing was started or written to the scanner."},
     // The start/stop tests' own texts.
     STRING_RESOURCE{IDS_STARTSTOP_COMMAND_FAILED, nullptr, "The scanner did not take the test command.\r\nThe test has been stopped."},
     // The DMA test's own texts, kept out of the message table of the language files.

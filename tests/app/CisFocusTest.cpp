@@ -30,6 +30,9 @@ CDlgCisFocus& FocusOf(DialogTester& d) { return static_cast<CDlgCisFocus&>(d.Win
 struct ModeState {
     std::uint8_t mode = 0;
     bool started = false;
+    // The line-read mode the scanner reads its lines in, 0 for none: the
+    // maintenance-mode writes between leave it as it is.
+    std::uint8_t lineMode = 0;
 };
 
 ModeState ModeOf(emu::ScannerEmulator& scanner) {
@@ -37,6 +40,7 @@ ModeState ModeOf(emu::ScannerEmulator& scanner) {
     scanner.WithRuntime([&](emu::DeviceRuntime& r) {
         state.mode = r.modes.Mode();
         state.started = r.modes.Started();
+        state.lineMode = r.modes.LineReading().mode;
     });
     return state;
 }
@@ -112,7 +116,7 @@ protected:
     }
     // The scanner is idle and given back: timer off, line mode off, no
     // reservation, sleep timers as they were.
-    void ExpectIdle(DialogTester& d, const std::vector<std::uint8_t>& sleep, bool reachable = true) {
+    void ExpectIdle(DialogTester& d, const std::vector<std::uint8_t>& sleep) {
         const CDlgCisFocus& dlg = FocusOf(d);
         EXPECT_FALSE(d.IsTimerSet(CDlgCisFocus::kMeasureTimerId));
         EXPECT_EQ(dlg.m_bRunning, 0);
@@ -122,8 +126,8 @@ protected:
         EXPECT_FALSE(d.Enabled(IDC_BUTTON_FOCUS_STOP));
         EXPECT_TRUE(d.Enabled(IDCANCEL));
         EXPECT_TRUE(d.CloseEnabled());
-        if (!reachable) return;
         EXPECT_FALSE(ModeOf(*scanner).started);
+        EXPECT_EQ(ModeOf(*scanner).lineMode, 0);
         EXPECT_FALSE(scanner->ReservedBy().has_value());
         EXPECT_EQ(SleepOf(*scanner), sleep);
     }
@@ -264,20 +268,29 @@ TEST_F(CisFocus, EveryWayOutLeavesTheScannerAsItWasFound) {
                 EXPECT_TRUE(d.Click(IDCANCEL));
                 break;
             case Way::Vanished:
+                // The stop cannot be sent to a scanner that is gone: the
+                // view stays running and says so, and STOP ends the run once
+                // the scanner answers again.
                 scanner->Faults().VanishAfter(0);
                 ASSERT_TRUE(d.FireTimer(CDlgCisFocus::kMeasureTimerId));
-                ExpectIdle(d, sleepBefore, false);
+                EXPECT_EQ(dlg.m_bRunning, 1);
+                EXPECT_TRUE(d.Enabled(IDC_BUTTON_FOCUS_STOP));
+                EXPECT_FALSE(d.Enabled(IDC_BUTTON_FOCUS_START));
+                EXPECT_FALSE(d.CloseEnabled());
+                ASSERT_FALSE(messages->shown().empty());
+                EXPECT_NE(messages->shown().back().text.find("may still be running"), std::string::npos);
+                scanner->Faults().Clear();
+                ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
+                ExpectIdle(d, sleepBefore);
                 EXPECT_TRUE(d.Click(IDCANCEL));
                 break;
             }
             closed = !d.IsOpen();
         });
         EXPECT_TRUE(closed);
-        if (c.way != Way::Vanished) {
-            EXPECT_FALSE(ModeOf(*scanner).started);
-            EXPECT_FALSE(scanner->ReservedBy().has_value());
-            EXPECT_EQ(SleepOf(*scanner), sleepBefore);
-        }
+        EXPECT_FALSE(ModeOf(*scanner).started);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+        EXPECT_EQ(SleepOf(*scanner), sleepBefore);
         EXPECT_EQ(ScannerReserved, 0);
         scanner->Faults().Clear();
     }
@@ -959,6 +972,221 @@ TEST_F(CisFocus, AfterAFailedGainReadStartWritesOnlyGainsTheScannerGave) {
             },
             held, [&] { scanner->Faults().CheckConditionOnPage(kVendorRead, kGainPage, kHardwareFault, c.failedReads); }));
         EXPECT_EQ(scanner->StoredBlock("gains"), std::optional<Block>(c.after));
+    }
+}
+
+
+// The commands of the vendor pages (E0 reads, E1 writes) that reached the
+// scanner while it was not reserved by anyone, from now until the guard ends.
+class UnreservedWatch {
+public:
+    explicit UnreservedWatch(emu::ScannerEmulator& scanner) {
+        WireLog::Get().SetTamper([this, &scanner](WireReply& reply) {
+            const auto& cdb = reply.command.cdb;
+            if (cdb.size() > 2 && (cdb[0] == 0xE0 || cdb[0] == 0xE1) && !scanner.ReservedBy().has_value())
+                m_sent.push_back(cdb);
+        });
+    }
+    ~UnreservedWatch() { WireLog::Get().SetTamper({}); }
+    UnreservedWatch(const UnreservedWatch&) = delete;
+    UnreservedWatch& operator=(const UnreservedWatch&) = delete;
+    const std::vector<std::vector<BYTE>>& Sent() const { return m_sent; }
+
+private:
+    std::vector<std::vector<BYTE>> m_sent;
+};
+
+// A line read that fails or comes back short during the run gives the
+// reservation back: the run is stopped as STOP stops it, every stop command
+// reserved again, and the line mode is off.
+TEST_F(CisFocus, ALineReadFailingMidRunIsStoppedWithTheScannerReservedAgain) {
+    const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+    struct Case {
+        const char* name;
+        int code;
+        UINT button;
+        BYTE page;   // the line read that fails
+        bool short_;  // short reply instead of a refusal
+    };
+    const Case cases[] = {
+        {"other 12, A5 fails", 12, IDC_BUTTON_CISFOCUS, 0xA5, false},
+        {"F 17 focus, A6 short", 17, IDC_BUTTON_CISFOCUS, 0xA6, true},
+        {"F 17 image, A5 fails", 17, IDC_BUTTON_IMAGE_SENSOR_TEST, 0xA5, false},
+        {"22 image, A6 short", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 0xA6, true},
+        {"A 37, A5 short", 37, IDC_BUTTON_CISFOCUS, 0xA5, true},
+        {"L 47, A6 fails", 47, IDC_BUTTON_CISFOCUS, 0xA6, false},
+        {"M 55, A5 fails", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 0xA5, false},
+        {"L 62, A5 short", 62, IDC_BUTTON_CISFOCUS, 0xA5, true},
+        {"L 74, A6 fails", 74, IDC_BUTTON_CISFOCUS, 0xA6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages->AllowAny(IDOK);
+        EXPECT_TRUE(Open(c.code, c.button, "[Debug]\n", [&](DialogTester& d, CDlgCisFocus& g) {
+            const std::vector<std::uint8_t> sleep = SleepOf(*scanner);
+            ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
+            ASSERT_TRUE(g.m_bRunning);
+            UnreservedWatch watch(*scanner);
+            if (c.short_)
+                scanner->Faults().ReplaceReplyOnPage(0xE0, c.page, std::vector<std::uint8_t>(16, 0x40), 1);
+            else
+                scanner->Faults().CheckConditionOnPage(0xE0, c.page, kHardwareFault, 1);
+            ASSERT_TRUE(d.FireTimer(CDlgCisFocus::kMeasureTimerId));
+            EXPECT_TRUE(watch.Sent().empty()) << "first sent unreserved: " << testing::PrintToString(watch.Sent());
+            ExpectIdle(d, sleep);
+            EXPECT_TRUE(d.Click(IDCANCEL));
+        }));
+        scanner->Faults().Clear();
+    }
+}
+
+// STOP's line-mode-off write refused once is sent again after reserving
+// again, and the scanner's line mode ends; refused twice, the view stays
+// running with STOP enabled and says the scanner may still be running, and
+// the next STOP ends it.
+TEST_F(CisFocus, ARefusedStopIsSentAgainReservedAndARunThatMayGoOnStaysRunning) {
+    const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+    using Block = std::vector<std::uint8_t>;
+    const Block kModeCdb = {0xE1, 0, 0x45, 0, 0, 0, 0, 0, 2, 0};
+    struct Case {
+        const char* name;
+        int code;
+        UINT button;
+        Block modeOff;  // the mode-off write's data
+    };
+    const Case cases[] = {
+        {"other 12 (focus mode 11)", 12, IDC_BUTTON_CISFOCUS, {0x0B, 0}},
+        {"F 17 focus", 17, IDC_BUTTON_CISFOCUS, {0x0B, 0}},
+        {"22 image (line mode)", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, {0x0B, 0}},
+        {"A 37", 37, IDC_BUTTON_CISFOCUS, {0x0B, 0}},
+        {"L 47 at 600 dpi", 47, IDC_BUTTON_CISFOCUS, {0x4B, 0}},
+        {"M 55", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, {0x4B, 0}},
+        {"L 62 at 600 dpi", 62, IDC_BUTTON_CISFOCUS, {0x4B, 0}},
+    };
+    const auto modeOffs = [&](const Block& data) {
+        int n = 0;
+        for (const WireCommand& w : WireLog::Get().Commands())
+            if (w.cdb == kModeCdb && w.dataOut == data) ++n;
+        return n;
+    };
+    for (const Case& c : cases) {
+        for (int refusals : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", refused " << refusals);
+            messages->AllowAny(IDOK);
+            const std::size_t shown = messages->shown().size();
+            EXPECT_TRUE(Open(c.code, c.button, "[Debug]\n", [&](DialogTester& d, CDlgCisFocus& g) {
+                const std::vector<std::uint8_t> sleep = SleepOf(*scanner);
+                ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
+                ASSERT_TRUE(d.FireTimer(CDlgCisFocus::kMeasureTimerId));
+                UnreservedWatch watch(*scanner);
+                WireLog::Get().Clear();
+                // The maintenance-mode write goes before each mode-off. The
+                // second refusal lets through the two maintenance writes
+                // only: the first mode-off is taken by the first refusal.
+                scanner->Faults().CheckConditionOnPage(0xE1, 0x45, kHardwareFault, 1, 1);
+                if (refusals == 2) scanner->Faults().CheckConditionOnPage(0xE1, 0x45, kHardwareFault, 1, 2);
+                ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
+                EXPECT_TRUE(watch.Sent().empty()) << testing::PrintToString(watch.Sent());
+                EXPECT_EQ(modeOffs(c.modeOff), 2) << "sent once more";
+                if (refusals == 1) {
+                    ExpectIdle(d, sleep);
+                    EXPECT_EQ(messages->shown().size(), shown) << "the stop sent again was taken: nothing to report";
+                } else {
+                    EXPECT_EQ(ModeOf(*scanner).lineMode, 11) << "the scanner still reads its lines";
+                    EXPECT_EQ(g.m_bRunning, 1);
+                    EXPECT_TRUE(d.Enabled(IDC_BUTTON_FOCUS_STOP));
+                    EXPECT_FALSE(d.Enabled(IDC_BUTTON_FOCUS_START));
+                    EXPECT_FALSE(d.CloseEnabled());
+                    ASSERT_FALSE(messages->shown().empty());
+                    EXPECT_NE(messages->shown().back().text.find("may still be running"), std::string::npos);
+                    EXPECT_TRUE(d.SaveScreenshot(
+                        (TestOutputDir() / ("cis_focus_stop_refused_" + std::to_string(c.code) + ".png")).string()));
+                    scanner->Faults().Clear();
+                    ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
+                    ExpectIdle(d, sleep);
+                }
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            }));
+            scanner->Faults().Clear();
+        }
+    }
+}
+
+// A gain page or sleep timers read back garbled (0xFF in every byte) are
+// none the scanner holds: START reads the gains again and writes only those
+// the scanner gave, or starts nothing; garbled sleep times start nothing and
+// no sleep write goes out.
+TEST_F(CisFocus, GarbledGainsOrSleepTimesAreNeverWrittenBack) {
+    using Block = std::vector<std::uint8_t>;
+    const Block held = {0x61, 0x71, 0x62, 0x72, 0x64, 0x74, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
+    const Block garbled(12, 0xFF);
+    const Block kGainCdb = {0xE1, 0, 0x44, 0, 0, 0, 0, 0, 12, 0};
+    struct Case {
+        const char* name;
+        int code;
+        UINT button;
+        BYTE page;      // 0x43 gains at opening, 0x9E sleep at START
+        int garbledReads;
+        Block written;  // START's gain block; empty: START starts nothing
+    };
+    const Case cases[] = {
+        // The gains read again at START.
+        {"22 gains", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 1, {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0, 0, 0, 0, 0, 0}},
+        {"17 gains", 17, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 1, {0x80, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0}},
+        {"37 gains", 37, IDC_BUTTON_CISFOCUS, 0x43, 1, {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0, 0, 0, 0, 0, 0}},
+        {"47 gains", 47, IDC_BUTTON_CISFOCUS, 0x43, 1, {0x80, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}},
+        {"55 gains", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 1, {0x80, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}},
+        {"62 gains", 62, IDC_BUTTON_CISFOCUS, 0x43, 1, {0x61, 0x80, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}},
+        {"62 gains garbled again", 62, IDC_BUTTON_CISFOCUS, 0x43, 2, {}},
+        {"22 gains garbled again", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 2, {}},
+        // The sleep timers of the models that keep them.
+        {"12 sleep", 12, IDC_BUTTON_CISFOCUS, 0x9E, 1, {}},
+        {"17 sleep", 17, IDC_BUTTON_CISFOCUS, 0x9E, 1, {}},
+        {"22 sleep", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x9E, 1, {}},
+        {"37 sleep", 37, IDC_BUTTON_CISFOCUS, 0x9E, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages->AllowAny(IDOK);
+        const bool starts = !c.written.empty();
+        Block gainsAfter;
+        EXPECT_TRUE(Open(
+            c.code, c.button, "[Debug]\n",
+            [&](DialogTester& d, CDlgCisFocus& g) {
+                const std::vector<std::uint8_t> sleep = SleepOf(*scanner);
+                if (c.page == 0x9E) scanner->Faults().ReplaceReplyOnPage(0xE0, 0x9E, garbled, c.garbledReads);
+                UnreservedWatch watch(*scanner);
+                WireLog::Get().Clear();
+                const std::size_t shown = messages->shown().size();
+                ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
+                EXPECT_EQ(g.m_bRunning, starts ? 1 : 0);
+                std::vector<Block> gainWrites;
+                int sleepWrites = 0;
+                for (const WireCommand& w : WireLog::Get().Commands()) {
+                    if (w.cdb == kGainCdb) gainWrites.push_back(w.dataOut);
+                    if (w.cdb.size() > 2 && w.cdb[0] == 0xE1 && w.cdb[2] == 0x9F) ++sleepWrites;
+                }
+                if (starts) {
+                    EXPECT_EQ(gainWrites, std::vector<Block>{c.written});
+                    ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
+                } else {
+                    EXPECT_TRUE(gainWrites.empty());
+                    EXPECT_EQ(sleepWrites, 0);
+                    EXPECT_EQ(messages->shown().size(), shown + 1) << "START says why it did not start";
+                    ExpectIdle(d, sleep);
+                }
+                EXPECT_TRUE(watch.Sent().empty()) << testing::PrintToString(watch.Sent());
+                EXPECT_EQ(SleepOf(*scanner), sleep);
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            },
+            held,
+            [&] {
+                if (c.page == 0x43) scanner->Faults().ReplaceReplyOnPage(0xE0, 0x43, garbled, c.garbledReads);
+            }));
+        if (c.page == 0x43 && !starts) {
+            EXPECT_EQ(scanner->StoredBlock("gains"), std::optional<Block>(held));
+        }
+        scanner->Faults().Clear();
     }
 }
 

@@ -10,7 +10,7 @@
 #include "TestDialogFixture.h"
 #include "device/commands/DeviceSession.h"
 #include "device/commands/OperationMode.h"
-#include "dialogs/selftest/TestRunStop.h"
+#include "device/model/TestRunStop.h"
 #include "emulator/DeviceRuntime.h"
 
 namespace test_run_stop_test {

@@ -1,4 +1,4 @@
-#include "dialogs/selftest/TestRunStop.h"
+#include "device/model/TestRunStop.h"
 
 #include "device/commands/DeviceSession.h"
 

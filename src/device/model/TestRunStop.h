@@ -1,6 +1,6 @@
 #pragma once
-// Stopping what a test dialog started on the scanner (a test run, an
-// operation mode), the same way in every test dialog. The command layer
+// Stopping what a dialog started on the scanner (a test run, an
+// operation mode), the same way in every dialog. The command layer
 // gives the reservation back on every command the scanner refuses, so a
 // refused stop is sent once more only after reserving again: no command
 // goes out unreserved after a refusal.

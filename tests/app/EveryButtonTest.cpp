@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "MainWindowFixture.h"
+#include "UsableButtons.h"
 #include "app/CAboutDlg.h"
 #include "app/FunctionButtons.h"
 #include "platform/ui/UrlService.h"
@@ -246,18 +247,6 @@ protected:
         }
     }
 
-    // Every visible, enabled function button of `window`, the two sub-menu
-    // buttons left out.
-    static std::vector<UINT> Usable(DialogTester& window) {
-        std::vector<UINT> ids;
-        for (const FunctionButton& row : FunctionButtons()) {
-            if (row.id == IDC_BUTTON_TESTGROUP || row.id == IDC_BUTTON_ADJUSTGROUP) continue;
-            const int id = static_cast<int>(row.id);
-            if (window.Exists(id) && window.Visible(id) && window.Enabled(id)) ids.push_back(row.id);
-        }
-        return ids;
-    }
-
     void ClickSubMenu(DialogTester& main, UINT group, const std::string& where, const std::filesystem::path& gallery,
                       std::vector<Click>& clicks) {
         if (!main.Visible(static_cast<int>(group)) || !main.Enabled(static_cast<int>(group))) return;
@@ -265,7 +254,7 @@ protected:
         DialogTester::OnNextModal([&](DialogTester& menu) {
             opened = true;
             EXPECT_TRUE(menu.SaveScreenshot((gallery / (where + ".png")).string()));
-            for (UINT id : Usable(menu)) {
+            for (UINT id : UsableButtons(menu)) {
                 clicks.push_back(ClickOne(menu, where, id, gallery));
                 if (!menu.IsOpen()) return;  // the scanner went away under the sub-menu
             }
@@ -303,7 +292,7 @@ protected:
                 ASSERT_EQ(dlg.m_scanner.valid, 1);
                 t.Pump();
                 EXPECT_TRUE(t.SaveScreenshot((gallery / "main.png").string()));
-                for (UINT id : Usable(t)) {
+                for (UINT id : UsableButtons(t)) {
                     clicks.push_back(ClickOne(t, "main", id, gallery));
                     // A test that dropped the connection: the next tick connects again.
                     if (dlg.m_scanner.valid != 1) t.FireTimer(kPollTimerId);

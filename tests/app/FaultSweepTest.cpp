@@ -33,6 +33,7 @@
 
 #include "FaultSweepKnownOpen.h"
 #include "MainWindowFixture.h"
+#include "UsableButtons.h"
 #include "app/CAboutDlg.h"
 #include "app/FunctionButtons.h"
 #include "emulator/DeviceRuntime.h"
@@ -680,13 +681,13 @@ protected:
         SweepMessages boxes;
         Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
             ASSERT_EQ(dlg.m_scanner.valid, 1);
-            for (UINT id : Usable(t)) buttons.emplace_back("main", id);
+            for (UINT id : UsableButtons(t)) buttons.emplace_back("main", id);
             for (const auto& [group, where] : {std::pair{IDC_BUTTON_ADJUSTGROUP, "adjust"},
                                                std::pair{IDC_BUTTON_TESTGROUP, "test"}}) {
                 if (!t.Visible(static_cast<int>(group)) || !t.Enabled(static_cast<int>(group))) continue;
                 DialogTester::OnNextModal([&](DialogTester& menu) {
                     if (Drained(menu)) return;
-                    for (UINT id : Usable(menu)) buttons.emplace_back(where, id);
+                    for (UINT id : UsableButtons(menu)) buttons.emplace_back(where, id);
                     menu.Click(IDCANCEL);
                 });
                 t.Click(static_cast<int>(group));
@@ -694,16 +695,6 @@ protected:
             }
             Close(t);
         });
-    }
-
-    static std::vector<UINT> Usable(DialogTester& window) {
-        std::vector<UINT> ids;
-        for (const FunctionButton& row : FunctionButtons()) {
-            if (row.id == IDC_BUTTON_TESTGROUP || row.id == IDC_BUTTON_ADJUSTGROUP) continue;
-            const int id = static_cast<int>(row.id);
-            if (window.Exists(id) && window.Visible(id) && window.Enabled(id)) ids.push_back(row.id);
-        }
-        return ids;
     }
 
     void Report(const Difference& d) {

@@ -33,6 +33,16 @@ bool IsModel13or28or29(BYTE modelCode) {
     return modelCode == 13 || modelCode == 28 || modelCode == 29;
 }
 
+// The level page (0x43) whole, every byte of `length` (at most 12) required:
+// a page written back must hold what the scanner held in every byte.
+int ReadLevelPage(Prefix prefix, BYTE host, BYTE target, BYTE* block12, DWORD length) {
+    BYTE reply[12];
+    length = std::min<DWORD>(length, sizeof(reply));
+    if (!ReadPage(0x43, host, target, prefix, FailureStyle::Reported, 0, reply, length, length)) return 0;
+    if (block12 != nullptr) std::memcpy(block12, reply, length);
+    return 1;
+}
+
 }  // namespace
 
 // ---- Key and sensor status ----
@@ -206,12 +216,7 @@ int GetGainPairShort(BYTE host, BYTE target, BYTE* gain1, BYTE* gain2) {
 }
 
 int ReadGainLevels(BYTE host, BYTE target, BYTE* block12, DWORD length) {
-    BYTE reply[12];
-    length = std::min<DWORD>(length, sizeof(reply));
-    if (!ReadPage(0x43, host, target, Prefix::TestUnitReady, FailureStyle::Reported, 0, reply, length, length))
-        return 0;
-    if (block12 != nullptr) std::memcpy(block12, reply, length);
-    return 1;
+    return ReadLevelPage(Prefix::TestUnitReady, host, target, block12, length);
 }
 
 int GetLedLevels(BYTE host, BYTE target, BYTE modelCode, BYTE* leds8) {
@@ -227,12 +232,7 @@ int GetLedLevels(BYTE host, BYTE target, BYTE modelCode, BYTE* leds8) {
 }
 
 int ReadLedLevels(BYTE host, BYTE target, BYTE* block12, DWORD length) {
-    BYTE reply[12];
-    length = std::min<DWORD>(length, sizeof(reply));
-    if (!ReadPage(0x43, host, target, Prefix::Maintenance, FailureStyle::Reported, 0, reply, length, length))
-        return 0;
-    if (block12 != nullptr) std::memcpy(block12, reply, length);
-    return 1;
+    return ReadLevelPage(Prefix::Maintenance, host, target, block12, length);
 }
 
 int GetGainPeaks(BYTE host, BYTE target, WORD* peaks6) {

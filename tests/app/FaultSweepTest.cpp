@@ -51,7 +51,9 @@ using Blocks = std::map<std::string, Bytes>;
 constexpr std::uint8_t kRequestSense = 0x03;
 constexpr std::uint8_t kInquiry = 0x12;
 constexpr std::uint8_t kReserveUnit = 0x16;
+constexpr std::uint8_t kVendorRead = 0xE0;
 constexpr std::uint8_t kVendorWrite = 0xE1;
+constexpr std::uint8_t kAdjustValuesPage = 0x30;
 constexpr std::uint8_t kOperationModePage = 0x45;
 constexpr std::uint8_t kModeStart = 0x80;
 constexpr std::uint8_t kMaintenanceMode = 5;
@@ -330,6 +332,7 @@ struct RunResult {
     std::vector<WireCommand> wire;            // from the press to the dialog's close
     std::vector<Reply> replies;               // the reads' replies from the press on
     std::vector<std::string> messages;        // the boxes shown from the press on
+    std::multiset<Bytes> pollReads;           // what one status refresh of the window reads unreserved
 };
 
 bool IsRead(const WireCommand& c) {
@@ -437,6 +440,17 @@ protected:
             result.connectionWire.assign(wire.begin(), wire.begin() + static_cast<std::ptrdiff_t>(connection));
             result.wire.assign(wire.begin() + static_cast<std::ptrdiff_t>(connection), wire.end());
             result.messages.assign(boxes.shown.begin() + static_cast<std::ptrdiff_t>(shown), boxes.shown.end());
+            // The window's status refresh is its poll: it reads the status
+            // (and, asked to, the counters) without a reservation at every
+            // tick, and after a failed command as well.
+            if (recordReplies && dlg.m_scanner.valid == 1) {
+                const std::size_t beforeRefresh = scanner->UnreservedCount();
+                dlg.RefreshScannerStatus(1);
+                const std::size_t polled = scanner->UnreservedCount() - beforeRefresh;
+                const auto all = scanner->UnreservedCommands();
+                for (std::size_t i = all.size() - std::min(polled, all.size()); i < all.size(); ++i)
+                    result.pollReads.insert(all[i]);
+            }
             if (dlg.m_scanner.valid == 1 || t.IsOpen()) Close(t);
         });
         WireLog::Get().SetTamper(nullptr);
@@ -569,6 +583,18 @@ protected:
         return faults;
     }
 
+    // The adjustment page as the scanner reported it in the fault-free run
+    // (its first read), zero-filled to `size` as the scanner keeps it.
+    static std::optional<Bytes> ReportedAdjustPage(const RunResult& clean, std::size_t size) {
+        for (const Reply& r : clean.replies)
+            if (r.cdb.size() > 2 && r.cdb[0] == kVendorRead && r.cdb[2] == kAdjustValuesPage) {
+                Bytes page = r.data;
+                page.resize(std::max(size, page.size()), 0);
+                return page;
+            }
+        return std::nullopt;
+    }
+
     // How a run differs from what the rule allows, judged against the
     // fault-free run.
     static std::vector<Difference> Judge(const std::string& prefix, const Fault& fault, const RunResult& run,
@@ -596,6 +622,9 @@ protected:
             // A block the scanner held only as its defaults, written back
             // by a fault-free OK: what it read, as far as the emulator tells.
             if (&run == &clean && !before) continue;
+            // An adjustment page never stored, written back as the scanner
+            // reported it (the fault-free run's first read of it): unchanged.
+            if (!before && after && name == "adjust" && *after == ReportedAdjustPage(clean, after->size())) continue;
             std::string step = "?";
             for (const auto& [button, blocks] : run.afterStep)
                 if (get(blocks, name) != before) {
@@ -616,6 +645,7 @@ protected:
         std::multiset<Bytes> expected(clean.unreserved.begin(), clean.unreserved.end());
         std::string cdbs;
         for (const Bytes& cdb : run.unreserved) {
+            if (clean.pollReads.contains(cdb)) continue;
             const auto it = expected.find(cdb);
             if (it != expected.end()) expected.erase(it);
             else cdbs += "[" + Hex(cdb) + "] ";
@@ -631,8 +661,10 @@ protected:
         std::vector<std::pair<std::string, UINT>> buttons;
         DiscoverButtons(code, buttons);
         EXPECT_FALSE(buttons.empty());
+        const std::set<UINT> only = OnlyButtons();
         for (const auto& [where, id] : buttons) {
             if (kNotSwept.contains(id)) continue;
+            if (!only.empty() && !only.contains(id)) continue;
             if (std::getenv("HF_SWEEP_TRACE")) std::cout << "[sweep] pressing " << code << " " << id << std::endl;
             const RunResult clean = RunButton(code, where, id, {}, true);
             if (!clean.pressed) continue;
@@ -702,13 +734,31 @@ protected:
         std::cout << "[sweep] " << d.key << " :: " << d.detail << "\n";
     }
 
+    // HF_SWEEP_BUTTONS="1006,1050" sweeps only those buttons, for a quick
+    // look at one dialog; unset, every button is swept.
+    static std::set<UINT> OnlyButtons() {
+        std::set<UINT> only;
+        const char* list = std::getenv("HF_SWEEP_BUTTONS");
+        if (list == nullptr) return only;
+        std::stringstream in(list);
+        std::string id;
+        while (std::getline(in, id, ','))
+            if (!id.empty()) only.insert(static_cast<UINT>(std::stoul(id)));
+        return only;
+    }
+
     // Every difference found on `codes` (one scanner of a family each) must
     // be a known one, and every known one of those codes found.
     void SweepAndCompare(const std::vector<int>& codes) {
         for (int code : codes) SweepModel(code);
+        const std::set<UINT> only = OnlyButtons();
         std::set<std::string> known;
         for (const std::string& row : kKnownOpen) {
-            const int code = std::stoi(row);
+            std::stringstream in(row);
+            int code = 0;
+            UINT button = 0;
+            in >> code >> button;
+            if (!only.empty() && !only.contains(button)) continue;
             if (std::find(codes.begin(), codes.end(), code) != codes.end()) known.insert(row);
         }
         for (const std::string& key : m_found)

@@ -89,7 +89,9 @@ const std::map<std::string, Steps> kScripts = {
     {"IDD_DLG_DMA_TEST2", kStartStop},
     {"IDD_CIS_FOCUS", kStartStop},
     {"IDD_DLG_FEEDNAGING", kStartStop},
-    {"IDD_DLG_MEMORYTEST", {{"START", 5}, {"Close"}}},
+    // The long memory test of some models takes five minutes: Close waits
+    // for its verdict.
+    {"IDD_DLG_MEMORYTEST", {{"START", 310}, {"Close"}}},
     {"IDD_DLG_IONIZER_TEST", {{"START", 5}, {"Close"}}},
     {"IDD_DLG_DMATEST", {{"START", 5}, {"Close"}}},
     {"IDD_DLG_SETADJUST", kOk},
@@ -770,8 +772,8 @@ protected:
     }
 
     // The seconds a run's dialogs may let pass on the scanner's clock: a
-    // shading run and its checks take less.
-    static constexpr int kTicksPerRun = 150;
+    // shading run and its checks take less, the long memory test more.
+    static constexpr int kTicksPerRun = 320;
     int m_ticksLeft = 0;
     EmulatedTime* m_time = nullptr;
     emu::ScannerEmulator* m_scanner = nullptr;

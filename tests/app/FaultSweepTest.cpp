@@ -326,6 +326,7 @@ struct RunResult {
     Blocks before;
     Blocks after;
     std::vector<std::pair<std::string, Blocks>> afterStep;  // the step's button, the blocks after it
+    std::vector<bool> stepClaims;  // per step: it said "Complete" or "Finished" (a box or a new text)
     std::string runningBefore;  // what ran before the press (the window's own modes)
     std::string running;
     bool reserved = false;
@@ -519,6 +520,30 @@ protected:
         if (d.IsOpen() && !d.Click(IDOK) && !d.Click(IDCANCEL)) d.CloseBox();
     }
 
+    // The texts of a dialog's controls other than its push buttons.
+    static std::map<int, std::string> ControlTexts(DialogTester& d) {
+        std::map<int, std::string> texts;
+        const auto* dialog = dynamic_cast<const CDialog*>(&d.Window());
+        if (!dialog || !d.IsOpen()) return texts;
+        for (const DialogControl& c : dialog->GetTemplate().controls)
+            if (c.kind != DlgCtl::PushButton) texts[static_cast<int>(c.id)] = d.Text(static_cast<int>(c.id));
+        return texts;
+    }
+    static bool SaysDone(const std::string& text) {
+        return text.find("Complete") != std::string::npos || text.find("Finished") != std::string::npos;
+    }
+
+    // A step said it was done: a box, or a text of the dialog's that changed.
+    bool SaidDone(DialogTester& d, const std::map<int, std::string>& textsBefore, std::size_t boxesBefore) const {
+        bool said = std::any_of(m_boxes->shown.begin() + static_cast<std::ptrdiff_t>(boxesBefore),
+                                m_boxes->shown.end(), SaysDone);
+        for (const auto& [id, text] : ControlTexts(d)) {
+            const auto old = textsBefore.find(id);
+            if (SaysDone(text) && (old == textsBefore.end() || old->second != text)) said = true;
+        }
+        return said;
+    }
+
     void Drive(DialogTester& d, RunResult& result, emu::ScannerEmulator& scanner) {
         const auto row = kScripts.find(result.opened);
         const Steps& script = row == kScripts.end() ? kClose : row->second;
@@ -527,21 +552,29 @@ protected:
         for (const Step& step : script) {
             if (!d.IsOpen()) break;
             if (*step.button == 0) {
+                const std::map<int, std::string> textsBefore = ControlTexts(d);
+                const std::size_t boxesBefore = m_boxes->shown.size();
                 for (int i = 0; i < step.ticks && d.IsOpen(); ++i)
                     if (!Tick(d)) break;
+                result.afterStep.emplace_back("(its timers)", scanner.StoredBlocks());
+                result.stepClaims.push_back(SaidDone(d, textsBefore, boxesBefore));
                 continue;
             }
             const std::optional<int> button = ButtonOf(d, step.button);
             if (!button || !d.Enabled(*button)) {
                 result.afterStep.emplace_back(std::string(step.button) + " (not there)", scanner.StoredBlocks());
+                result.stepClaims.push_back(false);
                 continue;
             }
+            const std::map<int, std::string> textsBefore = ControlTexts(d);
+            const std::size_t boxesBefore = m_boxes->shown.size();
             DialogTester::OnNextModal([this](DialogTester& nested) { Nested(nested); });
             d.Click(*button);
             Drain();
             for (int i = 0; i < step.ticks && d.IsOpen(); ++i)
                 if (!Tick(d)) break;
             result.afterStep.emplace_back(step.button, scanner.StoredBlocks());
+            result.stepClaims.push_back(SaidDone(d, textsBefore, boxesBefore));
         }
         // A dialog busy with a run closes when the run has ended.
         for (int i = 0; i < 120 && d.IsOpen(); ++i) {
@@ -638,6 +671,24 @@ protected:
                                  (after ? Hex(*after) : "none") +
                                  (cleanChanged ? " (a fault-free run leaves " + (cleanAfter ? Hex(*cleanAfter) : "none") + ")"
                                                : " (a fault-free run leaves it)")});
+        }
+        // "Complete" and "Finished" only where the step's writes all landed:
+        // every block the fault-free step changed holds what it wrote.
+        for (std::size_t i = 0; &run != &clean && i < run.stepClaims.size() && i < clean.afterStep.size(); ++i) {
+            if (!run.stepClaims[i] || i >= run.afterStep.size() || run.afterStep[i].first != clean.afterStep[i].first)
+                continue;
+            const Blocks& cleanBefore = i == 0 ? clean.before : clean.afterStep[i - 1].second;
+            const Blocks& cleanAfter = clean.afterStep[i].second;
+            std::set<std::string> stepNames;
+            for (const auto& [name, bytes] : cleanBefore) stepNames.insert(name);
+            for (const auto& [name, bytes] : cleanAfter) stepNames.insert(name);
+            for (const std::string& name : stepNames) {
+                if (kCountedByTheScanner.contains(name)) continue;
+                const auto wrote = get(cleanAfter, name);
+                if (get(cleanBefore, name) == wrote || get(run.afterStep[i].second, name) == wrote) continue;
+                found.push_back({head + "said done, block " + name + " not written",
+                                 met + "after step " + run.afterStep[i].first});
+            }
         }
         if (run.running != run.runningBefore)
             found.push_back({head + "left running", met + run.runningBefore + " -> " + run.running});

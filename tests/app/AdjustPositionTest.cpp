@@ -326,6 +326,67 @@ TEST_F(AdjustPosition, IndividualWritesNothingUncorrectedAndPutsTheScannerBackRe
     }
 }
 
+// The put-back after a line read that failed, byte for byte on each kind
+// of correction: reserved again first, then the maintenance mode (where the
+// model takes it), the line reading's stop, the shading mode off and the
+// scanner's own gains; nothing after them.
+TEST_F(AdjustPosition, IndividualPutBackAfterAFailedLineReadByteForByte) {
+    constexpr BYTE kFrontLinePage = 0xA5;
+    const Bytes kGains = {0x61, 0x81, 0x82, 0x83, 0x64, 0x85, 0x86, 0x87, 0, 0, 0, 0};
+    struct Write {
+        Bytes cdb;
+        Bytes data;
+    };
+    const auto mode = [](BYTE byte0) { return Write{{0xE1, 0, 0x45, 0, 0, 0, 0, 0, 2, 0}, {byte0, 0}}; };
+    const Write shadingOff = {{0xE1, 0, 0xB1, 0, 0, 0, 0, 0, 0, 0}, {}};
+    const Write gains = {{0xE1, 0, 0x44, 0, 0, 0, 0, 0, 12, 0}, kGains};
+    struct Row {
+        int model;
+        std::vector<Write> writes;
+    };
+    const Row rows[] = {
+        // 8-bit lines: maintenance (5), line mode 11 stopped with option A.
+        {41, {mode(0x05), mode(0x4B), shadingOff, gains}},
+        // 16-bit lines: the same put-back.
+        {42, {mode(0x05), mode(0x4B), shadingOff, gains}},
+        // One colour: no maintenance mode, the line mode's stop as 12; the
+        // gains were never changed.
+        {71, {mode(0x4C), shadingOff}},
+    };
+    messages->AllowAny(IDOK);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.model);
+        WriteDorvik(DriverOf(*emu::ModelProfile::FindByModelCode(row.model)).vendorDescription.empty() ? ""
+                                                                                                        : "OEM=1\n");
+        RemoveScanners();
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(row.model);
+        profile.presetBlocks.push_back({"gains", kGains});
+        scanner = AddProfile(profile, DriverOf(profile));
+        ASSERT_TRUE(scanner);
+        arm = [&] { scanner->Faults().CheckConditionOnPage(kVendorRead, kFrontLinePage, kHardwareFault, 1); };
+        ClickButton(IDC_BUTTON_INDADJUST, [&](DialogTester& d) { EXPECT_TRUE(d.Click(IDOK)); });
+        const auto failed = std::find_if(wire.begin(), wire.end(), [](const WireCommand& c) {
+            return c.cdb.size() > 2 && c.cdb[0] == kVendorRead && c.cdb[2] == kFrontLinePage;
+        });
+        ASSERT_NE(failed, wire.end());
+        const auto reserve = std::find_if(failed, wire.end(), [](const WireCommand& c) { return c.cdb[0] == kReserveUnit; });
+        std::vector<Bytes> cdbs, data;
+        for (auto c = failed; c != wire.end(); ++c)
+            if (c->cdb[0] == kVendorWrite) {
+                EXPECT_LT(reserve - wire.begin(), c - wire.begin()) << "a put-back before reserving again";
+                cdbs.push_back(c->cdb);
+                data.push_back(c->dataOut);
+            }
+        std::vector<Bytes> wantCdbs, wantData;
+        for (const Write& w : row.writes) {
+            wantCdbs.push_back(w.cdb);
+            wantData.push_back(w.data);
+        }
+        EXPECT_EQ(cdbs, wantCdbs);
+        EXPECT_EQ(data, wantData);
+    }
+}
+
 // The flatbed values of a flatbed model: each shown in its field and
 // written to its own byte of the model's twelve-byte page.
 TEST_F(AdjustPosition, IndividualWritesTheFlatbedValuesToTheirBytes) {

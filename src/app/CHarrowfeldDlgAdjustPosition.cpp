@@ -11,7 +11,10 @@
 #include "dialogs/adjust/CUDlgIndvAdjust.h"
 #include "dialogs/adjust/CUDlgManSetAdjust.h"
 #include "imaging/CAdjustValues.h"
+#include "platform/ui/MessageService.h"
 #include "platform/ui/WaitCursor.h"
+#include "resources/CResIni.h"
+#include "resources/StringIds.h"
 
 namespace {
 
@@ -77,12 +80,19 @@ void CHarrowfeldDlg::OnButtonIndAdjust() {
             ScopedHandlerReservation reservation(*this);
             if (!reservation.Held()) return;
             const int code = m_scanner.modelCode;
+            BOOL corrected = 1;
             if (kFixedGainCorrection.Contains(code)) {
                 CWaitCursor wait;
-                record.AutoCorrectHPositionAtFixedGain(0);
+                corrected = record.AutoCorrectHPositionAtFixedGain(0);
             } else if (m_scanner.IsModelCode71to73() || m_scanner.IsModelCode74()) {
                 CWaitCursor wait;
-                record.AutoCorrectHPosition(0);
+                corrected = record.AutoCorrectHPosition(0);
+            }
+            // Positions the correction should have measured are not written
+            // uncorrected; nor does anything go out after a failed command.
+            if (!corrected) {
+                AfxMessageBox(AppIni().LoadStringEX(IDS_HPOSITION_NOT_CORRECTED), MB_OK | MB_ICONSTOP);
+                return;
             }
             if (record.Write()) return;
         }

@@ -44,11 +44,18 @@ public:
     // `mode` 0 corrects both sides, 1 the front, 3 the back; any other mode,
     // another model or [Debug] bNotAutoCorrectHPosition sends nothing. A
     // measurement with a failed command changes nothing; the scanner is
-    // put back as found (line mode, shading mode, gains) on every path.
+    // put back as found (line mode, shading mode, gains) on every path,
+    // each step reserved again when the caller held the scanner and a
+    // failed command gave it back. A line reading whose stop is refused
+    // twice is reported as possibly still running.
+    // 1 when the record may be written: nothing was to be measured, or the
+    // measurement was made and the scanner put back. 0 when a command
+    // failed, a reply was unusable or a put-back step did not go in: the
+    // positions are not known to be corrected.
     // Models 71-74.
-    void AutoCorrectHPosition(BYTE mode);
+    BOOL AutoCorrectHPosition(BYTE mode);
     // Models 40-43, the line read at fixed gains.
-    void AutoCorrectHPositionAtFixedGain(BYTE mode);
+    BOOL AutoCorrectHPositionAtFixedGain(BYTE mode);
 
     // The analyses on line profiles already read. `sides`: 0 front, 1 back,
     // 2 both. A profile too short for its side's window, or a position the

@@ -7,13 +7,18 @@
 #include <cstdio>
 #include <string>
 
+#include "device/commands/DeviceSession.h"
+#include "device/commands/OperationMode.h"
 #include "device/commands/SensorReadCommands.h"
 #include "device/commands/VendorWriteCommands.h"
 #include "device/model/CLineProfiles.h"
 #include "device/model/DebugSimulation.h"
+#include "device/model/TestRunStop.h"
 #include "imaging/CAdjustValues.h"
 #include "platform/PrivateProfile.h"
 #include "platform/ui/MessageService.h"
+#include "resources/CResIni.h"
+#include "resources/StringIds.h"
 
 namespace {
 
@@ -220,6 +225,41 @@ void CorrectSide(const char* name, double& posH, const SideResult& r, const Sett
                posH);
 }
 
+// A gain page of 0xFF in every byte is none the scanner holds: a garbled
+// reply, measured at and written back by nothing.
+bool GainPageUnusable(const std::array<BYTE, 12>& page) {
+    return std::all_of(page.begin(), page.end(), [](BYTE b) { return b == 0xFF; });
+}
+
+// The put-back after a measurement goes out as the caller held the scanner.
+// A failed command has given the reservation back: the scanner is reserved
+// again before the next step, which is not sent when that fails.
+bool HoldAgain(const CScannerInfo& info, bool heldByCaller) {
+    if (!heldByCaller || ScannerReserved) return true;
+    return ReserveScanner(&info) != 0;
+}
+
+// Ends the line reading the measurement started (the stop as the line
+// mode's own, after the maintenance mode); a refused stop is sent once
+// more, reserved again. Still refused, the technician is told the scanner
+// may still be reading lines.
+bool StopLineReading(CScannerInfo& info, const CLineProfiles& lines, bool heldByCaller) {
+    const BYTE mode = lines.LineModeFor(FALSE, 0, FALSE);
+    const auto stop = [&info, mode] {
+        info.EnterMaintenanceMode();
+        return mode == 0 || StopOperationMode(info.hostAdapterId, info.targetId, mode, 0, 1, 0) != 0;
+    };
+    bool stopped = false;
+    if (heldByCaller) {
+        BOOL reserved = ScannerReserved ? TRUE : FALSE;
+        stopped = StopTestRun(info, reserved, stop);
+    } else {
+        stopped = stop() || stop();
+    }
+    if (!stopped) AfxMessageBox(AppIni().LoadStringEX(IDS_LINE_READ_STOP_REFUSED), MB_OK | MB_ICONEXCLAMATION);
+    return stopped;
+}
+
 // Mode 0 both sides, 1 the front, 3 the back; -1 for a mode that is no
 // horizontal-position adjustment.
 int SidesOfMode(BYTE mode) {
@@ -266,12 +306,13 @@ void CAdjustValues::CorrectHPosByWhiteRefRgb8(int sides, const ColourProfiles& f
     CorrectByWhiteRef(*this, kRgb8, sides, front, back);
 }
 
-void CAdjustValues::AutoCorrectHPosition(BYTE mode) {
+BOOL CAdjustValues::AutoCorrectHPosition(BYTE mode) {
     const int sides = SidesOfMode(mode);
-    if (sides < 0 || !m_pInfo || m_pInfo->modelCode < 71 || m_pInfo->modelCode > 74) return;
-    if (DebugInt("bNotAutoCorrectHPosition", 0) != 0) return;
+    if (sides < 0 || !m_pInfo || m_pInfo->modelCode < 71 || m_pInfo->modelCode > 74) return 1;
+    if (DebugInt("bNotAutoCorrectHPosition", 0) != 0) return 1;
     const BYTE host = m_pInfo->hostAdapterId;
     const BYTE target = m_pInfo->targetId;
+    const bool held = ScannerReserved != 0;
     CLineProfiles lines(m_pInfo);
     // Each step runs only while the ones before it succeeded; whatever was
     // started is undone on every path.
@@ -279,24 +320,28 @@ void CAdjustValues::AutoCorrectHPosition(BYTE mode) {
     const bool lineMode = measured;
     measured = measured && lines.SelectLineMode(1, 0, 0, 1, 0, 1, 0) != 0;
     measured = measured && lines.Read(FALSE, FALSE) != 0;
-    if (lineMode) lines.SelectLineMode(0, 0, 0, 1, 0, 0, 0);
-    SetShadingCorrectionMode(host, target, 0);
+    bool putBack = !lineMode || StopLineReading(*m_pInfo, lines, held);
+    putBack = HoldAgain(*m_pInfo, held) && SetShadingCorrectionMode(host, target, 0) != 0 && putBack;
     // Profiles left at zero by a failed read would hide the reference; a
     // failed mode command would have measured the wrong line. Either way
     // nothing is corrected.
-    if (!measured) return;
+    if (!measured || !putBack) return 0;
     CorrectHPosByWhiteRef(sides, lines.profiles[2], lines.profiles[5]);
+    return 1;
 }
 
-void CAdjustValues::AutoCorrectHPositionAtFixedGain(BYTE mode) {
+BOOL CAdjustValues::AutoCorrectHPositionAtFixedGain(BYTE mode) {
     const int sides = SidesOfMode(mode);
-    if (sides < 0 || !m_pInfo || m_pInfo->modelCode < 40 || m_pInfo->modelCode > 43) return;
-    if (DebugInt("bNotAutoCorrectHPosition", 0) != 0) return;
+    if (sides < 0 || !m_pInfo || m_pInfo->modelCode < 40 || m_pInfo->modelCode > 43) return 1;
+    if (DebugInt("bNotAutoCorrectHPosition", 0) != 0) return 1;
     const BYTE host = m_pInfo->hostAdapterId;
     const BYTE target = m_pInfo->targetId;
     const bool wide = m_pInfo->modelCode >= 42;
+    const bool held = ScannerReserved != 0;
     std::array<BYTE, 12> gains{};
-    if (!ReadGainLevels(host, target, gains.data())) return;
+    // Nothing is started on gains that failed or came back unusable: they
+    // could not be put back.
+    if (!ReadGainLevels(host, target, gains.data()) || GainPageUnusable(gains)) return 0;
     const std::array<BYTE, 12> kept = gains;
     CLineProfiles lines(m_pInfo);
     bool measured = SetShadingCorrectionModeEx(host, target, 1, wide ? 0 : 1) != 0;
@@ -309,15 +354,17 @@ void CAdjustValues::AutoCorrectHPositionAtFixedGain(BYTE mode) {
         measured = WriteGainLevels(host, target, gains.data()) != 0;
     }
     measured = measured && lines.Read(FALSE, wide) != 0;
-    if (lineMode) lines.SelectLineMode(0, 0, 0, 1, 0, 0, 0);
-    SetShadingCorrectionMode(host, target, 0);
+    bool putBack = !lineMode || StopLineReading(*m_pInfo, lines, held);
+    putBack = HoldAgain(*m_pInfo, held) && SetShadingCorrectionMode(host, target, 0) != 0 && putBack;
     // The scanner keeps the gains it had, whatever the read did.
-    if (gainsChanged) WriteGainLevels(host, target, kept.data());
-    if (!measured) return;
+    if (gainsChanged)
+        putBack = HoldAgain(*m_pInfo, held) && WriteGainLevels(host, target, kept.data()) != 0 && putBack;
+    if (!measured || !putBack) return 0;
     const ColourProfiles front{lines.profiles[0], lines.profiles[1], lines.profiles[2]};
     const ColourProfiles back{lines.profiles[3], lines.profiles[4], lines.profiles[5]};
     if (wide)
         CorrectHPosByWhiteRefRgb(sides, front, back);
     else
         CorrectHPosByWhiteRefRgb8(sides, front, back);
+    return 1;
 }

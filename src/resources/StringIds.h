@@ -816,6 +816,11 @@ constexpr UINT IDS_SHIPMENT_STEP_PAPER_EXIT = 5551;
 constexpr UINT IDS_SETTING_OUT_OF_RANGE = 5590;
 // Cleaning Mode: the leave refused twice.
 constexpr UINT IDS_CLEANING_MODE_NOT_LEFT = 5591;
+// Individual position: the horizontal positions could not be corrected from
+// the white reference (a failed or unusable read, a put-back that did not go
+// in), so nothing was written; the line reading's stop refused twice.
+constexpr UINT IDS_HPOSITION_NOT_CORRECTED = 5610;
+constexpr UINT IDS_LINE_READ_STOP_REFUSED = 5611;
 
 constexpr UINT AFX_IDP_FAILED_TO_LAUNCH_HELP = 61703;
 

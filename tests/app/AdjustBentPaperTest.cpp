@@ -80,6 +80,62 @@ TEST_F(AdjustBentPaper, TheButtonOpensTheDialogOnTheWindowsScannerAndRestartsThe
     }
 }
 
+// Opened from its main-window button: Update writes under the dialog's own
+// reservation, and a read-back of the levels that fails or comes back short
+// gives that reservation back. Nothing more goes out then (the sensor states
+// are not read unreserved); the dialog holds nothing, the scanner neither.
+TEST_F(AdjustBentPaper, AFailedReadBackAfterUpdateSendsNothingUnreserved) {
+    constexpr BYTE kVendorRead = 0xE0;
+    constexpr BYTE kVendorWrite = 0xE1;
+    constexpr BYTE kLevelPage = 0x4C;
+    const emu::SenseData hardwareFault{.key = 0x04, .asc = 0x44};
+    struct Row {
+        const char* name;
+        int model;
+        bool fails;  // else short
+    };
+    const Row rows[] = {
+        {"read back fails", 22, true},
+        {"read back short", 22, false},
+        {"read back fails", 57, true},
+        {"read back short", 84, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + ", model " + std::to_string(row.model));
+        Attach(row.model);
+        messages->AllowAny(IDOK);
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            t.Pump();
+            std::size_t unreservedBefore = 0;
+            std::size_t unreservedAfter = 0;
+            int reservedAfter = -1;
+            DialogTester::OnNextModal([&](DialogTester& d) {
+                auto* bent = dynamic_cast<Dlg*>(&d.Window());
+                ASSERT_NE(bent, nullptr);
+                if (row.fails)
+                    scanner->Faults().CheckConditionOnPage(kVendorRead, kLevelPage, hardwareFault, 1);
+                else
+                    scanner->Faults().ReplaceReplyOnPage(kVendorRead, kLevelPage, {0xC6, 0xC5}, 1);
+                WireLog::Get().Clear();
+                unreservedBefore = scanner->UnreservedCount();
+                EXPECT_TRUE(d.Click(static_cast<int>(IDC_BUTTON_UPDATE)));
+                unreservedAfter = scanner->UnreservedCount();
+                reservedAfter = bent->m_bReserved;
+                EXPECT_EQ(Count(WireLog::Get().Commands(), kVendorWrite, kLevelPage), 1) << "the levels were written";
+                EXPECT_FALSE(scanner->ReservedBy().has_value());
+                scanner->Faults().Clear();
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            });
+            Click(dlg, IDC_BUTTON_ADJUST_BENT_PAPER_SENSOR);
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            EXPECT_EQ(unreservedAfter, unreservedBefore) << "a command went out unreserved after the failed read";
+            EXPECT_EQ(reservedAfter, 0);
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+            Close(t);
+        });
+    }
+}
+
 }  // namespace
 
 }  // namespace adjust_bent_paper_test

@@ -3,6 +3,7 @@
 // shown in its own field, written back after OK only (the individual one
 // under a session of its own, the manual one without), nothing shown when
 // the first read fails, and the poll and the reservation on every way out.
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -99,9 +100,13 @@ protected:
             }
             arm();
             WireLog::Get().Clear();
+            const std::size_t unreservedBefore = scanner->UnreservedCount();
             Click(dlg, button);
             EXPECT_EQ(DialogTester::PendingScripts(), 0);
             wire = WireLog::Get().Commands();
+            const auto kept = scanner->UnreservedCommands();
+            const std::size_t sent = std::min(scanner->UnreservedCount() - unreservedBefore, kept.size());
+            unreserved.assign(kept.end() - static_cast<std::ptrdiff_t>(sent), kept.end());
             scanner->Faults().Clear();
             pollAfter = t.IsTimerSet(kPollTimerId) ? static_cast<int>(t.TimerInterval(kPollTimerId)) : -1;
             reservedAfter = dlg.m_bReserved;
@@ -129,6 +134,7 @@ protected:
     Values preset = kStored;  // the values the scanner holds before the click
     int reservedBefore = 0;
     Wire wire;
+    std::vector<Bytes> unreserved;  // command blocks the click sent unreserved
     ADJUST_VALUE_SET stored{};
     bool pollDuring = true;
     int pollAfter = -1;
@@ -214,6 +220,170 @@ TEST_F(AdjustPosition, IndividualCorrectsTheHorizontalPositionsOfSomeModelsBefor
         EXPECT_LE(stored.values[V::BackH], -0.7);
         EXPECT_DOUBLE_EQ(stored.values[V::FrontV], 1.5);
         ExpectLeftClean();
+    }
+}
+
+// The correction's measurement failing on the way (a read failed, short or
+// garbled, the line reading's stop refused): every put-back goes out
+// reserved again, the scanner ends with its gains and without the line
+// reading, and the values are written only when the correction was made.
+TEST_F(AdjustPosition, IndividualWritesNothingUncorrectedAndPutsTheScannerBackReserved) {
+    constexpr BYTE kGainReadPage = 0x43;
+    constexpr BYTE kGainWritePage = 0x44;
+    constexpr BYTE kModePage = 0x45;
+    constexpr BYTE kFrontLinePage = 0xA5;
+    constexpr BYTE kBackLinePage = 0xA6;
+    // Bytes 0 and 4 not 128, so that the fixed-gain write shows.
+    const Bytes kGains = {0x61, 0x81, 0x82, 0x83, 0x64, 0x85, 0x86, 0x87, 0, 0, 0, 0};
+    const Bytes kAllFF(12, 0xFF);
+    const Bytes kShort = {0x80, 0x81};
+    using Arm = std::function<void(emu::ScannerEmulator&)>;
+    struct Row {
+        const char* name;
+        int model;
+        Arm fault;
+        bool written;        // the adjustment page went in
+        int lineLeft;        // the line-read mode the scanner is left in
+        const char* message; // a box that must be shown, or nullptr
+    };
+    const char* kNotCorrected = "could not be corrected";
+    const char* kStillReading = "may still be reading lines";
+    const Row rows[] = {
+        {"gain read fails", 41,
+         [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorRead, kGainReadPage, kHardwareFault, 1); },
+         false, 0, kNotCorrected},
+        {"gain read short", 41,
+         [&](emu::ScannerEmulator& s) { s.Faults().ReplaceReplyOnPage(kVendorRead, kGainReadPage, kShort, 1); }, false, 0,
+         kNotCorrected},
+        {"gain page all 0xFF", 41,
+         [&](emu::ScannerEmulator& s) { s.Faults().ReplaceReplyOnPage(kVendorRead, kGainReadPage, kAllFF, 1); }, false,
+         0, kNotCorrected},
+        {"front line fails", 41,
+         [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorRead, kFrontLinePage, kHardwareFault, 1); },
+         false, 0, kNotCorrected},
+        {"back line short", 42,
+         [&](emu::ScannerEmulator& s) { s.Faults().ReplaceReplyOnPage(kVendorRead, kBackLinePage, kShort, 1); }, false, 0,
+         kNotCorrected},
+        {"one-colour line fails", 71,
+         [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorRead, kFrontLinePage, kHardwareFault, 1); },
+         false, 0, kNotCorrected},
+        // Mode writes of 41: maintenance, line start, maintenance, line stop.
+        {"line stop refused once", 41,
+         [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorWrite, kModePage, kHardwareFault, 1, 3); },
+         true, 0, nullptr},
+        {"line stop refused once", 71,
+         [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorWrite, kModePage, kHardwareFault, 1, 1); },
+         true, 0, nullptr},
+        // The stop again after a maintenance write: refused as well.
+        {"line stop refused twice", 41,
+         [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorWrite, kModePage, kHardwareFault, 3, 3); },
+         false, 11, kStillReading},
+        {"line stop refused twice", 74,
+         [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorWrite, kModePage, kHardwareFault, 2, 1); },
+         false, 11, kStillReading},
+    };
+    messages->AllowAny(IDOK);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + ", model " + std::to_string(row.model));
+        // An OEM partner's product is opened as its own driver shows it.
+        WriteDorvik(DriverOf(*emu::ModelProfile::FindByModelCode(row.model)).vendorDescription.empty() ? ""
+                                                                                                        : "OEM=1\n");
+        RemoveScanners();
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(row.model);
+        profile.presetBlocks.push_back({"gains", kGains});
+        scanner = AddProfile(profile, DriverOf(profile));
+        ASSERT_TRUE(scanner);
+        arm = [&] { row.fault(*scanner); };
+        const std::size_t shownBefore = messages->shown().size();
+        ClickButton(IDC_BUTTON_INDADJUST, [&](DialogTester& d) { EXPECT_TRUE(d.Click(IDOK)); });
+        std::vector<std::string> shown;
+        for (std::size_t i = shownBefore; i < messages->shown().size(); ++i) shown.push_back(messages->shown()[i].text);
+        const auto has = [&shown](const char* part) {
+            return std::any_of(shown.begin(), shown.end(),
+                               [part](const std::string& t) { return t.find(part) != std::string::npos; });
+        };
+        EXPECT_EQ(Count(wire, kVendorWrite, kAdjustWritePage), row.written ? 1 : 0);
+        if (row.message) {
+            EXPECT_TRUE(has(row.message)) << row.message;
+        }
+        if (row.written) {
+            EXPECT_FALSE(has(kNotCorrected));
+        } else {
+            ExpectStoredAsBefore();
+        }
+        for (const Bytes& cdb : unreserved) EXPECT_NE(cdb[0], kVendorWrite) << "a write went out unreserved";
+        if (row.model <= 43) {
+            EXPECT_EQ(scanner->StoredBlock("gains").value_or(Bytes{}), kGains);
+        }
+        if (std::string(row.name) == "gain page all 0xFF") {
+            EXPECT_EQ(Count(wire, kVendorWrite, kGainWritePage), 0) << "nothing is started on unusable gains";
+        }
+        int lineMode = -1;
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) { lineMode = r.modes.LineReading().mode; });
+        EXPECT_EQ(lineMode, row.lineLeft);
+        EXPECT_EQ(reservedAfter, 0);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+    }
+}
+
+// The put-back after a line read that failed, byte for byte on each kind
+// of correction: reserved again first, then the maintenance mode (where the
+// model takes it), the line reading's stop, the shading mode off and the
+// scanner's own gains; nothing after them.
+TEST_F(AdjustPosition, IndividualPutBackAfterAFailedLineReadByteForByte) {
+    constexpr BYTE kFrontLinePage = 0xA5;
+    const Bytes kGains = {0x61, 0x81, 0x82, 0x83, 0x64, 0x85, 0x86, 0x87, 0, 0, 0, 0};
+    struct Write {
+        Bytes cdb;
+        Bytes data;
+    };
+    const auto mode = [](BYTE byte0) { return Write{{0xE1, 0, 0x45, 0, 0, 0, 0, 0, 2, 0}, {byte0, 0}}; };
+    const Write shadingOff = {{0xE1, 0, 0xB1, 0, 0, 0, 0, 0, 0, 0}, {}};
+    const Write gains = {{0xE1, 0, 0x44, 0, 0, 0, 0, 0, 12, 0}, kGains};
+    struct Row {
+        int model;
+        std::vector<Write> writes;
+    };
+    const Row rows[] = {
+        // 8-bit lines: maintenance (5), line mode 11 stopped with option A.
+        {41, {mode(0x05), mode(0x4B), shadingOff, gains}},
+        // 16-bit lines: the same put-back.
+        {42, {mode(0x05), mode(0x4B), shadingOff, gains}},
+        // One colour: no maintenance mode, the line mode's stop as 12; the
+        // gains were never changed.
+        {71, {mode(0x4C), shadingOff}},
+    };
+    messages->AllowAny(IDOK);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.model);
+        WriteDorvik(DriverOf(*emu::ModelProfile::FindByModelCode(row.model)).vendorDescription.empty() ? ""
+                                                                                                        : "OEM=1\n");
+        RemoveScanners();
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(row.model);
+        profile.presetBlocks.push_back({"gains", kGains});
+        scanner = AddProfile(profile, DriverOf(profile));
+        ASSERT_TRUE(scanner);
+        arm = [&] { scanner->Faults().CheckConditionOnPage(kVendorRead, kFrontLinePage, kHardwareFault, 1); };
+        ClickButton(IDC_BUTTON_INDADJUST, [&](DialogTester& d) { EXPECT_TRUE(d.Click(IDOK)); });
+        const auto failed = std::find_if(wire.begin(), wire.end(), [](const WireCommand& c) {
+            return c.cdb.size() > 2 && c.cdb[0] == kVendorRead && c.cdb[2] == kFrontLinePage;
+        });
+        ASSERT_NE(failed, wire.end());
+        const auto reserve = std::find_if(failed, wire.end(), [](const WireCommand& c) { return c.cdb[0] == kReserveUnit; });
+        std::vector<Bytes> cdbs, data;
+        for (auto c = failed; c != wire.end(); ++c)
+            if (c->cdb[0] == kVendorWrite) {
+                EXPECT_LT(reserve - wire.begin(), c - wire.begin()) << "a put-back before reserving again";
+                cdbs.push_back(c->cdb);
+                data.push_back(c->dataOut);
+            }
+        std::vector<Bytes> wantCdbs, wantData;
+        for (const Write& w : row.writes) {
+            wantCdbs.push_back(w.cdb);
+            wantData.push_back(w.data);
+        }
+        EXPECT_EQ(cdbs, wantCdbs);
+        EXPECT_EQ(data, wantData);
     }
 }
 

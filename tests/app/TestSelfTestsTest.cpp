@@ -9,6 +9,7 @@
 #include "AdjustWindowFixture.h"
 #include "app/FunctionButtons.h"
 #include "device/commands/DeviceSession.h"
+#include "dialogs/selftest/CUDlgFeedRollerPressureLevel.h"
 #include "dialogs/selftest/SelfTestRunDialog.h"
 #include "dialogs/selftest/TestResource.h"
 #include "emulator/DeviceRuntime.h"
@@ -194,6 +195,71 @@ TEST_F(TestSelfTestStops, TheTestEndsAtTheScannerBeforeCloseIsGivenBack) {
             });
             scanner->Faults().Clear();
         }
+    }
+}
+
+// Opened from its main-window button: the roller pressure is read only
+// under a reservation. A refused reservation (reported by the reservation)
+// reads nothing and polls nothing; a read that failed gave the reservation
+// back, so the next tick reserves again before it reads.
+TEST_F(TestSelfTests, TheRollerPressureIsReadOnlyWithTheScannerReserved) {
+    constexpr BYTE kVendorRead = 0xE0;
+    constexpr BYTE kPressurePage = 0x4B;
+    constexpr BYTE kReserveUnit = 0x16;
+    constexpr int kLevel = static_cast<int>(IDC_STATIC_ROLLER_PRESSURE_LEVEL);
+    const emu::SenseData hardwareFault{.key = 0x04, .asc = 0x44};
+    struct Row {
+        const char* name;
+        int model;
+        bool reservationRefused;
+        int readsFailing;
+        int reads;     // pressure reads over the opening and one tick
+        bool shownAtTick;
+        bool polling;
+    };
+    const Row rows[] = {
+        {"reservation refused", 1, true, 0, 0, false, false},
+        {"reservation refused", 57, true, 0, 0, false, false},
+        {"first read fails", 1, false, 1, 2, true, true},
+        {"first read fails", 58, false, 1, 2, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + ", model " + std::to_string(row.model));
+        RemoveScanners();
+        scanner = AddProfile(row.model);
+        ASSERT_TRUE(scanner);
+        messages->AllowAny(IDOK);
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            t.Pump();
+            std::size_t unreservedBefore = 0;
+            DialogTester::OnNextModal([&](DialogTester& d) {
+                EXPECT_EQ(d.Title(), "Roller pressure sensor level");
+                EXPECT_EQ(d.Text(kLevel), "");
+                EXPECT_EQ(d.IsTimerSet(CUDlgFeedRollerPressureLevel::kPollTimerId), !row.reservationRefused);
+                if (d.IsTimerSet(CUDlgFeedRollerPressureLevel::kPollTimerId)) {
+                    ASSERT_TRUE(d.FireTimer(CUDlgFeedRollerPressureLevel::kPollTimerId));
+                }
+                EXPECT_EQ(d.Text(kLevel).empty(), !row.shownAtTick);
+                EXPECT_EQ(d.IsTimerSet(CUDlgFeedRollerPressureLevel::kPollTimerId), row.polling);
+                if (row.model == 1 && row.reservationRefused) {
+                    EXPECT_TRUE(d.SaveScreenshot((TestOutputDir() / "test_roller_pressure_not_reserved.png").string()));
+                }
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            });
+            if (row.reservationRefused) scanner->Faults().CheckConditionOn(kReserveUnit, hardwareFault, 1);
+            if (row.readsFailing)
+                scanner->Faults().CheckConditionOnPage(kVendorRead, kPressurePage, hardwareFault, row.readsFailing);
+            WireLog::Get().Clear();
+            unreservedBefore = scanner->UnreservedCount();
+            Click(dlg, IDC_BUTTON_FEED_ROLER_PRESSURE_LEVEL);
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            EXPECT_EQ(scanner->UnreservedCount(), unreservedBefore) << "a command went out unreserved";
+            EXPECT_EQ(adjust_window::Count(WireLog::Get().Commands(), kVendorRead, kPressurePage), 0 + row.reads);
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+            EXPECT_EQ(ScannerReserved, 0);
+            scanner->Faults().Clear();
+            Close(t);
+        });
     }
 }
 

@@ -175,6 +175,9 @@ BOOL CUDlgAdjustBentPaperSensor::ReadAndShow() {
     const BYTE host = m_pScannerInfo->hostAdapterId;
     const BYTE target = m_pScannerInfo->targetId;
 
+    // A failed read gives back a reservation the dialog held: the sensor
+    // states are then not read, which would go out unreserved.
+    const BOOL held = m_bReserved;
     BYTE levels[kRows] = {};
     const BOOL levelsRead =
         GetBentPaperSensorLevels(host, target, &levels[0], &levels[1], &levels[2], &levels[3], &levels[4],
@@ -198,6 +201,12 @@ BOOL CUDlgAdjustBentPaperSensor::ReadAndShow() {
             m_bFirstRead = 0;
         }
         std::copy(std::begin(read), std::end(read), std::begin(m_nLevel));
+    }
+
+    if (held && !ScannerReserved) {
+        m_bReserved = 0;
+        UpdateData(FALSE);
+        return FALSE;
     }
 
     BYTE status[6] = {};

@@ -40,8 +40,9 @@ BOOL CUDlgFeedRollerPressureLevel::OnInitDialog() {
     ini.SetDlgMain(kTexts[0], &m_font, fontFlag, this);
     for (int i = 2; i < kTextCount; ++i) ini.SetDlgCtrl(kTexts[i], &m_font, fontFlag, this);
     if (!m_pScanner) return TRUE;
-    // Only a reservation that was granted is counted as held.
-    if (m_bReserved == 0 && ReserveScanner(m_pScanner)) m_bReserved = 1;
+    // Only a reservation that was granted is counted as held; without one
+    // nothing is read or polled (the reservation has said why).
+    if (!Reserve()) return TRUE;
     // A first read that failed leaves the value blank; the tick 500 ms
     // later reads once more, and a second failure ends the polling.
     ShowPressureLevel();
@@ -49,8 +50,17 @@ BOOL CUDlgFeedRollerPressureLevel::OnInitDialog() {
     return TRUE;
 }
 
+BOOL CUDlgFeedRollerPressureLevel::Reserve() {
+    if (m_bReserved == 0 && ReserveScanner(m_pScanner)) m_bReserved = 1;
+    return m_bReserved != 0 ? TRUE : FALSE;
+}
+
 BOOL CUDlgFeedRollerPressureLevel::ShowPressureLevel() {
-    const int ok = GetRollerPressureLevel(m_pScanner->hostAdapterId, m_pScanner->targetId, &m_wLevel);
+    // A read that failed has given the reservation back: the next one
+    // reserves again first.
+    const int ok = Reserve() &&
+                   GetRollerPressureLevel(m_pScanner->hostAdapterId, m_pScanner->targetId, &m_wLevel);
+    if (!ScannerReserved) m_bReserved = 0;
     if (ok) {
         SetDlgItemText(static_cast<int>(IDC_STATIC_ROLLER_PRESSURE_LEVEL), std::to_string(m_wLevel));
     } else {

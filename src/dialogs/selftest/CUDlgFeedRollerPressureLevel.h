@@ -1,7 +1,8 @@
 #pragma once
 // The live level of the roller pressure sensor, read every 500 ms while
 // the dialog holds the scanner reserved; a failed read blanks the value and
-// ends the polling (a failed first read is tried once more).
+// ends the polling (a failed first read is tried once more, reserved
+// again). A refused reservation reads nothing.
 #include "device/model/CScannerInfo.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
@@ -32,7 +33,10 @@ protected:
     void OnCancel() override;
 
 private:
-    // Reads and shows the level; on failure blanks it and stops the polling.
+    // Reserves the scanner unless the dialog holds it: TRUE when held.
+    BOOL Reserve();
+    // Reads and shows the level under the reservation; on failure blanks it
+    // and stops the polling.
     BOOL ShowPressureLevel();
     void Release();
 };

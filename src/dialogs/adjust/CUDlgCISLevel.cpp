@@ -149,7 +149,8 @@ void CUDlgCISLevel::OnButtonStop() {
     StopLevelRun(
         *this, m_bRunning, m_nTimerId,
         [this] {
-            if (m_pLevels) m_pLevels->SetLevelMode(FALSE, ColourCode());
+            return !m_pLevels ||
+                   EndLevelMeasurement(m_pLevels->m_pInfo, [this] { return m_pLevels->SetLevelMode(FALSE, ColourCode()) != 0; });
         },
         [this] { UpdateControls(); });
 }

@@ -294,4 +294,66 @@ TEST_F(AdjustLedLevels, ARefusedStopIsSentAgainReservedAndTwiceKeepsTheDialogRun
     }
 }
 
+// A colour chosen during the LED measurement ends the old colour's
+// measurement first, reserved as STOP ends it. Its stop refused once goes
+// out again and the new colour is measured; refused twice, the scanner may
+// still measure the old colour: the dialog stays on it, measuring, and
+// says so, and starts no other.
+TEST_F(AdjustLedLevels, AColourChosenWhoseStopIsRefusedTwiceKeepsTheOldColour) {
+    struct Case {
+        int model;
+        int refusals;
+        int measured;           // the colour code measured afterwards
+        const char* shown;      // the colour the list shows afterwards
+        std::size_t messages;   // shown by the choice
+        std::vector<std::string> sent;  // by the choice: RESERVE (16), RELEASE (17), mode writes
+    };
+    const std::string reserve = "16", release = "17", stopRed = "45 06 01";
+    const std::vector<std::string> refusedTwice = {reserve, stopRed, release, reserve, stopRed, release};
+    const Case cases[] = {
+        // The stop sent again, the green levels read in maintenance mode,
+        // maintenance mode, and green's measurement.
+        {5, 1, 2, "Green", 0,
+         {reserve, stopRed, release, reserve, stopRed, release, "45 05 00", "45 05 00", "45 86 02"}},
+        {45, 2, 1, "Red", 1, refusedTwice},
+        {8, 2, 1, "Red", 1, refusedTwice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        ASSERT_NO_FATAL_FAILURE(Attach(c.model));
+        messages->AllowAny(IDOK);
+        ClickButton(IDC_BUTTON_LEDPEAK, [&](DialogTester& d) {
+            ASSERT_TRUE(d.Click(IDC_BUTTON_START));
+            ASSERT_TRUE(Measuring());
+            scanner->Faults().CheckConditionOnPage(0xE1, 0x45, emu::SenseData{0x04, 0x44, 0x00}, c.refusals, 0);
+            const std::size_t before = messages->shown().size();
+            WireLog::Get().Clear();
+            ASSERT_TRUE(d.Choose(IDC_COMBO_LED, "Green"));
+            std::vector<std::string> sent;
+            for (const WireCommand& w : WireLog::Get().Commands()) {
+                if (w.cdb.empty()) continue;
+                if (w.cdb[0] == 0x16 || w.cdb[0] == 0x17) sent.push_back(Hex({w.cdb[0]}).substr(0, 2));
+                if (w.cdb.size() > 2 && w.cdb[0] == 0xE1 && w.cdb[2] == 0x45)
+                    sent.push_back(Hex({w.cdb[2]}) + Hex(w.dataOut).substr(0, 5));
+            }
+            EXPECT_EQ(sent, c.sent);
+            ASSERT_EQ(messages->shown().size(), before + c.messages);
+            if (c.messages > 0) {
+                EXPECT_NE(messages->shown().back().text.find("may still be running"), std::string::npos);
+            }
+            EXPECT_TRUE(Measuring());
+            int parameter = -1;
+            scanner->WithRuntime([&](emu::DeviceRuntime& r) { parameter = r.modes.LevelParameter(); });
+            EXPECT_EQ(parameter, c.measured);
+            EXPECT_EQ(d.Text(IDC_COMBO_LED), c.shown);
+            EXPECT_TRUE(d.Enabled(IDC_BUTTON_STOP));
+            EXPECT_FALSE(d.Enabled(IDCANCEL));
+            ASSERT_TRUE(d.Click(IDC_BUTTON_STOP));
+            EXPECT_FALSE(Measuring());
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+            EXPECT_TRUE(d.Click(IDCANCEL));
+        });
+    }
+}
+
 }  // namespace adjust_led_levels_test

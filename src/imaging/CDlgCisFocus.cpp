@@ -14,6 +14,7 @@
 #include "device/commands/VendorWriteCommands.h"
 #include "device/model/CScannerStatus.h"
 #include "device/model/CSleepTimers.h"
+#include "device/model/GainPageCheck.h"
 #include "device/model/ModelCodeSet.h"
 #include "device/model/TestRunStop.h"
 #include "foundation/DialogHelpers.h"
@@ -58,13 +59,6 @@ constexpr ModelCodeSet kGainReadPaths{54, {57, 83}};
 // The paths' gains in the scanner's gain block: m_gainLevel slot, block byte
 // (front and back at 300 and 600 dpi, the flatbed's at 300 and 600 dpi).
 constexpr std::pair<int, int> kPathGainBytes[] = {{0, 0}, {2, 1}, {1, 4}, {3, 5}, {4, 8}, {5, 9}};
-
-// A gain page of 0xFF in every byte is none the scanner holds (every gain
-// and every byte beside them at the top at once): a garbled reply, never
-// written back.
-bool GainPageUnusable(const BYTE (&page)[12]) {
-    return std::all_of(std::begin(page), std::end(page), [](BYTE b) { return b == 0xFF; });
-}
 
 // The longest sleep and power-off times any model keeps: a longer one read
 // is a garbled reply, and START writes nothing from it.
@@ -296,6 +290,11 @@ int CDlgCisFocus::GainSlot() const {
     return back ? 1 : 0;
 }
 
+bool CDlgCisFocus::GainPerPath() const {
+    const int code = Model();
+    return kPathGainSides.Contains(code) || k62To66.Contains(code);
+}
+
 void CDlgCisFocus::ChooseSideGain() { m_nGain = m_gainLevel[GainSlot()]; }
 
 void CDlgCisFocus::ClearLines() {
@@ -337,7 +336,7 @@ BOOL CDlgCisFocus::ReadGains() {
     const CScannerInfo* info = Scanner();
     BYTE b[12] = {};
     if (!info || !ReadGainLevels(info->hostAdapterId, info->targetId, b)) return FALSE;
-    if (GainPageUnusable(b)) {
+    if (GainPageGarbled(b, sizeof b)) {
         MessageBox(AppIni().LoadStringEX(IDS_FOCUS_REPLY_UNUSABLE), {}, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
@@ -623,17 +622,29 @@ void CDlgCisFocus::StartFocusMeasure() {
     // START's gain block carries gains of the scanner's own (the sides,
     // resolutions and paths not shown; on 22 and 23 those Close puts back).
     // Where they could not be read as the view opened, they are read now,
-    // the field's gain kept for what it shows, or nothing starts: defaults
-    // written in their place would be lost with nothing to put back.
+    // or nothing starts: defaults written in their place would be lost
+    // with nothing to put back. One gain per path: each path gets the
+    // gain typed for it, else the scanner's, and the field shows its
+    // path's. Otherwise the field's gain is kept for what it shows.
     if (StartWritesReadGains() && !m_bGainsRead) {
         const UINT shown = m_nGain;
         const int slot = GainSlot();
+        BYTE set[6];
+        std::copy(std::begin(m_gainLevel), std::end(m_gainLevel), set);
         if (!ReadGains()) {
             EndDeviceSession();
             return ReleaseReservation();
         }
-        m_nGain = shown;
-        m_gainLevel[slot] = static_cast<BYTE>(shown);
+        if (GainPerPath()) {
+            for (int i = 0; i < 6; ++i) {
+                if (m_gainTyped[i]) m_gainLevel[i] = set[i];
+            }
+            ChooseSideGain();
+            UpdateData(FALSE);
+        } else {
+            m_nGain = shown;
+            m_gainLevel[slot] = static_cast<BYTE>(shown);
+        }
     }
     const bool lOrM = kGroupL.Contains(code) || kGroupM.Contains(code);
     const bool keepsSleep = !k33And34.Contains(code) && !lOrM;
@@ -1198,10 +1209,11 @@ void CDlgCisFocus::OnChangeGain() {
     GetDlgItemText(IDC_EDIT_GAIN, text);
     if (text.empty() || !UpdateData(TRUE)) return;
     if (m_spinGain.m_hWnd) m_spinGain.SetPos(static_cast<int>(m_nGain));
-    const int code = Model();
-    const bool sided = kPathGainSides.Contains(code) || k62To66.Contains(code);
-    if (sided) {
-        m_gainLevel[GainSlot()] = static_cast<BYTE>(m_nGain);
+    if (GainPerPath()) {
+        // The field shows its path's gain: another value is one set in it.
+        const int slot = GainSlot();
+        if (m_gainLevel[slot] != m_nGain) m_gainTyped[slot] = true;
+        m_gainLevel[slot] = static_cast<BYTE>(m_nGain);
     } else {
         m_gainLevel[0] = static_cast<BYTE>(m_nGain);
         m_gainLevel[1] = static_cast<BYTE>(m_nGain);

@@ -79,6 +79,9 @@ public:
     // By paper path: front 300, back 300, front 600, back 600 dpi, flatbed
     // 300, flatbed 600 dpi.
     BYTE m_gainLevel[6] = {128, 128, 128, 128, 128, 128};
+    // The m_gainLevel slots the technician set in the gain field: where the
+    // gains are read again at START, these keep their value.
+    bool m_gainTyped[6] = {};
     CAdjustValues m_adjust;
     int m_nTimerMs = 100;
     BOOL m_bTimerSave = 0;
@@ -162,6 +165,8 @@ private:
     int ModelPixels() const;
     // The m_gainLevel slot of the current side, resolution and paper path.
     int GainSlot() const;
+    // The gain field edits the slot of the current path alone.
+    bool GainPerPath() const;
     void ChooseSideGain();
     void ClearLines();
     void MoveRange(int start, int end);

@@ -171,22 +171,30 @@ TEST_F(AdjustLedLevels, EveryWriteOfAMeasurementHeldWholeAndTheRestOfThePageKept
     }
 }
 
-// The page read as the dialog opens fails, or answers fewer bytes than the
-// page holds: the levels beside the edited ones are not known, so START
-// stays disabled and no level is written; the scanner keeps its page.
+// The page read as the dialog opens fails, answers fewer bytes than the
+// page holds, or answers 0xFF in every byte (no page the scanner holds: a
+// garbled reply, which the dialog says it cannot use): the levels beside
+// the edited ones are not known, so START stays disabled and no level is
+// written; the scanner keeps its page.
 TEST_F(AdjustLedLevels, APageNotReadWholeAtOpeningIsNeverWritten) {
     struct Case {
         const char* name;
         int model;
         UINT button;
         Bytes reply;  // empty: the read fails with CHECK CONDITION
+        const char* said = "";  // a part of the message the dialog shows itself ("": none checked)
     };
+    const char* unusable = "values it cannot hold";
     const Case cases[] = {
         {"black 45, short", 45, IDC_BUTTON_BLCKPEAK, Held(8)},
         {"LED 46, short", 46, IDC_BUTTON_LEDPEAK, Held(6)},
         {"black 45, failed", 45, IDC_BUTTON_BLCKPEAK, {}},
         {"LED 5, failed", 5, IDC_BUTTON_LEDPEAK, {}},
         {"black 8, short", 8, IDC_BUTTON_BLCKPEAK, Held(7)},
+        {"LED 1, garbled", 1, IDC_BUTTON_LEDPEAK, Bytes(8, 0xFF), unusable},
+        {"LED 45, garbled", 45, IDC_BUTTON_LEDPEAK, Bytes(12, 0xFF), unusable},
+        {"black 3, garbled", 3, IDC_BUTTON_BLCKPEAK, Bytes(8, 0xFF), unusable},
+        {"black 46, garbled", 46, IDC_BUTTON_BLCKPEAK, Bytes(12, 0xFF), unusable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,6 +219,140 @@ TEST_F(AdjustLedLevels, APageNotReadWholeAtOpeningIsNeverWritten) {
         EXPECT_FALSE(startEnabled);
         EXPECT_EQ(writes, std::vector<std::string>{kMaintenance});
         EXPECT_EQ(StoredPage(), kHeldPage);
+        if (*c.said != '\0') {
+            ASSERT_FALSE(messages->shown().empty());
+            EXPECT_NE(messages->shown().back().text.find(c.said), std::string::npos)
+                << messages->shown().back().text;
+        }
+    }
+}
+
+// The measurement's stop refused: the refusal gave the reservation back, so
+// the stop goes out once more with the scanner reserved again, and the
+// scanner is released after. Refused twice, the dialog stays measuring with
+// STOP enabled and Close disabled and says the scanner may still be
+// running; STOP then ends the measurement. The commands from STOP's click
+// on: RESERVE (16), RELEASE (17) and the operation-mode writes (the black
+// level dialog stores its levels first, in maintenance mode, as STOP's
+// first click takes the focus from its edit).
+TEST_F(AdjustLedLevels, ARefusedStopIsSentAgainReservedAndTwiceKeepsTheDialogRunning) {
+    struct Case {
+        const char* name;
+        int model;
+        UINT button;
+        int before;    // mode writes STOP sends before its stop
+        int refusals;  // of the stop, from its first on
+        std::vector<std::string> sent;  // from STOP's first click
+    };
+    const std::string reserve = "16", release = "17";
+    const std::string stopBlack = "45 06 FF", stopRed = "45 06 01", maintenance = "45 05 00";
+    const Case cases[] = {
+        {"black 5, once", 5, IDC_BUTTON_BLCKPEAK, 1, 1,
+         {maintenance, reserve, stopBlack, release, reserve, stopBlack, release}},
+        {"black 45, twice", 45, IDC_BUTTON_BLCKPEAK, 1, 2,
+         {maintenance, reserve, stopBlack, release, reserve, stopBlack, release, reserve, stopBlack, release}},
+        {"LED 1, once", 1, IDC_BUTTON_LEDPEAK, 0, 1, {reserve, stopRed, release, reserve, stopRed, release}},
+        {"LED 8, twice", 8, IDC_BUTTON_LEDPEAK, 0, 2,
+         {reserve, stopRed, release, reserve, stopRed, release, reserve, stopRed, release}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Attach(c.model));
+        std::vector<std::string> sent;
+        ClickButton(c.button, [&](DialogTester& d) {
+            ASSERT_TRUE(d.Click(IDC_BUTTON_START));
+            ASSERT_TRUE(Measuring());
+            scanner->Faults().CheckConditionOnPage(0xE1, 0x45, emu::SenseData{0x04, 0x44, 0x00}, c.refusals,
+                                                   c.before);
+            WireLog::Get().Clear();
+            if (c.refusals > 1) messages->Expect("may still be running");
+            ASSERT_TRUE(d.Click(IDC_BUTTON_STOP));
+            EXPECT_EQ(messages->pending(), 0u);
+            if (c.refusals > 1) {
+                EXPECT_TRUE(Measuring());
+                EXPECT_TRUE(d.Enabled(IDC_BUTTON_STOP));
+                EXPECT_FALSE(d.Enabled(IDC_BUTTON_START));
+                EXPECT_FALSE(d.Enabled(IDCANCEL));
+                EXPECT_TRUE(d.SaveScreenshot(
+                    (TestOutputDir() / ("adjust_led_levels_stop_refused_m" + std::to_string(c.model) + ".png"))
+                        .string()));
+                ASSERT_TRUE(d.Click(IDC_BUTTON_STOP));
+            }
+            EXPECT_FALSE(Measuring());
+            EXPECT_TRUE(d.Enabled(IDC_BUTTON_START));
+            EXPECT_FALSE(d.Enabled(IDC_BUTTON_STOP));
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+            for (const WireCommand& w : WireLog::Get().Commands()) {
+                if (w.cdb.empty()) continue;
+                if (w.cdb[0] == 0x16 || w.cdb[0] == 0x17) sent.push_back(Hex({w.cdb[0]}).substr(0, 2));
+                if (w.cdb.size() > 2 && w.cdb[0] == 0xE1 && w.cdb[2] == 0x45)
+                    sent.push_back(Hex({w.cdb[2]}) + Hex(w.dataOut).substr(0, 5));
+            }
+            EXPECT_TRUE(d.Click(IDCANCEL));
+        });
+        EXPECT_EQ(sent, c.sent);
+    }
+}
+
+// A colour chosen during the LED measurement ends the old colour's
+// measurement first, reserved as STOP ends it. Its stop refused once goes
+// out again and the new colour is measured; refused twice, the scanner may
+// still measure the old colour: the dialog stays on it, measuring, and
+// says so, and starts no other.
+TEST_F(AdjustLedLevels, AColourChosenWhoseStopIsRefusedTwiceKeepsTheOldColour) {
+    struct Case {
+        int model;
+        int refusals;
+        int measured;           // the colour code measured afterwards
+        const char* shown;      // the colour the list shows afterwards
+        std::size_t messages;   // shown by the choice
+        std::vector<std::string> sent;  // by the choice: RESERVE (16), RELEASE (17), mode writes
+    };
+    const std::string reserve = "16", release = "17", stopRed = "45 06 01";
+    const std::vector<std::string> refusedTwice = {reserve, stopRed, release, reserve, stopRed, release};
+    const Case cases[] = {
+        // The stop sent again, the green levels read in maintenance mode,
+        // maintenance mode, and green's measurement.
+        {5, 1, 2, "Green", 0,
+         {reserve, stopRed, release, reserve, stopRed, release, "45 05 00", "45 05 00", "45 86 02"}},
+        {45, 2, 1, "Red", 1, refusedTwice},
+        {8, 2, 1, "Red", 1, refusedTwice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        ASSERT_NO_FATAL_FAILURE(Attach(c.model));
+        messages->AllowAny(IDOK);
+        ClickButton(IDC_BUTTON_LEDPEAK, [&](DialogTester& d) {
+            ASSERT_TRUE(d.Click(IDC_BUTTON_START));
+            ASSERT_TRUE(Measuring());
+            scanner->Faults().CheckConditionOnPage(0xE1, 0x45, emu::SenseData{0x04, 0x44, 0x00}, c.refusals, 0);
+            const std::size_t before = messages->shown().size();
+            WireLog::Get().Clear();
+            ASSERT_TRUE(d.Choose(IDC_COMBO_LED, "Green"));
+            std::vector<std::string> sent;
+            for (const WireCommand& w : WireLog::Get().Commands()) {
+                if (w.cdb.empty()) continue;
+                if (w.cdb[0] == 0x16 || w.cdb[0] == 0x17) sent.push_back(Hex({w.cdb[0]}).substr(0, 2));
+                if (w.cdb.size() > 2 && w.cdb[0] == 0xE1 && w.cdb[2] == 0x45)
+                    sent.push_back(Hex({w.cdb[2]}) + Hex(w.dataOut).substr(0, 5));
+            }
+            EXPECT_EQ(sent, c.sent);
+            ASSERT_EQ(messages->shown().size(), before + c.messages);
+            if (c.messages > 0) {
+                EXPECT_NE(messages->shown().back().text.find("may still be running"), std::string::npos);
+            }
+            EXPECT_TRUE(Measuring());
+            int parameter = -1;
+            scanner->WithRuntime([&](emu::DeviceRuntime& r) { parameter = r.modes.LevelParameter(); });
+            EXPECT_EQ(parameter, c.measured);
+            EXPECT_EQ(d.Text(IDC_COMBO_LED), c.shown);
+            EXPECT_TRUE(d.Enabled(IDC_BUTTON_STOP));
+            EXPECT_FALSE(d.Enabled(IDCANCEL));
+            ASSERT_TRUE(d.Click(IDC_BUTTON_STOP));
+            EXPECT_FALSE(Measuring());
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+            EXPECT_TRUE(d.Click(IDCANCEL));
+        });
     }
 }
 

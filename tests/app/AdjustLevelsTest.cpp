@@ -243,4 +243,92 @@ TEST_F(AdjustLevelsWrites, AFailedReadInTheDialogLeavesThePageAsTheWindowReadIt)
     }
 }
 
+// The dialog's own read of the page answers 0xFF in every byte: no page a
+// scanner holds (every gain and every byte beside them at the top at
+// once), but a garbled reply. The dialog says it cannot use it and keeps
+// START disabled; the window writes back the page of its own read.
+TEST_F(AdjustLevelsWrites, AnAllFFPageReadInTheDialogIsNeverWritten) {
+    struct Case {
+        int model;
+        std::size_t length;  // of the model's gain page
+    };
+    // Six gains (22, 37), the pair in 12 bytes (42), the pair in 8 (12).
+    const Case cases[] = {{22, 12}, {37, 12}, {42, 12}, {12, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        ASSERT_NO_FATAL_FAILURE(Attach(c.model));
+        messages->AllowAny(IDOK);
+        const std::size_t shownBefore = messages->shown().size();
+        scanner->Faults().ReplaceReplyOnPage(0xE0, 0x43, Bytes(c.length, 0xFF), 1, 1);
+        bool startEnabled = true;
+        const auto writes = ClickLevel([&](DialogTester& d) {
+            startEnabled = d.Enabled(IDC_BUTTON_START);
+            d.Click(IDC_BUTTON_START);
+            EXPECT_FALSE(Measuring());
+            EXPECT_TRUE(d.Click(IDCANCEL));
+        });
+        EXPECT_FALSE(startEnabled);
+        ASSERT_EQ(messages->shown().size(), shownBefore + 1);
+        EXPECT_NE(messages->shown().back().text.find("values it cannot hold"), std::string::npos);
+        EXPECT_EQ(writes, std::vector<GainWrite>{Write(Held(c.length))});
+        EXPECT_EQ(StoredPage(), kHeldGainPage);
+    }
+}
+
+// The measurement's stop refused: the refusal gave the reservation back, so
+// the stop goes out once more with the scanner reserved again, and the
+// scanner is released after. Refused twice, the dialog stays measuring with
+// STOP enabled and Close disabled and says the scanner may still be
+// running; STOP then ends the measurement. The commands from STOP's click
+// on: RESERVE (16), RELEASE (17) and the operation-mode writes (the gains
+// are stored first, in maintenance mode, as STOP's first click takes the
+// focus from the gain edit).
+TEST_F(AdjustLevelsWrites, ARefusedStopIsSentAgainReservedAndTwiceKeepsTheDialogRunning) {
+    struct Case {
+        int model;
+        int refusals;  // of the stop, from its first on
+        std::vector<std::string> sent;
+    };
+    const std::string reserve = "16", release = "17", stop = "45 06 00", maintenance = "45 05 00";
+    const std::vector<std::string> once = {maintenance, reserve, stop, release, reserve, stop, release};
+    const std::vector<std::string> twice = {maintenance, reserve, stop, release, reserve,
+                                            stop,        release, reserve, stop, release};
+    const Case cases[] = {{22, 1, once}, {37, 2, twice}, {17, 2, twice}, {12, 1, once}, {42, 1, once}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        ASSERT_NO_FATAL_FAILURE(Attach(c.model));
+        std::vector<std::string> sent;
+        ClickLevel([&](DialogTester& d) {
+            ASSERT_TRUE(d.Click(IDC_BUTTON_START));
+            ASSERT_TRUE(Measuring());
+            scanner->Faults().CheckConditionOnPage(0xE1, 0x45, emu::SenseData{0x04, 0x44, 0x00}, c.refusals, 1);
+            WireLog::Get().Clear();
+            if (c.refusals > 1) messages->Expect("may still be running");
+            ASSERT_TRUE(d.Click(IDC_BUTTON_STOP));
+            EXPECT_EQ(messages->pending(), 0u);
+            if (c.refusals > 1) {
+                EXPECT_TRUE(Measuring());
+                EXPECT_TRUE(d.Enabled(IDC_BUTTON_STOP));
+                EXPECT_FALSE(d.Enabled(IDC_BUTTON_START));
+                EXPECT_FALSE(d.Enabled(IDCANCEL));
+                EXPECT_TRUE(d.SaveScreenshot(
+                    (TestOutputDir() / ("adjust_levels_stop_refused_m" + std::to_string(c.model) + ".png")).string()));
+                ASSERT_TRUE(d.Click(IDC_BUTTON_STOP));
+            }
+            EXPECT_FALSE(Measuring());
+            EXPECT_TRUE(d.Enabled(IDC_BUTTON_START));
+            EXPECT_FALSE(d.Enabled(IDC_BUTTON_STOP));
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+            for (const WireCommand& w : WireLog::Get().Commands()) {
+                if (w.cdb.empty()) continue;
+                if (w.cdb[0] == 0x16 || w.cdb[0] == 0x17) sent.push_back(Hex({w.cdb[0]}).substr(0, 2));
+                if (w.cdb.size() > 2 && w.cdb[0] == 0xE1 && w.cdb[2] == 0x45)
+                    sent.push_back(Hex({w.cdb[2]}) + Hex(w.dataOut).substr(0, 5));
+            }
+            EXPECT_TRUE(d.Click(IDCANCEL));
+        });
+        EXPECT_EQ(sent, c.sent);
+    }
+}
+
 }  // namespace adjust_levels_test

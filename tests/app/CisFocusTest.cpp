@@ -907,6 +907,7 @@ TEST_F(CisFocus, AfterAFailedGainReadStartWritesOnlyGainsTheScannerGave) {
         int failedReads;  // the gain reads that fail, from the opening's on
         Block written;    // START's gain block; empty: START starts nothing
         Block after;      // the scanner's gain block once the view is closed
+        const char* typed = nullptr;  // typed into the gain field before START
     };
     const Case cases[] = {
         // The field's gain on all six; the scanner's own put back at close.
@@ -919,10 +920,17 @@ TEST_F(CisFocus, AfterAFailedGainReadStartWritesOnlyGainsTheScannerGave) {
          {0x80, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}},
         {"55", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, {0x80, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0},
          {0x80, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}},
-        // The field's gain for the front at 600 dpi; the other sides,
-        // resolution and the flatbed's as held.
-        {"62", 62, IDC_BUTTON_CISFOCUS, 1, {0x61, 0x80, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0},
-         {0x61, 0x80, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}},
+        // One gain per side, resolution and paper path: the field's first
+        // text was never the scanner's, so every path goes as held...
+        {"62", 62, IDC_BUTTON_CISFOCUS, 1, {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0},
+         {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}},
+        {"57", 57, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0},
+         {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}},
+        // ...but a gain typed goes to the path shown (the front at 600 dpi).
+        {"62 typed", 62, IDC_BUTTON_CISFOCUS, 1, {0x61, 0x90, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0},
+         {0x61, 0x90, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}, "144"},
+        {"57 typed", 57, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, {0x61, 0x7F, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0},
+         {0x61, 0x7F, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}, "127"},
         {"22 read failing again", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 2, {}, held},
         {"23 read failing again", 23, IDC_BUTTON_IMAGE_SENSOR_TEST, 2, {}, held},
         {"62 read failing again", 62, IDC_BUTTON_CISFOCUS, 2, {}, held},
@@ -952,6 +960,9 @@ TEST_F(CisFocus, AfterAFailedGainReadStartWritesOnlyGainsTheScannerGave) {
             [&](DialogTester& d, CDlgCisFocus& g) {
                 ASSERT_EQ(messages->shown().size(), shownBefore + 1) << "the failed read says so";
                 EXPECT_EQ(d.Text(IDC_EDIT_GAIN), "128") << "no gain was read";
+                if (c.typed) {
+                    ASSERT_TRUE(d.Type(IDC_EDIT_GAIN, c.typed));
+                }
                 const std::vector<std::uint8_t> sleep = SleepOf(*scanner);
                 WireLog::Get().Clear();
                 ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
@@ -1136,7 +1147,7 @@ TEST_F(CisFocus, GarbledGainsOrSleepTimesAreNeverWrittenBack) {
         {"37 gains", 37, IDC_BUTTON_CISFOCUS, 0x43, 1, {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0, 0, 0, 0, 0, 0}},
         {"47 gains", 47, IDC_BUTTON_CISFOCUS, 0x43, 1, {0x80, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}},
         {"55 gains", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 1, {0x80, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}},
-        {"62 gains", 62, IDC_BUTTON_CISFOCUS, 0x43, 1, {0x61, 0x80, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}},
+        {"62 gains", 62, IDC_BUTTON_CISFOCUS, 0x43, 1, {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}},
         {"62 gains garbled again", 62, IDC_BUTTON_CISFOCUS, 0x43, 2, {}},
         {"22 gains garbled again", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 2, {}},
         // The sleep timers of the models that keep them.

@@ -5,6 +5,10 @@
 #include "device/commands/OperationMode.h"
 #include "device/commands/SensorReadCommands.h"
 #include "device/commands/VendorWriteCommands.h"
+#include "device/model/GainPageCheck.h"
+#include "platform/ui/MessageService.h"
+#include "resources/CResIni.h"
+#include "resources/StringIds.h"
 #include "device/model/ModelCodeSet.h"
 
 namespace {
@@ -38,6 +42,12 @@ BOOL CGainLevels::ReadPage() {
     const DWORD length = kSixGains.Contains(code) || kGainPair.Contains(code) ? 12 : 8;
     BYTE page[12] = {};
     if (!ReadGainLevels(m_pInfo->hostAdapterId, m_pInfo->targetId, page, length)) return 0;
+    // A garbled reply leaves the page as last read: nothing of it is
+    // shown, measured or written.
+    if (GainPageGarbled(page, length)) {
+        AfxMessageBox(AppIni().LoadStringEX(IDS_FOCUS_REPLY_UNUSABLE), MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
     std::copy(page, page + length, m_page);
     m_pageLength = length;
     return 1;
@@ -61,7 +71,10 @@ BOOL CGainLevels::ReadPeaks() {
 
 BOOL CGainLevels::SetLevelMode(BOOL start) {
     if (!m_pInfo) return 0;
-    return SetOperationMode(m_pInfo->hostAdapterId, m_pInfo->targetId, kLevelMode, start, 0, 0, 0) ? 1 : 0;
+    const BYTE host = m_pInfo->hostAdapterId;
+    const BYTE target = m_pInfo->targetId;
+    if (!start) return StopOperationMode(host, target, kLevelMode, 0, 0, 0) ? 1 : 0;
+    return SetOperationMode(host, target, kLevelMode, start, 0, 0, 0) ? 1 : 0;
 }
 
 BOOL CGainLevels::WriteGains() {

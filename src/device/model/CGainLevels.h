@@ -19,11 +19,13 @@ public:
     void GetGains(BYTE* g1, BYTE* g2, BYTE* g3 = nullptr, BYTE* g4 = nullptr, BYTE* g5 = nullptr,
                   BYTE* g6 = nullptr) const;
     // All six gains (codes 22, 23, 37-39), else the pair of the first two,
-    // and the page they came in, whole.
+    // and the page they came in, whole. A page of 0xFF in every byte is a
+    // garbled reply: a failed read, after a message.
     BOOL ReadGains();
     // Peaks after the maintenance mode.
     BOOL ReadPeaks();
-    // Operation mode 6 (level measurement) on or off.
+    // Operation mode 6 (level measurement) on or off; 0 also when the
+    // scanner refused the stop (the refusal gave the reservation back).
     BOOL SetLevelMode(BOOL start);
     // The maintenance mode, then the page with the gains in the model's
     // layout. A page never read is read first: when that fails, nothing is

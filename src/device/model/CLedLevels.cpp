@@ -5,6 +5,10 @@
 #include "device/commands/OperationMode.h"
 #include "device/commands/SensorReadCommands.h"
 #include "device/commands/VendorWriteCommands.h"
+#include "device/model/GainPageCheck.h"
+#include "platform/ui/MessageService.h"
+#include "resources/CResIni.h"
+#include "resources/StringIds.h"
 
 namespace {
 constexpr BYTE kLevelMode = 6;
@@ -46,6 +50,12 @@ BOOL CLedLevels::ReadPage() {
     const DWORD length = SharedPair(m_pInfo->modelCode) ? 12 : 8;
     BYTE page[12] = {};
     if (!ReadLedLevels(m_pInfo->hostAdapterId, m_pInfo->targetId, page, length)) return 0;
+    // A garbled reply leaves the page as last read: nothing of it is
+    // shown, measured or written.
+    if (GainPageGarbled(page, length)) {
+        AfxMessageBox(AppIni().LoadStringEX(IDS_FOCUS_REPLY_UNUSABLE), MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
     std::copy(page, page + length, m_page);
     m_pageLength = length;
     return 1;
@@ -71,8 +81,10 @@ BOOL CLedLevels::ReadPeaks(WORD* peaks8) {
 
 BOOL CLedLevels::SetLevelMode(BOOL start, BYTE parameter) {
     if (!m_pInfo) return 0;
-    return SetOperationMode(m_pInfo->hostAdapterId, m_pInfo->targetId, kLevelMode, start, parameter, 0, 0) ? 1
-                                                                                                          : 0;
+    const BYTE host = m_pInfo->hostAdapterId;
+    const BYTE target = m_pInfo->targetId;
+    if (!start) return StopOperationMode(host, target, kLevelMode, parameter, 0, 0) ? 1 : 0;
+    return SetOperationMode(host, target, kLevelMode, start, parameter, 0, 0) ? 1 : 0;
 }
 
 BOOL CLedLevels::Write() {

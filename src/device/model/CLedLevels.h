@@ -19,11 +19,14 @@ public:
     // Another colour code leaves the outputs unchanged.
     void GetLevel(BYTE colour, BYTE* front, BYTE* back) const;
     // The levels and the page they came in, whole; a page that comes short
-    // is a failed read.
+    // is a failed read, and so is a page of 0xFF in every byte (a garbled
+    // reply), after a message.
     BOOL Read();
     // The eight peak values (1, 3, 2, 4, 5, 7, 6, 8 of the peak page); 0 when
     // there is no scanner or the read failed, so a measurement can stop.
     BOOL ReadPeaks(WORD* peaks8);
+    // Operation mode 6 on or off; 0 also when the scanner refused the stop
+    // (the refusal gave the reservation back).
     BOOL SetLevelMode(BOOL start, BYTE parameter);
     // The maintenance mode, then the page with the levels in the model's
     // layout. A page never read is read first, and the levels never read

@@ -192,7 +192,8 @@ void CDlgCcdLevel::OnButtonStop() {
     StopLevelRun(
         *this, m_bRunning, m_nTimerId,
         [this] {
-            if (m_pLevels) m_pLevels->SetLevelMode(FALSE);
+            return !m_pLevels ||
+                   EndLevelMeasurement(m_pLevels->m_pInfo, [this] { return m_pLevels->SetLevelMode(FALSE) != 0; });
         },
         [this] { UpdateControls(); });
 }

@@ -152,7 +152,8 @@ void CUDlgBlackLevel::OnButtonStop() {
     StopLevelRun(
         *this, m_bRunning, m_nTimerId,
         [this] {
-            if (m_pLevels) m_pLevels->SetLevelMode(FALSE, kBlackLevel);
+            return !m_pLevels ||
+                   EndLevelMeasurement(m_pLevels->m_pInfo, [this] { return m_pLevels->SetLevelMode(FALSE, kBlackLevel) != 0; });
         },
         [this] { UpdateControls(); });
 }

@@ -149,7 +149,8 @@ void CUDlgCISLevel::OnButtonStop() {
     StopLevelRun(
         *this, m_bRunning, m_nTimerId,
         [this] {
-            if (m_pLevels) m_pLevels->SetLevelMode(FALSE, ColourCode());
+            return !m_pLevels ||
+                   EndLevelMeasurement(m_pLevels->m_pInfo, [this] { return m_pLevels->SetLevelMode(FALSE, ColourCode()) != 0; });
         },
         [this] { UpdateControls(); });
 }
@@ -185,7 +186,14 @@ void CUDlgCISLevel::OnDeltaposBack(NMHDR* header, LRESULT* result) {
 void CUDlgCISLevel::OnSelchangeComboLed() {
     const BYTE oldColour = ColourCode();
     if (m_bRunning && m_pLevels) {
-        m_pLevels->SetLevelMode(FALSE, oldColour);
+        // The old colour's measurement ends first; one that may go on keeps
+        // the dialog on that colour, measuring, with STOP to try again.
+        if (!EndLevelMeasurement(m_pLevels->m_pInfo,
+                                 [&] { return m_pLevels->SetLevelMode(FALSE, oldColour) != 0; })) {
+            m_comboLed.SetCurSel(m_nColor);
+            ShowLevelStopRefused(*this);
+            return;
+        }
         if (m_pLevels->m_pInfo) m_pLevels->m_pInfo->EnterMaintenanceMode();
     }
     UpdateData(TRUE);

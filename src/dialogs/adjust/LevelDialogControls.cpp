@@ -4,6 +4,7 @@
 
 #include "device/commands/DeviceSession.h"
 #include "device/model/CScannerStatus.h"
+#include "device/model/TestRunStop.h"
 #include "dialogs/adjust/AdjustResource.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageService.h"
@@ -67,6 +68,19 @@ void EndLevelRun(CDialog& dialog, int& running, UINT_PTR& timerId) {
 void FinishLevelStop(CDialog& dialog) {
     FocusLevelControlIfNone(dialog, IDC_BUTTON_START);
     EndDeviceSession();
+}
+
+bool EndLevelMeasurement(const CScannerInfo* scanner, const std::function<bool()>& stop) {
+    if (!scanner) return false;
+    BOOL reserved = FALSE;
+    const bool stopped = StopTestRun(*scanner, reserved, stop);
+    if (reserved) ReleaseScanner(scanner->hostAdapterId, scanner->targetId);
+    return stopped;
+}
+
+void ShowLevelStopRefused(CDialog& dialog) {
+    FocusLevelControlIfNone(dialog, IDC_BUTTON_STOP);
+    AfxMessageBox(AppIni().LoadStringEX(IDS_TEST_STOP_REFUSED), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void ClearGainPeaks(CDialog& dialog) {

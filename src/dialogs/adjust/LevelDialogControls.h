@@ -2,6 +2,7 @@
 // What the gain and level dialogs share: the check that the scanner is free
 // before a measurement starts, the enabling of START, STOP and Close by the
 // measurement's state, the peak timer's cycle, and the peak texts.
+#include <functional>
 #include <initializer_list>
 
 #include "device/model/CGainLevels.h"
@@ -65,12 +66,29 @@ void EndLevelRun(CDialog& dialog, int& running, UINT_PTR& timerId);
 // device session the measurement opened ends.
 void FinishLevelStop(CDialog& dialog);
 
-// STOP: no more peak ticks, `end` ends the scanner's measurement, `update`
-// sets the controls for idle, then the last step.
+// Ends the scanner's level measurement: `stop` sends the mode's stop (true
+// when the scanner took it) with the scanner reserved, once more after a
+// refusal, and the scanner is released after. False when the scanner may
+// still measure.
+bool EndLevelMeasurement(const CScannerInfo* scanner, const std::function<bool()>& stop);
+
+// A stop refused twice: STOP keeps the focus, and the message says the
+// scanner may still be running.
+void ShowLevelStopRefused(CDialog& dialog);
+
+// STOP: no more peak ticks, `end` ends the scanner's measurement (false:
+// the scanner may still measure), `update` sets the controls for the
+// state, then the last step. A measurement that may go on keeps the
+// dialog measuring, with STOP to try again, and says so.
 template <class End, class Update>
 void StopLevelRun(CDialog& dialog, int& running, UINT_PTR& timerId, End end, Update update) {
     EndLevelRun(dialog, running, timerId);
-    end();
+    if (!end()) {
+        running = 1;
+        update();
+        ShowLevelStopRefused(dialog);
+        return;
+    }
     update();
     FinishLevelStop(dialog);
 }
@@ -89,12 +107,14 @@ void StoreLeftLevel(const int& running, int& inStore, Store store) {
 
 // One peak tick: `readAndShow` reads the peaks and shows them, false when
 // they could not be read, and then `stop` ends the measurement. The next
-// tick is set only while the measurement still runs.
+// tick is set only after peaks were read and while the measurement still
+// runs (a stop refused leaves it to STOP).
 template <class ReadAndShow, class Stop>
 void PollLevelPeaks(CDialog& dialog, const int& running, UINT_PTR& timerId, ReadAndShow readAndShow, Stop stop) {
     dialog.KillTimer(kLevelPeakTimer);
-    if (!readAndShow()) stop();
+    const bool read = readAndShow();
+    if (!read) stop();
     dialog.Invalidate();
     dialog.UpdateWindow();
-    if (running) timerId = dialog.SetTimer(kLevelPeakTimer, kLevelPeakPeriodMs);
+    if (read && running) timerId = dialog.SetTimer(kLevelPeakTimer, kLevelPeakPeriodMs);
 }

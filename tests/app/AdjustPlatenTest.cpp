@@ -13,6 +13,7 @@
 #include "dialogs/adjust/CUDlgPlatenPositionAdjust.h"
 #include "dialogs/adjust/UDlgJamMicrophoneAdjust.h"
 #include "emulator/DeviceRuntime.h"
+#include "emulator/FaultInjector.h"
 #include "support/EmulatedTime.h"
 
 namespace adjust_platen_test {
@@ -72,6 +73,90 @@ TEST_F(AdjustPlaten, WithShadingDataTheDialogRunsAnAdjustmentToItsEnd) {
         EXPECT_TRUE(opened);
         EXPECT_EQ(scanner->StoredBlock("platen").value_or(std::vector<BYTE>{}),
                   (std::vector<BYTE>{0x03, 0xFE, 0, 0}));
+    }
+}
+
+// One status look of the running adjustment fails or comes back short (the
+// first, the second or a later one): the scanner is not lost, and no
+// command stops the adjustment. The dialog reserves again before its next
+// look, watches the run to its end and shows the values it left; the
+// scanner is idle and released when the dialog closes, nothing went out
+// unreserved, and the start went out once, whole.
+TEST_F(AdjustPlaten, ALostStatusLookDuringTheAdjustmentIsFollowedToTheRunsEnd) {
+    constexpr BYTE kVendorRead = 0xE0;
+    constexpr BYTE kVendorWrite = 0xE1;
+    constexpr BYTE kStatusPage = 0x01;
+    constexpr BYTE kExecutePage = 0x40;
+    constexpr BYTE kPlatenPage = 0xBC;
+    const emu::SenseData refused{.key = 0x04, .asc = 0x44};
+    const std::vector<BYTE> startBlock{0xE1, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00};
+    const std::vector<BYTE> startData{0x85, 0x00};
+    enum class Lost { Fails, Short };
+    for (const int model : {45, 84}) {
+        for (const Lost lost : {Lost::Fails, Lost::Short}) {
+            for (const int look : {1, 2, 16}) {
+                SCOPED_TRACE(testing::Message() << model << (lost == Lost::Fails ? " fails" : " short") << " #" << look);
+                Attach(model, true);
+                messages->Expect("");  // the lost look's own message
+                messages->Expect("Finished Adjusting.");
+                bool opened = false;
+                Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+                    ASSERT_EQ(dlg.m_scanner.valid, 1);
+                    t.Pump();
+                    DialogTester::OnNextModal([&](DialogTester& d) {
+                        auto* platen = dynamic_cast<CUDlgPlatenPositionAdjust*>(&d.Window());
+                        opened = platen != nullptr;
+                        ASSERT_TRUE(opened);
+                        WireLog::Get().Clear();
+                        const std::size_t unreserved = scanner->UnreservedCount();
+                        if (lost == Lost::Fails)
+                            scanner->Faults().CheckConditionOnPage(kVendorRead, kStatusPage, refused, 1, look - 1);
+                        else
+                            scanner->Faults().ReplaceReplyOnPage(kVendorRead, kStatusPage, {0x04, 0x00, 0x00}, 1,
+                                                                 look - 1);
+                        ASSERT_TRUE(d.Click(static_cast<int>(IDC_BUTTON_PLATEN_ADJUST)));
+                        for (int i = 0; i < 100 && d.IsTimerSet(CUDlgPlatenPositionAdjust::kPollTimerId); ++i) {
+                            time->Advance(1000);
+                            d.FireTimer(CUDlgPlatenPositionAdjust::kPollTimerId);
+                            if (i + 2 == look) {
+                                EXPECT_TRUE(platen->IsAdjusting()) << "the run goes on after the lost look";
+                            }
+                        }
+                        bool busy = true;
+                        scanner->WithRuntime([&](emu::DeviceRuntime& r) { busy = r.modes.TimedRunBusy(); });
+                        EXPECT_FALSE(busy) << "the dialog shows itself idle only once the run has ended";
+                        // Only the read of the values after the release, as in a run
+                        // that lost no look.
+                        EXPECT_EQ(scanner->UnreservedCount(), unreserved + 1) << "a command went out unreserved";
+                        EXPECT_EQ(scanner->UnreservedCommands().back(),
+                                  (std::vector<BYTE>{0xE0, 0x00, kPlatenPage, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00}));
+                        EXPECT_EQ(d.Text(static_cast<int>(IDC_STATIC_POSITION_ADJUST_FRONT)), "3");
+                        EXPECT_EQ(d.Text(static_cast<int>(IDC_STATIC_POSITION_ADJUST_BACK)), "-2");
+                        if (model == 84 && lost == Lost::Short && look == 16) {
+                            EXPECT_TRUE(d.SaveScreenshot((TestOutputDir() / "adjust_platen_lost_look.png").string()));
+                        }
+                        std::vector<std::vector<BYTE>> starts;
+                        for (const WireCommand& c : WireLog::Get().Commands()) {
+                            if (c.cdb.size() < 3 || c.cdb[0] != kVendorWrite || c.cdb[2] != kExecutePage) continue;
+                            EXPECT_EQ(c.cdb, startBlock);
+                            starts.push_back(c.dataOut);
+                        }
+                        EXPECT_EQ(starts, std::vector<std::vector<BYTE>>{startData});
+                        EXPECT_EQ(Count(kReserveUnit), 2) << "the lost look gave the reservation back: taken again";
+                        EXPECT_TRUE(d.Click(IDCANCEL));
+                    });
+                    Click(dlg, IDC_BUTTON_PLATENADJUST);
+                    EXPECT_EQ(DialogTester::PendingScripts(), 0);
+                    EXPECT_FALSE(scanner->ReservedBy().has_value());
+                    Close(t);
+                });
+                scanner->Faults().Clear();
+                EXPECT_TRUE(opened);
+                EXPECT_EQ(messages->pending(), 0u);
+                EXPECT_EQ(scanner->StoredBlock("platen").value_or(std::vector<BYTE>{}),
+                          (std::vector<BYTE>{0x03, 0xFE, 0, 0}));
+            }
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "dialogs/adjust/AdjustResource.h"
 #include "dialogs/adjust/CUDlgSnsLevel.h"
 #include "emulator/DeviceRuntime.h"
+#include "emulator/FaultInjector.h"
 #include "platform/ui/WaitCursor.h"
 #include "support/EmulatedTime.h"
 
@@ -99,6 +100,99 @@ TEST_F(AdjustSensorLevel, TheAdjustButtonRunsTheScannersAdjustmentWithTheEnginee
             Close(t);
         },
         [](CHarrowfeldDlg& dlg) { dlg.m_bFactorySwitch = 1; });
+}
+
+// One status look of the running adjustment fails or comes back short (the
+// first, the second or a later one): the scanner is not lost, and it has no
+// command that stops the adjustment. The dialog takes the reservation the
+// refusal gave back again before its next look, watches the run to its end
+// and shows the levels it left; the scanner is idle and released when the
+// dialog closes, and nothing went out unreserved.
+TEST_F(AdjustSensorLevel, ALostStatusLookDuringTheAdjustmentIsFollowedToTheRunsEnd) {
+    constexpr BYTE kVendorRead = 0xE0;
+    constexpr BYTE kVendorWrite = 0xE1;
+    constexpr BYTE kStatusPage = 0x01;
+    constexpr BYTE kExecutePage = 0x40;
+    constexpr BYTE kReserveUnit = 0x16;
+    const emu::SenseData refused{.key = 0x04, .asc = 0x44};
+    const std::vector<BYTE> startBlock{0xE1, 0x00, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00};
+    const std::vector<BYTE> startData{0x82, 0x00};
+    const struct Family {
+        int model;
+        UINT button;
+    } families[] = {{1, IDC_BUTTON_SNSLEVTEST}, {57, IDC_BUTTON_KEYLEVEL2}, {62, IDC_BUTTON_KEYLEVEL2},
+                    {84, IDC_BUTTON_KEYLEVEL2}};
+    enum class Lost { Fails, Short };
+    for (const Family& f : families) {
+        for (const Lost lost : {Lost::Fails, Lost::Short}) {
+            for (const int look : {1, 2, 7}) {
+                SCOPED_TRACE(testing::Message() << f.model << (lost == Lost::Fails ? " fails" : " short") << " #"
+                                                << look);
+                Attach(f.model);
+                // A new scanner holds no levels of an adjustment of its own.
+                ASSERT_FALSE(scanner->StoredBlock("page.33").has_value());
+                messages->Expect("");  // the lost look's own message
+                bool opened = false;
+                Run(
+                    [&](CHarrowfeldDlg& dlg, DialogTester& t) {
+                        ASSERT_EQ(dlg.m_scanner.valid, 1);
+                        t.Pump();
+                        DialogTester::OnNextModal([&](DialogTester& d) {
+                            auto* levels = dynamic_cast<Dlg*>(&d.Window());
+                            opened = levels != nullptr;
+                            ASSERT_TRUE(opened);
+                            WireLog::Get().Clear();
+                            const std::size_t unreserved = scanner->UnreservedCount();
+                            if (lost == Lost::Fails)
+                                scanner->Faults().CheckConditionOnPage(kVendorRead, kStatusPage, refused, 1, look - 1);
+                            else
+                                scanner->Faults().ReplaceReplyOnPage(kVendorRead, kStatusPage, {0x04, 0x00, 0x00},
+                                                                     1, look - 1);
+                            ASSERT_TRUE(d.Click(kAdjust));
+                            int looks = 0;
+                            for (; looks < Dlg::kAdjustPollLimit && d.IsTimerSet(Dlg::kAdjustTimerId); ++looks) {
+                                time->Advance(Dlg::kAdjustPollMs);
+                                d.FireTimer(Dlg::kAdjustTimerId);
+                                if (looks == look) {
+                                    EXPECT_FALSE(d.Enabled(IDCANCEL)) << "the run goes on after the lost look";
+                                    if (f.model == 57 && lost == Lost::Fails && look == 2) {
+                                        EXPECT_TRUE(d.SaveScreenshot(
+                                            (TestOutputDir() / "adjust_sensor_level_lost_look.png").string()));
+                                    }
+                                }
+                            }
+                            EXPECT_GT(looks, look);
+                            bool busy = true;
+                            scanner->WithRuntime([&](emu::DeviceRuntime& r) { busy = r.modes.TimedRunBusy(); });
+                            EXPECT_FALSE(busy) << "the dialog shows itself idle only once the run has ended";
+                            EXPECT_EQ(scanner->UnreservedCount(), unreserved) << "a command went out unreserved";
+                            EXPECT_EQ(levels->m_bReserved, 0);
+                            EXPECT_EQ(levels->m_bStop, 0);
+                            EXPECT_TRUE(d.Enabled(IDCANCEL));
+                            std::vector<std::vector<BYTE>> starts;
+                            for (const WireCommand& c : WireLog::Get().Commands()) {
+                                if (c.cdb.size() < 3 || c.cdb[0] != kVendorWrite || c.cdb[2] != kExecutePage) continue;
+                                EXPECT_EQ(c.cdb, startBlock);
+                                starts.push_back(c.dataOut);
+                            }
+                            EXPECT_EQ(starts, std::vector<std::vector<BYTE>>{startData});
+                            // The lost look gave the reservation back; it was taken again.
+                            EXPECT_EQ(adjust_window::Count(WireLog::Get().Commands(), kReserveUnit), 2);
+                            EXPECT_TRUE(d.Click(IDCANCEL));
+                        });
+                        Click(dlg, f.button);
+                        EXPECT_EQ(DialogTester::PendingScripts(), 0);
+                        EXPECT_FALSE(scanner->ReservedBy().has_value());
+                        Close(t);
+                    },
+                    [](CHarrowfeldDlg& dlg) { dlg.m_bFactorySwitch = 1; });
+                scanner->Faults().Clear();
+                EXPECT_TRUE(opened);
+                EXPECT_EQ(messages->pending(), 0u);
+                EXPECT_TRUE(scanner->StoredBlock("page.33").has_value()) << "the run finished and left its levels";
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "dialogs/selftest/CUDlgWifiTx.h"
 #include "dialogs/selftest/TestResource.h"
 #include "dialogs/selftest/WirelessTestSteps.h"
+#include "emulator/DeviceRuntime.h"
 #include "emulator/FaultInjector.h"
 
 namespace test_dma_test {
@@ -135,6 +136,105 @@ TEST_F(TestDma, TheShadingCheckButtonSearchesTheSignalOnWirelessModels) {
         Close(t);
     });
     EXPECT_TRUE(opened);
+}
+
+// The signal search opened from the shading-check button. Closed at once,
+// before the search it posts to itself at opening has been handled: the
+// mode-off of Close goes out (reserved again after a refused reservation,
+// sent again after a refusal) and the queued search starts nothing. A
+// search run to its end, or closed after it, whose mode-off is refused
+// twice: the dialog says the module may still search and stays open, and
+// Close sends the mode-off again. Every mode write held whole.
+TEST_F(TestDma, TheSignalSearchIsSwitchedOffBeforeTheDialogCloses) {
+    constexpr BYTE kVendorWrite = 0xE1;
+    constexpr BYTE kReserveUnit = 0x16;
+    constexpr BYTE kModePage = 0x45;
+    const emu::SenseData refused{.key = 0x04, .asc = 0x44};
+    const std::vector<BYTE> on{0x80 | kWifiModeSearch, 0x00};
+    const std::vector<BYTE> off{kWifiModeSearch, 0x00};
+    const std::vector<BYTE> modeBlock{0xE1, 0x00, 0x45, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00};
+    const std::string notEnded = "may still be in the search mode";
+    const auto searching = [&] {
+        int mode = 0;
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) { mode = r.wireless.runningMode; });
+        return mode;
+    };
+    enum class When { AtOnce, SearchEnds, ClosedAfter };
+    const struct Case {
+        const char* name;
+        When when;
+        int reservationsRefused, offsRefused;
+        std::vector<std::vector<BYTE>> writes;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"closed at once", When::AtOnce, 0, 0, {off}, {}},
+        {"closed at once, first reservation refused", When::AtOnce, 1, 0, {off}, {""}},
+        {"closed at once, mode-off refused once", When::AtOnce, 0, 1, {off, off}, {""}},
+        {"search ended, mode-off refused twice", When::SearchEnds, 0, 2, {on, off, off, off}, {"", "", notEnded}},
+        {"closed after the search, mode-off refused twice", When::ClosedAfter, 0, 2, {on, off, off, off, off},
+         {"", "", notEnded}},
+    };
+    for (const int model : {74, 77}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << model << " " << c.name);
+            Attach(model);
+            bool opened = false;
+            Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+                t.Pump();
+                DialogTester::OnNextModal([&](DialogTester& d) {
+                    opened = dynamic_cast<CUDlgWifiRSSI*>(&d.Window()) != nullptr;
+                    WireLog::Get().Clear();
+                    const auto arm = [&] {
+                        if (c.reservationsRefused) scanner->Faults().CheckConditionOn(kReserveUnit, refused, 1);
+                        if (c.offsRefused)
+                            scanner->Faults().CheckConditionOnPage(kVendorWrite, kModePage, refused, c.offsRefused);
+                        for (const std::string& box : c.boxes) messages->Expect(box);
+                    };
+                    if (c.when == When::AtOnce) {
+                        arm();
+                        ASSERT_TRUE(d.Click(IDCANCEL));
+                        d.Pump();  // the queued search
+                        EXPECT_FALSE(d.IsOpen());
+                        return;
+                    }
+                    d.Pump();  // the search it starts by itself
+                    EXPECT_EQ(searching(), kWifiModeSearch);
+                    if (c.when == When::SearchEnds) arm();
+                    for (int i = 0; i < 30 && d.IsTimerSet(kWifiPollTimerId); ++i) {
+                        time->Advance(1000);
+                        d.FireTimer(kWifiPollTimerId);
+                    }
+                    EXPECT_EQ(d.Text(static_cast<int>(IDC_STATIC_DATA_RSSI)), "-48");
+                    if (c.when == When::ClosedAfter) {
+                        arm();
+                        EXPECT_TRUE(d.Click(IDCANCEL));
+                    }
+                    ASSERT_TRUE(d.IsOpen()) << "the mode-off was refused twice";
+                    EXPECT_TRUE(d.Enabled(IDCANCEL));
+                    EXPECT_TRUE(d.SaveScreenshot(
+                        (TestOutputDir() / ("test_wireless_rssi_not_ended_" + std::to_string(model) + ".png")).string()));
+                    scanner->Faults().Clear();
+                    EXPECT_TRUE(d.Click(IDCANCEL));
+                    EXPECT_FALSE(d.IsOpen());
+                });
+                Click(dlg, IDC_BUTTON_CHADING_CHECK_TEST);
+                EXPECT_EQ(DialogTester::PendingScripts(), 0);
+                EXPECT_FALSE(scanner->ReservedBy().has_value());
+                Close(t);
+            });
+            scanner->Faults().Clear();
+            EXPECT_TRUE(opened);
+            EXPECT_EQ(searching(), 0) << "the search mode is off once the dialog has closed";
+            EXPECT_EQ(messages->pending(), 0u);
+            std::vector<std::vector<BYTE>> writes;
+            for (const WireCommand& w : WireLog::Get().Commands()) {
+                if (w.cdb.size() < 3 || w.cdb[0] != kVendorWrite || w.cdb[2] != kModePage) continue;
+                EXPECT_EQ(w.cdb, modeBlock);
+                writes.push_back(w.dataOut);
+            }
+            EXPECT_EQ(writes, c.writes);
+        }
+    }
 }
 
 // The transmitter test opened from the DMA button: a mode-off the scanner

@@ -39,13 +39,14 @@ int CPlatenPosition::PollAutoAdjust() {
     constexpr int kFinished = 0;
     constexpr int kFailed = 1;
     constexpr int kRunning = 2;
+    constexpr int kStatusLost = 3;
     constexpr BYTE kUserCancelled = 10;
     constexpr BYTE kAdjustFailed = 0x10;
     if (!m_pInfo) return kFailed;
     CScannerStatus status(m_pInfo);
     if (!status.Read(FALSE, FALSE)) {
         EndDeviceSession();
-        return kFailed;
+        return kStatusLost;
     }
     if (status.scannerState != 0) return kRunning;
     const ErrorTableRow& row = status.FindErrorEntry();

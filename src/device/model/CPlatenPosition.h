@@ -17,6 +17,8 @@ public:
     BOOL Write();
     BOOL StartAutoAdjust();
     // While the automatic adjustment runs: 2 running, 0 finished well,
-    // 1 failed (the device session ended and the reason shown).
+    // 1 failed (the device session ended and the reason shown), 3 the status
+    // page not read (the device session ended and the failure shown): the
+    // scanner, which gave the reservation back, may go on adjusting.
     int PollAutoAdjust();
 };

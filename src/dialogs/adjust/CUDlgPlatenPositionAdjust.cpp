@@ -18,6 +18,7 @@ constexpr DWORD kReadyPauseMs = 1000;
 constexpr int kRunFinished = 0;
 constexpr int kRunFailed = 1;
 constexpr int kRunGoing = 2;
+constexpr int kStatusLost = 3;
 
 // The platen values are signed bytes.
 std::string Signed(BYTE value) { return std::to_string(static_cast<int>(static_cast<signed char>(value))); }
@@ -64,7 +65,7 @@ CUDlgPlatenPositionAdjust::CUDlgPlatenPositionAdjust(CWnd* parent) : CDialog(kTe
 
 // A dialog torn down mid-run must not leave the scanner reserved.
 CUDlgPlatenPositionAdjust::~CUDlgPlatenPositionAdjust() {
-    if (m_bAdjusting && m_pScanner) ReleaseScanner(m_pScanner->hostAdapterId, m_pScanner->targetId);
+    if (m_bReserved && m_pScanner) ReleaseScanner(m_pScanner->hostAdapterId, m_pScanner->targetId);
 }
 
 int CUDlgPlatenPositionAdjust::CheckShadingData() {
@@ -138,6 +139,7 @@ void CUDlgPlatenPositionAdjust::OnButtonAdjust() {
     }
 
     m_bAdjusting = TRUE;
+    m_bReserved = TRUE;
     m_nPolls = 0;
     EnableButtons(FALSE);
     SetTimer(kPollTimerId, kPollIntervalMs);
@@ -150,8 +152,22 @@ void CUDlgPlatenPositionAdjust::OnTimer(UINT_PTR id) {
 
 void CUDlgPlatenPositionAdjust::PollAdjustment() {
     ++m_nPolls;
+    // A lost look gave the reservation back: it is taken again before the
+    // next one, so that no look goes out unreserved.
+    if (!m_bReserved) {
+        if (!ReserveScanner(m_pScanner)) {
+            StopWatching();
+            AfxMessageBox(AppIni().LoadStringEX(IDS_ADJUST_NOT_FOLLOWED), MB_OK | MB_ICONSTOP);
+            return;
+        }
+        m_bReserved = TRUE;
+    }
     const int verdict = m_platen.PollAutoAdjust();
-    if (verdict != kRunGoing) {
+    if (verdict == kStatusLost) {
+        // One lost look does not lose the scanner, and no command stops its
+        // adjustment: the run is watched on to its end, within the bound.
+        m_bReserved = FALSE;
+    } else if (verdict != kRunGoing) {
         EndAdjustment(verdict == kRunFinished ? kRunFinished : kRunFailed);
         return;
     }
@@ -165,10 +181,11 @@ void CUDlgPlatenPositionAdjust::PollAdjustment() {
 void CUDlgPlatenPositionAdjust::StopWatching() {
     KillTimer(kPollTimerId);
     if (m_bAdjusting && m_pScanner) {
-        ReleaseScanner(m_pScanner->hostAdapterId, m_pScanner->targetId);
+        if (m_bReserved) ReleaseScanner(m_pScanner->hostAdapterId, m_pScanner->targetId);
         EndDeviceSession();
     }
     m_bAdjusting = FALSE;
+    m_bReserved = FALSE;
     m_waitCursor.reset();
     EnableButtons(TRUE);
 }

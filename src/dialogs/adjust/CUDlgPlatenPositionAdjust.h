@@ -56,7 +56,9 @@ protected:
 private:
     void OnButtonAdjust();
     void OnButtonDefault();
-    // One poll of the running adjustment; ends the run when it is over.
+    // One poll of the running adjustment, the scanner reserved again first
+    // where a lost look gave it back; ends the watch when the run is over
+    // or the scanner cannot be reserved again (said so: it may still run).
     void PollAdjustment();
     // The run is over: 0 finished, 1 failed. Frees the scanner, re-reads
     // the values and shows the outcome.
@@ -67,6 +69,8 @@ private:
     void EnableButtons(BOOL enable);
 
     BOOL m_bAdjusting = FALSE;
+    // The watch holds the reservation (a lost look gave it back).
+    BOOL m_bReserved = FALSE;
     int m_nPolls = 0;
     std::optional<CWaitCursor> m_waitCursor;
 

@@ -537,12 +537,22 @@ void CUDlgSnsLevel::OnButtonAdjust() {
 void CUDlgSnsLevel::PollAdjust() {
     if (!m_bAdjusting) return;
     ++m_nAdjustPolls;
+    // A lost look gave the reservation back: it is taken again before the
+    // next one, so that no look goes out unreserved.
+    if (m_bReserved == 0) {
+        if (!ReserveScanner(m_pScanner)) {
+            FinishAdjust(true, false, 0);
+            AfxMessageBox(AppIni().LoadStringEX(IDS_ADJUST_NOT_FOLLOWED), MB_OK | MB_ICONSTOP);
+            return;
+        }
+        m_bReserved = 1;
+    }
     CScannerStatus status(m_pScanner);
     if (!status.Read(FALSE, TRUE)) {
-        FinishAdjust(true, false, 0);
-        return;
-    }
-    if (status.scannerState == 0) {
+        // One lost look does not lose the scanner, and no command stops its
+        // adjustment: the run is watched on to its end, within the bound.
+        Release();
+    } else if (status.scannerState == 0) {
         FinishAdjust(false, false, status.statusBytes[0]);
         return;
     }

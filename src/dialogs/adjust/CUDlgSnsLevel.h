@@ -26,7 +26,8 @@ public:
     // allow the adjustment from the Adjust group).
     int m_bAdjustEnabled = 0;
     int m_bReserved = 0;
-    // A status read failed during an adjustment: the polling ends.
+    // The scanner could not be reserved again to follow an adjustment after
+    // a lost status read: the polling ends.
     int m_bStop = 0;
     UINT_PTR m_nTimerId = 0;
 
@@ -59,8 +60,9 @@ private:
     // Shows a value with the zero rule: "255 *" for 0 outside the families
     // that report 0 as a real level.
     void SetCell(UINT id, WORD value, bool zeroRule);
-    // One status look of a running adjustment; ends it when the scanner is
-    // idle, a look fails or the limit is reached.
+    // One status look of a running adjustment, the scanner reserved again
+    // first where a lost look gave it back; ends the watch when the scanner
+    // is idle, cannot be reserved again or the limit is reached.
     void PollAdjust();
     void FinishAdjust(bool statusFailed, bool timedOut, BYTE endCode);
     void Release();

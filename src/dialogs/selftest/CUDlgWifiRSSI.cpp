@@ -97,7 +97,7 @@ void CUDlgWifiRSSI::RemoveWaitBox() {
 }
 
 void CUDlgWifiRSSI::OnButtonStart() {
-    if (m_bRunning || m_pScanner == nullptr) return;
+    if (m_bRunning || m_bClosed || m_pScanner == nullptr) return;
     if (!PrepareWirelessTest(m_pScanner, m_bReserved, [this] { StopTest(false); })) return;
     if (!m_bSuppressWaitBox) {
         EnableWindow(FALSE);
@@ -161,10 +161,12 @@ bool CUDlgWifiRSSI::StopTest(bool closing) {
     m_waitCursor.reset();
     RemoveWaitBox();
     if (!EndWirelessTest(m_pScanner, kWifiModeSearch, m_bReserved)) {
-        // The search ends by itself; the dialog is idle again and the
-        // stop is tried again at the next SEARCH or Close.
+        // The search ends by itself, but the module stays in its mode until
+        // the scanner takes the mode-off: the user is told, and Close (or
+        // the next SEARCH) sends it again.
         m_bStopFailed = 1;
         if (!closing) UpdateButtons();
+        AfxMessageBox(AppIni().LoadStringEX(IDS_WIFI_SEARCH_NOT_ENDED), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     m_bStopFailed = 0;
@@ -181,5 +183,6 @@ void CUDlgWifiRSSI::OnCancel() {
     if (m_bRunning) return;
     const int triedBefore = m_bStopFailed;
     if (!StopTest(true) && !triedBefore) return;
+    m_bClosed = true;
     CDialog::OnCancel();
 }

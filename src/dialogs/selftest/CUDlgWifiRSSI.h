@@ -28,8 +28,9 @@ public:
     BYTE m_nSignal = 0;
     int m_bRunning = 0;
     int m_bReserved = 0;
-    // The last stop could not reserve the scanner: a second Close leaves
-    // the scanner as it is.
+    // The last mode-off was not taken (sent twice): the dialog has said the
+    // module may still search, and Close sends it again; a Close after that
+    // leaves the dialog whatever the scanner answers.
     int m_bStopFailed = 0;
 
     static const DialogTemplate kTemplate;
@@ -54,6 +55,9 @@ private:
 
     CFont m_font;
     int m_nPolls = 0;
+    // Close has ended the dialog: the SEARCH it posted to itself at opening,
+    // still queued, starts nothing.
+    bool m_bClosed = false;
     std::unique_ptr<CUDlgLoadWrite> m_waitBox;
     std::unique_ptr<CWaitCursor> m_waitCursor;
 

@@ -19,6 +19,7 @@
 #include "device/model/CSensorLevels.h"
 #include "device/model/CSleepTimers.h"
 #include "device/model/CTestModeSettings.h"
+#include "emulator/FaultInjector.h"
 
 namespace feature_objects_test {
 namespace {
@@ -78,6 +79,26 @@ TEST_F(FeatureObjects, PlatenPositionRoundTripAndAutomaticAdjustment) {
         scanner->SetStatus(page);
         if (p.message) messages->Expect(p.message, IDOK);
         EXPECT_EQ(platen.PollAutoAdjust(), p.result);
+    }
+
+    // A status page not read (refused, or short) tells nothing of the run:
+    // it is neither running nor failed, and says so apart (3).
+    emu::StatusPage running;
+    running.scannerState = 1;
+    scanner->SetStatus(running);
+    const struct {
+        const char* name;
+        void (*arm)(emu::ScannerEmulator&);
+    } lost[] = {
+        {"refused", [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(0xE0, 0x01, {.key = 0x04, .asc = 0x44}, 1); }},
+        {"short", [](emu::ScannerEmulator& s) { s.Faults().ReplaceReplyOnPage(0xE0, 0x01, {0x01, 0x00, 0x00}, 1); }},
+    };
+    for (const auto& l : lost) {
+        SCOPED_TRACE(l.name);
+        l.arm(*scanner);
+        messages->Expect("", IDOK);
+        EXPECT_EQ(platen.PollAutoAdjust(), 3);
+        EXPECT_EQ(platen.PollAutoAdjust(), 2) << "the next look sees the run going on";
     }
 }
 

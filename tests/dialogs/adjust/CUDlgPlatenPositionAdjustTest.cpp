@@ -220,6 +220,49 @@ TEST_F(PlatenDialog, ARunThatFailsOrNeverEndsIsReportedAndTheValuesReRead) {
     }
 }
 
+// A status look refused mid-run gives the reservation and the session
+// back; the scanner goes on adjusting. The next look reserves again and the
+// run is watched to its end, its values shown; where the scanner cannot be
+// reserved again, the watch ends saying the scanner may still be adjusting,
+// and nothing is read from it meanwhile.
+TEST_F(PlatenDialog, ALostStatusLookIsFollowedReservedAgainOrSaidSo) {
+    const struct {
+        const char* name;
+        bool reservedAgain;
+        std::vector<std::string> boxes;  // after the lost look's own
+        const char *front, *back;
+    } cases[] = {
+        {"reserved again", true, {kFinished}, "3", "-2"},
+        {"not reserved again", false, {"", "could not be reserved again to follow the adjustment"}, "2", "-2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(84, 0x02, 0xFE);
+        messages->Expect("");  // the lost look's own message
+        for (const std::string& box : c.boxes) messages->Expect(box);
+        RunDialog([&](CUDlgPlatenPositionAdjust& dlg, DialogTester& t) {
+            EXPECT_TRUE(t.Click(kAdjust));
+            scanner->Faults().CheckConditionOnPage(kVendorRead, 0x01, kHardwareFault, 1);
+            if (!c.reservedAgain) scanner->Faults().CheckConditionOn(kReserveUnit, kHardwareFault, 1);
+            time->Advance(1000);
+            ASSERT_TRUE(t.FireTimer(kTimer));
+            EXPECT_TRUE(dlg.IsAdjusting()) << "one lost look does not end the watch";
+            EXPECT_FALSE(t.Enabled(IDCANCEL));
+            TickUntilDone(t, 100);
+            EXPECT_FALSE(dlg.IsAdjusting());
+            EXPECT_TRUE(t.Enabled(IDCANCEL));
+            EXPECT_EQ(t.Text(kFront), c.front);
+            EXPECT_EQ(t.Text(kBack), c.back);
+            // The opening read, and the read after the run only.
+            EXPECT_EQ(Count(kVendorRead, kPlatenPage), c.reservedAgain ? 2 : 1);
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        scanner->Faults().Clear();
+        EXPECT_EQ(messages->pending(), 0u);
+        EXPECT_EQ(Count(kReserveUnit), 2) << "the start's, and the one after the lost look";
+    }
+}
+
 TEST_F(PlatenDialog, ARefusedStartStartsNoWatch) {
     Open(45, 0x03, 0x04);
     scanner->Faults().CheckConditionOnPage(kVendorWrite, kExecutePage, kHardwareFault, 1);

@@ -575,25 +575,53 @@ TEST_F(SensorLevelDialog, AnAdjustmentThatFailsEndsBoundedWithTheScannerReleased
     }
 }
 
-TEST_F(SensorLevelDialog, AFailedStatusLookStopsTheRunAndThePolling) {
-    Open(1);
-    messages->Expect(kClean, IDOK);
-    messages->Expect("");  // the failed look's own message
-    RunDialog([&](Dlg& dlg, DialogTester& t) {
-        EXPECT_TRUE(t.Click(kAdjust));
-        scanner->Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault, 1);
-        ASSERT_TRUE(t.FireTimer(Dlg::kAdjustTimerId));
-        EXPECT_FALSE(t.IsTimerSet(Dlg::kAdjustTimerId));
-        EXPECT_EQ(dlg.m_bStop, 1);
-        EXPECT_EQ(dlg.m_bReserved, 0);
-        const int reads = Count(kVendorRead, kLevelPage);
-        if (t.IsTimerSet(Dlg::kPollTimerId)) {
-            ASSERT_TRUE(t.FireTimer(Dlg::kPollTimerId));
+// A failed status look mid-run gives the reservation back: the next look
+// reserves first and the run is watched to its end, its levels shown and
+// polled on. Where the scanner cannot be reserved again, the watch ends,
+// saying the scanner may still be adjusting, and the polling with it.
+TEST_F(SensorLevelDialog, AFailedStatusLookIsFollowedReservedAgainOrSaidSo) {
+    const struct {
+        const char* name;
+        bool reservedAgain;
+        bool levelsShown;
+    } cases[] = {{"reserved again", true, true}, {"not reserved again", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes page = Words18({100, 110, 120, 30, 40, 50});
+        Open(1, page);
+        messages->Expect(kClean, IDOK);
+        messages->Expect("");  // the failed look's own message
+        if (!c.reservedAgain) {
+            messages->Expect("");  // the refused reservation's
+            messages->Expect("could not be reserved again to follow the adjustment");
         }
-        EXPECT_FALSE(t.IsTimerSet(Dlg::kPollTimerId));
-        EXPECT_EQ(Count(kVendorRead, kLevelPage), reads) << "no read once stopped";
-        EXPECT_TRUE(t.Click(IDCANCEL));
-    });
+        const Bytes adjusted = emu::AdjustedSensorLevels(page);
+        RunDialog([&](Dlg& dlg, DialogTester& t) {
+            EXPECT_TRUE(t.Click(kAdjust));
+            scanner->Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault, 1);
+            if (!c.reservedAgain) scanner->Faults().CheckConditionOn(kReserveUnit, kHardwareFault, 2);
+            time->Advance(Dlg::kAdjustPollMs);
+            ASSERT_TRUE(t.FireTimer(Dlg::kAdjustTimerId));
+            EXPECT_TRUE(t.IsTimerSet(Dlg::kAdjustTimerId)) << "one lost look does not end the watch";
+            EXPECT_EQ(dlg.m_bReserved, 0);
+            EXPECT_FALSE(t.Enabled(IDCANCEL));
+            WatchRun(t, Dlg::kAdjustPollLimit);
+            EXPECT_EQ(dlg.m_bStop, c.reservedAgain ? 0 : 1);
+            EXPECT_EQ(dlg.m_bReserved, 0);
+            EXPECT_TRUE(t.Enabled(IDCANCEL));
+            const int wait = (adjusted[6] << 8) | adjusted[7];
+            EXPECT_EQ(t.Text(Id(IDC_STATIC_SNSLEV_WAIT_ILLUM)), c.levelsShown ? std::to_string(wait) : "30");
+            const int reads = Count(kVendorRead, kLevelPage);
+            if (t.IsTimerSet(Dlg::kPollTimerId)) {
+                ASSERT_TRUE(t.FireTimer(Dlg::kPollTimerId));
+            }
+            EXPECT_EQ(t.IsTimerSet(Dlg::kPollTimerId), c.reservedAgain);
+            EXPECT_EQ(Count(kVendorRead, kLevelPage) > reads, c.reservedAgain) << "the polling goes on after a run followed to its end";
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        scanner->Faults().Clear();
+        EXPECT_EQ(messages->pending(), 0u);
+    }
 }
 
 // The scanner adjusts by itself: the dialog is not left before the run has

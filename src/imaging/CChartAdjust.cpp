@@ -67,17 +67,18 @@ std::vector<BYTE> TransferBuffer(DWORD size) {
 }  // namespace
 
 // The values taken before a run; puts them back into the record and the
-// scanner unless the run ends well. A run ends badly after a refused or
-// failed command, which gave the reservation back whatever the flag says:
+// scanner unless the run ends well. A run that ended after a refused or
+// failed command has had the reservation given back whatever the flag says:
 // the values go back only under a reservation taken again, and not at all
-// when the scanner refuses it.
+// when the scanner refuses it. A run that failed otherwise (nothing found
+// on the chart, a correction that could not be made) still holds it.
 class CChartAdjust::KeptValues {
 public:
     explicit KeptValues(CChartAdjust& owner) : m_owner(owner), m_kept(owner) {}
     ~KeptValues() {
         if (!m_armed) return;
         static_cast<ADJUST_VALUE_SET&>(m_owner) = m_kept;
-        m_owner.m_reserved = 0;
+        m_owner.m_reserved = ScannerReserved ? 1 : 0;
         if (m_owner.Reserve()) m_owner.Write();
     }
     KeptValues(const KeptValues&) = delete;
@@ -705,12 +706,19 @@ int CChartAdjust::Run(BYTE mode) {
         s.doAdjustXPos && s.doAdjustYPos && s.doAdjustLength && s.doAdjustWidth && s.doAdjustPaperEnd;
     if (HasFlatbed() && (mode != ModeAll || allSwitches) && !MeasureFlatbed(mode)) return 0;
     if (mode == ModeAll && s.bAdjustDebugMode) ShowSummary();
+    BOOL corrected = 1;
     if (Between(code, 40, 43)) {
-        AutoCorrectHPositionAtFixedGain(mode);
+        corrected = AutoCorrectHPositionAtFixedGain(mode);
     } else if (m_pInfo->IsModelCode71to73() || m_pInfo->IsModelCode74()) {
         Release();
         if (!Reserve()) return 0;
-        AutoCorrectHPosition(mode);
+        corrected = AutoCorrectHPosition(mode);
+    }
+    // Positions the correction should have lowered are never written as
+    // measured: the run fails, and the scanner gets back what it held.
+    if (!corrected) {
+        AfxMessageBox(AppIni().LoadStringEX(IDS_HPOSITION_NOT_CORRECTED), MB_OK | MB_ICONSTOP);
+        return 0;
     }
     if (!Write()) return 0;
     kept.Dismiss();

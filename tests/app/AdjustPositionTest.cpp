@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -667,6 +668,303 @@ TEST_F(AdjustPositionRun, AllPositionPutsTheHeldValuesBackReservedAfterAFailedSc
             EXPECT_FALSE(scanner->ReservedBy().has_value());
             EXPECT_EQ(Count(wire, kReleaseUnit), Count(wire, kReserveUnit));
         }
+    }
+}
+
+// The horizontal-position correction that ends a chart run on the models
+// that take one: when it cannot be made (its gain read failed, came back
+// short or as no gains at all, its line read failed or came back short, its
+// line reading's stop was refused twice) the run fails. The positions it
+// would have corrected are never written: the scanner gets back, reserved
+// again, the values it held before the run, byte for byte, the technician is
+// told why, and the runner does not say Finished. The fault-free run of each
+// model shows the corrected values it writes; its wire tells where the
+// correction begins (after the last scan read), so that each fault hits the
+// correction's own command.
+TEST_F(AdjustPositionRun, AllPositionWritesNothingUncorrectedWhenTheCorrectionFails) {
+    constexpr BYTE kScanRead = 0x28;
+    constexpr BYTE kGainReadPage = 0x43;
+    constexpr BYTE kModePage = 0x45;
+    constexpr BYTE kFrontLinePage = 0xA5;
+    constexpr BYTE kBackLinePage = 0xA6;
+    const Bytes kGains = {0x61, 0x81, 0x82, 0x83, 0x64, 0x85, 0x86, 0x87, 0, 0, 0, 0};
+    // Front H 0.5, front V -0.5, back H 0.3, back V 0.2, length -0.2.
+    const std::vector<std::pair<std::size_t, BYTE>> held = {{0, 0x05}, {1, 0xFB}, {2, 0x03}, {3, 0x02}, {4, 0xFE}};
+    const auto heldPage = [&held](std::size_t length) {
+        Bytes page(length, 0);
+        for (const auto& [at, value] : held) page[at] = value;
+        return page;
+    };
+    struct Fault {
+        const char* name;
+        BYTE opcode;
+        BYTE page;
+        std::optional<Bytes> reply;  // garbled or short; none: CHECK CONDITION
+        int count;
+        int into;  // commands of that page into the correction before the fault
+    };
+    const Fault kGainFails{"gain read fails", kVendorRead, kGainReadPage, std::nullopt, 1, 0};
+    const Fault kGainShort{"gain read short", kVendorRead, kGainReadPage, Bytes{0x61, 0x81}, 1, 0};
+    const Fault kGainAllFF{"gain page all 0xFF", kVendorRead, kGainReadPage, Bytes(12, 0xFF), 1, 0};
+    const Fault kFrontLineFails{"front line fails", kVendorRead, kFrontLinePage, std::nullopt, 1, 0};
+    const Fault kBackLineShort{"back line short", kVendorRead, kBackLinePage, Bytes{0x80, 0x81}, 1, 0};
+    // The correction's mode writes: maintenance, line start, maintenance,
+    // line stop on 40-43; line start, line stop on 71-74. The stop is
+    // refused, and again after the maintenance write sent before it anew.
+    const Fault kStopRefused4x{"line stop refused twice", kVendorWrite, kModePage, std::nullopt, 3, 3};
+    const Fault kStopRefused2x{"line stop refused twice", kVendorWrite, kModePage, std::nullopt, 2, 1};
+    struct Row {
+        int model;
+        BYTE length;            // the adjustment page as the model writes it
+        Bytes corrected;        // what the fault-free run writes last
+        std::vector<Fault> faults;
+    };
+    const Row rows[] = {
+        // Front H, front V, back H, back V, length; paper end at 7 of the
+        // twelve-byte page, at 12 of the twenty-four-byte one.
+        {41, 0x0C, {0x0D, 0x05, 0x04, 0xFC, 0, 0, 0, 0xFB, 0, 0, 0, 0},
+         {kGainFails, kGainAllFF, kBackLineShort, kStopRefused4x}},
+        {42, 0x0C, {0x0E, 0x06, 0x05, 0xFC, 0, 0, 0, 0xFB, 0, 0, 0, 0}, {kGainShort, kFrontLineFails, kStopRefused4x}},
+        {71, 0x18, {0x0D, 0x05, 0x04, 0xFC, 0, 0, 0, 0, 0, 0, 0, 0, 0xFB, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {kFrontLineFails, kStopRefused2x}},
+        {74, 0x18, {0x0D, 0x05, 0x04, 0xFC, 0, 0, 0, 0, 0, 0, 0, 0, 0xFB, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {kBackLineShort, kStopRefused2x}},
+    };
+
+    struct Outcome {
+        Wire wire;
+        std::string endText;
+        std::vector<std::string> shown;
+        std::size_t unreserved = 0;
+    };
+    // The All position button on a fresh scanner holding `page` and kGains,
+    // the chart printed off by known amounts; `arm` once the runner is open.
+    const auto allPosition = [&](int model, const Bytes& page, const std::function<void()>& arm) {
+        WriteDorvik(DriverOf(*emu::ModelProfile::FindByModelCode(model)).vendorDescription.empty() ? "" : "OEM=1\n");
+        time.reset();
+        RemoveScanners();
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
+        profile.presetBlocks.push_back({"adjust", page});
+        profile.presetBlocks.push_back({"gains", kGains});
+        scanner = AddProfile(profile, DriverOf(profile));
+        Outcome out;
+        if (!scanner) {
+            ADD_FAILURE() << "no scanner";
+            return out;
+        }
+        time = std::make_unique<EmulatedTime>(*scanner);
+        auto chart = std::make_shared<emu::TestChartSource>();
+        chart->front = {.offsetXmm = -1.4, .offsetYmm = -0.6};
+        chart->back = {.offsetXmm = -0.5, .offsetYmm = 0.4};
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) { r.scan.source = chart; });
+        messages->AllowAny(IDOK);
+        const std::size_t shownBefore = messages->shown().size();
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_EQ(dlg.m_scanner.valid, 1);
+            t.Pump();
+            DialogTester::OnNextModal([&](DialogTester& r) {
+                ASSERT_NE(dynamic_cast<CUDlgAutoAdjust*>(&r.Window()), nullptr);
+                r.Pump();
+                arm();
+                EXPECT_TRUE(r.FireTimer(CUDlgAutoAdjust::kStartTimerId));
+                out.endText = r.Text(IDC_STATIC_ADJUST);
+                EXPECT_TRUE(r.SaveScreenshot(
+                    (TestOutputDir() / ("adjust_position_all_correction_m" + std::to_string(model) + ".png"))
+                        .string()));
+                EXPECT_TRUE(r.Click(IDOK));
+            });
+            WireLog::Get().Clear();
+            const std::size_t unreservedBefore = scanner->UnreservedCount();
+            Click(dlg, IDC_BUTTON_AUTOADJUST);
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            out.wire = WireLog::Get().Commands();
+            out.unreserved = scanner->UnreservedCount() - unreservedBefore;
+            EXPECT_EQ(dlg.m_bReserved, 0);
+            Close(t);
+        });
+        for (std::size_t i = shownBefore; i < messages->shown().size(); ++i) out.shown.push_back(messages->shown()[i].text);
+        return out;
+    };
+    const auto lastWrite = [](const Wire& w) {
+        std::pair<Bytes, Bytes> last;
+        for (const WireCommand& c : w)
+            if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == kAdjustWritePage) last = {c.cdb, c.dataOut};
+        return last;
+    };
+    const std::string notCorrected = AppIni().LoadStringEX(IDS_HPOSITION_NOT_CORRECTED);
+    const auto told = [&notCorrected](const Outcome& o) {
+        return std::find(o.shown.begin(), o.shown.end(), notCorrected) != o.shown.end();
+    };
+    const Bytes page = heldPage(24);
+
+    for (const Row& row : rows) {
+        const Bytes cdb = {kVendorWrite, 0, kAdjustWritePage, 0, 0, 0, 0, 0, row.length, 0};
+        SCOPED_TRACE("model " + std::to_string(row.model));
+        const Outcome clean = allPosition(row.model, page, [] {});
+        EXPECT_EQ(clean.endText, "Finished Adjusting.");
+        EXPECT_FALSE(told(clean));
+        EXPECT_EQ(lastWrite(clean.wire), std::make_pair(cdb, row.corrected));
+        const auto scanEnd = std::find_if(clean.wire.rbegin(), clean.wire.rend(), [](const WireCommand& c) {
+            return !c.cdb.empty() && c.cdb[0] == kScanRead;
+        });
+        ASSERT_NE(scanEnd, clean.wire.rend());
+        const Wire scanned(clean.wire.begin(), scanEnd.base());
+
+        for (const Fault& fault : row.faults) {
+            SCOPED_TRACE(fault.name);
+            const int before = Count(scanned, fault.opcode, fault.page);
+            const Outcome o = allPosition(row.model, page, [&] {
+                if (fault.reply)
+                    scanner->Faults().ReplaceReplyOnPage(fault.opcode, fault.page, *fault.reply, fault.count,
+                                                         before + fault.into);
+                else
+                    scanner->Faults().CheckConditionOnPage(fault.opcode, fault.page, kHardwareFault, fault.count,
+                                                           before + fault.into);
+            });
+            EXPECT_GT(Count(o.wire, fault.opcode, fault.page), before + fault.into) << "the fault was never met";
+            EXPECT_NE(o.endText, "Finished Adjusting.");
+            EXPECT_TRUE(told(o));
+            EXPECT_EQ(lastWrite(o.wire), std::make_pair(cdb, heldPage(row.length)))
+                << "the values held before the run go back";
+            EXPECT_EQ(scanner->StoredBlock("adjust").value_or(Bytes{}), page);
+            if (row.model <= 43) {
+                EXPECT_EQ(scanner->StoredBlock("gains").value_or(Bytes{}), kGains);
+            }
+            EXPECT_EQ(o.unreserved, 0u) << "a command went out unreserved";
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+            EXPECT_EQ(Count(o.wire, kReleaseUnit), Count(o.wire, kReserveUnit));
+        }
+    }
+}
+
+// Individual position's Adjust Automatically for a horizontal position runs
+// the same correction after measuring: when it cannot be made the runner
+// does not say Finished, the scanner gets back the page it held before the
+// run, byte for byte, reserved again, and the field shows that held value.
+// The fault-free run writes the measured value into its own byte.
+TEST_F(AdjustPositionRun, IndividualAutomaticPositionWritesNothingUncorrected) {
+    constexpr BYTE kScanRead = 0x28;
+    constexpr BYTE kGainReadPage = 0x43;
+    constexpr BYTE kFrontLinePage = 0xA5;
+    const Bytes kGains = {0x61, 0x81, 0x82, 0x83, 0x64, 0x85, 0x86, 0x87, 0, 0, 0, 0};
+    // Front H 0.5, front V -0.5, back H 0.3, back V 0.2, length -0.2.
+    Bytes page(24, 0);
+    for (const auto& [at, value] : std::vector<std::pair<std::size_t, BYTE>>{
+             {0, 0x05}, {1, 0xFB}, {2, 0x03}, {3, 0x02}, {4, 0xFE}})
+        page[at] = value;
+    struct Row {
+        int model;
+        UINT button;
+        UINT edit;
+        const char* held;  // the field after a failed run
+        std::size_t at;    // the value's byte
+        BYTE measured;     // what the fault-free run writes there
+        BYTE length;       // the page as the model writes it
+        BYTE faultPage;    // read once, garbled short, in the correction
+    };
+    const Row rows[] = {
+        {42, IDC_BUTTON_AUTOFHADJUST, IDC_EDIT_FHPOSITION, "0.5", 0, 0x0E, 0x0C, kGainReadPage},
+        {41, IDC_BUTTON_AUTOBHADJUST, IDC_EDIT_BHPOSITION, "0.3", 2, 0x04, 0x0C, kFrontLinePage},
+        {74, IDC_BUTTON_AUTOBHADJUST, IDC_EDIT_BHPOSITION, "0.3", 2, 0x04, 0x18, kFrontLinePage},
+        {71, IDC_BUTTON_AUTOFHADJUST, IDC_EDIT_FHPOSITION, "0.5", 0, 0x0D, 0x18, kFrontLinePage},
+    };
+    struct Outcome {
+        Wire wire;
+        std::string endText;
+        std::string field;
+        std::size_t unreserved = 0;
+        bool told = false;
+    };
+    const std::string notCorrected = AppIni().LoadStringEX(IDS_HPOSITION_NOT_CORRECTED);
+    const auto adjust = [&](const Row& row, const std::function<void()>& arm) {
+        WriteDorvik(DriverOf(*emu::ModelProfile::FindByModelCode(row.model)).vendorDescription.empty() ? ""
+                                                                                                        : "OEM=1\n");
+        time.reset();
+        RemoveScanners();
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(row.model);
+        profile.presetBlocks.push_back({"adjust", page});
+        profile.presetBlocks.push_back({"gains", kGains});
+        scanner = AddProfile(profile, DriverOf(profile));
+        Outcome out;
+        if (!scanner) {
+            ADD_FAILURE() << "no scanner";
+            return out;
+        }
+        time = std::make_unique<EmulatedTime>(*scanner);
+        auto chart = std::make_shared<emu::TestChartSource>();
+        chart->front = {.offsetXmm = -1.4, .offsetYmm = -0.6};
+        chart->back = {.offsetXmm = -0.5, .offsetYmm = 0.4};
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) { r.scan.source = chart; });
+        messages->AllowAny(IDOK);
+        const std::size_t shownBefore = messages->shown().size();
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_EQ(dlg.m_scanner.valid, 1);
+            t.Pump();
+            DialogTester::OnNextModal([&](DialogTester& d) {
+                ASSERT_NE(dynamic_cast<CUDlgIndvAdjust*>(&d.Window()), nullptr);
+                DialogTester::OnNextModal([&](DialogTester& r) {
+                    r.Pump();
+                    arm();
+                    const std::size_t unreservedBefore = scanner->UnreservedCount();
+                    EXPECT_TRUE(r.FireTimer(CUDlgAutoAdjust::kStartTimerId));
+                    out.unreserved = scanner->UnreservedCount() - unreservedBefore;
+                    out.wire = WireLog::Get().Commands();
+                    out.endText = r.Text(IDC_STATIC_ADJUST);
+                    scanner->Faults().Clear();
+                    EXPECT_TRUE(r.Click(IDOK));
+                });
+                WireLog::Get().Clear();
+                EXPECT_TRUE(d.Click(Id(row.button)));
+                out.field = d.Text(Id(row.edit));
+                EXPECT_TRUE(d.SaveScreenshot(
+                    (TestOutputDir() / ("adjust_position_individual_auto_m" + std::to_string(row.model) + ".png"))
+                        .string()));
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            });
+            Click(dlg, IDC_BUTTON_INDADJUST);
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            EXPECT_EQ(dlg.m_bReserved, 0);
+            Close(t);
+        });
+        for (std::size_t i = shownBefore; i < messages->shown().size(); ++i)
+            out.told = out.told || messages->shown()[i].text == notCorrected;
+        return out;
+    };
+    const auto lastWrite = [](const Wire& w) {
+        std::pair<Bytes, Bytes> last;
+        for (const WireCommand& c : w)
+            if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == kAdjustWritePage) last = {c.cdb, c.dataOut};
+        return last;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("model " + std::to_string(row.model));
+        const Bytes cdb = {kVendorWrite, 0, kAdjustWritePage, 0, 0, 0, 0, 0, row.length, 0};
+        const Bytes held(page.begin(), page.begin() + row.length);
+        Bytes measured = held;
+        measured[row.at] = row.measured;
+
+        const Outcome clean = adjust(row, [] {});
+        EXPECT_EQ(clean.endText, "Finished Adjusting.");
+        EXPECT_FALSE(clean.told);
+        EXPECT_EQ(lastWrite(clean.wire), std::make_pair(cdb, measured));
+        const auto scanEnd = std::find_if(clean.wire.rbegin(), clean.wire.rend(), [](const WireCommand& c) {
+            return !c.cdb.empty() && c.cdb[0] == kScanRead;
+        });
+        ASSERT_NE(scanEnd, clean.wire.rend());
+        const int before = Count(Wire(clean.wire.begin(), scanEnd.base()), kVendorRead, row.faultPage);
+
+        const Outcome o = adjust(row, [&] {
+            scanner->Faults().ReplaceReplyOnPage(kVendorRead, row.faultPage, {0x80, 0x81}, 1, before);
+        });
+        EXPECT_GT(Count(o.wire, kVendorRead, row.faultPage), before) << "the fault was never met";
+        EXPECT_NE(o.endText, "Finished Adjusting.");
+        EXPECT_TRUE(o.told);
+        EXPECT_EQ(lastWrite(o.wire), std::make_pair(cdb, held)) << "the values held before the run go back";
+        EXPECT_EQ(scanner->StoredBlock("adjust").value_or(Bytes{}), page);
+        EXPECT_EQ(o.field, row.held);
+        EXPECT_EQ(o.unreserved, 0u) << "a command went out unreserved";
+        EXPECT_EQ(Count(o.wire, kReleaseUnit), Count(o.wire, kReserveUnit));
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
     }
 }
 

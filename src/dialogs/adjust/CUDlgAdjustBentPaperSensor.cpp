@@ -251,6 +251,16 @@ BOOL CUDlgAdjustBentPaperSensor::WriteAndReadBack() {
     const BOOL own = m_bReserved ? FALSE : TRUE;
     if (own && !Reserve()) return FALSE;
     const BOOL written = WriteLevels(m_nLevel);
+    // A refused write gave the reservation back: the read-back goes out
+    // only reserved again. Refused that too (reported by the reservation),
+    // the dialog holds nothing and reads nothing.
+    if (!written && m_bReserved && !ScannerReserved) {
+        m_bReserved = 0;
+        if (!Reserve()) {
+            EnableWrites();
+            return FALSE;
+        }
+    }
     // Shows what the scanner holds now, whether or not the write went in.
     ReadAndShow();
     if (own) ReleaseOwnReservation();

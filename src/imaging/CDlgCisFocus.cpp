@@ -564,8 +564,18 @@ void CDlgCisFocus::DoDataExchange(CDataExchange* dx) {
     ini.DDX_Check(dx, IDC_CHECK_LINE_G, m_bShowG);
     ini.DDX_Check(dx, IDC_CHECK_LINE_R, m_bShowR);
     ini.DDX_Check(dx, IDC_CHECK_SHADING_REVICE, m_bShadingRevice);
-    ini.DDX_Text(dx, IDC_EDIT_GAIN, m_nGain);
-    ini.DDV_MinMaxUInt(dx, m_nGain, 0, 255);
+    // Until the scanner's gains are read the field shows none (m_nGain's
+    // first value is no gain of the scanner's), unless one was typed for
+    // its side and path; left empty, it sets none.
+    const bool gainUnread = ReadsGains() && !m_bGainsRead && !m_gainTyped[GainSlot()];
+    std::string gainText;
+    if (dx->m_bSaveAndValidate) GetDlgItemText(IDC_EDIT_GAIN, gainText);
+    if (gainUnread && !dx->m_bSaveAndValidate) {
+        SetDlgItemText(IDC_EDIT_GAIN, "");
+    } else if (!gainUnread || !gainText.empty()) {
+        ini.DDX_Text(dx, IDC_EDIT_GAIN, m_nGain);
+        ini.DDV_MinMaxUInt(dx, m_nGain, 0, 255);
+    }
     ini.DDX_Text(dx, IDC_EDIT_LINE_CYCLE, m_nLineCycle);
     ini.DDV_MinMaxInt(dx, m_nLineCycle, 150, 2000);
     ini.DDX_Text(dx, IDC_EDIT_OFFSET, m_nOffset);
@@ -1197,14 +1207,15 @@ void CDlgCisFocus::OnChangeGain() {
     if (text.empty() || !UpdateData(TRUE)) return;
     if (m_spinGain.m_hWnd) m_spinGain.SetPos(static_cast<int>(m_nGain));
     if (GainPerPath()) {
-        // The field shows its path's gain: another value is one set in it.
+        // The field shows its path's gain, or none before the gains are
+        // read: another value is one set in it.
         const int slot = GainSlot();
-        if (m_gainLevel[slot] != m_nGain) m_gainTyped[slot] = true;
+        if (!m_bGainsRead || m_gainLevel[slot] != m_nGain) m_gainTyped[slot] = true;
         m_gainLevel[slot] = static_cast<BYTE>(m_nGain);
     } else {
-        // One gain for both sides: another value than the side shown holds
-        // is one set in it.
-        if (m_gainLevel[GainSlot()] != m_nGain) m_gainTyped[0] = m_gainTyped[1] = true;
+        // One gain for both sides: a value before the gains are read, or
+        // another than the side shown holds, is one set in it.
+        if (!m_bGainsRead || m_gainLevel[GainSlot()] != m_nGain) m_gainTyped[0] = m_gainTyped[1] = true;
         m_gainLevel[0] = static_cast<BYTE>(m_nGain);
         m_gainLevel[1] = static_cast<BYTE>(m_nGain);
     }

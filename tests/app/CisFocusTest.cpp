@@ -892,8 +892,8 @@ TEST_F(CisFocus, TheImageSensorViewOf22PutsTheGainsItFoundBack) {
 // The gains cannot be read as the view opens (the read fails once, or comes
 // back short): START reads them before it writes its gain block, so that
 // every gain it carries is the scanner's own unless typed into the field
-// (the field's first text, 128, was never read), and on 22 and 23 Close puts
-// them back. Where that read fails too, START starts nothing and writes no
+// (which shows no gain until one is read), and on 22 and 23 Close puts them
+// back. Where that read fails too, START starts nothing and writes no
 // gain.
 TEST_F(CisFocus, AfterAFailedGainReadStartWritesOnlyGainsTheScannerGave) {
     constexpr BYTE kVendorRead = 0xE0;
@@ -941,6 +941,11 @@ TEST_F(CisFocus, AfterAFailedGainReadStartWritesOnlyGainsTheScannerGave) {
         {"22 typed", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, typed40OnSix, putBack, "40", "40"},
         {"47 typed", 47, IDC_BUTTON_CISFOCUS, 1, typed144Twice, typed144Twice, "144", "144"},
         {"17 typed", 17, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, typed144Twice, typed144Twice, "144", "144"},
+        // 128 typed is a gain set, though the field once stood at 128.
+        {"47 typed 128", 47, IDC_BUTTON_CISFOCUS, 1, {0x80, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0},
+         {0x80, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0}, "128", "128"},
+        {"62 typed 128", 62, IDC_BUTTON_CISFOCUS, 1, {0x61, 0x80, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0},
+         {0x61, 0x80, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}, "128", "128"},
         // One gain per side, resolution and paper path: the field's first
         // text was never the scanner's, so every path goes as held...
         {"62", 62, IDC_BUTTON_CISFOCUS, 1, {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0},
@@ -985,10 +990,13 @@ TEST_F(CisFocus, AfterAFailedGainReadStartWritesOnlyGainsTheScannerGave) {
             c.code, c.button, "[Debug]\n",
             [&](DialogTester& d, CDlgCisFocus& g) {
                 ASSERT_EQ(messages->shown().size(), shownBefore + 1) << "the failed read says so";
-                EXPECT_EQ(d.Text(IDC_EDIT_GAIN), "128") << "no gain was read";
+                EXPECT_EQ(d.Text(IDC_EDIT_GAIN), "") << "no gain was read";
                 for (UINT click : c.clicks) {
                     ASSERT_TRUE(d.Click(static_cast<int>(click)));
                 }
+                EXPECT_EQ(d.Text(IDC_EDIT_GAIN), "") << "no gain was read for the side shown";
+                EXPECT_TRUE(d.SaveScreenshot(
+                    (TestOutputDir() / ("cis_focus_gains_unread_" + std::to_string(c.code) + ".png")).string()));
                 if (c.typed) {
                     ASSERT_TRUE(d.Type(IDC_EDIT_GAIN, c.typed));
                 }

@@ -326,12 +326,6 @@ bool CDlgCisFocus::ReadsGains() const {
     return !m_bFocusMode && (k22And23.Contains(code) || kGainReadPair.Contains(code) || kGainReadPaths.Contains(code));
 }
 
-bool CDlgCisFocus::StartWritesReadGains() const {
-    const int code = Model();
-    return !m_bFocusMode && (k22And23.Contains(code) || k47To53.Contains(code) || kGroupM.Contains(code) ||
-                             kGainReadPaths.Contains(code));
-}
-
 BOOL CDlgCisFocus::ReadGains() {
     const CScannerInfo* info = Scanner();
     BYTE b[12] = {};
@@ -570,8 +564,18 @@ void CDlgCisFocus::DoDataExchange(CDataExchange* dx) {
     ini.DDX_Check(dx, IDC_CHECK_LINE_G, m_bShowG);
     ini.DDX_Check(dx, IDC_CHECK_LINE_R, m_bShowR);
     ini.DDX_Check(dx, IDC_CHECK_SHADING_REVICE, m_bShadingRevice);
-    ini.DDX_Text(dx, IDC_EDIT_GAIN, m_nGain);
-    ini.DDV_MinMaxUInt(dx, m_nGain, 0, 255);
+    // Until the scanner's gains are read the field shows none (m_nGain's
+    // first value is no gain of the scanner's), unless one was typed for
+    // its side and path; left empty, it sets none.
+    const bool gainUnread = ReadsGains() && !m_bGainsRead && !m_gainTyped[GainSlot()];
+    std::string gainText;
+    if (dx->m_bSaveAndValidate) GetDlgItemText(IDC_EDIT_GAIN, gainText);
+    if (gainUnread && !dx->m_bSaveAndValidate) {
+        SetDlgItemText(IDC_EDIT_GAIN, "");
+    } else if (!gainUnread || !gainText.empty()) {
+        ini.DDX_Text(dx, IDC_EDIT_GAIN, m_nGain);
+        ini.DDV_MinMaxUInt(dx, m_nGain, 0, 255);
+    }
     ini.DDX_Text(dx, IDC_EDIT_LINE_CYCLE, m_nLineCycle);
     ini.DDV_MinMaxInt(dx, m_nLineCycle, 150, 2000);
     ini.DDX_Text(dx, IDC_EDIT_OFFSET, m_nOffset);
@@ -619,32 +623,25 @@ void CDlgCisFocus::StartFocusMeasure() {
         EndDeviceSession();
         return ReleaseReservation();
     }
-    // START's gain block carries gains of the scanner's own (the sides,
-    // resolutions and paths not shown; on 22 and 23 those Close puts back).
-    // Where they could not be read as the view opened, they are read now,
-    // or nothing starts: defaults written in their place would be lost
-    // with nothing to put back. One gain per path: each path gets the
-    // gain typed for it, else the scanner's, and the field shows its
-    // path's. Otherwise the field's gain is kept for what it shows.
-    if (StartWritesReadGains() && !m_bGainsRead) {
-        const UINT shown = m_nGain;
-        const int slot = GainSlot();
+    // START's gain block carries the gains the view read as it opened (the
+    // field's, and on some models the sides, resolutions and paths not
+    // shown; on 22 and 23 those Close puts back). Where they could not be
+    // read then, they are read now, or nothing starts: the field's first
+    // text stands for no gain of the scanner's and is never written. Each
+    // slot gets the gain typed for it, else the scanner's, and the field
+    // shows the one of its side and path.
+    if (ReadsGains() && !m_bGainsRead) {
         BYTE set[6];
         std::copy(std::begin(m_gainLevel), std::end(m_gainLevel), set);
         if (!ReadGains()) {
             EndDeviceSession();
             return ReleaseReservation();
         }
-        if (GainPerPath()) {
-            for (int i = 0; i < 6; ++i) {
-                if (m_gainTyped[i]) m_gainLevel[i] = set[i];
-            }
-            ChooseSideGain();
-            UpdateData(FALSE);
-        } else {
-            m_nGain = shown;
-            m_gainLevel[slot] = static_cast<BYTE>(shown);
+        for (int i = 0; i < 6; ++i) {
+            if (m_gainTyped[i]) m_gainLevel[i] = set[i];
         }
+        ChooseSideGain();
+        UpdateData(FALSE);
     }
     const bool lOrM = kGroupL.Contains(code) || kGroupM.Contains(code);
     const bool keepsSleep = !k33And34.Contains(code) && !lOrM;
@@ -1210,11 +1207,15 @@ void CDlgCisFocus::OnChangeGain() {
     if (text.empty() || !UpdateData(TRUE)) return;
     if (m_spinGain.m_hWnd) m_spinGain.SetPos(static_cast<int>(m_nGain));
     if (GainPerPath()) {
-        // The field shows its path's gain: another value is one set in it.
+        // The field shows its path's gain, or none before the gains are
+        // read: another value is one set in it.
         const int slot = GainSlot();
-        if (m_gainLevel[slot] != m_nGain) m_gainTyped[slot] = true;
+        if (!m_bGainsRead || m_gainLevel[slot] != m_nGain) m_gainTyped[slot] = true;
         m_gainLevel[slot] = static_cast<BYTE>(m_nGain);
     } else {
+        // One gain for both sides: a value before the gains are read, or
+        // another than the side shown holds, is one set in it.
+        if (!m_bGainsRead || m_gainLevel[GainSlot()] != m_nGain) m_gainTyped[0] = m_gainTyped[1] = true;
         m_gainLevel[0] = static_cast<BYTE>(m_nGain);
         m_gainLevel[1] = static_cast<BYTE>(m_nGain);
     }

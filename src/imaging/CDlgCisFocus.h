@@ -79,8 +79,9 @@ public:
     // By paper path: front 300, back 300, front 600, back 600 dpi, flatbed
     // 300, flatbed 600 dpi.
     BYTE m_gainLevel[6] = {128, 128, 128, 128, 128, 128};
-    // The m_gainLevel slots the technician set in the gain field: where the
-    // gains are read again at START, these keep their value.
+    // The m_gainLevel slots the technician set in the gain field (both
+    // sides' where the field is one gain for both): where the gains are
+    // read again at START, these keep their value.
     bool m_gainTyped[6] = {};
     CAdjustValues m_adjust;
     int m_nTimerMs = 100;
@@ -174,10 +175,9 @@ private:
     void UpdateRangeScrollBar();
     void SetCloseEnabled(BOOL enable);
     BOOL WriteGainBlock(const BYTE (&block)[12]);
-    // The model reads the scanner's gains as the view opens, in this mode.
+    // The model reads the scanner's gains as the view opens, in this mode;
+    // its START writes a gain block from them.
     bool ReadsGains() const;
-    // START's gain block carries read gains besides the one the field shows.
-    bool StartWritesReadGains() const;
     // The scanner's gains into the gain fields of the model (22 and 23 also
     // keep them to put back at close); FALSE when they cannot be read.
     BOOL ReadGains();

@@ -889,11 +889,12 @@ TEST_F(CisFocus, TheImageSensorViewOf22PutsTheGainsItFoundBack) {
               std::vector<std::uint8_t>(before.begin(), before.begin() + 6));
 }
 
-// The gains cannot be read as the view opens (the read fails once): START
-// reads them before it writes its gain block, so that the gains it carries
-// besides the one the field shows (128, nothing having been read) are the
-// scanner's own, and on 22 and 23 Close puts them back. Where that read
-// fails too, START starts nothing and writes no gain.
+// The gains cannot be read as the view opens (the read fails once, or comes
+// back short): START reads them before it writes its gain block, so that
+// every gain it carries is the scanner's own unless typed into the field
+// (which shows no gain until one is read), and on 22 and 23 Close puts them
+// back. Where that read fails too, START starts nothing and writes no
+// gain.
 TEST_F(CisFocus, AfterAFailedGainReadStartWritesOnlyGainsTheScannerGave) {
     constexpr BYTE kVendorRead = 0xE0;
     constexpr BYTE kGainPage = 0x43;
@@ -907,32 +908,62 @@ TEST_F(CisFocus, AfterAFailedGainReadStartWritesOnlyGainsTheScannerGave) {
         int failedReads;  // the gain reads that fail, from the opening's on
         Block written;    // START's gain block; empty: START starts nothing
         Block after;      // the scanner's gain block once the view is closed
+        const char* shown = nullptr;  // the field once START has read the gains
         const char* typed = nullptr;  // typed into the gain field before START
+        std::vector<UINT> clicks = {};  // before START
+        bool shortReply = false;  // the failed reads come back short instead
     };
+    // 22 and 23: the least of the front's gains on all six, the scanner's
+    // own put back at close.
+    const Block leastOnSix = {0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0, 0, 0, 0, 0, 0};
+    const Block putBack = {0x61, 0x71, 0x62, 0x72, 0x64, 0x74, 0, 0, 0, 0, 0, 0};
+    const Block frontAndBack = {0x61, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0};
+    const Block frontTwice = {0x61, 0, 0, 0, 0x61, 0, 0, 0, 0, 0, 0, 0};
+    const Block typed40OnSix = {40, 40, 40, 40, 40, 40, 0, 0, 0, 0, 0, 0};
+    const Block typed144Twice = {0x90, 0, 0, 0, 0x90, 0, 0, 0, 0, 0, 0, 0};
     const Case cases[] = {
-        // The field's gain on all six; the scanner's own put back at close.
-        {"22", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0, 0, 0, 0, 0, 0},
-         {0x61, 0x71, 0x62, 0x72, 0x64, 0x74, 0, 0, 0, 0, 0, 0}},
-        {"23", 23, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0, 0, 0, 0, 0, 0},
-         {0x61, 0x71, 0x62, 0x72, 0x64, 0x74, 0, 0, 0, 0, 0, 0}},
-        // The field's gain for the front, the back's as held.
-        {"47", 47, IDC_BUTTON_CISFOCUS, 1, {0x80, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0},
-         {0x80, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}},
-        {"55", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, {0x80, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0},
-         {0x80, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}},
+        {"22", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, leastOnSix, putBack, "97"},
+        {"23", 23, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, leastOnSix, putBack, "97"},
+        {"22 short", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, leastOnSix, putBack, "97", nullptr, {}, true},
+        // Front and back each as held, whichever side is shown.
+        {"47", 47, IDC_BUTTON_CISFOCUS, 1, frontAndBack, frontAndBack, "97"},
+        {"47 back", 47, IDC_BUTTON_CISFOCUS, 1, {0x64, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0},
+         {0x64, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}, "100", nullptr, {IDC_RADIO_BACK}},
+        {"47 short", 47, IDC_BUTTON_CISFOCUS, 1, frontAndBack, frontAndBack, "97", nullptr, {}, true},
+        {"55", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, frontAndBack, frontAndBack, "97"},
+        {"55 back", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, frontAndBack, frontAndBack, "100", nullptr,
+         {IDC_RADIO_BACK}},
+        // The field's gain on both sides' bytes, or on six.
+        {"17", 17, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, frontTwice, frontTwice, "97"},
+        {"45", 45, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, frontTwice, frontTwice, "97"},
+        {"37", 37, IDC_BUTTON_CISFOCUS, 1, leastOnSix, leastOnSix, "97"},
+        // A gain typed in the field goes where the field's gain goes.
+        {"22 typed", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, typed40OnSix, putBack, "40", "40"},
+        {"47 typed", 47, IDC_BUTTON_CISFOCUS, 1, typed144Twice, typed144Twice, "144", "144"},
+        {"17 typed", 17, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, typed144Twice, typed144Twice, "144", "144"},
+        // 128 typed is a gain set, though the field once stood at 128.
+        {"47 typed 128", 47, IDC_BUTTON_CISFOCUS, 1, {0x80, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0},
+         {0x80, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0}, "128", "128"},
+        {"62 typed 128", 62, IDC_BUTTON_CISFOCUS, 1, {0x61, 0x80, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0},
+         {0x61, 0x80, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}, "128", "128"},
         // One gain per side, resolution and paper path: the field's first
         // text was never the scanner's, so every path goes as held...
         {"62", 62, IDC_BUTTON_CISFOCUS, 1, {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0},
-         {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}},
+         {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}, "113"},
         {"57", 57, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0},
-         {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}},
+         {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}, "113"},
         // ...but a gain typed goes to the path shown (the front at 600 dpi).
         {"62 typed", 62, IDC_BUTTON_CISFOCUS, 1, {0x61, 0x90, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0},
-         {0x61, 0x90, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}, "144"},
+         {0x61, 0x90, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}, "144", "144"},
         {"57 typed", 57, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, {0x61, 0x7F, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0},
-         {0x61, 0x7F, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}, "127"},
+         {0x61, 0x7F, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}, "127", "127"},
         {"22 read failing again", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 2, {}, held},
         {"23 read failing again", 23, IDC_BUTTON_IMAGE_SENSOR_TEST, 2, {}, held},
+        {"47 read failing again", 47, IDC_BUTTON_CISFOCUS, 2, {}, held},
+        {"47 back read failing again", 47, IDC_BUTTON_CISFOCUS, 2, {}, held, nullptr, nullptr, {IDC_RADIO_BACK}},
+        {"55 read failing again", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 2, {}, held},
+        {"17 read failing again", 17, IDC_BUTTON_IMAGE_SENSOR_TEST, 2, {}, held},
+        {"37 read failing again", 37, IDC_BUTTON_CISFOCUS, 2, {}, held},
         {"62 read failing again", 62, IDC_BUTTON_CISFOCUS, 2, {}, held},
     };
     const auto gainReads = [&] {
@@ -959,7 +990,13 @@ TEST_F(CisFocus, AfterAFailedGainReadStartWritesOnlyGainsTheScannerGave) {
             c.code, c.button, "[Debug]\n",
             [&](DialogTester& d, CDlgCisFocus& g) {
                 ASSERT_EQ(messages->shown().size(), shownBefore + 1) << "the failed read says so";
-                EXPECT_EQ(d.Text(IDC_EDIT_GAIN), "128") << "no gain was read";
+                EXPECT_EQ(d.Text(IDC_EDIT_GAIN), "") << "no gain was read";
+                for (UINT click : c.clicks) {
+                    ASSERT_TRUE(d.Click(static_cast<int>(click)));
+                }
+                EXPECT_EQ(d.Text(IDC_EDIT_GAIN), "") << "no gain was read for the side shown";
+                EXPECT_TRUE(d.SaveScreenshot(
+                    (TestOutputDir() / ("cis_focus_gains_unread_" + std::to_string(c.code) + ".png")).string()));
                 if (c.typed) {
                     ASSERT_TRUE(d.Type(IDC_EDIT_GAIN, c.typed));
                 }
@@ -970,6 +1007,7 @@ TEST_F(CisFocus, AfterAFailedGainReadStartWritesOnlyGainsTheScannerGave) {
                 EXPECT_EQ(gainReads(), 1) << "read again first";
                 if (starts) {
                     EXPECT_EQ(gainWrites(), std::vector<Block>{c.written});
+                    EXPECT_EQ(d.Text(IDC_EDIT_GAIN), c.shown);
                     EXPECT_TRUE(d.SaveScreenshot(
                         (TestOutputDir() / ("cis_focus_gains_read_at_start_" + std::to_string(c.code) + ".png"))
                             .string()));
@@ -981,7 +1019,14 @@ TEST_F(CisFocus, AfterAFailedGainReadStartWritesOnlyGainsTheScannerGave) {
                 }
                 EXPECT_TRUE(d.Click(IDCANCEL));
             },
-            held, [&] { scanner->Faults().CheckConditionOnPage(kVendorRead, kGainPage, kHardwareFault, c.failedReads); }));
+            held, [&] {
+                if (c.shortReply) {
+                    scanner->Faults().ReplaceReplyOnPage(kVendorRead, kGainPage, Block(held.begin(), held.begin() + 6),
+                                                         c.failedReads);
+                } else {
+                    scanner->Faults().CheckConditionOnPage(kVendorRead, kGainPage, kHardwareFault, c.failedReads);
+                }
+            }));
         EXPECT_EQ(scanner->StoredBlock("gains"), std::optional<Block>(c.after));
     }
 }
@@ -1142,14 +1187,17 @@ TEST_F(CisFocus, GarbledGainsOrSleepTimesAreNeverWrittenBack) {
     };
     const Case cases[] = {
         // The gains read again at START.
-        {"22 gains", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 1, {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0, 0, 0, 0, 0, 0}},
-        {"17 gains", 17, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 1, {0x80, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0}},
-        {"37 gains", 37, IDC_BUTTON_CISFOCUS, 0x43, 1, {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0, 0, 0, 0, 0, 0}},
-        {"47 gains", 47, IDC_BUTTON_CISFOCUS, 0x43, 1, {0x80, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}},
-        {"55 gains", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 1, {0x80, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}},
+        {"22 gains", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 1, {0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0, 0, 0, 0, 0, 0}},
+        {"17 gains", 17, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 1, {0x61, 0, 0, 0, 0x61, 0, 0, 0, 0, 0, 0, 0}},
+        {"37 gains", 37, IDC_BUTTON_CISFOCUS, 0x43, 1, {0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0, 0, 0, 0, 0, 0}},
+        {"47 gains", 47, IDC_BUTTON_CISFOCUS, 0x43, 1, {0x61, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}},
+        {"55 gains", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 1, {0x61, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}},
         {"62 gains", 62, IDC_BUTTON_CISFOCUS, 0x43, 1, {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}},
         {"62 gains garbled again", 62, IDC_BUTTON_CISFOCUS, 0x43, 2, {}},
         {"22 gains garbled again", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 2, {}},
+        {"17 gains garbled again", 17, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 2, {}},
+        {"47 gains garbled again", 47, IDC_BUTTON_CISFOCUS, 0x43, 2, {}},
+        {"55 gains garbled again", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 2, {}},
         // The sleep timers of the models that keep them.
         {"12 sleep", 12, IDC_BUTTON_CISFOCUS, 0x9E, 1, {}},
         {"17 sleep", 17, IDC_BUTTON_CISFOCUS, 0x9E, 1, {}},

@@ -11,8 +11,6 @@ namespace fault_sweep_test {
 // clang-format off
 const std::set<std::string> kKnownOpen = {
     "1 1006 IDD_DLG_SETADJUST | read E0/30 garbled | block adjust",
-    "1 1009 IDD_DLG_SNSLEVTEST | read E0/01 fails | left running",
-    "1 1009 IDD_DLG_SNSLEVTEST | read E0/01 short | left running",
     "1 1027 IDD_DLG_ADJUSTING | read E0/30 garbled | block adjust",
     "12 1006 IDD_DLG_SETADJUST | read E0/30 garbled | block adjust",
     "12 1024 IDD_DLG_SET_SERIALNO | read E0/92 fails | sent unreserved",
@@ -58,8 +56,6 @@ const std::set<std::string> kKnownOpen = {
     "57 1050 IDD_DLG_DOUBLEFEED_ADJUST2 | read E0/30 garbled | block adjust",
     "57 1057 IDD_DLG_SHADING_RESOL | read E0/A4 garbled | block shadingsource",
     "57 1071 IDD_DLG_PAPER_BENT_ADJUST | read E0/4C garbled | block bentpaper",
-    "57 1082 IDD_DLG_SNSLEVTEST | read E0/01 fails | left running",
-    "57 1082 IDD_DLG_SNSLEVTEST | read E0/01 short | left running",
     "62 1006 IDD_DLG_SETADJUST | read E0/30 garbled | block adjust",
     "62 1010 IDD_DLG_ROLLER_MAITENANCE | read E0/95 garbled | block sound",
     "62 1010 IDD_DLG_ROLLER_MAITENANCE | read E0/9C garbled | block rollers",
@@ -69,14 +65,6 @@ const std::set<std::string> kKnownOpen = {
     "62 1044 IDD_DLG_DOUBLEFEED_TEST2 | read E0/47 garbled | block dfsettings",
     "62 1050 IDD_DLG_DOUBLEFEED_ADJUST2 | read E0/30 garbled | block adjust",
     "62 1057 IDD_DLG_SHADING_RESOL | read E0/A4 garbled | block shadingsource",
-    "62 1082 IDD_DLG_SNSLEVTEST | read E0/01 fails | left running",
-    "62 1082 IDD_DLG_SNSLEVTEST | read E0/01 short | left running",
-    "74 1288 IDD_DLG_WIFI_RSSI | first reservation refused | left running",
-    "74 1288 IDD_DLG_WIFI_RSSI | mode-off write E1/45 refused | left running",
-    "74 1288 IDD_DLG_WIFI_RSSI | none | left running",
-    "77 1288 IDD_DLG_WIFI_RSSI | first reservation refused | left running",
-    "77 1288 IDD_DLG_WIFI_RSSI | mode-off write E1/45 refused | left running",
-    "77 1288 IDD_DLG_WIFI_RSSI | none | left running",
     "84 1006 IDD_DLG_SETADJUST | read E0/30 garbled | block adjust",
     "84 1010 IDD_DLG_ROLLER_MAITENANCE | read E0/9C garbled | block rollers",
     "84 1024 IDD_DLG_SET_SERIALNO | read E0/92 fails | sent unreserved",
@@ -86,10 +74,6 @@ const std::set<std::string> kKnownOpen = {
     "84 1050 IDD_DLG_DOUBLEFEED_ADJUST2 | read E0/30 garbled | block adjust",
     "84 1057 IDD_DLG_SHADING_RESOL | read E0/A4 garbled | block shadingsource",
     "84 1071 IDD_DLG_PAPER_BENT_ADJUST | read E0/4C garbled | block bentpaper",
-    "84 1082 IDD_DLG_SNSLEVTEST | read E0/01 fails | left running",
-    "84 1082 IDD_DLG_SNSLEVTEST | read E0/01 short | left running",
-    "84 1084 IDD_DLG_PLATENADJUST | read E0/01 fails | left running",
-    "84 1084 IDD_DLG_PLATENADJUST | read E0/01 short | left running",
 };
 // clang-format on
 

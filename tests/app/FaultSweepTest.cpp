@@ -733,7 +733,10 @@ protected:
                 for (const Step& s : script->second)
                     onlyCloses = onlyCloses && (std::string(s.button) == "OK" || std::string(s.button) == "Close");
             for (Difference& d : Judge(prefix, {}, clean, clean, !onlyCloses)) Report(d);
-            std::vector<Fault> faults = FaultsOf(clean, kReadFaults.contains(code));
+            // HF_SWEEP_ALL_READS=1 arms the reads' faults on every family (a
+            // long run, for a look beyond the families chosen).
+            const bool allReads = std::getenv("HF_SWEEP_ALL_READS") != nullptr;
+            std::vector<Fault> faults = FaultsOf(clean, allReads || kReadFaults.contains(code));
             const bool writes = std::any_of(clean.wire.begin(), clean.wire.end(), [](const WireCommand& c) {
                 return c.direction == STI_DIRECTION_OUT &&
                        !(c.cdb.size() > 2 && c.cdb[2] == kOperationModePage && !c.dataOut.empty() &&

@@ -307,6 +307,67 @@ TEST_F(TestDma, TheTransmitterTestIsSwitchedOffBeforeTheDialogShowsItStopped) {
     }
 }
 
+// A status look that fails during a run gives the reservation back at the
+// command layer: the stop that follows reserves again before it goes out.
+TEST_F(TestDma, TheTransmitterStoppedAfterALostStatusLookIsStoppedReserved) {
+    constexpr BYTE kVendorRead = 0xE0;
+    constexpr BYTE kVendorWrite = 0xE1;
+    constexpr BYTE kReserveUnit = 0x16;
+    constexpr BYTE kStatusPage = 0x01;
+    constexpr BYTE kModePage = 0x45;
+    constexpr int kStart = static_cast<int>(IDC_BUTTON_START);
+    const std::vector<BYTE> modeOff{kWifiModeTransmit, 0x00};
+    const auto transmitting = [&] {
+        bool on = false;
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) { on = r.modes.Mode() == kWifiModeTransmit && r.modes.Started(); });
+        return on;
+    };
+    struct Row {
+        int model;
+        bool shortReply;
+    };
+    for (const Row row : {Row{74, false}, Row{77, false}, Row{74, true}}) {
+        SCOPED_TRACE("model " + std::to_string(row.model) + (row.shortReply ? " short" : " fails"));
+        Attach(row.model);
+        messages->AllowAny(IDOK);
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            t.Pump();
+            DialogTester::OnNextModal([&](DialogTester& d) {
+                ASSERT_TRUE(dynamic_cast<CUDlgWifiTx*>(&d.Window()) != nullptr);
+                ASSERT_TRUE(d.Click(kStart));
+                ASSERT_TRUE(transmitting());
+                WireLog::Get().Clear();
+                const std::size_t unreservedBefore = scanner->UnreservedCount();
+                if (row.shortReply)
+                    scanner->Faults().ReplaceReplyOnPage(kVendorRead, kStatusPage, {0x00, 0x00}, 1, 0);
+                else
+                    scanner->Faults().CheckConditionOnPage(kVendorRead, kStatusPage, {.key = 0x04, .asc = 0x44}, 1);
+                ASSERT_TRUE(d.FireTimer(kWifiPollTimerId));
+                EXPECT_FALSE(transmitting());
+                EXPECT_EQ(scanner->UnreservedCount(), unreservedBefore) << "a command went out unreserved";
+                bool reservedSinceLast = false;
+                int offs = 0;
+                for (const WireCommand& c : WireLog::Get().Commands()) {
+                    if (c.cdb[0] == kReserveUnit) reservedSinceLast = true;
+                    if (c.cdb[0] != kVendorWrite || c.cdb[2] != kModePage) continue;
+                    EXPECT_EQ(c.cdb, (std::vector<BYTE>{kVendorWrite, 0x00, kModePage, 0, 0, 0, 0, 0, 0x02, 0x00}));
+                    EXPECT_EQ(c.dataOut, modeOff);
+                    EXPECT_TRUE(reservedSinceLast) << "the mode-off went out unreserved";
+                    ++offs;
+                }
+                EXPECT_EQ(offs, 1);
+                EXPECT_TRUE(d.Enabled(kStart));
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            });
+            Click(dlg, IDC_BUTTON_DMA_TEST);
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+            Close(t);
+        });
+        scanner->Faults().Clear();
+    }
+}
+
 }  // namespace
 
 }  // namespace test_dma_test

@@ -9,7 +9,9 @@ constexpr int kStopTries = 2;
 
 bool StopTestRun(const CScannerInfo& scanner, BOOL& reserved, const std::function<bool()>& stop) {
     for (int tries = 0; tries < kStopTries; ++tries) {
-        if (!reserved) {
+        // A command that failed since the reservation (a status look during
+        // the run) has given it back at the command layer: reserve again.
+        if (!reserved || ScannerReserved == 0) {
             if (!ReserveScanner(&scanner)) continue;
             reserved = TRUE;
         }

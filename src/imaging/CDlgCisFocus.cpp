@@ -316,7 +316,7 @@ BOOL CDlgCisFocus::SelectLineMode(BYTE parameter, BOOL skip, int optionA, int op
 
 BOOL CDlgCisFocus::WriteGainBlock(const BYTE (&block)[12]) {
     const CScannerInfo* info = Scanner();
-    if (!info) return FALSE;
+    if (!info || !m_bGainPageRead) return FALSE;
     return WriteGainLevels(info->hostAdapterId, info->targetId, block) ? TRUE : FALSE;
 }
 
@@ -326,14 +326,30 @@ bool CDlgCisFocus::ReadsGains() const {
     return !m_bFocusMode && (k22And23.Contains(code) || kGainReadPair.Contains(code) || kGainReadPaths.Contains(code));
 }
 
-BOOL CDlgCisFocus::ReadGains() {
+bool CDlgCisFocus::WritesGains() const {
+    const int code = Model();
+    if (kGroupA.Contains(code)) return true;
+    if (k22And23.Contains(code) || kFImageGain.Contains(code)) return !m_bFocusMode;
+    if (k84And85.Contains(code)) return false;
+    return kGroupL.Contains(code) || kGroupM.Contains(code);
+}
+
+BOOL CDlgCisFocus::ReadGainPage() {
     const CScannerInfo* info = Scanner();
-    BYTE b[12] = {};
-    if (!info || !ReadGainLevels(info->hostAdapterId, info->targetId, b)) return FALSE;
-    if (GainPageGarbled(b, sizeof b)) {
+    BYTE page[12] = {};
+    if (!info || !ReadGainLevels(info->hostAdapterId, info->targetId, page)) return FALSE;
+    if (GainPageGarbled(page, sizeof page)) {
         MessageBox(AppIni().LoadStringEX(IDS_FOCUS_REPLY_UNUSABLE), {}, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
+    std::copy(std::begin(page), std::end(page), m_gainPage);
+    m_bGainPageRead = 1;
+    return TRUE;
+}
+
+BOOL CDlgCisFocus::ReadGains() {
+    if (!ReadGainPage()) return FALSE;
+    const BYTE* b = m_gainPage;
     const int code = Model();
     auto minimumPairs = [&]() {
         m_gainLevel[0] = std::min({b[0], b[2], b[4]});
@@ -643,6 +659,13 @@ void CDlgCisFocus::StartFocusMeasure() {
         ChooseSideGain();
         UpdateData(FALSE);
     }
+    // The gain block goes out over the page as the scanner holds it: where
+    // no gains were read as the view opened, the page is read now, or
+    // nothing starts.
+    if (WritesGains() && !m_bGainPageRead && !ReadGainPage()) {
+        EndDeviceSession();
+        return ReleaseReservation();
+    }
     const bool lOrM = kGroupL.Contains(code) || kGroupM.Contains(code);
     const bool keepsSleep = !k33And34.Contains(code) && !lOrM;
     if (keepsSleep) {
@@ -690,7 +713,9 @@ void CDlgCisFocus::StartFocusMeasure() {
     const bool testLine = m_nMeasureMode == 2 || m_nMeasureMode == 3;
     const BYTE parameter = m_nMeasureMode == 2 ? 255 : 0;
     const BOOL skip = testLine ? TRUE : FALSE;
-    BYTE block[12] = {};
+    // Each gain block is the page as read with the gains the view sets.
+    BYTE block[12];
+    std::copy(std::begin(m_gainPage), std::end(m_gainPage), block);
     auto disable = [this](std::initializer_list<UINT> ids) {
         for (UINT id : ids) EnableControl(id, FALSE);
     };
@@ -935,9 +960,11 @@ void CDlgCisFocus::OnDestroy() {
     // Only gains that were read are put back: zeros in their place would
     // leave the sensors dark.
     if (info && k22And23.Contains(Model()) && !m_bFocusMode && m_bGainsRead) {
-        // m_nOrigGain holds b0, b2, b4, b1, b3, b5: each goes back to its byte.
+        // m_nOrigGain holds b0, b2, b4, b1, b3, b5: each goes back to its
+        // byte, over the page as read.
         static constexpr int kByteOf[6] = {0, 2, 4, 1, 3, 5};
-        BYTE block[12] = {};
+        BYTE block[12];
+        std::copy(std::begin(m_gainPage), std::end(m_gainPage), block);
         for (int i = 0; i < 6; ++i) block[kByteOf[i]] = static_cast<BYTE>(m_nOrigGain[i]);
         WriteGainBlock(block);
     }

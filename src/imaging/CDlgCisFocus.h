@@ -83,6 +83,12 @@ public:
     // sides' where the field is one gain for both): where the gains are
     // read again at START, these keep their value.
     bool m_gainTyped[6] = {};
+    // The gain page as the scanner held it at its last read (as the view
+    // opened, or at START): every gain block is this page with the gains
+    // the view sets, so the bytes beside them (the LED levels, the gains of
+    // the paths not set) go back as they were.
+    BYTE m_gainPage[12] = {};
+    BOOL m_bGainPageRead = 0;
     CAdjustValues m_adjust;
     int m_nTimerMs = 100;
     BOOL m_bTimerSave = 0;
@@ -174,10 +180,17 @@ private:
     void UpdateRangeControls();
     void UpdateRangeScrollBar();
     void SetCloseEnabled(BOOL enable);
+    // FALSE, writing nothing, while the gain page was never read: its bytes
+    // beside the gains are not known.
     BOOL WriteGainBlock(const BYTE (&block)[12]);
     // The model reads the scanner's gains as the view opens, in this mode;
     // its START writes a gain block from them.
     bool ReadsGains() const;
+    // The model's START writes a gain block in this mode.
+    bool WritesGains() const;
+    // The gain page into m_gainPage; FALSE when it cannot be read or came
+    // back garbled (a message has said so).
+    BOOL ReadGainPage();
     // The scanner's gains into the gain fields of the model (22 and 23 also
     // keep them to put back at close); FALSE when they cannot be read.
     BOOL ReadGains();

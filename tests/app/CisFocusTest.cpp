@@ -62,6 +62,26 @@ bool SamePoints(const std::vector<POINT>& a, const std::vector<POINT>& b) {
            std::equal(a.begin(), a.end(), b.begin(), [](POINT p, POINT q) { return p.x == q.x && p.y == q.y; });
 }
 
+// The commands of the vendor pages (E0 reads, E1 writes) that reached the
+// scanner while it was not reserved by anyone, from now until the guard ends.
+class UnreservedWatch {
+public:
+    explicit UnreservedWatch(emu::ScannerEmulator& scanner) {
+        WireLog::Get().SetTamper([this, &scanner](WireReply& reply) {
+            const auto& cdb = reply.command.cdb;
+            if (cdb.size() > 2 && (cdb[0] == 0xE0 || cdb[0] == 0xE1) && !scanner.ReservedBy().has_value())
+                m_sent.push_back(cdb);
+        });
+    }
+    ~UnreservedWatch() { WireLog::Get().SetTamper({}); }
+    UnreservedWatch(const UnreservedWatch&) = delete;
+    UnreservedWatch& operator=(const UnreservedWatch&) = delete;
+    const std::vector<std::vector<BYTE>>& Sent() const { return m_sent; }
+
+private:
+    std::vector<std::vector<BYTE>> m_sent;
+};
+
 }  // namespace
 
 class CisFocus : public MainWindow {
@@ -538,7 +558,9 @@ TEST_F(CisFocus, ASideResolutionOrPaperPathShowsItsOwnGain) {
 }
 
 TEST_F(CisFocus, StartWritesTheGainsTheScannerHeldForEverySideNotShown) {
-    // Every gain differs from the others and from 128, the edit's first text.
+    // Every byte differs from the others and from 128, the edit's first
+    // text: the gains START does not set and the bytes beside them (the
+    // LED levels, the gains of other paths) go back as the scanner held them.
     const std::vector<std::uint8_t> held = {0x61, 0x71, 0x62, 0x72, 0x64, 0x74, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
     using Block = std::vector<std::uint8_t>;
     struct GainCase {
@@ -552,20 +574,27 @@ TEST_F(CisFocus, StartWritesTheGainsTheScannerHeldForEverySideNotShown) {
     };
     constexpr UINT kImage = IDC_BUTTON_IMAGE_SENSOR_TEST;
     constexpr UINT kFocus = IDC_BUTTON_CISFOCUS;
+    // The page as held with the bytes START sets.
+    const auto over = [&](std::initializer_list<std::pair<int, std::uint8_t>> set) {
+        Block page = held;
+        for (const auto& [at, value] : set) page[static_cast<std::size_t>(at)] = value;
+        return page;
+    };
     // The first gain (front at 300 dpi) alone in both sides' bytes, or with
     // the back's (front and back at 300 dpi) as held; every paper path's
     // gains as held.
-    const Block frontTwice = {0x61, 0, 0, 0, 0x61, 0, 0, 0, 0, 0, 0, 0};
-    const Block frontAndBack = {0x61, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0};
-    const Block paths = {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0};
-    // A gain of 150 typed for the back at 600 dpi (the view's first
-    // resolution), and for the flatbed at 600 and at 300 dpi.
-    const Block back600Typed = {0x61, 0x71, 0, 0, 0x64, 0x96, 0, 0, 0x68, 0x78, 0, 0};
-    const Block flatbed600Typed = {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x96, 0, 0};
-    const Block flatbed300Typed = {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x96, 0x78, 0, 0};
+    const Block frontTwice = over({{0, 0x61}, {4, 0x61}});
+    const Block frontAndBack = held;
+    const Block paths = held;
+    // A gain of 150 typed for both sides, for the back at 600 dpi (the
+    // view's first resolution), and for the flatbed at 600 and at 300 dpi.
+    const Block typedTwice = over({{0, 0x96}, {4, 0x96}});
+    const Block back600Typed = over({{5, 0x96}});
+    const Block flatbed600Typed = over({{9, 0x96}});
+    const Block flatbed300Typed = over({{8, 0x96}});
     // The least gain of the front's (bytes 0, 2, 4) on every byte the
     // block carries for the model: six, or twelve.
-    const Block leastOnSix = {0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0, 0, 0, 0, 0, 0};
+    const Block leastOnSix = over({{0, 0x61}, {1, 0x61}, {2, 0x61}, {3, 0x61}, {4, 0x61}, {5, 0x61}});
     const Block leastOnTwelve(12, 0x61);
     const GainCase cases[] = {
         // One gain per side: the front's shown and sent, the back's sent as held.
@@ -584,6 +613,7 @@ TEST_F(CisFocus, StartWritesTheGainsTheScannerHeldForEverySideNotShown) {
         {"21", 21, kImage, {}, 0x61, nullptr, frontTwice},
         {"28", 28, kImage, {}, 0x61, nullptr, frontTwice},
         {"29", 29, kImage, {}, 0x61, nullptr, frontTwice},
+        {"17 typed", 17, kImage, {}, 0x61, "150", typedTwice},
         // 22 and 23: the least gain on all six.
         {"22", 22, kImage, {}, 0x61, nullptr, leastOnSix},
         {"23", 23, kImage, {}, 0x61, nullptr, leastOnSix},
@@ -608,6 +638,14 @@ TEST_F(CisFocus, StartWritesTheGainsTheScannerHeldForEverySideNotShown) {
         {"52", 52, kImage, {}, 0x61, nullptr, frontAndBack},
         {"53", 53, kImage, {}, 0x61, nullptr, frontAndBack},
         {"56", 56, kImage, {}, 0x61, nullptr, frontAndBack},
+        {"42 typed", 42, kImage, {}, 0x61, "150", typedTwice},
+        {"45 typed", 45, kImage, {}, 0x61, "150", typedTwice},
+        {"47 typed", 47, kImage, {}, 0x61, "150", typedTwice},
+        {"55 typed", 55, kImage, {}, 0x61, "150", typedTwice},
+        {"22 typed", 22, kImage, {}, 0x61, "150",
+         over({{0, 0x96}, {1, 0x96}, {2, 0x96}, {3, 0x96}, {4, 0x96}, {5, 0x96}})},
+        {"37 typed", 37, kFocus, {}, 0x61, "150",
+         over({{0, 0x96}, {1, 0x96}, {2, 0x96}, {3, 0x96}, {4, 0x96}, {5, 0x96}})},
         // A gain typed for one side and resolution lands in its own byte.
         {"54 back 600", 54, kImage, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
         {"57 back 600", 57, kImage, {IDC_RADIO_BACK}, 0x74, "150", back600Typed},
@@ -868,25 +906,149 @@ TEST_F(CisFocus, ResizingGrowsTheGraphAndKeepsTheControlsBesideIt) {
     }));
 }
 
-TEST_F(CisFocus, TheImageSensorViewOf22PutsTheGainsItFoundBack) {
-    std::vector<std::uint8_t> before;
-    EXPECT_TRUE(Open(22, IDC_BUTTON_IMAGE_SENSOR_TEST, "[Debug]\n", [&](DialogTester& d, CDlgCisFocus& g) {
-        before = scanner->StoredBlock("gains").value_or(std::vector<std::uint8_t>{0x80, 0x81, 0x82, 0x83, 0x84, 0x85});
-        // The least of each side's gains is shown; START writes it to all six.
-        EXPECT_EQ(g.m_nGain, 0x80u);
-        ASSERT_TRUE(d.Type(IDC_EDIT_GAIN, "40"));
-        ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
-        const auto during = scanner->StoredBlock("gains");
-        ASSERT_TRUE(during.has_value());
-        EXPECT_EQ(std::vector<std::uint8_t>(during->begin(), during->begin() + 6), std::vector<std::uint8_t>(6, 40));
-        ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
-        EXPECT_TRUE(d.Click(IDCANCEL));
-    }));
-    const auto after = scanner->StoredBlock("gains");
-    ASSERT_TRUE(after.has_value());
-    ASSERT_GE(before.size(), 6u);
-    EXPECT_EQ(std::vector<std::uint8_t>(after->begin(), after->begin() + 6),
-              std::vector<std::uint8_t>(before.begin(), before.begin() + 6));
+// The image-sensor view of 22 and 23 puts back at Close the page it found:
+// the gains START replaced and the bytes beside them, as the scanner held
+// them.
+TEST_F(CisFocus, TheImageSensorViewOf22And23PutsThePageItFoundBack) {
+    using Block = std::vector<std::uint8_t>;
+    const Block held = {0x61, 0x71, 0x62, 0x72, 0x64, 0x74, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
+    const Block kGainCdb = {0xE1, 0, 0x44, 0, 0, 0, 0, 0, 12, 0};
+    struct Case {
+        const char* name;
+        int code;
+        const char* typed;  // null: none
+        Block during;       // START's gain block
+    };
+    const Block typed40 = {40, 40, 40, 40, 40, 40, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
+    const Block least = {0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
+    const Case cases[] = {
+        {"22", 22, nullptr, least},
+        {"23", 23, nullptr, least},
+        {"22 typed", 22, "40", typed40},
+        {"23 typed", 23, "40", typed40},
+    };
+    const auto gainWrites = [&] {
+        std::vector<Block> writes;
+        for (const WireCommand& w : WireLog::Get().Commands()) {
+            if (w.cdb.size() > 2 && w.cdb[0] == 0xE1 && w.cdb[2] == 0x44) {
+                EXPECT_EQ(w.cdb, kGainCdb);
+                writes.push_back(w.dataOut);
+            }
+        }
+        return writes;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(Open(
+            c.code, IDC_BUTTON_IMAGE_SENSOR_TEST, "[Debug]\n",
+            [&](DialogTester& d, CDlgCisFocus& g) {
+                // The least of the front's gains is shown.
+                EXPECT_EQ(g.m_nGain, 0x61u);
+                if (c.typed) {
+                    ASSERT_TRUE(d.Type(IDC_EDIT_GAIN, c.typed));
+                }
+                WireLog::Get().Clear();
+                ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
+                EXPECT_EQ(gainWrites(), std::vector<Block>{c.during});
+                EXPECT_EQ(scanner->StoredBlock("gains"), std::optional<Block>(c.during));
+                ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
+                WireLog::Get().Clear();
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            },
+            held));
+        EXPECT_EQ(gainWrites(), std::vector<Block>{held}) << "Close puts the page back whole";
+        EXPECT_EQ(scanner->StoredBlock("gains"), std::optional<Block>(held));
+    }
+}
+
+// The focus view of 45, 46, 55 and 56 reads no gains as it opens (the
+// field's gain is the one START sets), but its gain block shares the page
+// with bytes it does not set: START reads the page first and sends those
+// as the scanner holds them. A read that fails, comes back short or garbled
+// starts nothing and writes nothing.
+TEST_F(CisFocus, TheFocusViewReadsThePageBeforeItsGainWrite) {
+    using Block = std::vector<std::uint8_t>;
+    const Block held = {0x61, 0x71, 0x62, 0x72, 0x64, 0x74, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
+    const Block kGainCdb = {0xE1, 0, 0x44, 0, 0, 0, 0, 0, 12, 0};
+    const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+    enum class Fault { None, Fails, Short, Garbled };
+    struct Case {
+        const char* name;
+        int code;
+        Fault fault;
+        const char* typed;  // null: none
+        Block written;      // START's gain block; empty: START starts nothing
+    };
+    const Block field128 = {0x80, 0x71, 0x62, 0x72, 0x80, 0x74, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
+    const Block typed150 = {0x96, 0x71, 0x62, 0x72, 0x96, 0x74, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
+    const Case cases[] = {
+        {"45", 45, Fault::None, nullptr, field128},
+        {"46", 46, Fault::None, nullptr, field128},
+        {"55", 55, Fault::None, nullptr, field128},
+        {"56", 56, Fault::None, nullptr, field128},
+        {"45 typed", 45, Fault::None, "150", typed150},
+        {"55 typed", 55, Fault::None, "150", typed150},
+        {"45 read fails", 45, Fault::Fails, nullptr, {}},
+        {"55 read fails", 55, Fault::Fails, nullptr, {}},
+        {"46 read short", 46, Fault::Short, nullptr, {}},
+        {"56 read garbled", 56, Fault::Garbled, nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages->AllowAny(IDOK);
+        const bool starts = !c.written.empty();
+        EXPECT_TRUE(Open(
+            c.code, IDC_BUTTON_CISFOCUS, "[Debug]\n",
+            [&](DialogTester& d, CDlgCisFocus& g) {
+                EXPECT_EQ(g.m_bFocusMode, 1);
+                EXPECT_EQ(d.Text(IDC_EDIT_GAIN), "128");
+                if (c.typed) {
+                    ASSERT_TRUE(d.Type(IDC_EDIT_GAIN, c.typed));
+                }
+                switch (c.fault) {
+                case Fault::None: break;
+                case Fault::Fails: scanner->Faults().CheckConditionOnPage(0xE0, 0x43, kHardwareFault, 1); break;
+                case Fault::Short:
+                    scanner->Faults().ReplaceReplyOnPage(0xE0, 0x43, Block(held.begin(), held.begin() + 6), 1);
+                    break;
+                case Fault::Garbled: scanner->Faults().ReplaceReplyOnPage(0xE0, 0x43, Block(12, 0xFF), 1); break;
+                }
+                const std::vector<std::uint8_t> sleep = SleepOf(*scanner);
+                const std::size_t shown = messages->shown().size();
+                UnreservedWatch watch(*scanner);
+                WireLog::Get().Clear();
+                ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
+                EXPECT_EQ(g.m_bRunning, starts ? 1 : 0);
+                int reads = 0;
+                std::vector<Block> writes;
+                for (const WireCommand& w : WireLog::Get().Commands()) {
+                    if (w.cdb.size() > 2 && w.cdb[0] == 0xE0 && w.cdb[2] == 0x43) {
+                        EXPECT_TRUE(writes.empty()) << "the page is read before the write";
+                        ++reads;
+                    }
+                    if (w.cdb.size() > 2 && w.cdb[0] == 0xE1 && w.cdb[2] == 0x44) {
+                        EXPECT_EQ(w.cdb, kGainCdb);
+                        writes.push_back(w.dataOut);
+                    }
+                }
+                EXPECT_EQ(reads, 1);
+                EXPECT_TRUE(watch.Sent().empty()) << testing::PrintToString(watch.Sent());
+                if (starts) {
+                    EXPECT_EQ(writes, std::vector<Block>{c.written});
+                    ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
+                } else {
+                    EXPECT_TRUE(writes.empty());
+                    EXPECT_EQ(messages->shown().size(), shown + 1) << "START says why it did not start";
+                    ExpectIdle(d, sleep);
+                    EXPECT_TRUE(d.SaveScreenshot(
+                        (TestOutputDir() / ("cis_focus_page_unread_" + std::to_string(c.code) + ".png")).string()));
+                }
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            },
+            held));
+        EXPECT_EQ(scanner->StoredBlock("gains"), std::optional<Block>(starts ? c.written : held));
+        scanner->Faults().Clear();
+    }
 }
 
 // The gains cannot be read as the view opens (the read fails once, or comes
@@ -913,22 +1075,32 @@ TEST_F(CisFocus, AfterAFailedGainReadStartWritesOnlyGainsTheScannerGave) {
         std::vector<UINT> clicks = {};  // before START
         bool shortReply = false;  // the failed reads come back short instead
     };
+    // The page as held with the bytes START sets: the bytes beside the
+    // gains go back as the scanner held them.
+    const auto over = [&](std::initializer_list<std::pair<int, std::uint8_t>> set) {
+        Block page = held;
+        for (const auto& [at, value] : set) page[static_cast<std::size_t>(at)] = value;
+        return page;
+    };
+    const auto onSix = [&](std::uint8_t gain) {
+        return over({{0, gain}, {1, gain}, {2, gain}, {3, gain}, {4, gain}, {5, gain}});
+    };
     // 22 and 23: the least of the front's gains on all six, the scanner's
-    // own put back at close.
-    const Block leastOnSix = {0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0, 0, 0, 0, 0, 0};
-    const Block putBack = {0x61, 0x71, 0x62, 0x72, 0x64, 0x74, 0, 0, 0, 0, 0, 0};
-    const Block frontAndBack = {0x61, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0};
-    const Block frontTwice = {0x61, 0, 0, 0, 0x61, 0, 0, 0, 0, 0, 0, 0};
-    const Block typed40OnSix = {40, 40, 40, 40, 40, 40, 0, 0, 0, 0, 0, 0};
-    const Block typed144Twice = {0x90, 0, 0, 0, 0x90, 0, 0, 0, 0, 0, 0, 0};
+    // own page put back at close.
+    const Block leastOnSix = onSix(0x61);
+    const Block putBack = held;
+    const Block frontAndBack = held;
+    const Block frontTwice = over({{0, 0x61}, {4, 0x61}});
+    const Block typed40OnSix = onSix(40);
+    const Block typed144Twice = over({{0, 0x90}, {4, 0x90}});
     const Case cases[] = {
         {"22", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, leastOnSix, putBack, "97"},
         {"23", 23, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, leastOnSix, putBack, "97"},
         {"22 short", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, leastOnSix, putBack, "97", nullptr, {}, true},
         // Front and back each as held, whichever side is shown.
         {"47", 47, IDC_BUTTON_CISFOCUS, 1, frontAndBack, frontAndBack, "97"},
-        {"47 back", 47, IDC_BUTTON_CISFOCUS, 1, {0x64, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0},
-         {0x64, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}, "100", nullptr, {IDC_RADIO_BACK}},
+        {"47 back", 47, IDC_BUTTON_CISFOCUS, 1, over({{0, 0x64}, {4, 0x64}}), over({{0, 0x64}, {4, 0x64}}), "100",
+         nullptr, {IDC_RADIO_BACK}},
         {"47 short", 47, IDC_BUTTON_CISFOCUS, 1, frontAndBack, frontAndBack, "97", nullptr, {}, true},
         {"55", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, frontAndBack, frontAndBack, "97"},
         {"55 back", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, frontAndBack, frontAndBack, "100", nullptr,
@@ -942,21 +1114,16 @@ TEST_F(CisFocus, AfterAFailedGainReadStartWritesOnlyGainsTheScannerGave) {
         {"47 typed", 47, IDC_BUTTON_CISFOCUS, 1, typed144Twice, typed144Twice, "144", "144"},
         {"17 typed", 17, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, typed144Twice, typed144Twice, "144", "144"},
         // 128 typed is a gain set, though the field once stood at 128.
-        {"47 typed 128", 47, IDC_BUTTON_CISFOCUS, 1, {0x80, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0},
-         {0x80, 0, 0, 0, 0x80, 0, 0, 0, 0, 0, 0, 0}, "128", "128"},
-        {"62 typed 128", 62, IDC_BUTTON_CISFOCUS, 1, {0x61, 0x80, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0},
-         {0x61, 0x80, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}, "128", "128"},
+        {"47 typed 128", 47, IDC_BUTTON_CISFOCUS, 1, over({{0, 0x80}, {4, 0x80}}), over({{0, 0x80}, {4, 0x80}}),
+         "128", "128"},
+        {"62 typed 128", 62, IDC_BUTTON_CISFOCUS, 1, over({{1, 0x80}}), over({{1, 0x80}}), "128", "128"},
         // One gain per side, resolution and paper path: the field's first
         // text was never the scanner's, so every path goes as held...
-        {"62", 62, IDC_BUTTON_CISFOCUS, 1, {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0},
-         {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}, "113"},
-        {"57", 57, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0},
-         {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}, "113"},
+        {"62", 62, IDC_BUTTON_CISFOCUS, 1, held, held, "113"},
+        {"57", 57, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, held, held, "113"},
         // ...but a gain typed goes to the path shown (the front at 600 dpi).
-        {"62 typed", 62, IDC_BUTTON_CISFOCUS, 1, {0x61, 0x90, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0},
-         {0x61, 0x90, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}, "144", "144"},
-        {"57 typed", 57, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, {0x61, 0x7F, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0},
-         {0x61, 0x7F, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}, "127", "127"},
+        {"62 typed", 62, IDC_BUTTON_CISFOCUS, 1, over({{1, 0x90}}), over({{1, 0x90}}), "144", "144"},
+        {"57 typed", 57, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, over({{1, 0x7F}}), over({{1, 0x7F}}), "127", "127"},
         {"22 read failing again", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 2, {}, held},
         {"23 read failing again", 23, IDC_BUTTON_IMAGE_SENSOR_TEST, 2, {}, held},
         {"47 read failing again", 47, IDC_BUTTON_CISFOCUS, 2, {}, held},
@@ -1030,27 +1197,6 @@ TEST_F(CisFocus, AfterAFailedGainReadStartWritesOnlyGainsTheScannerGave) {
         EXPECT_EQ(scanner->StoredBlock("gains"), std::optional<Block>(c.after));
     }
 }
-
-
-// The commands of the vendor pages (E0 reads, E1 writes) that reached the
-// scanner while it was not reserved by anyone, from now until the guard ends.
-class UnreservedWatch {
-public:
-    explicit UnreservedWatch(emu::ScannerEmulator& scanner) {
-        WireLog::Get().SetTamper([this, &scanner](WireReply& reply) {
-            const auto& cdb = reply.command.cdb;
-            if (cdb.size() > 2 && (cdb[0] == 0xE0 || cdb[0] == 0xE1) && !scanner.ReservedBy().has_value())
-                m_sent.push_back(cdb);
-        });
-    }
-    ~UnreservedWatch() { WireLog::Get().SetTamper({}); }
-    UnreservedWatch(const UnreservedWatch&) = delete;
-    UnreservedWatch& operator=(const UnreservedWatch&) = delete;
-    const std::vector<std::vector<BYTE>>& Sent() const { return m_sent; }
-
-private:
-    std::vector<std::vector<BYTE>> m_sent;
-};
 
 // A line read that fails or comes back short during the run gives the
 // reservation back: the run is stopped as STOP stops it, every stop command
@@ -1186,13 +1332,16 @@ TEST_F(CisFocus, GarbledGainsOrSleepTimesAreNeverWrittenBack) {
         Block written;  // START's gain block; empty: START starts nothing
     };
     const Case cases[] = {
-        // The gains read again at START.
-        {"22 gains", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 1, {0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0, 0, 0, 0, 0, 0}},
-        {"17 gains", 17, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 1, {0x61, 0, 0, 0, 0x61, 0, 0, 0, 0, 0, 0, 0}},
-        {"37 gains", 37, IDC_BUTTON_CISFOCUS, 0x43, 1, {0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0, 0, 0, 0, 0, 0}},
-        {"47 gains", 47, IDC_BUTTON_CISFOCUS, 0x43, 1, {0x61, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}},
-        {"55 gains", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 1, {0x61, 0, 0, 0, 0x64, 0, 0, 0, 0, 0, 0, 0}},
-        {"62 gains", 62, IDC_BUTTON_CISFOCUS, 0x43, 1, {0x61, 0x71, 0, 0, 0x64, 0x74, 0, 0, 0x68, 0x78, 0, 0}},
+        // The gains read again at START, the bytes beside them as held.
+        {"22 gains", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 1,
+         {0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A}},
+        {"17 gains", 17, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 1,
+         {0x61, 0x71, 0x62, 0x72, 0x61, 0x74, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A}},
+        {"37 gains", 37, IDC_BUTTON_CISFOCUS, 0x43, 1,
+         {0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A}},
+        {"47 gains", 47, IDC_BUTTON_CISFOCUS, 0x43, 1, held},
+        {"55 gains", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 1, held},
+        {"62 gains", 62, IDC_BUTTON_CISFOCUS, 0x43, 1, held},
         {"62 gains garbled again", 62, IDC_BUTTON_CISFOCUS, 0x43, 2, {}},
         {"22 gains garbled again", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 2, {}},
         {"17 gains garbled again", 17, IDC_BUTTON_IMAGE_SENSOR_TEST, 0x43, 2, {}},

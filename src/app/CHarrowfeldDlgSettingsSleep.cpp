@@ -103,7 +103,8 @@ void CHarrowfeldDlg::RunSleepDialog() {
         timers.powerOffEnabled = 1;
         timers.powerOffMinutes = 30;
         OptionTimes option;
-        if ((timersKept && (!CapabilityPageKnown() || !timers.Read())) || (kHasFlatbed<Dialog> && !ReadOptionTimes(m_scanner, option))) {
+        if ((timersKept && (!CapabilityPageKnown() || !timers.Read())) ||
+            (kHasFlatbed<Dialog> && !ReadOptionTimes(m_scanner, option))) {
             RefreshScannerStatus(0);
             poll.RestartWith(kPollRestartAfterRefreshMs);
             return;

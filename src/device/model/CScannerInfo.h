@@ -215,8 +215,9 @@ public:
               int interfaceFilterValue, BOOL noDialog);
     BOOL ReadCapabilities();
     // The capability page alone, read again where identification did not
-    // get it (a failed read is reported): 1 when it came whole and was taken.
-    BOOL ReadCapabilityPage();
+    // get it (a failed read is reported unless `quiet`): 1 when it came
+    // whole and was taken.
+    BOOL ReadCapabilityPage(BOOL quiet = FALSE);
     void LoadSupportInfo();
     void ReadPowerOffTime();
     BOOL ReadUsbId(char* buffer17, BOOL silent);

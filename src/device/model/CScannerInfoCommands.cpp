@@ -201,10 +201,10 @@ BOOL CScannerInfo::TakeCapabilityPage(const BYTE* page) {
     return 1;
 }
 
-BOOL CScannerInfo::ReadCapabilityPage() {
+BOOL CScannerInfo::ReadCapabilityPage(BOOL quiet) {
     BYTE page[kCapabilityPageLength] = {};
     const DWORD status = CmdReadConfigPage(hostAdapterId, targetId, page);
-    if (!ReadSucceeded(status, kCapabilityPageLength, FailureStyle::Reported)) return 0;
+    if (!ReadSucceeded(status, kCapabilityPageLength, FailureStyle::Quiet, quiet ? 1 : 0)) return 0;
     return TakeCapabilityPage(page) && capabilityPageRead ? 1 : 0;
 }
 

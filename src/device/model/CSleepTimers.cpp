@@ -28,10 +28,6 @@ CSleepTimers::CSleepTimers(CScannerInfo* info) : m_pInfo(info) {}
 
 BOOL CSleepTimers::Read() {
     if (!m_pInfo) return 0;
-    // The page's layout follows the capability page's support flags: where
-    // identification did not get that page, it is read again first, or the
-    // timers are not read (and so never written in a layout guessed).
-    if (!m_pInfo->capabilityPageRead && !m_pInfo->ReadCapabilityPage()) return 0;
     const BYTE host = m_pInfo->hostAdapterId;
     const BYTE target = m_pInfo->targetId;
     if (m_pInfo->PowerOffSupport || m_pInfo->StandbySupport) {

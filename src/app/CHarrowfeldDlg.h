@@ -211,6 +211,10 @@ public:
     void OnButtonSetSleep();
     template <class Dialog>
     void RunSleepDialog();
+    // The capability page that identification did not get, read again under
+    // the window's reservation before the sleep timers, whose layout its
+    // support flags choose; true when it is known.
+    bool CapabilityPageKnown();
     // "Counter setting...": the counter dialog on the window's counters
     // (CHarrowfeldDlgSettingsCounterSetting.cpp).
     void OnButtonCounterSetting();

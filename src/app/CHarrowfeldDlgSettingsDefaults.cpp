@@ -57,7 +57,7 @@ void CHarrowfeldDlg::OnButtonResetDef() {
     ScopedPollStop poll(*this, IDC_BUTTON_RESET_DEF);
     CSleepTimers timers(&m_scanner);
     StartValues(timers);
-    if (!timers.Read()) {
+    if (!CapabilityPageKnown() || !timers.Read()) {
         RefreshScannerStatus(0);
         poll.RestartWith(kPollRestartAfterRefreshMs);
         return;

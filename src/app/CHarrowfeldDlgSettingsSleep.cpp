@@ -65,6 +65,14 @@ constexpr bool kHasHours = !std::is_same_v<Dialog, CDlgSleepMode>;
 
 }  // namespace
 
+bool CHarrowfeldDlg::CapabilityPageKnown() {
+    if (m_scanner.capabilityPageRead) return true;
+    // The read that failed gave the reservation back: the read again is
+    // reserved anew.
+    ScopedHandlerReservation reservation(*this);
+    return reservation.Held() && m_scanner.ReadCapabilityPage();
+}
+
 void CHarrowfeldDlg::OnButtonSetSleep() {
     const int code = m_scanner.modelCode;
     if (IsOnNameList(m_scanner.productName, OemNameListB) || kQeT4412RDialog.Contains(code))
@@ -95,7 +103,8 @@ void CHarrowfeldDlg::RunSleepDialog() {
         timers.powerOffEnabled = 1;
         timers.powerOffMinutes = 30;
         OptionTimes option;
-        if ((timersKept && !timers.Read()) || (kHasFlatbed<Dialog> && !ReadOptionTimes(m_scanner, option))) {
+        if ((timersKept && (!CapabilityPageKnown() || !timers.Read())) ||
+            (kHasFlatbed<Dialog> && !ReadOptionTimes(m_scanner, option))) {
             RefreshScannerStatus(0);
             poll.RestartWith(kPollRestartAfterRefreshMs);
             return;

@@ -71,9 +71,9 @@ BYTE ChosenBuzzer(const CUDlgSetBuzzerSetting& dlg, bool volume) {
 constexpr ModelCodeSet kFastFeedCodes{33, 34};
 constexpr ModelCodeSet kSlowFeedCodes{12, 14, 16, {25, 27}, 32};
 
-// A paper or buzzer byte outside the values the scanner keeps is a bad
-// reply: it is neither shown as a choice nor written back. True when the
-// window refused it.
+// A paper, buzzer or compatible-model byte outside the values the scanner
+// keeps is a bad reply: it is neither shown as a choice nor written back.
+// True when the window refused it.
 bool RefuseOutOfRange(CHarrowfeldDlg& window, bool inRange) {
     if (inRange) return false;
     AfxMessageBox(AppIni().LoadStringEX(IDS_SETTING_OUT_OF_RANGE), MB_OK | MB_ICONEXCLAMATION);
@@ -201,6 +201,7 @@ void CHarrowfeldDlg::OnButtonCpmpatibleMode() {
         default: break;
         }
     }
+    if (RefuseOutOfRange(*this, CDlgCompatibleMode::Lists(deviceClass, compatible))) return;
     CDlgCompatibleMode dlg;
     dlg.m_byDeviceClass = deviceClass;
     dlg.m_byCompatible = compatible;

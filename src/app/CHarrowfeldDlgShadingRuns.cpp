@@ -33,6 +33,7 @@ constexpr BYTE kProcedureShading = 7;
 
 // The shading source: the user's shading data (1) or the factory data (0).
 constexpr BYTE kFactoryShading = 0;
+constexpr BYTE kUserShading = 1;
 
 // Models asked for resolutions (and, 62-66, paper sources) before a shading
 // run, besides the families named at the check; 42 and 43 add 600 dpi grey.
@@ -52,6 +53,14 @@ constexpr ModelCodeSet kLineCheckerModels{54};
 bool LaterFamilies(const CScannerInfo& s) {
     return s.IsModelCode62to66() || s.IsModelCode71to73() || s.IsModelCode74() || s.IsModelCode67to70() ||
            s.IsModelCode75to78() || s.IsModelCode79to83() || s.IsModelCode57or59or60() || s.IsModelCode58or61();
+}
+
+// The source the scanner holds. A read that failed, or answered outside 0
+// and 1 (a bad reply), gives none: the run then neither switches the
+// source nor puts one back.
+bool ReadShadingSource(BYTE host, BYTE target, BYTE& source) {
+    source = kFactoryShading;
+    return GetShadingSource(host, target, &source, 0) && source <= kUserShading;
 }
 
 void ShowAdjustFailed() { AfxMessageBox(AppIni().LoadStringEX(IDS_ADJUST_FAILED), MB_OK | MB_ICONSTOP); }
@@ -153,12 +162,13 @@ void CHarrowfeldDlg::RunShadingAdjustment(int kind) {
     bool switched = false;
     if (kSourceModels.Contains(code) || LaterFamilies(m_scanner)) {
         if (!ReserveForWindow(*this)) return;
-        if (!GetShadingSource(host, target, &source, 0)) {
+        if (!ReadShadingSource(host, target, source)) {
             ReleaseForWindow(*this);
             ShowAdjustFailed();
             return;
         }
-        if (source == 1 && !m_settings.Shipment && !kNoOverwriteWarning.Contains(code) && !LaterFamilies(m_scanner)) {
+        if (source == kUserShading && !m_settings.Shipment && !kNoOverwriteWarning.Contains(code) &&
+            !LaterFamilies(m_scanner)) {
             // The scanner is free while the user decides.
             ReleaseForWindow(*this);
             if (AfxMessageBox(AppIni().LoadStringEX(IDS_MSG_SHADING_OVERWRITE_USER), MB_OKCANCEL | MB_ICONQUESTION) !=
@@ -212,7 +222,7 @@ void CHarrowfeldDlg::OnButtonEasyShading() {
         // The source is a setting written like any other: under the
         // window's reservation, which the runner then takes over.
         if (!ReserveForWindow(*this)) return;
-        if (!GetShadingSource(host, target, &source, 0) || !SetShadingSource(host, target, kFactoryShading)) {
+        if (!ReadShadingSource(host, target, source) || !SetShadingSource(host, target, kFactoryShading)) {
             ReleaseForWindow(*this);
             ShowAdjustFailed();
             return;

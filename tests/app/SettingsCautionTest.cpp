@@ -434,6 +434,64 @@ TEST_F(SettingsCaution, ARollerReadThatFailedAtConnectionIsReadAgainBeforeTheCau
 // The roller fields keep the cautions they showed before the maintenance
 // dialog until the next "&Update Counters"; the paper-feed field is the
 // window's only on codes 37 and 38.
+// The maintenance dialog on a reply garbled on the way (all 0xFF): a
+// caution beyond the largest timing any model keeps, or a sound or feed
+// assist switch other than 0 and 1, is a bad reply, like a failed read. OK
+// is not offered and nothing is written over what the scanner holds.
+TEST_F(SettingsCaution, AGarbledMaintenanceReadOffersNoOkAndWritesNothing) {
+    constexpr BYTE kVendorRead = 0xE0;
+    constexpr BYTE kRollerPage = 0x9C;
+    constexpr BYTE kSoundPage = 0x95;
+    constexpr BYTE kFeedAssistPage = 0x9D;
+    const Bytes garbled(24, 0xFF);
+    // Counts 5 and 6, cautions 100000 and 200000; then the paper feed
+    // roller's count 7 and a caution one beyond the longest timing.
+    const Bytes paperFeedBeyond = Be32s({5, 6, 100000, 200000, 7, 2000001});
+    struct Row {
+        int code;
+        BYTE page;  // the read that comes back garbled
+        Bytes reply;
+        const char* block;
+    };
+    const Row rows[] = {
+        {22, kRollerPage, garbled, "rollers"},  // two rollers
+        {37, kRollerPage, garbled, "rollers"},  // three rollers
+        {37, kRollerPage, paperFeedBeyond, "rollers"},
+        {57, kRollerPage, garbled, "rollers"},  // two rollers with switches
+        {62, kRollerPage, garbled, "rollers"},
+        {84, kRollerPage, garbled, "rollers"},
+        {57, kFeedAssistPage, garbled, "feedassist"},
+        {62, kSoundPage, garbled, "sound"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("code " + std::to_string(row.code) + " page " + std::to_string(row.page) + " reply ending " +
+                     std::to_string(row.reply.back()));
+        Open(row.code);
+        const Bytes held = Stored(row.block);  // none yet: the setting as the scanner came
+        bool okOffered = true;
+        ClickButton(
+            IDC_BUTTON_WARNCNT,
+            [&](DialogTester& d) {
+                d.Pump();
+                ASSERT_NE(dynamic_cast<CUDlgRollerMaintenance*>(&d.Window()), nullptr);
+                okOffered = d.Enabled(IDOK);
+                if (row.code == 57 && row.page == kRollerPage) {
+                    EXPECT_TRUE(d.SaveScreenshot(settings_window::Shot("maintenance_garbled_rollers_m57")));
+                }
+                if (okOffered) d.Click(IDOK);
+                if (d.IsOpen()) {
+                    EXPECT_TRUE(d.Click(IDCANCEL));
+                }
+            },
+            [&] { scanner->Faults().ReplaceReplyOnPage(kVendorRead, row.page, row.reply, 1); });
+        EXPECT_FALSE(okOffered);
+        EXPECT_EQ(adjust_window::Count(wire, kVendorWrite, kRollerWritePage), 0);
+        EXPECT_EQ(settings_window::Writes(wire, kSoundPage), std::vector<Bytes>{});
+        EXPECT_EQ(settings_window::Writes(wire, 0x9E), std::vector<Bytes>{});  // the feed assist write
+        EXPECT_EQ(Stored(row.block), held);
+    }
+}
+
 TEST_F(SettingsCaution, TheRollerFieldsKeepTheirTextsAfterTheMaintenanceDialog) {
     Forget();
     PowerOn(37, {{"rollers", Rollers(100000, 200000, 300000)}, {"counters", Be32s({1000, 0, 5, 6, 7})}});

@@ -154,6 +154,58 @@ TEST_F(SettingsDefaults, SetDefaultOpensNothingWhenTheSleepTimersCannotBeRead) {
     ExpectLeftClean(static_cast<int>(kPollRestartAfterRefreshMs));
 }
 
+// A read of the capability page that failed as the program connected says
+// nothing of the sleep page's layout or of the power-off timer: the button
+// reads the page again, reserved, before the timers, so that the dialog
+// shows the power-off row of a scanner that keeps one (code 41 keeps both
+// timers: four bytes) and reads the timers back in that layout.
+TEST_F(SettingsDefaults, SetDefaultReadsAgainACapabilityPageTheConnectionMissed) {
+    constexpr BYTE kCapabilityRead = 0x28;
+    constexpr BYTE kCapabilityPage = 0x93;
+    const Bytes capabilityCdb = {kCapabilityRead, 0x00, kCapabilityPage, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x00};
+    const Bytes sleepRead = {kVendorRead, 0x00, kSleepPage, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00};
+    const Bytes restore = {kVendorWrite, 0x00, kInitializePage, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x01};
+    ASSERT_NO_FATAL_FAILURE(Attach(41));
+    scanner->Faults().CheckConditionOnPage(kCapabilityRead, kCapabilityPage, kHardwareFault, 1);
+    // Code 41 is a partner's product, found under every brand's lists.
+    prepare = [](CHarrowfeldDlg& dlg) { dlg.m_settings.OEM = 1; };
+    bool powerOffShown = false;
+    std::string powerOff;
+    ClickButton(IDC_BUTTON_RESET_DEF, [&](DialogTester& d) {
+        ASSERT_NE(dynamic_cast<CUDlgSetDefault*>(&d.Window()), nullptr);
+        powerOffShown = d.Visible(static_cast<int>(IDC_DEFAULT_POWER_OFF));
+        powerOff = d.Text(static_cast<int>(IDC_DEFAULT_POWER_OFF));
+        EXPECT_TRUE(d.Click(static_cast<int>(IDC_DEFAULT_BUTTON_GO)));
+        EXPECT_EQ(d.Text(static_cast<int>(IDC_DEFAULT_STATIC_MESSAGE)), "Finished setting default.");
+        EXPECT_TRUE(d.SaveScreenshot((TestOutputDir() / "settings_set_default_capability_again_m41.png").string()));
+        EXPECT_TRUE(d.Click(IDCANCEL));
+    });
+    EXPECT_TRUE(powerOffShown);
+    EXPECT_EQ(powerOff, "30min.");
+    std::vector<Bytes> sleepReads;
+    std::vector<Bytes> restores;
+    int capabilityReads = 0;
+    for (std::size_t i = 0; i < wire.size(); ++i) {
+        const Bytes& cdb = wire[i].cdb;
+        if (cdb == capabilityCdb) {
+            ++capabilityReads;
+            ASSERT_GT(i, 0u);
+            EXPECT_EQ(wire[i - 1].cdb.at(0), kReserveUnit) << "the page is read again reserved";
+        }
+        if (cdb.size() > 2 && cdb[0] == kVendorRead && cdb[2] == kSleepPage) sleepReads.push_back(cdb);
+        if (cdb.size() > 2 && cdb[0] == kVendorWrite && cdb[2] == kInitializePage) {
+            Bytes whole = cdb;
+            whole.insert(whole.end(), wire[i].dataOut.begin(), wire[i].dataOut.end());
+            restores.push_back(whole);
+        }
+    }
+    EXPECT_EQ(capabilityReads, 1);
+    // At the button, and read back after the defaults.
+    EXPECT_EQ(sleepReads, (std::vector<Bytes>{sleepRead, sleepRead}));
+    EXPECT_EQ(restores, std::vector<Bytes>{restore});
+    ExpectLeftClean(static_cast<int>(kPollRestartAtOnceMs));
+}
+
 // ---------------------------------------------------------- Factory reset
 
 TEST_F(SettingsDefaults, FactoryResetSendsNothingUntilEveryQuestionIsAnsweredYes) {

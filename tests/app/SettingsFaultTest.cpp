@@ -97,6 +97,37 @@ TEST_F(SettingsFault, PaperAndBuzzerAtTheTopOfTheirRangeAreShown) {
     }
 }
 
+// Compatible Mode on a garbled reply: a device class without a list of
+// models, or a model its class does not list, is a bad reply. No dialog
+// opens and nothing is written over the model the scanner answers as.
+TEST_F(SettingsFault, CompatibleModeOutOfRangeOpensNoDialogAndWritesNothing) {
+    constexpr BYTE kCompatiblePage = 0xA2;
+    struct Case {
+        int model;
+        Bytes garbled;  // device class, model answered as
+    };
+    const Case cases[] = {
+        {12, {0xFF, 0xFF}},  // all 0xFF: neither is a value of the page
+        {12, {16, 0xFF}},
+        {12, {16, 17}},      // class 16 lists 5, 9 and 16
+        {14, {17, 5}},       // class 17 lists 2, 6, 16 and 17
+        {12, {18, 0}},       // class 18 lists 3, 7, 16, 17 and 18
+        {14, {19, 18}},      // a class with no list
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("model " + std::to_string(c.model) + " class " + std::to_string(c.garbled[0]) + " answered as " +
+                     std::to_string(c.garbled[1]));
+        Forget();
+        PowerOn(c.model);
+        const Bytes held = Stored("compatible");
+        messages->Expect("outside the values it can hold", IDOK);
+        ClickButton(IDC_BUTTON_CPMPATIBLE_MODE, nullptr,
+                    [&] { scanner->Faults().ReplaceReplyOnPage(kVendorRead, kCompatiblePage, c.garbled, 1); });
+        EXPECT_EQ(Writes(wire, kCompatiblePage), std::vector<Bytes>{});
+        EXPECT_EQ(Stored("compatible"), held);
+    }
+}
+
 // The reservations taken before each write of the page, since the write
 // before it.
 std::vector<int> ReservesBeforeWrites(const Wire& wire, BYTE page) {

@@ -341,6 +341,74 @@ TEST_F(SettingsUsbId, SetAfterAFailedIdentifierReadNeverWritesOverAnUnseenIdenti
     }
 }
 
+// The failed identifier read gave the reservation back: Set reserves again
+// before its maintenance mode, its second read and its write, and holds the
+// scanner until the write is read back. Codes 67-85 enter no maintenance
+// mode. Nothing of Set goes out unreserved, whatever the second read finds.
+TEST_F(SettingsUsbId, SetAfterAFailedIdentifierReadSendsNothingUnreserved) {
+    constexpr BYTE kUsbIdRead = 0x92;
+    constexpr BYTE kUsbIdWrite = 0x93;
+    const Bytes modeCdb = {kVendorWrite, 0x00, 0x45, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x05, 0x00};
+    const Bytes writeCdb = {kVendorWrite, 0x00, kUsbIdWrite, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00};
+    struct Case {
+        int model;
+        const char* stored;
+        int failedReads;
+        std::vector<Bytes> modeWrites;  // whole, from Set on
+        bool written;
+    };
+    const Case cases[] = {
+        {62, "0000000000000000", 1, {modeCdb}, true},
+        {62, "SERIAL0000000001", 1, {modeCdb}, false},
+        {62, "SERIAL0000000001", 2, {modeCdb}, false},
+        {84, "0000000000000000", 1, {}, true},
+        {84, "SERIAL0000000001", 2, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.model) + " " + c.stored + " " + std::to_string(c.failedReads));
+        WriteDorvik("Factory=K\n");
+        Forget();
+        PowerOn(c.model, {{"usbid", Text16(c.stored)}});
+        messages->AllowAny(IDOK);
+        std::vector<Bytes> unreserved;
+        std::size_t fromSet = 0;
+        ClickButton(
+            IDC_BUTTON_SETSHIP,
+            [&](DialogTester& d) {
+                EXPECT_EQ(d.Title(), "USB ID");
+                const std::size_t before = scanner->UnreservedCount();
+                fromSet = WireLog::Get().Commands().size();
+                EXPECT_TRUE(d.Click(Id(IDC_SERIALNO_BUTTON_GO)));
+                const std::size_t sent = scanner->UnreservedCount() - before;
+                const auto kept = scanner->UnreservedCommands();
+                unreserved.assign(kept.end() - static_cast<std::ptrdiff_t>(std::min(sent, kept.size())), kept.end());
+                if (c.model == 84 && c.written) {
+                    EXPECT_TRUE(d.SaveScreenshot(settings_window::Shot("usb_id_reserved_again_m84")));
+                }
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            },
+            [&] { scanner->Faults().CheckConditionOnPage(kVendorRead, kUsbIdRead, kHardwareFault, c.failedReads); });
+        EXPECT_EQ(unreserved, std::vector<Bytes>{});
+        const Wire atSet(wire.begin() + static_cast<std::ptrdiff_t>(std::min(fromSet, wire.size())), wire.end());
+        EXPECT_EQ(settings_window::WritesWhole(atSet, 0x45), c.modeWrites);
+        const auto writes = settings_window::WritesWhole(atSet, kUsbIdWrite);
+        if (!c.written) {
+            EXPECT_TRUE(writes.empty());
+            EXPECT_EQ(Stored("usbid"), Text16(c.stored));
+            continue;
+        }
+        ASSERT_EQ(writes.size(), 1u);
+        const Bytes& whole = writes[0];
+        ASSERT_EQ(whole.size(), writeCdb.size() + 16);
+        EXPECT_EQ(Bytes(whole.begin(), whole.begin() + 10), writeCdb);
+        // The prefix, fourteen digits of the local time, one blank.
+        EXPECT_EQ(whole[10], 'K');
+        for (std::size_t i = 11; i < 25; ++i) EXPECT_TRUE(whole[i] >= '0' && whole[i] <= '9') << i;
+        EXPECT_EQ(whole[25], ' ');
+        EXPECT_EQ(Stored("usbid"), Bytes(whole.begin() + 10, whole.end()));
+    }
+}
+
 // On a scanner that does not restart (code 57) the next run of the program
 // finds what the sequence left and the dialog showed.
 TEST_F(SettingsShipmentKept, TheNextRunReadsBackWhatTheSequenceShowed) {

@@ -134,6 +134,91 @@ TEST_F(SettingsSleep, AFailedReadShowsNoDialogAndWritesNothing) {
     EXPECT_EQ(Stored("sleep"), (Bytes{0, 30, 0x00, 45}));
 }
 
+// A read of the capability page that failed as the program connected says
+// nothing of the sleep page's layout (its support flags): the button reads
+// the page again, reserved, before the timers; the timers then travel in
+// the scanner's own layout, four bytes with a power-off or standby timer,
+// two without. When the page fails again nothing is read or written.
+class SleepAfterAFailedConnectionRead : public SettingsWindow {
+protected:
+    void AfterClick(DialogTester&) override {
+        const std::size_t sent = scanner->UnreservedCount() - unreservedAtClick;
+        const auto kept = scanner->UnreservedCommands();
+        unreservedSent.assign(kept.end() - static_cast<std::ptrdiff_t>(std::min(sent, kept.size())), kept.end());
+    }
+    std::size_t unreservedAtClick = 0;
+    std::vector<Bytes> unreservedSent;
+};
+
+TEST_F(SleepAfterAFailedConnectionRead, TheCapabilityPageIsReadAgainReservedBeforeTheTimers) {
+    constexpr BYTE kCapabilityRead = 0x28;
+    constexpr BYTE kCapabilityPage = 0x93;
+    constexpr BYTE kReserveUnit = 0x16;
+    const Bytes capabilityCdb = {kCapabilityRead, 0x00, kCapabilityPage, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x00};
+    struct Case {
+        int model;
+        int failedAgain;     // reads of the page failing after the connection's
+        Bytes sleepRead;     // the sleep page's command block
+        Bytes written;       // OK's write whole: command block, then data (none: no dialog)
+    };
+    const Bytes read4 = {kVendorRead, 0x00, kSleepReadPage, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00};
+    const Bytes read2 = {kVendorRead, 0x00, kSleepReadPage, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00};
+    const Case cases[] = {
+        // Power-off and standby timers: sleep 30, power-off 45 go back as held.
+        {41, 0, read4, {kVendorWrite, 0x00, kSleepWritePage, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0, 30, 0, 45}},
+        // Neither: the sleep timer alone.
+        {12, 0, read2, {kVendorWrite, 0x00, kSleepWritePage, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0, 30}},
+        {41, 1, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("model " + std::to_string(c.model) + " failing again " + std::to_string(c.failedAgain));
+        Forget();
+        PowerOn(c.model, {{"sleep", {0, 30, 0x00, 45}}});
+        // The connection's read of the page fails.
+        scanner->Faults().CheckConditionOnPage(kCapabilityRead, kCapabilityPage, kHardwareFault, 1);
+        messages->AllowAny(IDOK);
+        bool opened = false;
+        ClickButton(
+            IDC_BUTTON_SETSLEEP,
+            c.written.empty() ? DialogTester::Script()
+                              : [&](DialogTester& t) {
+                                    opened = true;
+                                    EXPECT_TRUE(t.Click(IDOK));
+                                },
+            [&] {
+                if (c.failedAgain > 0)
+                    scanner->Faults().CheckConditionOnPage(kCapabilityRead, kCapabilityPage, kHardwareFault,
+                                                           c.failedAgain);
+                unreservedAtClick = scanner->UnreservedCount();
+            },
+            // Code 41 is a partner's product, found under every brand's lists.
+            [](CHarrowfeldDlg& dlg) { dlg.m_settings.OEM = 1; });
+        EXPECT_EQ(opened, !c.written.empty());
+        // The page is read again once, right after a reservation, and
+        // nothing of the button goes out unreserved but the sleep read the
+        // button always makes so.
+        std::vector<Bytes> beforeCapability;
+        int capabilityReads = 0;
+        for (const WireCommand& w : wire) {
+            if (w.cdb == capabilityCdb) {
+                ++capabilityReads;
+                ASSERT_FALSE(beforeCapability.empty());
+                EXPECT_EQ(beforeCapability.back()[0], kReserveUnit);
+            }
+            beforeCapability.push_back(w.cdb);
+        }
+        EXPECT_EQ(capabilityReads, 1);
+        if (c.written.empty()) {
+            EXPECT_EQ(WritesWhole(wire, kSleepWritePage), std::vector<Bytes>{});
+            EXPECT_EQ(Stored("sleep"), (Bytes{0, 30, 0x00, 45}));
+            continue;
+        }
+        EXPECT_EQ(unreservedSent, std::vector<Bytes>{c.sleepRead});
+        EXPECT_EQ(WritesWhole(wire, kSleepWritePage), std::vector<Bytes>{c.written});
+        EXPECT_EQ(Stored("sleep"), (Bytes{0, 30, 0x00, 45}));
+    }
+}
+
 // No built-in profile identifies as one of the standby models of the compact
 // dialog (codes 21, 23, 32): one of code 22's family that answers as code 21,
 // with the long power-off times or without.

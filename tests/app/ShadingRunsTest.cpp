@@ -647,6 +647,59 @@ TEST_F(ShadingRuns, SourceCommandsThatFail) {
     }
 }
 
+// A source read outside 0 and 1 (a reply garbled on the way) is a bad
+// reply, not the source to put back: "Failed to adjust!", no run, and
+// nothing written over the source the scanner holds. Codes 62-66 ask for
+// the resolutions first.
+TEST_F(ShadingRuns, ASourceReadOutsideItsRangeIsNeitherSwitchedNorPutBack) {
+    struct Case {
+        UINT button;
+        int model;
+        bool chooser;
+        Bytes reply;
+    };
+    const Case cases[] = {
+        {IDC_BUTTON_SHADING, 12, false, {0xFF, 0xFF}},
+        {IDC_BUTTON_SHADING, 37, false, {0x02, 0x00}},
+        {IDC_BUTTON_SHADING, 62, true, {0xFF, 0xFF}},
+        {IDC_BUTTON_EASY_SHADING, 37, false, {0xFF, 0xFF}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("button " + std::to_string(c.button) + " model " + std::to_string(c.model) + " source " +
+                     std::to_string(c.reply[0]));
+        Attach(c.model);
+        messages->Expect(kFailed, IDOK);
+        Run(
+            [&](CHarrowfeldDlg& dlg, DialogTester& t) {
+                ASSERT_EQ(dlg.m_scanner.valid, 1);
+                t.Pump();
+                if (c.chooser) {
+                    DialogTester::OnNextModal([](DialogTester& d) {
+                        ASSERT_NE(dynamic_cast<CUDlgShadingResol*>(&d.Window()), nullptr);
+                        EXPECT_TRUE(d.Click(IDOK));
+                    });
+                }
+                scanner->Faults().ReplaceReplyOnPage(kVendorRead, kShadingSourcePage, c.reply, 1);
+                WireLog::Get().Clear();
+                // No run is scripted: one that started would be cancelled at
+                // once, and what it left behind is what the rows hold.
+                Click(dlg, c.button);
+                EXPECT_EQ(DialogTester::PendingScripts(), 0);
+                pollAfter = t.IsTimerSet(kPollTimerId) ? static_cast<int>(t.TimerInterval(kPollTimerId)) : -1;
+                reservedAfter = dlg.m_bReserved;
+                wire = WireLog::Get().Commands();
+                Close(t);
+            },
+            [&](CHarrowfeldDlg& dlg) {
+                if (partner) dlg.m_settings.OEM = 1;
+            });
+        scanner->Faults().Clear();
+        EXPECT_EQ(SourceWrites(wire), Bytes{});
+        EXPECT_EQ(SourceNow(), 1);
+        ExpectLeftClean();
+    }
+}
+
 // ------------------------------------------------------------- Simple Shading
 
 struct SimpleCase {

@@ -17,6 +17,9 @@ BOOL CFeedAssistSetting::Read(BOOL quiet) {
     const BYTE target = m_pInfo->targetId;
     BYTE feedAssistRead = 0;
     if (!GetFeedAssistMode(host, target, &feedAssistRead, quiet ? 1 : 0)) return 0;
+    // The switch is 0 or 1: any other byte is a bad reply, neither shown
+    // nor written back.
+    if (feedAssistRead > 1) return 0;
     feedAssist = feedAssistRead;
     return 1;
 }

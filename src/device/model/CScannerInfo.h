@@ -214,6 +214,10 @@ public:
     void Open(BOOL useSavedChoice, int brandKindFilter, int includeSpecialFilter, int noSaveFilter,
               int interfaceFilterValue, BOOL noDialog);
     BOOL ReadCapabilities();
+    // The capability page alone, read again where identification did not
+    // get it (a failed read is reported unless `quiet`): 1 when it came
+    // whole and was taken.
+    BOOL ReadCapabilityPage(BOOL quiet = FALSE);
     void LoadSupportInfo();
     void ReadPowerOffTime();
     BOOL ReadUsbId(char* buffer17, BOOL silent);
@@ -249,6 +253,9 @@ public:
     // and the memory sizes are the simulated ones. A page shorter than 32
     // bytes leaves every field as it was and gives FALSE.
     BOOL ApplyCapabilityPage(std::span<const BYTE> page, const SimulatedMemory* simulated);
+    // The page as the last read delivered it (`page` holds 32 bytes), with
+    // the simulated memory when simulating: 0 when it came short.
+    BOOL TakeCapabilityPage(const BYTE* page);
 
     // Simulation: every capability flag from the debug file's keys, in the
     // order of the capability table.

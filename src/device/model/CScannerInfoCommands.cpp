@@ -171,16 +171,7 @@ BOOL CScannerInfo::ReadCapabilities() {
 
     BYTE page[kCapabilityPageLength] = {};
     if (CmdReadConfigPage(0, 0, page) != 0) return 0;
-    const std::span<const BYTE> received = Received(page, kCapabilityPageLength);
-    if (received.size() < kCapabilityPageLength) return 0;
-
-    SimulatedMemory simulated{};
-    if (IsSimulation()) {
-        int front = 0, back = 0;
-        LoadDummyMemorySizes(&front, &back);
-        simulated = {static_cast<WORD>(front), static_cast<WORD>(back)};
-    }
-    capabilityPageRead = ApplyCapabilityPage(received, IsSimulation() ? &simulated : nullptr);
+    if (!TakeCapabilityPage(page)) return 0;
 
     if (kCapabilitiesReadTwice.Contains(modelCode)) {
         BYTE capabilities[CAPABILITIES_LEN] = {};
@@ -195,6 +186,26 @@ BOOL CScannerInfo::ReadCapabilities() {
     if (IsSimulation()) LoadSupportInfo();
     ReadPowerOffTime();
     return 1;
+}
+
+BOOL CScannerInfo::TakeCapabilityPage(const BYTE* page) {
+    const std::span<const BYTE> received = Received(page, kCapabilityPageLength);
+    if (received.size() < kCapabilityPageLength) return 0;
+    SimulatedMemory simulated{};
+    if (IsSimulation()) {
+        int front = 0, back = 0;
+        LoadDummyMemorySizes(&front, &back);
+        simulated = {static_cast<WORD>(front), static_cast<WORD>(back)};
+    }
+    capabilityPageRead = ApplyCapabilityPage(received, IsSimulation() ? &simulated : nullptr);
+    return 1;
+}
+
+BOOL CScannerInfo::ReadCapabilityPage(BOOL quiet) {
+    BYTE page[kCapabilityPageLength] = {};
+    const DWORD status = CmdReadConfigPage(hostAdapterId, targetId, page);
+    if (!ReadSucceeded(status, kCapabilityPageLength, FailureStyle::Quiet, quiet ? 1 : 0)) return 0;
+    return TakeCapabilityPage(page) && capabilityPageRead ? 1 : 0;
 }
 
 void CScannerInfo::LoadSupportInfo() {

@@ -44,6 +44,14 @@ const CDlgCompatibleMode::Emulation* CDlgCompatibleMode::TableFor(BYTE deviceCla
     }
 }
 
+bool CDlgCompatibleMode::Lists(BYTE deviceClass, BYTE compatible) {
+    const Emulation* table = TableFor(deviceClass);
+    if (table == nullptr) return false;
+    for (int i = 0; i < kMaxRows && table[i].id != 0; ++i)
+        if (table[i].id == compatible) return true;
+    return false;
+}
+
 void CDlgCompatibleMode::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
     DDX_Control(dx, static_cast<int>(IDC_COMBO_COMPATIBLE), m_combo);

@@ -21,6 +21,9 @@ public:
     static constexpr int kMaxRows = 5;
     // The list a device class offers; nullptr for a class that offers none.
     static const Emulation* TableFor(BYTE deviceClass);
+    // The device class offers a list and it names the model: the only
+    // values the page can hold.
+    static bool Lists(BYTE deviceClass, BYTE compatible);
 
     CScannerInfo* m_pScanner = nullptr;
     BOOL m_bServiceMode = FALSE;

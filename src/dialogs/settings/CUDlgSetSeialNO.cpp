@@ -94,7 +94,6 @@ void CUDlgSetSeialNO::TakeUsbId(const char* usbId) {
 void CUDlgSetSeialNO::OnButtonGo() {
     UpdateData(TRUE);
     if (!m_pScanner) return;
-    m_pScanner->EnterMaintenanceMode();
     const std::string usbId = MakeUsbId(m_strPrefix, m_clock ? m_clock() : std::time(nullptr));
     // A prefix the identifier cannot carry is refused before anything is
     // sent: the scanner keeps what it holds.
@@ -102,46 +101,44 @@ void CUDlgSetSeialNO::OnButtonGo() {
         AfxMessageBox(AppIni().LoadStringEX(IDS_USBID_NOT_WRITABLE), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    // An identifier not read at opening is not "not set": one the scanner
-    // holds is shown before anything may replace it.
-    if (!m_usbIdRead) {
-        char held[kUsbIdLength + 1] = {};
-        if (!m_pScanner->ReadUsbId(held, FALSE)) {
-            AfxMessageBox(AppIni().LoadStringEX(IDS_USBID_NOT_READ), MB_OK | MB_ICONEXCLAMATION);
-            return;
-        }
-        m_usbIdRead = true;
-        if (IsUsbIdSet(held)) {
-            TakeUsbId(held);
-            UpdateData(FALSE);
-            AfxMessageBox(AppIni().LoadStringEX(IDS_USBID_HELD), MB_OK | MB_ICONEXCLAMATION);
-            return;
-        }
-    }
-    char text[kUsbIdLength + 1] = {};
-    std::memcpy(text, usbId.data(), usbId.size());
-
+    // A read that failed at opening gave the reservation back: everything
+    // Set sends, the second read included, goes out reserved again.
     if (m_bReserved == 0) {
         if (!ReserveScanner(m_pScanner)) return;
         m_bReserved = 1;
     }
-    const BOOL written = m_pScanner->WriteUsbId(text);
+    const UINT message = SetUsbIdReserved(usbId);
+    // The scanner is free again before the technician is told anything.
     Release();
-    if (written) {
-        char readBack[kUsbIdLength + 1] = {};
-        if (m_pScanner->ReadUsbId(readBack, FALSE)) {
-            m_strUsbId = readBack;
-            // The write counts only when the scanner holds what was sent
-            // (it pads a shorter identifier with blanks).
-            if (TrimmedRight(m_strUsbId) == usbId) {
-                GetDlgItem(static_cast<int>(IDC_SERIALNO_BUTTON_GO))->EnableWindow(FALSE);
-                GotoDlgCtrl(GetDlgItem(IDCANCEL));
-            } else {
-                AfxMessageBox(AppIni().LoadStringEX(IDS_USBID_NOT_KEPT), MB_OK | MB_ICONEXCLAMATION);
-            }
+    UpdateData(FALSE);
+    if (message != 0) AfxMessageBox(AppIni().LoadStringEX(message), MB_OK | MB_ICONEXCLAMATION);
+}
+
+UINT CUDlgSetSeialNO::SetUsbIdReserved(const std::string& usbId) {
+    m_pScanner->EnterMaintenanceMode();
+    // An identifier not read at opening is not "not set": one the scanner
+    // holds is shown before anything may replace it.
+    if (!m_usbIdRead) {
+        char held[kUsbIdLength + 1] = {};
+        if (!m_pScanner->ReadUsbId(held, FALSE)) return IDS_USBID_NOT_READ;
+        m_usbIdRead = true;
+        if (IsUsbIdSet(held)) {
+            TakeUsbId(held);
+            return IDS_USBID_HELD;
         }
     }
-    UpdateData(FALSE);
+    char text[kUsbIdLength + 1] = {};
+    std::memcpy(text, usbId.data(), usbId.size());
+    if (!m_pScanner->WriteUsbId(text)) return 0;
+    char readBack[kUsbIdLength + 1] = {};
+    if (!m_pScanner->ReadUsbId(readBack, FALSE)) return 0;
+    m_strUsbId = readBack;
+    // The write counts only when the scanner holds what was sent (it pads
+    // a shorter identifier with blanks).
+    if (TrimmedRight(m_strUsbId) != usbId) return IDS_USBID_NOT_KEPT;
+    GetDlgItem(static_cast<int>(IDC_SERIALNO_BUTTON_GO))->EnableWindow(FALSE);
+    GotoDlgCtrl(GetDlgItem(IDCANCEL));
+    return 0;
 }
 
 void CUDlgSetSeialNO::OnOK() { Release(); }

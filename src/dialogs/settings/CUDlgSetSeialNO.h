@@ -45,6 +45,11 @@ protected:
 
 private:
     void OnButtonGo();
+    // Set's work on the reserved scanner: the second read when the first
+    // failed, the write and its read-back. A failed command has given the
+    // reservation back; Release then only ends the dialog's view of it.
+    // The dialog's own message to show once the scanner is free (0: none).
+    UINT SetUsbIdReserved(const std::string& usbId);
     void ShowUsbId();
     // An identifier read from the scanner into the edit, with Set offered
     // over a set one only when the opener gave a prefix.

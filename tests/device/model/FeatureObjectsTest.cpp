@@ -410,11 +410,18 @@ TEST_F(FeatureObjects, SettingsObjectsFollowTheirCapability) {
     ASSERT_TRUE(OpenProfile(57, info));  // feed assist, LCD contrast and brightness
     CFeedAssistSetting feedAssist;
     ASSERT_EQ(feedAssist.Attach(&info, TRUE), 1);
-    feedAssist.feedAssist = 2;
+    feedAssist.feedAssist = 1;
     ASSERT_EQ(feedAssist.Write(), 1);
     feedAssist.feedAssist = 0;
     ASSERT_EQ(feedAssist.Read(), 1);
-    EXPECT_EQ(feedAssist.feedAssist, 2);
+    EXPECT_EQ(feedAssist.feedAssist, 1);
+    // The switch is 0 or 1: a scanner holding another byte answers a bad
+    // reply, which is neither taken nor kept.
+    feedAssist.feedAssist = 2;
+    ASSERT_EQ(feedAssist.Write(), 1);
+    feedAssist.feedAssist = 0;
+    EXPECT_EQ(feedAssist.Read(), 0);
+    EXPECT_EQ(feedAssist.feedAssist, 0);
     CLcdSetting lcd;
     ASSERT_EQ(lcd.Attach(&info, TRUE), 1);
     lcd.contrast = 3;

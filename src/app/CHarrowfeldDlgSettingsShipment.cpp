@@ -26,7 +26,9 @@ void CHarrowfeldDlg::OnButtonSetShip() {
     timers.powerOffEnabled = 1;
     timers.powerOffMinutes = 30;
     const int code = m_scanner.modelCode;
-    if (code != 33 && code != 34 && !timers.Read()) {
+    // The sequence keeps the timers in the layout the capability page gives:
+    // one the connection could not read is read again first.
+    if (code != 33 && code != 34 && (!CapabilityPageKnown() || !timers.Read())) {
         RefreshScannerStatus(0);
         poll.RestartWith(kPollRestartAfterRefreshMs);
         return;

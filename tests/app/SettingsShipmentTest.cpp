@@ -272,6 +272,70 @@ TEST_F(SettingsShipmentKept, AnUnreadPaperSizeIsReadAgainOrNothingIsWritten) {
     }
 }
 
+// A capability read that failed as the program connected says nothing of
+// the sleep page's layout or of the power-off timer that the sequence keeps:
+// the button reads the page again, reserved, before the timers, and the
+// dialog shows the power-off timer of a scanner that keeps one (code 41:
+// both timers, four bytes). When it fails again nothing opens.
+TEST_F(SettingsShipmentKept, ACapabilityPageTheConnectionMissedIsReadAgainBeforeTheTimers) {
+    constexpr BYTE kCapabilityRead = 0x28;
+    constexpr BYTE kCapabilityPage = 0x93;
+    constexpr BYTE kReserveUnit = 0x16;
+    constexpr BYTE kSleepPage = 0x9E;  // read; written as 0x9F
+    const Bytes capabilityCdb = {kCapabilityRead, 0x00, kCapabilityPage, 0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x00};
+    const Bytes sleepRead = {kVendorRead, 0x00, kSleepPage, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00};
+    struct Case {
+        const char* name;
+        int failures;  // of the capability read, from the connection on
+        bool opens;
+    };
+    for (const Case& c : {Case{"read again", 1, true}, Case{"failing again", 2, false}}) {
+        SCOPED_TRACE(c.name);
+        Forget();
+        PowerOn(41);
+        scanner->Faults().CheckConditionOnPage(kCapabilityRead, kCapabilityPage, kHardwareFault, c.failures);
+        messages->AllowAny(IDOK);
+        bool opened = false;
+        std::string powerOff;
+        ClickButton(
+            IDC_BUTTON_SETSHIP,
+            c.opens ? DialogTester::Script([&](DialogTester& d) {
+                opened = true;
+                d.Pump();
+                powerOff = d.Text(Id(IDC_SHIP_POWER_OFF));
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            })
+                    : DialogTester::Script(nullptr),
+            nullptr,
+            // Code 41 is a partner's product, found under every brand's lists.
+            [](CHarrowfeldDlg& dlg) {
+                dlg.m_settings.OEM = 1;
+                dlg.m_bFactorySwitch = 1;
+            });
+        EXPECT_EQ(opened, c.opens);
+        int capabilityReads = 0;
+        std::vector<Bytes> sleepReads;
+        for (std::size_t i = 0; i < wire.size(); ++i) {
+            const Bytes& cdb = wire[i].cdb;
+            if (cdb == capabilityCdb) {
+                ++capabilityReads;
+                ASSERT_GT(i, 0u);
+                EXPECT_EQ(wire[i - 1].cdb.at(0), kReserveUnit) << "the page is read again reserved";
+            }
+            if (cdb.size() > 2 && cdb[0] == kVendorRead && cdb[2] == kSleepPage) sleepReads.push_back(cdb);
+            EXPECT_FALSE(cdb.size() > 2 && cdb[0] == kVendorWrite && cdb[2] != 0x45) << "a write at opening";
+        }
+        EXPECT_EQ(capabilityReads, 1);
+        if (c.opens) {
+            EXPECT_EQ(powerOff, "30min.");
+            // At the button and at the dialog's opening, each in the four-byte layout.
+            EXPECT_EQ(sleepReads, (std::vector<Bytes>{sleepRead, sleepRead}));
+        } else {
+            EXPECT_TRUE(sleepReads.empty());
+        }
+    }
+}
+
 // The identifier read that failed when the dialog opened does not mean "not
 // set": Set reads it again first. A scanner that holds one keeps it and
 // shows it; one that holds none gets the new identifier; when the read fails

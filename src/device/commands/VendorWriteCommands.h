@@ -31,6 +31,9 @@ int SetDoubleFeedSettings3Ex(BYTE host, BYTE target, BYTE modelCode, BYTE qualif
 int SetDoubleFeedSettings5(BYTE host, BYTE target, const BYTE* settings5);
 // 0x48, 2 bytes: {setting, flag}.
 int SetDoubleFeedSetting1(BYTE host, BYTE target, BYTE setting, BYTE flag);
+// 0x48, the caller's page of `length` bytes (at most 6) unchanged, the
+// caller's qualifier.
+int WriteDoubleFeedSettingsPage(BYTE host, BYTE target, BYTE qualifier, const BYTE* page6, DWORD length);
 
 // ---- Sensor writes [-] ----
 // 0x4A, 2 bytes: (first ? 1 : 0) | (second ? 2 : 0).

@@ -153,6 +153,8 @@ TEST_F(RwShortReplies, SensorLevelAndProfilePages) {
          [](O& o, int) { return GetDoubleFeedSettings5(0, 0, o.Take(5)); }},
         {"GetDoubleFeedSetting1", S::Reported, 2,
          [](O& o, int) { return GetDoubleFeedSetting1(0, 0, o.Take(), o.Take()); }},
+        {"ReadDoubleFeedSettingsPage (every byte)", S::Reported, 6,
+         [](O& o, int) { return ReadDoubleFeedSettingsPage(0, 0, true, 0, o.Take(6), 6); }},
         {"GetDoubleFeedLevels3", S::Reported, 6, [](O& o, int) {
              return GetDoubleFeedLevels3(0, 0, o.Take<WORD>(), o.Take<WORD>(), o.Take<WORD>());
          }},

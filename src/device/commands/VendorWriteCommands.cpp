@@ -231,6 +231,10 @@ int SetBuzzer(BYTE host, BYTE target, BYTE setting) {
     return SendPair(0xA1, host, target, Tur::Yes, End::No, setting, 0);
 }
 
+int SetBuzzerPage(BYTE host, BYTE target, BYTE setting, BYTE second) {
+    return SendPair(0xA1, host, target, Tur::Yes, End::No, setting, second);
+}
+
 int SetCompatibleMode(BYTE host, BYTE target, BYTE modelCode) {
     return SendPair(0xA2, host, target, Tur::Yes, End::No, 0, modelCode);
 }

@@ -107,6 +107,8 @@ TEST_F(RwShortReplies, SettingsAndCounterPages) {
              return GetSleepTimers(0, 0, o.Take<int>(), o.Take(), o.Take<int>(), o.Take<WORD>());
          }},
         {"GetBuzzerSetting", S::Reported, 1, [](O& o, int) { return GetBuzzerSetting(0, 0, o.Take()); }},
+        {"GetBuzzerPage (both bytes)", S::Reported, 2,
+         [](O& o, int) { return GetBuzzerPage(0, 0, o.Take(), o.Take()); }},
         {"GetShadingSource", S::Quiet, 1, [](O& o, int q) { return GetShadingSource(0, 0, o.Take(), q); }},
         {"GetPlatenCleaningInfo", S::Silent, 8,
          [](O& o, int) { return GetPlatenCleaningInfo(0, 0, o.Take(8)); }},

@@ -53,8 +53,8 @@ private:
     // read and written.
     struct PageLayout {
         DWORD length;
-        int settings;          // settings 1.. from byte 0
-        int flagByte;          // -1: the page carries no flag
+        int settings;           // settings 1.. from byte 0
+        int flagByte;           // -1: the page carries no flag
         bool maintenanceFirst;  // the read goes after the maintenance mode
         BYTE qualifier;
     };

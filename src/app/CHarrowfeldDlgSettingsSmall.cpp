@@ -92,7 +92,8 @@ void CHarrowfeldDlg::OnButtonSetDetectPapaerSize() {
     if (SetsBuzzerOnly(m_scanner)) {
         const bool volume = CUDlgSetBuzzerSetting::HasVolume(m_scanner);
         BYTE buzzer = 0;
-        if (!GetBuzzerSetting(host, target, &buzzer)) {
+        BYTE buzzerSecond = 0;  // not edited here: written back as held
+        if (!GetBuzzerPage(host, target, &buzzer, &buzzerSecond)) {
             RefreshScannerStatus(0);
             return;
         }
@@ -105,7 +106,7 @@ void CHarrowfeldDlg::OnButtonSetDetectPapaerSize() {
         {
             ScopedHandlerReservation reservation(*this);
             if (!reservation.Held()) return;
-            written = SetBuzzer(host, target, chosen) != 0;
+            written = SetBuzzerPage(host, target, chosen, buzzerSecond) != 0;
             if (written) m_scanner.SetBuzzer(chosen);
         }
         if (!written) RefreshScannerStatus(0);
@@ -114,7 +115,8 @@ void CHarrowfeldDlg::OnButtonSetDetectPapaerSize() {
 
     BYTE paper = 0;
     BYTE buzzer = 0;
-    if (!GetDetectPaperSize(host, target, &paper) || !GetBuzzerSetting(host, target, &buzzer)) {
+    BYTE buzzerSecond = 0;  // not edited here: written back as held
+    if (!GetDetectPaperSize(host, target, &paper) || !GetBuzzerPage(host, target, &buzzer, &buzzerSecond)) {
         RefreshScannerStatus(0);
         return;
     }
@@ -132,7 +134,7 @@ void CHarrowfeldDlg::OnButtonSetDetectPapaerSize() {
         written = SetDetectPaperSize(host, target, paperByte) != 0;
         if (written) {
             m_scanner.SetPaperDetectSize(paperByte);
-            written = SetBuzzer(host, target, buzzerByte) != 0;
+            written = SetBuzzerPage(host, target, buzzerByte, buzzerSecond) != 0;
             if (written) m_scanner.SetBuzzer(buzzerByte);
         }
     }

@@ -38,8 +38,10 @@ protected:
     std::string compatibleText;
 };
 
+// The buzzer page's second byte, which neither dialog edits, goes back as
+// the scanner held it.
 TEST_F(SettingsSmall, PaperModeAndBuzzerWrittenAndReadBackAfterARestart) {
-    PowerOn(33, {{"detectpaper", {0, 0}}, {"buzzer", {1, 0}}});
+    PowerOn(33, {{"detectpaper", {0, 0}}, {"buzzer", {1, 0x5B}}});
     ClickButton(IDC_BUTTON_SET_DETECT_PAPAER_SIZE, [](DialogTester& t) {
         EXPECT_EQ(t.Title(), "Paper Mode / Buzzer Setting");
         EXPECT_TRUE(t.Checked(Id(IDC_RADIO_LETTER)));
@@ -51,7 +53,7 @@ TEST_F(SettingsSmall, PaperModeAndBuzzerWrittenAndReadBackAfterARestart) {
         EXPECT_TRUE(t.Click(IDOK));
     });
     EXPECT_EQ(Writes(wire, kPaperPage), (std::vector<Bytes>{{1, 2}}));
-    EXPECT_EQ(Writes(wire, kBuzzerPage), (std::vector<Bytes>{{0, 0}}));
+    EXPECT_EQ(Writes(wire, kBuzzerPage), (std::vector<Bytes>{{0, 0x5B}}));
 
     PowerOn(33);
     ClickButton(IDC_BUTTON_SET_DETECT_PAPAER_SIZE, [](DialogTester& t) {
@@ -72,7 +74,9 @@ struct BuzzerCase {
     BYTE written;
 };
 
+// The page's second byte goes back as the scanner held it.
 TEST_F(SettingsSmall, BuzzerOnlyModelsShowAndWriteTheBuzzerByte) {
+    constexpr BYTE kHeldSecond = 0x5B;
     const BuzzerCase cases[] = {
         {84, 0, 1, 0, {IDC_RADIO_BUZZER_ON, IDC_RADIO_BUZZER_MIDDLE}, 3},
         // On without a volume: nothing chosen, and OK so counts as on, low.
@@ -112,7 +116,7 @@ TEST_F(SettingsSmall, BuzzerOnlyModelsShowAndWriteTheBuzzerByte) {
     for (const BuzzerCase& c : cases) {
         SCOPED_TRACE("model " + std::to_string(c.model) + " byte " + std::to_string(c.stored));
         Forget();
-        PowerOn(FamilyProfile(c.model), {{"buzzer", {c.stored, 0}}});
+        PowerOn(FamilyProfile(c.model), {{"buzzer", {c.stored, kHeldSecond}}});
         ClickButton(IDC_BUTTON_SET_DETECT_PAPAER_SIZE, [&](DialogTester& t) {
             EXPECT_EQ(t.Title(), "Buzzer Setting");
             EXPECT_EQ(t.Checked(Id(IDC_RADIO_BUZZER_ON)), c.shownOnOff == 0);
@@ -124,7 +128,7 @@ TEST_F(SettingsSmall, BuzzerOnlyModelsShowAndWriteTheBuzzerByte) {
             EXPECT_TRUE(t.Click(IDOK));
         });
         EXPECT_EQ(WritesWhole(wire, kBuzzerPage), (std::vector<Bytes>{{kVendorWrite, 0, kBuzzerPage, 0, 0, 0, 0, 0, 2,
-                                                                       0, c.written, 0}}));
+                                                                       0, c.written, kHeldSecond}}));
         EXPECT_TRUE(Writes(wire, kPaperPage).empty());
 
         // The choice is what the next run of the program finds.

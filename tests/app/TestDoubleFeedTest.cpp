@@ -51,6 +51,8 @@ protected:
         emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
         profile.presetBlocks.push_back({"dfsettings", settings});
         if (layout) profile.capabilityPage[21] = *layout;
+        // A partner's product opens under the partners' lists.
+        WriteDorvik(DriverOf(profile).vendorDescription.empty() ? "" : "OEM=1\n");
         AdjustWindow::Attach(profile);
     }
     // Clicks the button; `dialog` drives the dialog that opens (none
@@ -192,6 +194,66 @@ TEST_P(TestDoubleFeedOpen, OpensTheTestOnTheScannersSettingsAndRunsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, TestDoubleFeedOpen, ::testing::ValuesIn(kOpens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// START writes the page whole: the bytes beside the send levels and the
+// frequency go back as the scanner held them, on every page layout. A
+// frequency byte the list lacks is shown as no choice and goes back
+// unchanged until the technician chooses one.
+struct HeldCase {
+    const char* name;
+    int model;
+    Bytes held;          // the scanner's block; the model's page is its start
+    const char* chosen;  // the frequency item chosen before START; nullptr: none
+    Bytes written;       // START's write, Center typed as 99
+    bool frequencyError;
+};
+
+const HeldCase kHeld[] = {
+    {"m22_three_of_six", 22, {0x20, 0x21, 0x22, 0x23, 0x24, 0x25}, nullptr, {99, 0x21, 0x22, 0x23, 0x24, 0x25}, false},
+    {"m41_three_of_six", 41, {0x20, 0x21, 0x22, 0x23, 0x24, 0x25}, nullptr, {99, 0x21, 0x22, 0x23, 0x24, 0x25}, false},
+    {"m17_three_of_four", 17, {0x20, 0x21, 0x22, 0x23, 0x24, 0x25}, nullptr, {99, 0x21, 0x22, 0x23}, false},
+    // The fixed frequency of the fifth-generation board is byte 3.
+    {"m13_flag_of_six", 13, {0x20, 0x21, 0x22, 0x00, 0x24, 0x25}, nullptr, {99, 0x21, 0x22, 0x00, 0x24, 0x25}, false},
+    {"m57_five_of_six", 57, {0x20, 0x21, 0x22, 0x23, 0x24, 0x25}, nullptr, {99, 0x21, 0x22, 0x23, 0x24, 0x25}, false},
+    {"m12_unlisted_frequency_kept", 12, {0x20, 0x21, 0x22, 0x23, 0x24, 0x25}, nullptr, {99, 0x21}, true},
+    {"m12_unlisted_frequency_chosen", 12, {0x20, 0x21, 0x22, 0x23, 0x24, 0x25}, "230", {99, 0x01}, true},
+    {"m12_listed_frequency", 12, {0x20, 0x00, 0x22, 0x23, 0x24, 0x25}, nullptr, {99, 0x00}, false},
+};
+
+class TestDoubleFeedHeld : public TestDoubleFeed, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(TestDoubleFeedHeld, StartWritesBackTheBytesItDoesNotEdit) {
+    const HeldCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Attach(c.model, c.held));
+    messages->AllowAny(IDOK);
+    const size_t boxesBefore = messages->shown().size();
+    ClickButton([&](DialogTester& d) {
+        auto* test = dynamic_cast<CUDlgDoubleFeedTest2*>(&d.Window());
+        ASSERT_NE(test, nullptr);
+        EXPECT_EQ(d.Text(Id(IDC_EDIT_SENDLEVEL_CENTER)), "32");
+        if (c.frequencyError) {
+            EXPECT_EQ(d.Selection(Id(IDC_COMBO_FREQUENCY)), -1) << "no item stands for the scanner's code";
+        }
+        EXPECT_TRUE(d.Type(Id(IDC_EDIT_SENDLEVEL_CENTER), "99"));
+        if (c.chosen) {
+            EXPECT_TRUE(d.Choose(Id(IDC_COMBO_FREQUENCY), std::string(c.chosen)));
+        }
+        EXPECT_TRUE(d.Click(Id(IDC_BUTTON_START)));
+        EXPECT_EQ(test->m_bRunning, 1);
+        EXPECT_TRUE(d.SaveScreenshot(Shot(std::string("held_") + c.name)));
+        EXPECT_TRUE(d.Click(Id(IDC_BUTTON_STOP)));
+        EXPECT_TRUE(d.Click(IDCANCEL));
+    });
+    EXPECT_EQ(SettingsWrites(), std::vector<Bytes>{c.written});
+    int frequencyBoxes = 0;
+    for (size_t i = boxesBefore; i < messages->shown().size(); ++i)
+        frequencyBoxes += messages->shown()[i].text.find("frequency error") != std::string::npos;
+    EXPECT_EQ(frequencyBoxes > 0, c.frequencyError);
+    ExpectLeftClean();
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, TestDoubleFeedHeld, ::testing::ValuesIn(kHeld),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The dialog cannot read the settings again as it opens (its read fails

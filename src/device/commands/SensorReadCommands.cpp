@@ -302,6 +302,17 @@ int GetDoubleFeedSetting1(BYTE host, BYTE target, BYTE* setting, BYTE* flag) {
     return 1;
 }
 
+int ReadDoubleFeedSettingsPage(BYTE host, BYTE target, bool maintenanceFirst, BYTE qualifier, BYTE* page6,
+                               DWORD length) {
+    BYTE reply[6];
+    length = std::min<DWORD>(length, sizeof(reply));
+    if (!ReadPage(0x47, host, target, maintenanceFirst ? Prefix::Maintenance : Prefix::None, FailureStyle::Reported, 0,
+                  reply, length, length, qualifier))
+        return 0;
+    if (page6 != nullptr) std::memcpy(page6, reply, length);
+    return 1;
+}
+
 int GetDoubleFeedLevels3(BYTE host, BYTE target, WORD* level1, WORD* level2, WORD* level3) {
     BYTE reply[6];
     if (!ReadPage(0x49, host, target, Prefix::Maintenance, FailureStyle::Reported, 0, reply,

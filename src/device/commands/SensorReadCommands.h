@@ -55,6 +55,11 @@ int GetDoubleFeedSettings3Ex(BYTE host, BYTE target, BYTE modelCode, BYTE qualif
 int GetDoubleFeedSettings5(BYTE host, BYTE target, BYTE* settings5);
 // [M] 2 bytes: setting 1 = byte 0, flag = byte 1.
 int GetDoubleFeedSetting1(BYTE host, BYTE target, BYTE* setting, BYTE* flag);
+// The page whole, `length` bytes (at most 6), every byte needed: a page
+// written back must hold what the scanner held in every byte. [M] when
+// `maintenanceFirst`; the caller's qualifier.
+int ReadDoubleFeedSettingsPage(BYTE host, BYTE target, bool maintenanceFirst, BYTE qualifier, BYTE* page6,
+                               DWORD length);
 // [M] 6 bytes: BE16(2), BE16(0), BE16(4).
 int GetDoubleFeedLevels3(BYTE host, BYTE target, WORD* level1, WORD* level2, WORD* level3);
 // [-] 10 bytes: BE16(2), (0), (4), (6), (8).

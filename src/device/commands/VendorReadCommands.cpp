@@ -330,6 +330,14 @@ int GetBuzzerSetting(BYTE host, BYTE target, BYTE* buzzer) {
     return 1;
 }
 
+int GetBuzzerPage(BYTE host, BYTE target, BYTE* buzzer, BYTE* second) {
+    BYTE reply[2];
+    if (!ReadPage(0xA1, host, target, true, FailureStyle::Reported, 0, 2, reply)) return 0;
+    StoreOutput(buzzer, reply[0]);
+    StoreOutput(second, reply[1]);
+    return 1;
+}
+
 int GetShadingSource(BYTE host, BYTE target, BYTE* source, int quiet) {
     BYTE reply[2];
     if (!ReadPage(0xA4, host, target, true, FailureStyle::Quiet, quiet, 1, reply)) return 0;

@@ -107,6 +107,9 @@ int GetSleepTimers(BYTE host, BYTE target, int* sleepEnabled, BYTE* sleepMinutes
                    int* powerOffEnabled, WORD* powerOffMinutes);
 // 0xA1, 2 bytes [Y, R]: 0 off, 1 on, 2 on (small).
 int GetBuzzerSetting(BYTE host, BYTE target, BYTE* buzzer);
+// 0xA1, 2 bytes [Y], both needed: the buzzer byte and the page's second
+// byte, which a buzzer write carries back as the scanner held it.
+int GetBuzzerPage(BYTE host, BYTE target, BYTE* buzzer, BYTE* second);
 // 0xA4, 2 bytes [Y, Q]: 1 = the user shading data is in use.
 // Simulation: [Debug] DummyShadingSource.
 int GetShadingSource(BYTE host, BYTE target, BYTE* source, int quiet);

@@ -115,6 +115,12 @@ int SetDoubleFeedSetting1(BYTE host, BYTE target, BYTE setting, BYTE flag) {
     return SendPair(0x48, host, target, Tur::Yes, End::No, setting, flag);
 }
 
+int WriteDoubleFeedSettingsPage(BYTE host, BYTE target, BYTE qualifier, const BYTE* page6, DWORD length) {
+    TestUnitReadyFirst(host, target);
+    if (page6 == nullptr) return 0;
+    return Send(0x48, host, target, Tur::No, End::No, page6, std::min<DWORD>(length, 6), qualifier);
+}
+
 // ---- Sensor writes ----
 
 int ResetSlipDetectCounters(BYTE host, BYTE target, int first, int second) {
@@ -223,6 +229,10 @@ int StartImprinterCleaning(BYTE host, BYTE target, WORD value) {
 
 int SetBuzzer(BYTE host, BYTE target, BYTE setting) {
     return SendPair(0xA1, host, target, Tur::Yes, End::No, setting, 0);
+}
+
+int SetBuzzerPage(BYTE host, BYTE target, BYTE setting, BYTE second) {
+    return SendPair(0xA1, host, target, Tur::Yes, End::No, setting, second);
 }
 
 int SetCompatibleMode(BYTE host, BYTE target, BYTE modelCode) {

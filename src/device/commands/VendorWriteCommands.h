@@ -31,6 +31,9 @@ int SetDoubleFeedSettings3Ex(BYTE host, BYTE target, BYTE modelCode, BYTE qualif
 int SetDoubleFeedSettings5(BYTE host, BYTE target, const BYTE* settings5);
 // 0x48, 2 bytes: {setting, flag}.
 int SetDoubleFeedSetting1(BYTE host, BYTE target, BYTE setting, BYTE flag);
+// 0x48, the caller's page of `length` bytes (at most 6) unchanged, the
+// caller's qualifier.
+int WriteDoubleFeedSettingsPage(BYTE host, BYTE target, BYTE qualifier, const BYTE* page6, DWORD length);
 
 // ---- Sensor writes [-] ----
 // 0x4A, 2 bytes: (first ? 1 : 0) | (second ? 2 : 0).
@@ -70,6 +73,8 @@ int SetSleepTimers(BYTE host, BYTE target, int sleepEnabled, BYTE sleepMinutes,
                    int powerOffEnabled, WORD powerOffMinutes);
 int StartImprinterCleaning(BYTE host, BYTE target, WORD value);       // 0xA0 [Y] BE16
 int SetBuzzer(BYTE host, BYTE target, BYTE setting);                  // 0xA1 [Y] {setting, 0}
+// 0xA1 [Y] {setting, second}: the second byte as the scanner held it.
+int SetBuzzerPage(BYTE host, BYTE target, BYTE setting, BYTE second);
 int SetCompatibleMode(BYTE host, BYTE target, BYTE modelCode);        // 0xA2 [Y] {0, model}
 int SetShadingSource(BYTE host, BYTE target, BYTE source);            // 0xA4 [Y] {source, 0}
 int SetFeedSpeed(BYTE host, BYTE target, WORD speed);                 // 0xA7, 8 bytes [Y] BE16

@@ -1,5 +1,7 @@
 #include "device/model/CDoubleFeedSensor.h"
 
+#include <algorithm>
+
 #include "device/commands/OperationCommands.h"
 #include "device/commands/OperationMode.h"
 #include "device/commands/SensorReadCommands.h"
@@ -56,54 +58,58 @@ void CDoubleFeedSensor::GetSettings(BYTE* channel1, BYTE* channel0, BYTE* channe
     if (outFlag) *outFlag = flag;
 }
 
-BOOL CDoubleFeedSensor::ReadSettings() {
-    if (!m_pInfo) return 0;
-    const BYTE host = m_pInfo->hostAdapterId;
-    const BYTE target = m_pInfo->targetId;
+CDoubleFeedSensor::PageLayout CDoubleFeedSensor::Layout() const {
     const BYTE code = m_pInfo->modelCode;
-    BYTE settings[5] = {};
-    BYTE readFlag = 0;
-    int count = 0;
-    if (kThreeSettings.Contains(code)) {
-        if (!GetDoubleFeedSettings3(host, target, settings, &readFlag)) return 0;
-        count = 3;
-    } else if (kThreeSettingsEx.Contains(code)) {
-        const BYTE qualifier = static_cast<BYTE>(m_pInfo->doubleFeedFrequencyFlag);
-        if (!GetDoubleFeedSettings3Ex(host, target, code, qualifier, settings, &readFlag)) return 0;
-        count = 3;
-    } else if (kFiveChannels.Contains(code)) {
-        if (!GetDoubleFeedSettings5(host, target, settings)) return 0;
-        readFlag = flag;  // this layout carries no flag
-        count = 5;
-    } else {
-        if (!GetDoubleFeedSetting1(host, target, settings, &readFlag)) return 0;
-        count = 1;
+    if (kThreeSettings.Contains(code)) return {4, 3, -1, true, 0};
+    if (kThreeSettingsEx.Contains(code)) {
+        const bool flagged = code == 13 || code == 28 || code == 29;
+        return {6, 3, flagged ? 3 : -1, true, static_cast<BYTE>(m_pInfo->doubleFeedFrequencyFlag)};
     }
-    for (int i = 0; i < count; ++i) channels[i].setting = settings[i];
-    flag = readFlag;
+    if (kFiveChannels.Contains(code)) return {6, 5, -1, false, 0};
+    return {2, 1, 1, true, 0};
+}
+
+BOOL CDoubleFeedSensor::ReadPage() {
+    if (!m_pInfo) return 0;
+    const PageLayout layout = Layout();
+    BYTE page[6] = {};
+    if (!ReadDoubleFeedSettingsPage(m_pInfo->hostAdapterId, m_pInfo->targetId, layout.maintenanceFirst,
+                                    layout.qualifier, page, layout.length))
+        return 0;
+    std::copy(page, page + layout.length, m_page);
+    m_pageLength = layout.length;
+    return 1;
+}
+
+BOOL CDoubleFeedSensor::ReadSettings() {
+    if (!ReadPage()) return 0;
+    const PageLayout layout = Layout();
+    for (int i = 0; i < layout.settings; ++i) channels[i].setting = m_page[i];
+    // The five-setting page carries no flag and leaves it as it was; the
+    // others without one read it as 0.
+    if (layout.flagByte >= 0)
+        flag = m_page[layout.flagByte];
+    else if (!kFiveChannels.Contains(m_pInfo->modelCode))
+        flag = 0;
     return 1;
 }
 
 BOOL CDoubleFeedSensor::WriteSettings() {
     if (!m_pInfo) return 0;
+    const PageLayout layout = Layout();
+    // Without the page as the scanner holds it, the bytes beside the
+    // settings are not known: they are never written as zeros.
+    if (m_pageLength != layout.length && !ReadPage()) return 0;
     m_pInfo->EnterMaintenanceMode();
-    const BYTE host = m_pInfo->hostAdapterId;
-    const BYTE target = m_pInfo->targetId;
-    const BYTE code = m_pInfo->modelCode;
-    BYTE settings[5] = {};
-    for (int i = 0; i < 5; ++i) settings[i] = static_cast<BYTE>(channels[i].setting);
-    int written = 0;
-    if (kThreeSettings.Contains(code)) {
-        written = SetDoubleFeedSettings3(host, target, settings);
-    } else if (kThreeSettingsEx.Contains(code)) {
-        written = SetDoubleFeedSettings3Ex(host, target, code, static_cast<BYTE>(m_pInfo->doubleFeedFrequencyFlag),
-                                           settings, flag);
-    } else if (kFiveChannels.Contains(code)) {
-        written = SetDoubleFeedSettings5(host, target, settings);
-    } else {
-        written = SetDoubleFeedSetting1(host, target, settings[0], flag);
-    }
-    return written ? 1 : 0;
+    BYTE page[6] = {};
+    std::copy(m_page, m_page + m_pageLength, page);
+    for (int i = 0; i < layout.settings; ++i) page[i] = static_cast<BYTE>(channels[i].setting);
+    if (layout.flagByte >= 0) page[layout.flagByte] = flag;
+    if (!WriteDoubleFeedSettingsPage(m_pInfo->hostAdapterId, m_pInfo->targetId, layout.qualifier, page,
+                                     layout.length))
+        return 0;
+    std::copy(page, page + layout.length, m_page);
+    return 1;
 }
 
 BOOL CDoubleFeedSensor::ReadLevels() {

@@ -35,12 +35,32 @@ public:
     // The channels in the order 1, 0, 2, 3, 4 and the flag; outputs may be null.
     void GetSettings(BYTE* channel1, BYTE* channel0, BYTE* channel2, BYTE* channel3, BYTE* channel4,
                      BYTE* outFlag) const;
+    // The settings and the flag, and the page they came in, whole.
     BOOL ReadSettings();
-    // The maintenance mode, then the settings in the model's layout.
+    // The maintenance mode, then the page with the settings (and the flag
+    // where the model's page carries it) in the model's layout; its other
+    // bytes go back as read. A page never read is read first: when that
+    // fails, nothing is written.
     BOOL WriteSettings();
     BOOL ReadLevels();
     // Operation mode 9 (double-feed test) on or off.
     BOOL SetTestMode(BOOL start);
     // Starts the scanner's automatic double-feed adjustment.
     BOOL ExecuteAdjust();
+
+private:
+    // Where the model's page keeps the settings and the flag, and how it is
+    // read and written.
+    struct PageLayout {
+        DWORD length;
+        int settings;           // settings 1.. from byte 0
+        int flagByte;           // -1: the page carries no flag
+        bool maintenanceFirst;  // the read goes after the maintenance mode
+        BYTE qualifier;
+    };
+    PageLayout Layout() const;
+    BOOL ReadPage();
+
+    BYTE m_page[6] = {};     // the page as the scanner held it
+    DWORD m_pageLength = 0;  // 0 until the page was read
 };

@@ -135,9 +135,17 @@ bool CUDlgDoubleFeedTest2::FixedFrequency() const { return double_feed::HasFixed
 
 bool CUDlgDoubleFeedTest2::NineSteps() const { return Info() && Info()->doubleFeedFrequencyFlag == 1; }
 
-BYTE CUDlgDoubleFeedTest2::CodeToWrite() const { return FrequencyModel() ? GetFrequencyCode() : kNoFrequencyCode; }
+bool CUDlgDoubleFeedTest2::KeepsUnlistedCode() const {
+    return m_nFrequency < 0 && m_nUnlistedCode >= 0 && FrequencyModel() && !FixedFrequency();
+}
+
+BYTE CUDlgDoubleFeedTest2::CodeToWrite() const {
+    if (!FrequencyModel()) return kNoFrequencyCode;
+    return KeepsUnlistedCode() ? static_cast<BYTE>(m_nUnlistedCode) : GetFrequencyCode();
+}
 
 BYTE CUDlgDoubleFeedTest2::ChosenCode() const {
+    if (KeepsUnlistedCode()) return static_cast<BYTE>(m_nUnlistedCode);
     return m_nFrequency < 0 && !FixedFrequency() ? kNoFrequencyCode : GetFrequencyCode();
 }
 
@@ -153,9 +161,14 @@ void CUDlgDoubleFeedTest2::SetFrequencyCode(BYTE code) {
     }
     const int index = double_feed::StepIndexOf(code, NineSteps());
     if (index < 0) {
+        // No item stands for the scanner's code: none is shown, and the
+        // scanner gets its own code back until the technician chooses one.
+        m_nFrequency = -1;
+        m_nUnlistedCode = code;
         AfxMessageBox(AppIni().LoadStringEX(IDS_ERR_FREQUENCY), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    m_nUnlistedCode = -1;
     m_nFrequency = index;
 }
 
@@ -230,7 +243,7 @@ BOOL CUDlgDoubleFeedTest2::OnInitDialog() {
     for (CSpinButtonCtrl* spin : {&m_spinLeft, &m_spinCenter, &m_spinRight, &m_spinLeftCenter, &m_spinRightCenter})
         spin->SetRange32(kMinLevel, kMaxLevel);
 
-    if (FrequencyModel()) m_nFrequency = 0;
+    if (FrequencyModel() && m_nUnlistedCode < 0) m_nFrequency = 0;
     if (!FrequencyModel() || FixedFrequency()) {
         ShowControl(IDC_COMBO_FREQUENCY, FALSE);
         ShowControl(IDC_STATIC_FREQUENCY_TITLE, FALSE);

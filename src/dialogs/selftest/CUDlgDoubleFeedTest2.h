@@ -23,8 +23,9 @@ public:
     // The code of the chosen frequency item: 0 on model 13 with the
     // fifth-generation board; the first item's code when none is chosen.
     BYTE GetFrequencyCode() const;
-    // Chooses the item of a code. A code the model's list lacks keeps the
-    // choice and shows the frequency error.
+    // Chooses the item of a code. A code the model's list lacks shows the
+    // frequency error and no item; it is the code written until an item is
+    // chosen.
     void SetFrequencyCode(BYTE code);
     // Write 1: the dialog's values to the scanner; write 0: the scanner's
     // values into the dialog. Non-zero on success.
@@ -36,6 +37,7 @@ public:
     int m_nLeftCenter = 0;
     int m_nRightCenter = 0;
     int m_nFrequency = -1;  // combo index; -1 none chosen
+    int m_nUnlistedCode = -1;  // the scanner's code no item stands for; -1 none
     int m_bRunning = 0;     // 1 while the detector test runs
     UINT_PTR m_nTimerId = 0;
     int m_bReserved = 0;    // 1 while the dialog holds the scanner reserved
@@ -93,13 +95,17 @@ private:
     bool FixedFrequency() const;
     bool NineSteps() const;
     // What START and a typed level send as the frequency: the chosen item's
-    // code on the models with a frequency choice, 0xFF (no frequency) on
-    // the rest.
+    // code on the models with a frequency choice (the scanner's own code
+    // while no item stands for it), 0xFF (no frequency) on the rest.
     BYTE CodeToWrite() const;
     // What an arrow or a new frequency sends while the test runs: the
-    // chosen item's code on every model, 0xFF (no frequency) when no item
-    // is chosen.
+    // chosen item's code on every model; when no item is chosen, the
+    // scanner's own code on the models with a frequency choice, else 0xFF
+    // (no frequency).
     BYTE ChosenCode() const;
+    // The scanner's code no item stands for, while no item is chosen on a
+    // model with a frequency choice.
+    bool KeepsUnlistedCode() const;
 
     static const MessageMap<CUDlgDoubleFeedTest2> kMessages;
 };

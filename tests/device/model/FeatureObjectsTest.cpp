@@ -218,6 +218,93 @@ TEST_F(FeatureObjects, GainWriteWithoutAReadablePageWritesNothing) {
     }
 }
 
+// The double-feed settings go out as the page the scanner held with only
+// the settings (and the flag where the page carries it) replaced, on each
+// page layout and at the bounds of its model codes; the scanner's block
+// holds a distinct byte in every slot. An object that never read the page
+// reads it first.
+TEST_F(FeatureObjects, DoubleFeedWriteBytesByModel) {
+    using Bytes = std::vector<BYTE>;
+    struct Wire {
+        Bytes cdb;
+        Bytes data;
+        bool operator==(const Wire&) const = default;
+    };
+    const Bytes held = {0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6};
+    auto read = [](BYTE length, BYTE qualifier) { return Wire{{0xE0, 0, 0x47, qualifier, 0, 0, 0, 0, length, 0}, {}}; };
+    auto write = [](const Bytes& page, BYTE qualifier) {
+        return Wire{{0xE1, 0, 0x48, qualifier, 0, 0, 0, 0, static_cast<BYTE>(page.size()), 0}, page};
+    };
+    struct Case {
+        int model;
+        int frequencyFlag;  // the qualifier of the page on codes 13, 22, 23, 28, 29, 39-43, 45-56
+        Bytes page;         // written after SetSettings(0x12, 0x11, 0x13, 0x14, 0x15, flag 0x5A)
+    };
+    const Case cases[] = {
+        {17, 0, {0x11, 0x12, 0x13, 0xA4}},
+        {21, 0, {0x11, 0x12, 0x13, 0xA4}},
+        {13, 1, {0x11, 0x12, 0x13, 0x5A, 0xA5, 0xA6}},
+        {29, 0, {0x11, 0x12, 0x13, 0x5A, 0xA5, 0xA6}},
+        {22, 1, {0x11, 0x12, 0x13, 0xA4, 0xA5, 0xA6}},
+        {41, 0, {0x11, 0x12, 0x13, 0xA4, 0xA5, 0xA6}},
+        {56, 0, {0x11, 0x12, 0x13, 0xA4, 0xA5, 0xA6}},
+        {57, 0, {0x11, 0x12, 0x13, 0x14, 0x15, 0xA6}},
+        {84, 0, {0x11, 0x12, 0x13, 0x14, 0x15, 0xA6}},
+        {12, 0, {0x11, 0x5A}},
+        {1, 0, {0x11, 0x5A}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("model " + std::to_string(c.model));
+        emu::ModelProfile profile = FamilyProfile(c.model);
+        profile.presetBlocks.push_back({"dfsettings", held});
+        CScannerInfo info;
+        ASSERT_TRUE(OpenProfile(profile, info));
+        info.doubleFeedFrequencyFlag = c.frequencyFlag;
+        info.DfeedNumFlag = 0;
+        const BYTE qualifier = static_cast<BYTE>(c.frequencyFlag);
+        CDoubleFeedSensor sensor(&info);
+        sensor.SetSettings(0x12, 0x11, 0x13, 0x14, 0x15, 0x5A);
+        ASSERT_EQ(sensor.WriteSettings(), 1);
+        const std::vector<Wire> want = {read(static_cast<BYTE>(c.page.size()), qualifier), write(c.page, qualifier)};
+        std::vector<Wire> sent;
+        for (const WireCommand& w : WireLog::Get().Commands())
+            if (w.cdb.size() > 2 && (w.cdb[2] == 0x47 || w.cdb[2] == 0x48)) sent.push_back({w.cdb, w.dataOut});
+        ASSERT_EQ(sent.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(sent[i].cdb, want[i].cdb) << "command " << i;
+            EXPECT_EQ(sent[i].data, want[i].data) << "command " << i;
+        }
+    }
+}
+
+// A page that cannot be read whole (refused, or shorter than the model's
+// page) gives no bytes to carry back: nothing is written, the scanner keeps
+// its page.
+TEST_F(FeatureObjects, DoubleFeedWriteWithoutAReadablePageWritesNothing) {
+    const struct {
+        int model;
+        bool shortReply;
+    } rows[] = {{22, false}, {17, false}, {57, false}, {12, false}, {22, true}, {57, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE("model " + std::to_string(row.model) + (row.shortReply ? " short" : " refused"));
+        CScannerInfo info;
+        auto scanner = OpenProfile(row.model, info);
+        ASSERT_TRUE(scanner);
+        const auto before = scanner->StoredBlock("dfsettings");
+        messages->AllowAny(IDOK);
+        if (row.shortReply)
+            scanner->Faults().ReplaceReplyOnPage(0xE0, 0x47, {0x01, 0x02, 0x03, 0x04, 0x05}, 1);
+        else
+            scanner->Faults().CheckConditionOnPage(0xE0, 0x47, emu::SenseData{0x04, 0x44, 0x00});
+        CDoubleFeedSensor sensor(&info);
+        sensor.SetSettings(0x12, 0x11, 0x13, 0x14, 0x15, 0);
+        EXPECT_EQ(sensor.WriteSettings(), 0);
+        EXPECT_FALSE(Sent(0xE1, 0x48));
+        scanner->Faults().Clear();
+        EXPECT_EQ(scanner->StoredBlock("dfsettings"), before);
+    }
+}
+
 TEST_F(FeatureObjects, LedLevels) {
     CScannerInfo info;
     ASSERT_TRUE(OpenProfile(57, info));

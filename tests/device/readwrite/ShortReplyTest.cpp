@@ -107,6 +107,8 @@ TEST_F(RwShortReplies, SettingsAndCounterPages) {
              return GetSleepTimers(0, 0, o.Take<int>(), o.Take(), o.Take<int>(), o.Take<WORD>());
          }},
         {"GetBuzzerSetting", S::Reported, 1, [](O& o, int) { return GetBuzzerSetting(0, 0, o.Take()); }},
+        {"GetBuzzerPage (both bytes)", S::Reported, 2,
+         [](O& o, int) { return GetBuzzerPage(0, 0, o.Take(), o.Take()); }},
         {"GetShadingSource", S::Quiet, 1, [](O& o, int q) { return GetShadingSource(0, 0, o.Take(), q); }},
         {"GetPlatenCleaningInfo", S::Silent, 8,
          [](O& o, int) { return GetPlatenCleaningInfo(0, 0, o.Take(8)); }},
@@ -153,6 +155,8 @@ TEST_F(RwShortReplies, SensorLevelAndProfilePages) {
          [](O& o, int) { return GetDoubleFeedSettings5(0, 0, o.Take(5)); }},
         {"GetDoubleFeedSetting1", S::Reported, 2,
          [](O& o, int) { return GetDoubleFeedSetting1(0, 0, o.Take(), o.Take()); }},
+        {"ReadDoubleFeedSettingsPage (every byte)", S::Reported, 6,
+         [](O& o, int) { return ReadDoubleFeedSettingsPage(0, 0, true, 0, o.Take(6), 6); }},
         {"GetDoubleFeedLevels3", S::Reported, 6, [](O& o, int) {
              return GetDoubleFeedLevels3(0, 0, o.Take<WORD>(), o.Take<WORD>(), o.Take<WORD>());
          }},

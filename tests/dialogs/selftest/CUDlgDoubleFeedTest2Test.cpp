@@ -334,8 +334,9 @@ const SlotCase kSlots[] = {
      {13, 12, 14, 12, 15, 0}},
     {"m57_three_channels", 57, 0, false, {"11", nullptr, "13", nullptr, "15"}, {13, 11, 15, 70, 80, 0},
      {13, 12, 15, 70, 80, 0}},
-    {"m19_three_settings", 17, 19, false, {"11", nullptr, "13", nullptr, "15"}, {13, 11, 15, 0}, {13, 12, 15, 0}},
-    {"m22_three_settings", 22, 0, false, {nullptr, nullptr, "13", nullptr, nullptr}, {13, 50, 60, 0, 0, 0}, {}},
+    // The bytes past the levels go back as the scanner held them.
+    {"m19_three_settings", 17, 19, false, {"11", nullptr, "13", nullptr, "15"}, {13, 11, 15, 70}, {13, 12, 15, 70}},
+    {"m22_three_settings", 22, 0, false, {nullptr, nullptr, "13", nullptr, nullptr}, {13, 50, 60, 70, 80, 0}, {}},
     {"m5_one_setting", 5, 0, false, {nullptr, nullptr, "13", nullptr, nullptr}, {13, 0xFF}, {}},
 };
 
@@ -512,20 +513,23 @@ TEST_F(DoubleFeedTest, EscapeWhileRunningIsIgnoredUntilStop) {
     EXPECT_EQ(Modes(), (std::vector<BYTE>{kDoubleFeedTestStart, kDoubleFeedTestStop}));
 }
 
-// A code the scanner's list lacks shows the frequency error; the choice
-// stays where it was and a run sends a code of the list.
-TEST_F(DoubleFeedTest, UnknownFrequencyCodeKeepsTheChoice) {
+// A code the scanner's list lacks shows the frequency error and no item:
+// START and the arrows send the scanner's code back unchanged, never an
+// item's code nobody chose; a chosen item's code goes out from then on.
+TEST_F(DoubleFeedTest, UnknownFrequencyCodeGoesBackUnchanged) {
     ASSERT_NO_FATAL_FAILURE(Open(12, {40, 0x05, 0, 0, 0, 0}));
     messages->Expect(kFrequencyError, IDOK);
     Run([&](Dlg& dlg, DialogTester& t) {
-        EXPECT_EQ(dlg.m_nFrequency, 0);
-        EXPECT_EQ(t.Selection(Id(IDC_COMBO_FREQUENCY)), 0);
+        EXPECT_EQ(dlg.m_nFrequency, -1);
+        EXPECT_EQ(t.Selection(Id(IDC_COMBO_FREQUENCY)), -1);
+        EXPECT_TRUE(t.SaveScreenshot(Shot("unknown_frequency")));
         EXPECT_TRUE(t.Click(Id(IDC_BUTTON_START)));
+        EXPECT_TRUE(t.Spin(Id(IDC_SPIN_SENDLEVEL_CENTER), 1));
+        EXPECT_TRUE(t.Choose(Id(IDC_COMBO_FREQUENCY), std::string("220")));
         EXPECT_TRUE(t.Click(Id(IDC_BUTTON_STOP)));
         EXPECT_TRUE(t.Click(IDCANCEL));
     });
-    ASSERT_FALSE(Writes(kSettingsWritePage).empty());
-    EXPECT_EQ(Writes(kSettingsWritePage).front(), (Bytes{40, 0xFF}));
+    EXPECT_EQ(Writes(kSettingsWritePage), (std::vector<Bytes>{{40, 0x05}, {41, 0x05}, {41, 0x00}, {41, 0x00}}));
 }
 
 // The opener's code the list lacks, on a model without the frequency

@@ -435,9 +435,10 @@ TEST_F(SettingsCaution, ARollerReadThatFailedAtConnectionIsReadAgainBeforeTheCau
 // dialog until the next "&Update Counters"; the paper-feed field is the
 // window's only on codes 37 and 38.
 // The maintenance dialog on a reply garbled on the way (all 0xFF): a
-// caution beyond the largest timing any model keeps, or a sound or feed
-// assist switch other than 0 and 1, is a bad reply, like a failed read. OK
-// is not offered and nothing is written over what the scanner holds.
+// caution beyond the largest timing any model keeps, or a feed assist
+// switch other than 0 and 1, is a bad reply, like a failed read. OK is not
+// offered and nothing is written over what the scanner holds. (The sound
+// switch is bit 0 of its byte alone: any byte is a reply it can read.)
 TEST_F(SettingsCaution, AGarbledMaintenanceReadOffersNoOkAndWritesNothing) {
     constexpr BYTE kVendorRead = 0xE0;
     constexpr BYTE kRollerPage = 0x9C;
@@ -461,7 +462,6 @@ TEST_F(SettingsCaution, AGarbledMaintenanceReadOffersNoOkAndWritesNothing) {
         {62, kRollerPage, garbled, "rollers"},
         {84, kRollerPage, garbled, "rollers"},
         {57, kFeedAssistPage, garbled, "feedassist"},
-        {62, kSoundPage, garbled, "sound"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("code " + std::to_string(row.code) + " page " + std::to_string(row.page) + " reply ending " +

@@ -281,9 +281,7 @@ int GetOperatingSoundSetting(BYTE host, BYTE target, BYTE* reduceSound, int quie
     BYTE reply[2];
     const DWORD status = ReadWith(&CmdRead95, host, target, reply, sizeof(reply));
     if (!ReadSucceeded(status, 1, FailureStyle::Quiet, quiet)) return 0;
-    // The switch travels as 0 or 1: another byte is a bad reply, refused
-    // like a reply that did not come rather than taken for "on".
-    if (reply[0] > 1) return RefuseShortReply(FailureStyle::Quiet, quiet);
+    // The switch is bit 0 alone; the byte's other bits are not its range.
     StoreOutput(reduceSound, reply[0] & 0x01);
     return 1;
 }

@@ -14,9 +14,9 @@
 // dialog opened and closed with nothing pressed but OK or Close leaves every
 // block as it was, unless its action is to change it.
 //
-// The differences not mended yet stand in kKnownOpen (FaultSweepKnownOpen.h);
-// the sweep checks that list exactly, so a row whose difference no longer
-// occurs fails too and is taken out.
+// The differences kept, each group with its reason, stand in kKept
+// (FaultSweepKept.h); the sweep checks those rows exactly, so a row whose
+// difference no longer occurs fails too and is taken out.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "FaultSweepKnownOpen.h"
+#include "FaultSweepKept.h"
 #include "MainWindowFixture.h"
 #include "UsableButtons.h"
 #include "app/CAboutDlg.h"
@@ -809,7 +809,9 @@ protected:
         for (int code : codes) SweepModel(code);
         const std::set<UINT> only = OnlyButtons();
         std::set<std::string> known;
-        for (const std::string& row : kKnownOpen) {
+        std::set<std::string> kept;
+        for (const KeptGroup& group : kKept) kept.insert(group.rows.begin(), group.rows.end());
+        for (const std::string& row : kept) {
             std::stringstream in(row);
             int code = 0;
             UINT button = 0;
@@ -820,7 +822,7 @@ protected:
         for (const std::string& key : m_found)
             if (!known.contains(key)) ADD_FAILURE() << "a difference: " << key;
         for (const std::string& key : known)
-            if (!m_found.contains(key)) ADD_FAILURE() << "a known difference no longer occurs: " << key;
+            if (!m_found.contains(key)) ADD_FAILURE() << "a kept difference no longer occurs: " << key;
         std::cout << "[sweep] " << m_buttonsSwept << " buttons, " << m_runs << " runs with a fault\n";
         EXPECT_GT(m_buttonsSwept, 0);
     }

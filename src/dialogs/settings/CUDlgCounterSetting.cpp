@@ -255,7 +255,10 @@ void CUDlgCounterSetting::OnButtonWriteCounter() {
         return;
     }
     const std::string usbId = UsbIdFor(m_strStartWord, m_pScanner->brandKind, std::time(nullptr));
-    if (!usbId.empty() && m_pScanner->WriteUsbId(usbId.c_str())) {
+    // The counter write has given the reservation back: the identifier is
+    // written under one taken again.
+    if (!usbId.empty() && m_bReserved == 0 && ReserveScanner(m_pScanner)) m_bReserved = 1;
+    if (!usbId.empty() && m_bReserved != 0 && m_pScanner->WriteUsbId(usbId.c_str())) {
         // The window shows the identifier it keeps: it follows the scanner.
         std::snprintf(m_pScanner->usbId, sizeof m_pScanner->usbId, "%s", usbId.c_str());
         SetDlgItemText(static_cast<int>(IDC_COUNTER_SERIALNO), usbId);

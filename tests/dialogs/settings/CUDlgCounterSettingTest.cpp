@@ -81,6 +81,44 @@ protected:
     CScannerCounters counters;
 };
 
+// The counter write gives the reservation back when it is done: the reset
+// identifier that follows is written under a reservation taken again.
+TEST_F(CounterSetting, TheResetIdentifierIsWrittenReservedAfterTheCounters) {
+    constexpr BYTE kReserveUnit = 0x16;
+    constexpr BYTE kReleaseUnit = 0x17;
+    constexpr BYTE kVendorWrite = 0xE1;
+    for (const int model : {62, 22}) {
+        SCOPED_TRACE("model " + std::to_string(model));
+        Open(model);
+        CUDlgCounterSetting dlg;
+        dlg.SetParam(&counters, "RESET", &info);
+        ExpectConfirm(IDOK);
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            EXPECT_TRUE(t.Type(Id(IDC_EDIT_SYSTEM), "5000"));
+            WireLog::Get().Clear();
+            EXPECT_TRUE(t.Click(Id(IDC_BUTTON_WRITE_COUNTER)));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        bool reserved = false;
+        int idWrites = 0;
+        for (const WireCommand& c : WireLog::Get().Commands()) {
+            if (c.cdb.empty()) continue;
+            if (c.cdb[0] == kReserveUnit) reserved = true;
+            if (c.cdb[0] == kReleaseUnit) reserved = false;
+            if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == kUsbIdWritePage) {
+                ++idWrites;
+                EXPECT_EQ(c.cdb, (Bytes{kVendorWrite, 0, kUsbIdWritePage, 0, 0, 0, 0, 0, 0x10, 0}));
+                ASSERT_EQ(c.dataOut.size(), 16u);
+                EXPECT_EQ(c.dataOut[0], 'P');
+                EXPECT_TRUE(reserved) << "the identifier went out unreserved";
+            }
+        }
+        EXPECT_EQ(idWrites, 1);
+        EXPECT_EQ(dlg.m_bReserved, 0);
+        EXPECT_EQ(ScannerUsbId()[0], 'P');
+    }
+}
+
 TEST_F(CounterSetting, WriteTakesTheColumnAndGivesTheResetIdentifier) {
     Open(62);
     ExpectConfirm(IDOK);

@@ -173,6 +173,9 @@ TEST_F(TestDma, TheSignalSearchIsSwitchedOffBeforeTheDialogCloses) {
         {"search ended, mode-off refused twice", When::SearchEnds, 0, 2, {on, off, off, off}, {"", "", notEnded}},
         {"closed after the search, mode-off refused twice", When::ClosedAfter, 0, 2, {on, off, off, off, off},
          {"", "", notEnded}},
+        // Refused twice as the search ends and twice again at Close: still open.
+        {"search ended and closed, mode-off refused twice each", When::SearchEnds, 0, 4,
+         {on, off, off, off, off, off}, {"", "", notEnded, "", "", notEnded}},
     };
     for (const int model : {74, 77}) {
         for (const Case& c : cases) {
@@ -210,6 +213,10 @@ TEST_F(TestDma, TheSignalSearchIsSwitchedOffBeforeTheDialogCloses) {
                         EXPECT_TRUE(d.Click(IDCANCEL));
                     }
                     ASSERT_TRUE(d.IsOpen()) << "the mode-off was refused twice";
+                    if (c.offsRefused == 4) {
+                        EXPECT_TRUE(d.Click(IDCANCEL));
+                        ASSERT_TRUE(d.IsOpen()) << "the mode-off was refused twice again at Close";
+                    }
                     EXPECT_TRUE(d.Enabled(IDCANCEL));
                     EXPECT_TRUE(d.SaveScreenshot(
                         (TestOutputDir() / ("test_wireless_rssi_not_ended_" + std::to_string(model) + ".png")).string()));

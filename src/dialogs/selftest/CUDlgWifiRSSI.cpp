@@ -181,8 +181,9 @@ void CUDlgWifiRSSI::OnCancel() {
     // Close is greyed while the search runs, and Escape is ignored then
     // too: the search ends by itself with the channel and signal shown.
     if (m_bRunning) return;
-    const int triedBefore = m_bStopFailed;
-    if (!StopTest(true) && !triedBefore) return;
+    // The search mode is switched off first; while the scanner refuses it
+    // the dialog stays, and says so.
+    if (!StopTest(true)) return;
     m_bClosed = true;
     CDialog::OnCancel();
 }

@@ -181,8 +181,8 @@ void CUDlgWifiRx::OnButtonStop() { StopTest(); }
 void CUDlgWifiRx::OnCancel() {
     // Close is greyed while the test runs, and Escape is ignored then too:
     // STOP ends it. Once a STOP has failed Close is offered again: it tries
-    // the stop once more and closes whatever the scanner answers.
+    // the stop once more, and closes only when the scanner took it.
     if (m_bRunning && !m_bStopFailed) return;
-    StopTest();
+    if (!StopTest()) return;
     CDialog::OnCancel();
 }

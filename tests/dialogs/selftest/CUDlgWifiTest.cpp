@@ -277,6 +277,14 @@ TEST_F(WifiDialog, AReceiveTestEndsOnAPostedStopOrAVanishedScanner) {
             }
             EXPECT_TRUE(t.Enabled(IDCANCEL));
             EXPECT_TRUE(t.Click(IDCANCEL));
+            if (vanish) {
+                // The receive mode could not be switched off: the dialog
+                // stays until the scanner is back and takes the stop.
+                EXPECT_TRUE(t.IsOpen());
+                scanner->Faults().Clear();
+                EXPECT_TRUE(t.Click(IDCANCEL));
+            }
+            EXPECT_FALSE(t.IsOpen());
         });
         scanner->Faults().Clear();
         EXPECT_EQ(ScannerReserved, 0);
@@ -480,8 +488,9 @@ TEST_F(WifiDialog, AStopThatCannotReserveKeepsTheDialogAndIsRetried) {
 // and the close box each switch the test mode off and close the dialog, of
 // the transmit test and of the receive test alike.
 // Closing after a refused STOP tries the stop once more: it ends the test
-// when the scanner takes it, and the dialog closes all the same, leaving
-// nothing reserved, when the scanner refuses it again (its error shown).
+// and closes when the scanner takes it. Refused again, the dialog stays open
+// and running and says the scanner may still be running; once the scanner
+// takes the stop, closing ends the test and the dialog.
 TEST_F(WifiDialog, AfterARefusedStopEachWayOfClosingEndsTheTest) {
     struct Way {
         const char* name;
@@ -511,7 +520,15 @@ TEST_F(WifiDialog, AfterARefusedStopEachWayOfClosingEndsTheTest) {
             } else
                 scanner->Faults().Clear();
             EXPECT_TRUE(way.close(t));
-            EXPECT_FALSE(t.IsOpen());
+            EXPECT_EQ(t.IsOpen(), refusedAgain);
+            if (refusedAgain) {
+                EXPECT_EQ(dlg.m_bRunning, 1);
+                EXPECT_FALSE(t.Enabled(kStart));
+                EXPECT_TRUE(t.Enabled(kStop));
+                scanner->Faults().Clear();
+                EXPECT_TRUE(way.close(t));
+                EXPECT_FALSE(t.IsOpen());
+            }
         });
         scanner->Faults().Clear();
         EXPECT_EQ(messages->pending(), 0u);
@@ -537,10 +554,9 @@ TEST_F(WifiDialog, AfterARefusedStopEachWayOfClosingEndsTheTest) {
                 SCOPED_TRACE(testing::Message()
                              << d.name << ", " << way.name << (refusedAgain ? ", refused again" : ""));
                 EXPECT_EQ(d.run(way, refusedAgain), IDCANCEL);
-                // A stop refused again never reached the mode page.
-                const std::vector<Bytes> written =
-                    refusedAgain ? std::vector<Bytes>{d.on} : std::vector<Bytes>{d.on, d.off};
-                EXPECT_EQ(Writes(kModePage), written);
+                // A stop refused again never reached the mode page; the one
+                // after it did.
+                EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{d.on, d.off}));
             }
         }
     }

@@ -55,12 +55,13 @@ bool LaterFamilies(const CScannerInfo& s) {
            s.IsModelCode75to78() || s.IsModelCode79to83() || s.IsModelCode57or59or60() || s.IsModelCode58or61();
 }
 
-// The source the scanner holds. A read that failed, or answered outside 0
-// and 1 (a bad reply), gives none: the run then neither switches the
-// source nor puts one back.
-bool ReadShadingSource(BYTE host, BYTE target, BYTE& source) {
+// The source the scanner holds, with the page's second byte, which no run
+// edits and every source write carries back as held. A read that failed,
+// came back without both bytes, or answered outside 0 and 1 (a bad reply),
+// gives none: the run then neither switches the source nor puts one back.
+bool ReadShadingSource(BYTE host, BYTE target, BYTE& source, BYTE& second) {
     source = kFactoryShading;
-    return GetShadingSource(host, target, &source, 0) && source <= kUserShading;
+    return GetShadingSourcePage(host, target, &source, &second, 0) && source <= kUserShading;
 }
 
 void ShowAdjustFailed() { AfxMessageBox(AppIni().LoadStringEX(IDS_ADJUST_FAILED), MB_OK | MB_ICONSTOP); }
@@ -159,10 +160,11 @@ void CHarrowfeldDlg::RunShadingAdjustment(int kind) {
     runner.m_bFlatbed = choices.flatbed;
 
     BYTE source = 0;
+    BYTE second = 0;
     bool switched = false;
     if (kSourceModels.Contains(code) || LaterFamilies(m_scanner)) {
         if (!ReserveForWindow(*this)) return;
-        if (!ReadShadingSource(host, target, source)) {
+        if (!ReadShadingSource(host, target, source, second)) {
             ReleaseForWindow(*this);
             ShowAdjustFailed();
             return;
@@ -176,7 +178,7 @@ void CHarrowfeldDlg::RunShadingAdjustment(int kind) {
                 return;
         }
         if (!ReserveForWindow(*this)) return;
-        if (!SetShadingSource(host, target, kFactoryShading)) {
+        if (!SetShadingSourcePage(host, target, kFactoryShading, second)) {
             ReleaseForWindow(*this);
             ShowAdjustFailed();
             return;
@@ -191,7 +193,7 @@ void CHarrowfeldDlg::RunShadingAdjustment(int kind) {
     // data without the user knowing.
     if (switched) {
         if (!ReserveForWindow(*this)) return;
-        const int restored = SetShadingSource(host, target, source);
+        const int restored = SetShadingSourcePage(host, target, source, second);
         ReleaseForWindow(*this);
         if (!restored) ShowAdjustFailed();
     }
@@ -217,12 +219,14 @@ void CHarrowfeldDlg::OnButtonEasyShading() {
     ReleaseAtEnd release(*this);
 
     BYTE source = 0;
+    BYTE second = 0;
     bool switched = false;
     if (kSimpleShadingSourceModels.Contains(m_scanner.modelCode)) {
         // The source is a setting written like any other: under the
         // window's reservation, which the runner then takes over.
         if (!ReserveForWindow(*this)) return;
-        if (!ReadShadingSource(host, target, source) || !SetShadingSource(host, target, kFactoryShading)) {
+        if (!ReadShadingSource(host, target, source, second) ||
+            !SetShadingSourcePage(host, target, kFactoryShading, second)) {
             ReleaseForWindow(*this);
             ShowAdjustFailed();
             return;
@@ -237,7 +241,7 @@ void CHarrowfeldDlg::OnButtonEasyShading() {
     // As for the shading run: the source is restored however the run ended.
     if (switched) {
         if (!ReserveForWindow(*this)) return;
-        if (!SetShadingSource(host, target, source)) ShowAdjustFailed();
+        if (!SetShadingSourcePage(host, target, source, second)) ShowAdjustFailed();
     }
 }
 

@@ -202,9 +202,10 @@ BOOL CUDlgShadingData::HasShadingSource() const {
     return (m_pScanner->IsModelCode47to53() || m_pScanner->modelCode == 54) ? FALSE : TRUE;
 }
 
-BOOL CUDlgShadingData::QueryShadingSource(BYTE& source) const {
+BOOL CUDlgShadingData::QueryShadingSource(BYTE& source, BYTE& second) const {
     source = 0;
-    if (GetShadingSource(m_pScanner->hostAdapterId, m_pScanner->targetId, &source, 0) != 1) return FALSE;
+    if (GetShadingSourcePage(m_pScanner->hostAdapterId, m_pScanner->targetId, &source, &second, 0) != 1)
+        return FALSE;
     return source <= kUserShadingSource ? TRUE : FALSE;
 }
 
@@ -237,10 +238,11 @@ BOOL CUDlgShadingData::OnInitDialog() {
     m_pScanner->EnterMaintenanceMode();  // the reads follow whatever it answers
     if (HasShadingSource()) {
         BYTE source = 0;
+        BYTE second = 0;  // the Put reads the page again before it writes
         // A failed query is reported; the dialog still completes its set-up,
         // so that the restricted view and the raw flags hold all the same.
         // The clear box then shows no source of the scanner's.
-        if (!QueryShadingSource(source)) {
+        if (!QueryShadingSource(source, second)) {
             ShowMessage(IDS_ADJUST_FAILED, MB_ICONSTOP);
         } else {
             m_bUseUserShading = source == kUserShadingSource ? 1 : 0;
@@ -330,7 +332,8 @@ void CUDlgShadingData::OnButtonPut() {
 
     if (HasShadingSource()) {
         BYTE source = 0;
-        if (!QueryShadingSource(source)) {
+        BYTE second = 0;  // not edited here: written back as held
+        if (!QueryShadingSource(source, second)) {
             ShowMessage(IDS_ADJUST_FAILED, MB_ICONSTOP);
             return;
         }
@@ -348,8 +351,8 @@ void CUDlgShadingData::OnButtonPut() {
                 if (!ReserveScanner(m_pScanner)) return;
                 m_bReserved = 1;
             }
-            set = SetShadingSource(m_pScanner->hostAdapterId, m_pScanner->targetId,
-                                   m_bUseUserShading ? kUserShadingSource : 0);
+            set = SetShadingSourcePage(m_pScanner->hostAdapterId, m_pScanner->targetId,
+                                       m_bUseUserShading ? kUserShadingSource : 0, second);
         }
         if (set != 1) {
             ShowMessage(IDS_ADJUST_FAILED, MB_ICONSTOP);

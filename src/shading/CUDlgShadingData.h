@@ -75,9 +75,10 @@ private:
 
     // Codes 47-53 and 54 have no choice of shading source.
     BOOL HasShadingSource() const;
-    // The scanner's shading source; FALSE when the query failed or answered
-    // other than the factory (0) or the user (1) source.
-    BOOL QueryShadingSource(BYTE& source) const;
+    // The scanner's shading source and the page's second byte; FALSE when
+    // the query failed, came back without both bytes, or answered other
+    // than the factory (0) or the user (1) source.
+    BOOL QueryShadingSource(BYTE& source, BYTE& second) const;
     void HideAndDisable(std::initializer_list<UINT> ids);
 
     CFont m_font;

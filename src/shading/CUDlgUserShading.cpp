@@ -92,10 +92,11 @@ void CUDlgUserShading::ReleaseReservation() {
     m_bReserved = 0;
 }
 
-BOOL CUDlgUserShading::SetSource(BYTE source) {
+BOOL CUDlgUserShading::SetSource(BYTE source, BYTE second) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!ReserveIfNeeded()) continue;
-        if (SetShadingSource(m_pScannerInfo->hostAdapterId, m_pScannerInfo->targetId, source) == 1) return TRUE;
+        if (SetShadingSourcePage(m_pScannerInfo->hostAdapterId, m_pScannerInfo->targetId, source, second) == 1)
+            return TRUE;
         // The command layer has released the scanner with its message.
         m_bReserved = 0;
     }
@@ -122,8 +123,11 @@ void CUDlgUserShading::OnButtonShadingStart() {
     m_pScannerInfo->EnterMaintenanceMode();
     if (!ReserveIfNeeded()) return;
 
+    // The page's second byte is not edited here: every source write
+    // carries it back as the scanner held it.
     BYTE before = 0;
-    if (GetShadingSource(host, target, &before, 0) != 1) {
+    BYTE second = 0;
+    if (GetShadingSourcePage(host, target, &before, &second, 0) != 1) {
         ReleaseReservation();
         FailedToAdjust();
         return;
@@ -137,11 +141,11 @@ void CUDlgUserShading::OnButtonShadingStart() {
         BYTE mode = kLineReductionMode;
         if (!lineReduction) {
             // The shading measures into the set the source selects.
-            if (SetShadingSource(host, target, kUserSource) != 1) {
+            if (SetShadingSourcePage(host, target, kUserSource, second) != 1) {
                 m_bReserved = 0;
                 // A command that failed on its way back may still have
                 // switched the scanner: it goes back to what it used.
-                if (before != kUserSource) SetSource(before);
+                if (before != kUserSource) SetSource(before, second);
                 ReleaseReservation();
                 FailedToAdjust();
                 return;
@@ -162,11 +166,11 @@ void CUDlgUserShading::OnButtonShadingStart() {
         const int result = runner.m_nResult;
         if (result != 0 && result != 3) {
             // Nothing finished: the scanner uses what it used before Start.
-            if (!SetSource(before))
+            if (!SetSource(before, second))
                 AfxMessageBox(AppIni().LoadStringEX(IDS_USER_SHADING_SOURCE_KEPT), MB_OK | MB_ICONSTOP);
         } else if (mode == kLineReductionMode) {
             if (!ReserveIfNeeded()) return;
-            if (SetShadingSource(host, target, kUserSource) != 1) {
+            if (SetShadingSourcePage(host, target, kUserSource, second) != 1) {
                 // The command layer has released the scanner.
                 m_bReserved = 0;
                 FailedToAdjust();
@@ -184,7 +188,14 @@ void CUDlgUserShading::OnButtonShadingDefault() {
     const UINT question = IsLineReductionModel() ? IDS_MSG_SHADING_OVERWRITE_VERT : IDS_MSG_SHADING_DEFAULT_START;
     if (AfxMessageBox(ini.LoadStringEX(question), MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
     if (!ReserveIfNeeded()) return;
-    const int set = SetShadingSource(m_pScannerInfo->hostAdapterId, m_pScannerInfo->targetId, kFactorySource);
+    // The page is read whole first: its second byte goes back as the scanner
+    // holds it, and a page that cannot be read is not written.
+    const BYTE host = m_pScannerInfo->hostAdapterId;
+    const BYTE target = m_pScannerInfo->targetId;
+    BYTE source = 0;
+    BYTE second = 0;
+    int set = GetShadingSourcePage(host, target, &source, &second, 0);
+    if (set == 1) set = SetShadingSourcePage(host, target, kFactorySource, second);
     ReleaseReservation();
     if (set != 1) {
         AfxMessageBox(ini.LoadStringEX(IDS_ERR_SETDEFAULT), MB_OK | MB_ICONSTOP);

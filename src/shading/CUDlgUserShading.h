@@ -39,7 +39,8 @@ private:
     void ReleaseReservation();
     // Sets the shading source, reserving first when needed; a failed command
     // has released the scanner, so one more try reserves again. 1 when set.
-    BOOL SetSource(BYTE source);
+    // `second` is the page's second byte as the scanner held it.
+    BOOL SetSource(BYTE source, BYTE second);
     // Restore Default only while the scanner uses its user shading data;
     // left as it is when the source cannot be read.
     void UpdateDefaultButton();

@@ -129,6 +129,27 @@ TEST_F(SettingsCaution, AScannerWithAfterRollerCountersGetsTheMaintenanceDialogA
     EXPECT_EQ(adjust_window::Count(wire, kVendorWrite, kRollerWritePage), 0);
 }
 
+// The feed tray position goes back with the hopper page's second byte as
+// the scanner holds it: the dialog edits the position only.
+TEST_F(SettingsCaution, TheFeedTrayPositionKeepsThePagesSecondByte) {
+    constexpr BYTE kHopperPage = 0x94;
+    constexpr BYTE kHeldSecond = 0x5B;
+    Forget();
+    PowerOn(47, {{"rollers", Rollers(100000, 200000)},
+                 {"counters", Be32s({1000, 0, 5, 6, 0})},
+                 {"hopper", {0, kHeldSecond}}});
+    ClickButton(IDC_BUTTON_WARNCNT, [](DialogTester& d) {
+        d.Pump();
+        ASSERT_NE(dynamic_cast<CUDlgRollerMaintenance*>(&d.Window()), nullptr);
+        EXPECT_TRUE(d.Choose(IDC_COMBO_HOPPER_POSITION, AppIni().LoadStringEX(IDS_STR_HOPPER_POSITION_HIGH)));
+        EXPECT_TRUE(d.SaveScreenshot((TestOutputDir() / "settings_caution_m47_hopper.png").string()));
+        EXPECT_TRUE(d.Click(IDOK));
+    });
+    EXPECT_EQ(settings_window::WritesWhole(wire, kHopperPage),
+              (std::vector<Bytes>{{kVendorWrite, 0, kHopperPage, 0, 0, 0, 0, 0, 2, 0, 2, kHeldSecond}}));
+    EXPECT_EQ(Stored("hopper"), (Bytes{2, kHeldSecond}));
+}
+
 // Code 37 keeps a third roller, the paper feed roller: a change of another
 // timing leaves its timing as the scanner holds it.
 TEST_F(SettingsCaution, ThePaperFeedTimingOfCode37StaysWhenAnotherTimingChanges) {

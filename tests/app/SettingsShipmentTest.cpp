@@ -34,8 +34,12 @@ using SettingsShipment = MainWindow;
 
 }  // namespace
 
+// The buzzer page's second byte, which shipping does not set, goes back as
+// the scanner holds it.
 TEST_F(SettingsShipment, TheSequenceRestartsTheScannerAndReadsBackWhatItWrote) {
-    auto scanner = AddProfile(84);
+    emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(84);
+    profile.presetBlocks.push_back({"buzzer", {2, 0x5B}});
+    auto scanner = AddProfile(profile);
     // The restarted scanner is away for three seconds on its clock.
     scanner->WithRuntime([](emu::DeviceRuntime& r) { r.restart.downtimeMs = 3000; });
     const auto reboots = [&] { return scanner->StoredBlock("rebootcount").value_or(std::vector<BYTE>{0, 0}); };
@@ -85,7 +89,7 @@ TEST_F(SettingsShipment, TheSequenceRestartsTheScannerAndReadsBackWhatItWrote) {
             EXPECT_EQ(dlg.m_scanner.valid, 1);
             EXPECT_TRUE(dlg.IsWindowEnabled());
             EXPECT_EQ(WrittenPages().front(), 0x7C);
-            EXPECT_EQ(scanner->StoredBlock("buzzer"), (std::vector<BYTE>{3, 0}));
+            EXPECT_EQ(scanner->StoredBlock("buzzer"), (std::vector<BYTE>{3, 0x5B}));
             EXPECT_EQ(scanner->StoredBlock("restart"), (std::vector<BYTE>{0}));
             EXPECT_TRUE(t.IsTimerSet(kPollTimerId));
             EXPECT_EQ(t.TimerInterval(kPollTimerId), kPollRestartAtOnceMs);

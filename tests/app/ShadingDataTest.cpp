@@ -76,6 +76,10 @@ std::size_t FlashWrites() {
     return static_cast<std::size_t>(std::count_if(commands.begin(), commands.end(), IsFlashWrite));
 }
 
+// The shading-source page's second byte as every scanner here holds it: the
+// dialog never edits it, so a source write carries it back unchanged.
+constexpr BYTE kHeldSecond = 0x5B;
+
 bool ShadingSourceWritten() {
     for (const WireCommand& command : WireLog::Get().Commands())
         if (command.cdb[0] == 0xE1 && command.cdb[2] == 0xA4) return true;
@@ -134,7 +138,7 @@ protected:
               int pagesOf = 0) {
         RemoveScanners();
         emu::ModelProfile profile = pagesOf ? ProfileAs(code, pagesOf) : *emu::ModelProfile::FindByModelCode(code);
-        profile.presetBlocks.push_back({"shadingsource", {static_cast<std::uint8_t>(access.shadingSource), 0}});
+        profile.presetBlocks.push_back({"shadingsource", {static_cast<std::uint8_t>(access.shadingSource), kHeldSecond}});
         scanner = AddProfile(profile);
         area = *emu::ShadingFlashAreaOf(code);
         bool opened = false;
@@ -432,7 +436,7 @@ TEST_F(ShadingDataDialog, PutWritesTheFileIntoTheScannerAndChoosesTheShadingSour
         EXPECT_TRUE(AreaInFlash(c.code) == expected);
         if (c.setsSource) {
             const std::uint8_t source = c.user ? 1 : 0;
-            EXPECT_EQ(scanner->StoredBlock("shadingsource"), (std::vector<std::uint8_t>{source, 0}));
+            EXPECT_EQ(scanner->StoredBlock("shadingsource"), (std::vector<std::uint8_t>{source, kHeldSecond}));
         }
     }
 }
@@ -489,7 +493,7 @@ TEST_F(ShadingDataDialog, AFailedShadingSourceCommandAfterAPutIsReportedNotCompl
         std::vector<BYTE> expected = NewArea(22);
         expected[0x20000] = newValue;
         EXPECT_TRUE(AreaInFlash(22) == expected);
-        EXPECT_EQ(scanner->StoredBlock("shadingsource"), (std::vector<std::uint8_t>{1, 0}));
+        EXPECT_EQ(scanner->StoredBlock("shadingsource"), (std::vector<std::uint8_t>{1, kHeldSecond}));
     }
 }
 
@@ -509,18 +513,18 @@ TEST_F(ShadingDataDialog, AShadingSourceUnreadAtOpeningIsNotPutBackAsTheFactoryS
         int stored;   // the source the scanner holds afterwards
     };
     const Case cases[] = {
-        {"default_22_fails", 22, 1, Fault::Fails, 0, {{1, 0}}, 1},
-        {"default_22_short", 22, 1, Fault::Short, 0, {{1, 0}}, 1},
-        {"default_22_out_of_range", 22, 1, Fault::OutOfRange, 0, {{1, 0}}, 1},
-        {"code40_45_fails", 45, 1, Fault::Fails, 0, {{1, 0}}, 1},
-        {"code42_42_short", 42, 1, Fault::Short, 0, {{1, 0}}, 1},
-        {"code55_fails", 55, 1, Fault::Fails, 0, {{1, 0}}, 1},
-        {"code57_fails", 57, 1, Fault::Fails, 0, {{1, 0}}, 1},
-        {"code62_fails_factory_held", 62, 0, Fault::Fails, 0, {{0, 0}}, 0},
-        {"code84_short", 84, 1, Fault::Short, 0, {{1, 0}}, 1},
+        {"default_22_fails", 22, 1, Fault::Fails, 0, {{1, kHeldSecond}}, 1},
+        {"default_22_short", 22, 1, Fault::Short, 0, {{1, kHeldSecond}}, 1},
+        {"default_22_out_of_range", 22, 1, Fault::OutOfRange, 0, {{1, kHeldSecond}}, 1},
+        {"code40_45_fails", 45, 1, Fault::Fails, 0, {{1, kHeldSecond}}, 1},
+        {"code42_42_short", 42, 1, Fault::Short, 0, {{1, kHeldSecond}}, 1},
+        {"code55_fails", 55, 1, Fault::Fails, 0, {{1, kHeldSecond}}, 1},
+        {"code57_fails", 57, 1, Fault::Fails, 0, {{1, kHeldSecond}}, 1},
+        {"code62_fails_factory_held", 62, 0, Fault::Fails, 0, {{0, kHeldSecond}}, 0},
+        {"code84_short", 84, 1, Fault::Short, 0, {{1, kHeldSecond}}, 1},
         // The technician's own choice after the failed query is written.
-        {"default_22_user_chosen", 22, 0, Fault::Fails, 1, {{1, 0}}, 1},
-        {"default_22_factory_chosen", 22, 1, Fault::Fails, 2, {{0, 0}}, 0},
+        {"default_22_user_chosen", 22, 0, Fault::Fails, 1, {{1, kHeldSecond}}, 1},
+        {"default_22_factory_chosen", 22, 1, Fault::Fails, 2, {{0, kHeldSecond}}, 0},
         {"code47_no_source", 47, 1, Fault::Fails, 0, {}, 1},
         {"code54_no_source", 54, 1, Fault::Fails, 0, {}, 1},
     };
@@ -547,7 +551,10 @@ TEST_F(ShadingDataDialog, AShadingSourceUnreadAtOpeningIsNotPutBackAsTheFactoryS
             WireLog::Get().Clear();
             EXPECT_TRUE(d.Click(IDC_BUTTON_PUT));
             for (const WireCommand& command : WireLog::Get().Commands())
-                if (command.cdb[0] == 0xE1 && command.cdb[2] == 0xA4) written.push_back(command.dataOut);
+                if (command.cdb[0] == 0xE1 && command.cdb[2] == 0xA4) {
+                    EXPECT_EQ(command.cdb, (Bytes{0xE1, 0, 0xA4, 0, 0, 0, 0, 0, 0x02, 0}));
+                    written.push_back(command.dataOut);
+                }
             // The box shows what went to the scanner.
             if (!c.written.empty()) {
                 EXPECT_EQ(d.Checked(IDC_CHECK_USE_USER_SHADING), c.stored == 1);
@@ -557,7 +564,7 @@ TEST_F(ShadingDataDialog, AShadingSourceUnreadAtOpeningIsNotPutBackAsTheFactoryS
             d.Click(IDCANCEL);
         });
         EXPECT_EQ(written, c.written);
-        EXPECT_EQ(scanner->StoredBlock("shadingsource"), (Bytes{static_cast<BYTE>(c.stored), 0}));
+        EXPECT_EQ(scanner->StoredBlock("shadingsource"), (Bytes{static_cast<BYTE>(c.stored), kHeldSecond}));
         // The Put ends in "Complete" and nothing else.
         const auto& shown = messages->shown();
         ASSERT_EQ(shown.size(), beforePut + 1);

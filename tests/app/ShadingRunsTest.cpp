@@ -61,8 +61,13 @@ int Count(const Wire& wire, BYTE opcode, int page = -1) {
     return n;
 }
 
+// The page's second byte as every scanner here holds it: no run edits it,
+// so each source write carries it back unchanged.
+constexpr BYTE kHeldSecond = 0x5B;
+
 // The sources written to the scanner, in order. Each write is held whole:
-// the two-byte page {source, 0} under its ten-byte command block.
+// the two-byte page {source, held second byte} under its ten-byte command
+// block.
 Bytes SourceWrites(const Wire& wire) {
     const Bytes block{kVendorWrite, 0x00, kShadingSourcePage, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00};
     Bytes written;
@@ -71,7 +76,7 @@ Bytes SourceWrites(const Wire& wire) {
             EXPECT_EQ(Bytes(c.cdb.begin(), c.cdb.end()), block);
             EXPECT_EQ(c.dataOut.size(), 2u);
             if (c.dataOut.size() > 1) {
-                EXPECT_EQ(c.dataOut[1], 0x00);
+                EXPECT_EQ(c.dataOut[1], kHeldSecond);
             }
             written.push_back(c.dataOut[0]);
         }
@@ -153,7 +158,7 @@ protected:
         emu::ModelProfile profile = FamilyProfile(model);
         // Codes 6 and 10 are listed under every brand's lists only.
         partner = !DriverOf(profile).vendorDescription.empty() || model == 6 || model == 10;
-        profile.presetBlocks.push_back({"shadingsource", {source, 0}});
+        profile.presetBlocks.push_back({"shadingsource", {source, kHeldSecond}});
         scanner = AddProfile(profile, DriverOf(profile));
         ASSERT_TRUE(scanner);
         time = std::make_unique<EmulatedTime>(*scanner);
@@ -649,8 +654,9 @@ TEST_F(ShadingRuns, SourceCommandsThatFail) {
 
 // A source read outside 0 and 1 (a reply garbled on the way) is a bad
 // reply, not the source to put back: "Failed to adjust!", no run, and
-// nothing written over the source the scanner holds. Codes 62-66 ask for
-// the resolutions first.
+// nothing written over the source the scanner holds. So is a reply that
+// brings the source without the page's second byte, which a write would
+// have to send back. Codes 62-66 ask for the resolutions first.
 TEST_F(ShadingRuns, ASourceReadOutsideItsRangeIsNeitherSwitchedNorPutBack) {
     struct Case {
         UINT button;
@@ -663,11 +669,15 @@ TEST_F(ShadingRuns, ASourceReadOutsideItsRangeIsNeitherSwitchedNorPutBack) {
         {IDC_BUTTON_SHADING, 37, false, {0x02, 0x00}},
         {IDC_BUTTON_SHADING, 62, true, {0xFF, 0xFF}},
         {IDC_BUTTON_EASY_SHADING, 37, false, {0xFF, 0xFF}},
+        {IDC_BUTTON_SHADING, 37, false, {0x01}},
+        {IDC_BUTTON_EASY_SHADING, 37, false, {0x01}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("button " + std::to_string(c.button) + " model " + std::to_string(c.model) + " source " +
                      std::to_string(c.reply[0]));
         Attach(c.model);
+        // A short reply is the command layer's error, reported before the run's.
+        if (c.reply.size() < 2) messages->Expect("Scanner request failed", IDOK);
         messages->Expect(kFailed, IDOK);
         Run(
             [&](CHarrowfeldDlg& dlg, DialogTester& t) {

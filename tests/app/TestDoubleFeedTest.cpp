@@ -151,12 +151,12 @@ const OpenCase kOpens[] = {
      {{Id(IDC_EDIT_SENDLEVEL_LEFT), "20"}, {Id(IDC_EDIT_SENDLEVEL_CENTER), "10"},
       {Id(IDC_EDIT_SENDLEVEL_RIGHT), "30"}},
      {{10, 20, 30, 40, 50, 0}}},
-    // No frequency choice on model 5: START sends 0xFF, an arrow the code
-    // of the item the stored frequency byte chose (0x00: 220, 0x01: 230).
+    // No frequency choice on model 5: START and an arrow send the code byte
+    // back as the scanner holds it.
     {"m5_220_stored_spin", 5, {90, 0x00, 0, 0, 0, 0}, {{Id(IDC_EDIT_SENDLEVEL_CENTER), "90"}},
-     {{90, 0xFF}, {91, 0x00}}, 1},
+     {{90, 0x00}, {91, 0x00}}, 1},
     {"m5_230_stored_spin", 5, {90, 0x01, 0, 0, 0, 0}, {{Id(IDC_EDIT_SENDLEVEL_CENTER), "90"}},
-     {{90, 0xFF}, {91, 0x01}}, 1},
+     {{90, 0x01}, {91, 0x01}}, 1},
     // A new frequency is written with the levels, then once more as the
     // dialog's whole settings.
     {"m12_frequency_change", 12, {90, 0x01, 0, 0, 0, 0}, {{Id(IDC_EDIT_SENDLEVEL_CENTER), "90"}},
@@ -219,6 +219,8 @@ const HeldCase kHeld[] = {
     {"m12_unlisted_frequency_kept", 12, {0x20, 0x21, 0x22, 0x23, 0x24, 0x25}, nullptr, {99, 0x21}, true},
     {"m12_unlisted_frequency_chosen", 12, {0x20, 0x21, 0x22, 0x23, 0x24, 0x25}, "230", {99, 0x01}, true},
     {"m12_listed_frequency", 12, {0x20, 0x00, 0x22, 0x23, 0x24, 0x25}, nullptr, {99, 0x00}, false},
+    // No frequency choice: the code byte is nobody's to set.
+    {"m5_code_kept", 5, {0x20, 0x01, 0x22, 0x23, 0x24, 0x25}, nullptr, {99, 0x01}, false},
 };
 
 class TestDoubleFeedHeld : public TestDoubleFeed, public ::testing::WithParamInterface<HeldCase> {};

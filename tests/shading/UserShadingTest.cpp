@@ -33,6 +33,14 @@ namespace {
 constexpr BYTE kVendorRead = 0xE0;
 constexpr BYTE kVendorWrite = 0xE1;
 constexpr BYTE kShadingSourcePage = 0xA4;
+// The page's second byte as every scanner here holds it: the dialog never
+// edits it, so each source write carries it back unchanged.
+constexpr BYTE kHeldSecond = 0x5B;
+
+// The shading-source write of `source` as it goes over the wire.
+std::vector<BYTE> SourceWrite(BYTE source) {
+    return {0xE1, 0, 0xA4, 0, 0, 0, 0, 0, 0x02, 0, source, kHeldSecond};
+}
 constexpr BYTE kFlashWritePage = 0xA9;
 constexpr BYTE kFlashWrite32 = 0xF1;
 const emu::SenseData kHardwareError{.key = 4, .asc = 0x44};
@@ -79,7 +87,7 @@ protected:
         auto sheet = std::make_shared<emu::ShadingSheetSource>();
         sheet->streaks = {{-1, 1800, 2, -10}};
         scanner->WithRuntime([&](emu::DeviceRuntime& r) { r.scan.source = sheet; });
-        if (SetShadingSource(info.hostAdapterId, info.targetId, source) != 1) return false;
+        if (SetShadingSourcePage(info.hostAdapterId, info.targetId, source, kHeldSecond) != 1) return false;
         WireLog::Get().Clear();
         return Source() == source;
     }
@@ -185,11 +193,20 @@ TEST_P(UserShadingKinds, FaceAndRestoreDefault) {
         EXPECT_TRUE(t.Click(IDC_BUTTON_SHADING_DEFAULT));
         EXPECT_EQ(Source(), 1);
         EXPECT_TRUE(t.Enabled(IDC_BUTTON_SHADING_DEFAULT));
+        WireLog::Get().Clear();
         EXPECT_TRUE(t.Click(IDC_BUTTON_SHADING_DEFAULT));
         EXPECT_EQ(Source(), 0);
         EXPECT_FALSE(t.Enabled(IDC_BUTTON_SHADING_DEFAULT));
+        std::vector<std::vector<BYTE>> writes;
+        for (const WireCommand& w : WireLog::Get().Commands())
+            if (w.cdb.size() > 2 && w.cdb[0] == kVendorWrite && w.cdb[2] == kShadingSourcePage) {
+                writes.push_back(w.cdb);
+                writes.back().insert(writes.back().end(), w.dataOut.begin(), w.dataOut.end());
+            }
+        EXPECT_EQ(writes, std::vector<std::vector<BYTE>>{SourceWrite(0)});
         EXPECT_TRUE(t.Click(IDCANCEL));
     });
+    EXPECT_EQ(scanner->StoredBlock("shadingsource"), (std::vector<BYTE>{0, kHeldSecond}));
     const auto& shown = messages->shown();
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[1].type & 0xF0, MB_ICONQUESTION);
@@ -232,6 +249,45 @@ TEST_F(UserShadingRoad, RestoreDefaultFollowsTheSource) {
     EXPECT_FALSE(scanner->ReservedBy().has_value());
 }
 
+// Restore Default reads the page before it writes: a read refused, or
+// answered without the page's second byte, writes nothing and says so.
+TEST_F(UserShadingRoad, RestoreDefaultWritesNothingOverAPageItCouldNotRead) {
+    struct Case {
+        const char* name;
+        bool refused;  // else answered with the source byte alone
+    } cases[] = {
+        {"read refused", true},
+        {"read short", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(33, 1));
+        // The command layer's own report of the read comes between.
+        messages->Expect(kFactoryQuestion, IDOK);
+        messages->AllowAny(IDOK);
+        CUDlgUserShading dlg;
+        dlg.m_pScannerInfo = &info;
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            t.Pump();
+            if (c.refused)
+                scanner->Faults().CheckConditionOnPage(kVendorRead, kShadingSourcePage, kHardwareError, 1);
+            else
+                scanner->Faults().ReplaceReplyOnPage(kVendorRead, kShadingSourcePage, {1}, 1);
+            WireLog::Get().Clear();
+            EXPECT_TRUE(t.Click(IDC_BUTTON_SHADING_DEFAULT));
+            EXPECT_EQ(Count(kVendorWrite, kShadingSourcePage), 0);
+            EXPECT_TRUE(t.Enabled(IDC_BUTTON_SHADING_DEFAULT));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        scanner->Faults().Clear();
+        EXPECT_EQ(messages->shown().back().text, "Failed to set default!");
+        EXPECT_EQ(messages->shown().back().type & 0xF0, MB_ICONSTOP);
+        EXPECT_EQ(scanner->StoredBlock("shadingsource"), (std::vector<BYTE>{1, kHeldSecond}));
+        EXPECT_EQ(dlg.m_bReserved, 0);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+    }
+}
+
 // ---------------------------------------------------------------- Start
 
 struct StartCase {
@@ -248,8 +304,6 @@ struct StartCase {
     std::optional<std::vector<std::vector<BYTE>>> sourceWrites = std::nullopt;
 };
 
-// The shading-source write of `source` as it goes over the wire.
-std::vector<BYTE> SourceWrite(BYTE source) { return {0xE1, 0, 0xA4, 0, 0, 0, 0, 0, 0x02, 0, source, 0}; }
 
 emu::RunEnding Ending(emu::RunEnd how, BYTE code = emu::kEndCodeSystemError) {
     emu::RunEnding ending;

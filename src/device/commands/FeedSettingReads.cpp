@@ -24,3 +24,13 @@ int GetFeedAssistMode(BYTE host, BYTE target, BYTE* mode, int quiet) {
 int GetHopperPosition(BYTE host, BYTE target, BYTE* position, int quiet) {
     return ReadSettingByte(&CmdRead94, host, target, position, quiet);
 }
+
+int GetHopperPositionPage(BYTE host, BYTE target, BYTE* position, BYTE* second, int quiet) {
+    TestUnitReadyFirst(host, target);
+    BYTE reply[2] = {};
+    const DWORD status = CmdRead94(host, target, reply, sizeof(reply));
+    if (!ReadSucceeded(status, sizeof(reply), FailureStyle::Quiet, quiet)) return 0;
+    if (position != nullptr) *position = reply[0];
+    if (second != nullptr) *second = reply[1];
+    return 1;
+}

@@ -7,3 +7,7 @@
 
 int GetFeedAssistMode(BYTE host, BYTE target, BYTE* mode, int quiet);
 int GetHopperPosition(BYTE host, BYTE target, BYTE* position, int quiet);
+// The hopper-position page whole, both bytes needed: the position and the
+// page's second byte, which a position write carries back as the scanner
+// held it.
+int GetHopperPositionPage(BYTE host, BYTE target, BYTE* position, BYTE* second, int quiet);

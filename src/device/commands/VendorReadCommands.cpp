@@ -343,6 +343,14 @@ int GetShadingSource(BYTE host, BYTE target, BYTE* source, int quiet) {
     return 1;
 }
 
+int GetShadingSourcePage(BYTE host, BYTE target, BYTE* source, BYTE* second, int quiet) {
+    BYTE reply[2];
+    if (!ReadPage(0xA4, host, target, true, FailureStyle::Quiet, quiet, 2, reply)) return 0;
+    StoreOutput(source, SimulationMode == 1 ? ReadDebugInt("DummyShadingSource", 0) : reply[0]);
+    StoreOutput(second, reply[1]);
+    return 1;
+}
+
 int GetFeedSpeed(BYTE host, BYTE target, WORD* speed, int quiet) {
     BYTE reply[8];
     if (!ReadPage(0xA7, host, target, true, FailureStyle::Quiet, quiet, 2, reply)) {

@@ -176,6 +176,10 @@ int SetHopperPosition(BYTE host, BYTE target, BYTE value) {
     return SendPair(0x94, host, target, Tur::Yes, End::Yes, value, 0, &CmdWrite94);
 }
 
+int SetHopperPositionPage(BYTE host, BYTE target, BYTE value, BYTE second) {
+    return SendPair(0x94, host, target, Tur::Yes, End::Yes, value, second, &CmdWrite94);
+}
+
 int SetOperatingSoundSetting(BYTE host, BYTE target, BYTE value) {
     return SendPair(0x95, host, target, Tur::Yes, End::Yes, value, 0, &CmdWrite95);
 }
@@ -241,6 +245,10 @@ int SetCompatibleMode(BYTE host, BYTE target, BYTE modelCode) {
 
 int SetShadingSource(BYTE host, BYTE target, BYTE source) {
     return SendPair(0xA4, host, target, Tur::Yes, End::No, source, 0);
+}
+
+int SetShadingSourcePage(BYTE host, BYTE target, BYTE source, BYTE second) {
+    return SendPair(0xA4, host, target, Tur::Yes, End::No, source, second);
 }
 
 int SetFeedSpeed(BYTE host, BYTE target, WORD speed) {

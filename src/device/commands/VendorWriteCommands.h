@@ -56,6 +56,8 @@ int ClearRollerCounter(BYTE host, BYTE target, BYTE mask);
 // 0x93, 16 bytes [Y]: the 16 characters, each zero byte sent as a blank.
 int SetUsbId(BYTE host, BYTE target, const char* usbId16);
 int SetHopperPosition(BYTE host, BYTE target, BYTE value);            // 0x94 [Y] ends session
+// 0x94 [Y] {value, second}, ends session: the second byte as the scanner held it.
+int SetHopperPositionPage(BYTE host, BYTE target, BYTE value, BYTE second);
 int SetOperatingSoundSetting(BYTE host, BYTE target, BYTE value);     // 0x95 [Y] ends session
 // 0x9D [Y]: roller caution cycles, big-endian.
 int SetRollerCautions3(BYTE host, BYTE target, DWORD cycle1, DWORD cycle2, DWORD cycle3);
@@ -77,6 +79,8 @@ int SetBuzzer(BYTE host, BYTE target, BYTE setting);                  // 0xA1 [Y
 int SetBuzzerPage(BYTE host, BYTE target, BYTE setting, BYTE second);
 int SetCompatibleMode(BYTE host, BYTE target, BYTE modelCode);        // 0xA2 [Y] {0, model}
 int SetShadingSource(BYTE host, BYTE target, BYTE source);            // 0xA4 [Y] {source, 0}
+// 0xA4 [Y] {source, second}: the second byte as the scanner held it.
+int SetShadingSourcePage(BYTE host, BYTE target, BYTE source, BYTE second);
 int SetFeedSpeed(BYTE host, BYTE target, WORD speed);                 // 0xA7, 8 bytes [Y] BE16
 int SetSpecialSettings(BYTE host, BYTE target, const BYTE* flags2);   // 0xAA [Y]
 // 0xAA [Y] {length, 0} (models 37, 38). A length above 255 does not fit the

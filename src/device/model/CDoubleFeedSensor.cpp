@@ -112,6 +112,18 @@ BOOL CDoubleFeedSensor::WriteSettings() {
     return 1;
 }
 
+BOOL CDoubleFeedSensor::HeldFlag(BYTE* held) {
+    if (!m_pInfo || held == nullptr) return 0;
+    const PageLayout layout = Layout();
+    if (layout.flagByte < 0) {
+        *held = flag;
+        return 1;
+    }
+    if (m_pageLength != layout.length && !ReadPage()) return 0;
+    *held = m_page[layout.flagByte];
+    return 1;
+}
+
 BOOL CDoubleFeedSensor::ReadLevels() {
     if (!m_pInfo) return 0;
     const BYTE host = m_pInfo->hostAdapterId;

@@ -42,6 +42,10 @@ public:
     // bytes go back as read. A page never read is read first: when that
     // fails, nothing is written.
     BOOL WriteSettings();
+    // The flag byte as the scanner holds it on its page (the page read first
+    // when it never was); a layout without one gives the flag as it stands.
+    // 0 when the page could not be read.
+    BOOL HeldFlag(BYTE* held);
     BOOL ReadLevels();
     // Operation mode 9 (double-feed test) on or off.
     BOOL SetTestMode(BOOL start);

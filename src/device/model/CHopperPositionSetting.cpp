@@ -16,8 +16,11 @@ BOOL CHopperPositionSetting::Read(BOOL quiet) {
     const BYTE host = m_pInfo->hostAdapterId;
     const BYTE target = m_pInfo->targetId;
     BYTE hopperPositionRead = 0;
-    if (!GetHopperPosition(host, target, &hopperPositionRead, quiet ? 1 : 0)) return 0;
+    BYTE secondRead = 0;
+    if (!GetHopperPositionPage(host, target, &hopperPositionRead, &secondRead, quiet ? 1 : 0)) return 0;
     hopperPosition = hopperPositionRead;
+    m_heldSecond = secondRead;
+    m_pageRead = true;
     return 1;
 }
 
@@ -26,5 +29,10 @@ BOOL CHopperPositionSetting::Write() {
     if (!Supported()) return 1;
     const BYTE host = m_pInfo->hostAdapterId;
     const BYTE target = m_pInfo->targetId;
-    return SetHopperPosition(host, target, hopperPosition) ? 1 : 0;
+    if (!m_pageRead) {
+        BYTE positionRead = 0;  // the position to write is the caller's
+        if (!GetHopperPositionPage(host, target, &positionRead, &m_heldSecond, 0)) return 0;
+        m_pageRead = true;
+    }
+    return SetHopperPositionPage(host, target, hopperPosition, m_heldSecond) ? 1 : 0;
 }

@@ -328,6 +328,12 @@ BOOL CUDlgDoubleFeedTest2::ApplySettings(BOOL write) {
 BOOL CUDlgDoubleFeedTest2::WriteLevels(int left, int center, int right, int leftCenter, int rightCenter,
                                        BYTE code) {
     auto byte = [](int level) { return static_cast<BYTE>(std::clamp(level, kMinLevel, kMaxLevel)); };
+    // Without a frequency choice nobody sets the page's code byte: it goes
+    // back as the scanner holds it, and an unread page is not written.
+    if (!FrequencyModel() && !m_pSensor->HeldFlag(&code)) {
+        ReleaseIfReserved();
+        return FALSE;
+    }
     m_pSensor->SetSettings(byte(left), byte(center), byte(right), byte(leftCenter), byte(rightCenter), code);
     if (m_pSensor->WriteSettings()) return TRUE;
     ReleaseIfReserved();

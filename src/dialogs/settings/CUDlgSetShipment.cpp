@@ -701,18 +701,27 @@ int CUDlgSetShipment::RunSequence() {
         if (!s.WriteUsbId(usbId)) return stop(IDS_SHIPMENT_STEP_USBID);
     }
 
+    // The buzzer page is read whole just before its write: only the buzzer
+    // byte is set, the page's second byte goes back as the scanner holds it,
+    // and a page that cannot be read is not written.
+    const auto setBuzzer = [&](BYTE setting) {
+        BYTE current = 0;
+        BYTE second = 0;
+        return GetBuzzerPage(host, target, &current, &second) && SetBuzzerPage(host, target, setting, second);
+    };
+
     if (result == 1) {
         if (m_bPaperSizeModel) {
             const BYTE size = m_bInspectionMode ? paperSize : (destination == 0 ? 2 : 0);
             if (!SetDetectPaperSize(host, target, size)) return stop(IDS_SHIPMENT_STEP_DELIVERY);
             s.SetPaperDetectSize(size);
-            if (!SetBuzzer(host, target, 1)) return stop(IDS_SHIPMENT_STEP_DELIVERY);
+            if (!setBuzzer(1)) return stop(IDS_SHIPMENT_STEP_DELIVERY);
             s.SetBuzzer(1);
         } else if (kBuzzerOnOff.Contains(code)) {
-            if (!SetBuzzer(host, target, 1)) return stop(IDS_SHIPMENT_STEP_DELIVERY);
+            if (!setBuzzer(1)) return stop(IDS_SHIPMENT_STEP_DELIVERY);
             s.SetBuzzer(1);
         } else if (kBuzzerLevels.Contains(code)) {
-            if (!SetBuzzer(host, target, 3)) return stop(IDS_SHIPMENT_STEP_DELIVERY);
+            if (!setBuzzer(3)) return stop(IDS_SHIPMENT_STEP_DELIVERY);
             s.SetBuzzer(3);
         } else if (code == 33 || code == 34) {
             // The scanner's own class, as the read-back took it: it answers as itself again.

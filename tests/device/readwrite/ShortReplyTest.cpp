@@ -110,6 +110,8 @@ TEST_F(RwShortReplies, SettingsAndCounterPages) {
         {"GetBuzzerPage (both bytes)", S::Reported, 2,
          [](O& o, int) { return GetBuzzerPage(0, 0, o.Take(), o.Take()); }},
         {"GetShadingSource", S::Quiet, 1, [](O& o, int q) { return GetShadingSource(0, 0, o.Take(), q); }},
+        {"GetShadingSourcePage (both bytes)", S::Quiet, 2,
+         [](O& o, int q) { return GetShadingSourcePage(0, 0, o.Take(), o.Take(), q); }},
         {"GetPlatenCleaningInfo", S::Silent, 8,
          [](O& o, int) { return GetPlatenCleaningInfo(0, 0, o.Take(8)); }},
         {"GetSpecialSettings", S::Quiet, 2, [](O& o, int q) { return GetSpecialSettings(0, 0, o.Take(2), q); }},

@@ -283,7 +283,7 @@ struct CodeCase {
 };
 
 const CodeCase kCodes[] = {
-    {"m5_no_frequency", 5, false, nullptr, 0xFF, 1},
+    {"m5_no_frequency", 5, false, nullptr, 0x00, 1},
     {"m12_230", 12, false, "230", 0x01, 1},
     {"m13_board5_fixed", 13, false, nullptr, 0x00, 3},
     {"m13_nine_step_215", 13, true, "215", 0xFE, 3},
@@ -337,7 +337,7 @@ const SlotCase kSlots[] = {
     // The bytes past the levels go back as the scanner held them.
     {"m19_three_settings", 17, 19, false, {"11", nullptr, "13", nullptr, "15"}, {13, 11, 15, 70}, {13, 12, 15, 70}},
     {"m22_three_settings", 22, 0, false, {nullptr, nullptr, "13", nullptr, nullptr}, {13, 50, 60, 70, 80, 0}, {}},
-    {"m5_one_setting", 5, 0, false, {nullptr, nullptr, "13", nullptr, nullptr}, {13, 0xFF}, {}},
+    {"m5_one_setting", 5, 0, false, {nullptr, nullptr, "13", nullptr, nullptr}, {13, 0x00}, {}},
 };
 
 class DoubleFeedTestSlots : public DoubleFeedTest, public ::testing::WithParamInterface<SlotCase> {};
@@ -533,9 +533,10 @@ TEST_F(DoubleFeedTest, UnknownFrequencyCodeGoesBackUnchanged) {
 }
 
 // The opener's code the list lacks, on a model without the frequency
-// choice: no item chosen, and the arrows still send the code START sends.
+// choice: no item chosen, and START and the arrows send the code byte back
+// as the scanner holds it.
 TEST_F(DoubleFeedTest, NoFrequencyChosenSendsNoCodeOutsideTheList) {
-    ASSERT_NO_FATAL_FAILURE(Open(5, {40, 0x00, 0, 0, 0, 0}));
+    ASSERT_NO_FATAL_FAILURE(Open(5, {40, 0x01, 0, 0, 0, 0}));
     sensor = CDoubleFeedSensor(&info);
     Dlg dlg;
     messages->Expect(kFrequencyError, IDOK);
@@ -550,7 +551,7 @@ TEST_F(DoubleFeedTest, NoFrequencyChosenSendsNoCodeOutsideTheList) {
         EXPECT_TRUE(t.Click(Id(IDC_BUTTON_STOP)));
         EXPECT_TRUE(t.Click(IDCANCEL));
     });
-    EXPECT_EQ(Writes(kSettingsWritePage), (std::vector<Bytes>{{40, 0xFF}, {41, 0xFF}}));
+    EXPECT_EQ(Writes(kSettingsWritePage), (std::vector<Bytes>{{40, 0x01}, {41, 0x01}}));
     EXPECT_EQ(dlg.m_bReserved, 0);
 }
 

@@ -446,27 +446,46 @@ TEST_F(RollerMaintenance, TheDebugFilesShowAllAppliesOnlyWithoutAScanner) {
     SimulationMode = 0;
 }
 
+// The page's second byte, which the dialog does not edit, goes back as the
+// scanner holds it.
 TEST_F(RollerMaintenance, EachFeedTrayRowWritesItsOwnByte) {
+    constexpr BYTE kHeldSecond = 0x5B;
     struct Case {
         BYTE stored;
         UINT row;
         Bytes written;
     };
     const Case cases[] = {
-        {0, IDS_STR_HOPPER_POSITION_HIGH, {2, 0}},
-        {0, IDS_STR_HOPPER_POSITION_MIDDLE, {1, 0}},
-        {2, IDS_STR_HOPPER_POSITION_LOW, {0, 0}},
+        {0, IDS_STR_HOPPER_POSITION_HIGH, {2, kHeldSecond}},
+        {0, IDS_STR_HOPPER_POSITION_MIDDLE, {1, kHeldSecond}},
+        {2, IDS_STR_HOPPER_POSITION_LOW, {0, kHeldSecond}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        Open(47, {{"rollers", Rollers(100000, 200000, 0)}, {"hopper", {c.stored, 0}}});
+        Open(47, {{"rollers", Rollers(100000, 200000, 0)}, {"hopper", {c.stored, kHeldSecond}}});
         const INT_PTR result = Run(0, [&](DialogTester& t) {
             EXPECT_TRUE(t.Choose(IDC_COMBO_HOPPER_POSITION, AppIni().LoadStringEX(c.row)));
             EXPECT_TRUE(t.Click(IDOK));
         });
         EXPECT_EQ(result, IDOK);
         EXPECT_EQ(settings_dlg::Writes(kHopperPage), std::vector<Bytes>{c.written});
+        EXPECT_EQ(settings_dlg::Blocks(kHopperPage), (std::vector<Bytes>{{kVendorWrite, 0, kHopperPage, 0, 0, 0, 0, 0, 2, 0}}));
+        EXPECT_EQ(Stored("hopper"), c.written);
     }
+}
+
+// A hopper page that came back without its second byte is not read: OK is
+// left disabled and nothing is written, rather than a byte nobody read.
+TEST_F(RollerMaintenance, AHopperPageReadShortWritesNothing) {
+    Open(47, {{"rollers", Rollers(100000, 200000, 0)}, {"hopper", {1, 0x5B}}});
+    scanner->Faults().ReplaceReplyOnPage(kVendorRead, kHopperPage, {1}, 1);
+    const INT_PTR result = Run(0, [&](DialogTester& t) {
+        EXPECT_FALSE(t.Enabled(IDOK));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(settings_dlg::Count(kVendorWrite), 0);
+    EXPECT_EQ(Stored("hopper"), (Bytes{1, 0x5B}));
 }
 
 TEST_F(RollerMaintenance, ChangeWritesTheTimingsInEachFamilysPageWithTheSwitchesAsTheScannerHoldsThem) {

@@ -121,7 +121,9 @@ protected:
 }  // namespace
 
 TEST_F(ShipmentDialog, WritesEveryStepInOrderAndShowsWhatTheScannerThenHolds) {
-    Open(84);
+    // The buzzer page's second byte, which shipping does not set, goes back
+    // as the scanner holds it.
+    Open(84, {{"buzzer", {2, 0x5B}}});
     // What the technician finds on a used scanner: another buzzer level, a
     // panel language, the power-off timer off.
     ASSERT_EQ(WriteCodes().size(), 0u);
@@ -151,7 +153,8 @@ TEST_F(ShipmentDialog, WritesEveryStepInOrderAndShowsWhatTheScannerThenHolds) {
     EXPECT_EQ(Writes(0xB7), (std::vector<Bytes>{{0, 0, 0, 0}}));
     EXPECT_EQ(Writes(0x93), (std::vector<Bytes>{Bytes{'S', 'H', 'I', 'P', '-', '0', '0', '0', '1', ' ', ' ', ' ', ' ',
                                                        ' ', ' ', ' '}}));
-    EXPECT_EQ(Writes(0xA1), (std::vector<Bytes>{{3, 0}}));
+    EXPECT_EQ(Writes(0xA1), (std::vector<Bytes>{{3, 0x5B}}));
+    EXPECT_EQ(settings_dlg::Blocks(0xA1), (std::vector<Bytes>{{kVendorWrite, 0, 0xA1, 0, 0, 0, 0, 0, 2, 0}}));
     ASSERT_EQ(Writes(0x9F).size(), 1u);
     EXPECT_EQ(Writes(0x9F)[0].size(), 4u);
     EXPECT_EQ((Writes(0x9F)[0][2] << 8) | Writes(0x9F)[0][3], 1440);
@@ -160,7 +163,7 @@ TEST_F(ShipmentDialog, WritesEveryStepInOrderAndShowsWhatTheScannerThenHolds) {
     time.reset();
     scanner.reset();
     auto again = emu::MakeProfileEmulator(*emu::ModelProfile::FindByModelCode(84), stateFile);
-    EXPECT_EQ(again->StoredBlock("buzzer"), (Bytes{3, 0}));
+    EXPECT_EQ(again->StoredBlock("buzzer"), (Bytes{3, 0x5B}));
     EXPECT_EQ(again->StoredBlock("destination"), (Bytes{1, 0}));
     EXPECT_EQ(again->StoredBlock("shipdestination"), (Bytes{3}));
     EXPECT_EQ(again->StoredBlock("panellanguage"), (Bytes{0, 0, 0, 0}));
@@ -193,9 +196,10 @@ TEST_F(ShipmentDialog, EachLayoutShipsAndANewProcessReadsBackWhatItShowed) {
         std::map<BYTE, std::vector<Bytes>> sent = {};  // the vendor writes of these pages, in order
     };
     const std::vector<Case> cases = {
-        // The paper size the choice names (A4 2, Letter 0), then the buzzer on.
-        {12, "paper", "Paper Setting:", {"A4", "Letter"}, -2, false, 1, {}, {},
-         {{0x8A, {{0, 0}, {0, 2}}}, {0xA1, {{1, 0}}}}},
+        // The paper size the choice names (A4 2, Letter 0), then the buzzer
+        // on, its page's second byte as the scanner holds it.
+        {12, "paper", "Paper Setting:", {"A4", "Letter"}, -2, false, 1, {}, {{"buzzer", {0, 0x5B}}},
+         {{0x8A, {{0, 0}, {0, 2}}}, {0xA1, {{1, 0x5B}}}}},
         {12, "paper_a4", "Paper Setting:", {"A4", "Letter"}, -2, false, 0, {}, {}, {{0x8A, {{0, 0}, {2, 2}}}}},
         {1, "no_destination", "", {}, -1, false, -1},
         // Told to answer as another model (class 25): it answers as its own
@@ -204,7 +208,7 @@ TEST_F(ShipmentDialog, EachLayoutShipsAndANewProcessReadsBackWhatItShowed) {
         {5, "standby", "Destination:", {"-U [Europe]", "Others"}, -1, false, 0},
         {54, "fixed", "", {}, 0, false, -1},
         // The buzzer on, without a volume.
-        {55, "fixed", "", {}, 0, false, -1, {}, {}, {{0xA1, {{1, 0}}}}},
+        {55, "fixed", "", {}, 0, false, -1, {}, {{"buzzer", {0, 0x5B}}}, {{0xA1, {{1, 0x5B}}}}},
         // -N: its panel language, and the caution block read back with the
         // replace caution 1,000,000; -CN: the replace notice off in byte 9.
         // The block as the initialisation left it: clean 30000, replace
@@ -414,6 +418,7 @@ TEST_F(ShipmentDialog, AFailedStepStopsTheSequenceAndIsNamed) {
         int restartBack;    // what the restart wait answers
         const char* step;
         std::vector<BYTE> writes;  // what went out, the failed one included
+        BYTE opcode = kVendorWrite;  // the command of `page` that fails
     };
     const std::vector<Case> cases = {
         {"destination flags", 84, IDC_SHIP_RADIO_DEST3, 0x7C, 1, "destination setting", {0x7C}},
@@ -423,6 +428,9 @@ TEST_F(ShipmentDialog, AFailedStepStopsTheSequenceAndIsNamed) {
         {"USB ID", 84, IDC_SHIP_RADIO_DEST3, 0x93, 1, "USB ID", {0x7C, 0x8A, 0x8A, 0xB7, 0x93}},
         {"buzzer", 84, IDC_SHIP_RADIO_DEST3, 0xA1, 1, "paper size, buzzer and compatible mode",
          {0x7C, 0x8A, 0x8A, 0xB7, 0x93, 0xA1}},
+        // The buzzer page is read before its write: unread, it is not written.
+        {"buzzer page unread", 84, IDC_SHIP_RADIO_DEST3, 0xA1, 1, "paper size, buzzer and compatible mode",
+         {0x7C, 0x8A, 0x8A, 0xB7, 0x93}, kVendorRead},
         {"power-off timer", 84, IDC_SHIP_RADIO_DEST3, 0x9F, 1, "sleep and power-off timers",
          {0x7C, 0x8A, 0x8A, 0xB7, 0x93, 0xA1, 0x9F}},
         {"scanner not back", 84, IDC_SHIP_RADIO_DEST3, 0, 0, "scanner restart",
@@ -436,7 +444,7 @@ TEST_F(ShipmentDialog, AFailedStepStopsTheSequenceAndIsNamed) {
         messages->AllowAny(IDOK);
         RunDialog(
             [&](CUDlgSetShipment& dlg, DialogTester& t) {
-                if (c.page != 0) scanner->Faults().CheckConditionOnPage(kVendorWrite, c.page, kHardwareFault, 1);
+                if (c.page != 0) scanner->Faults().CheckConditionOnPage(c.opcode, c.page, kHardwareFault, 1);
                 EXPECT_TRUE(t.Click(Id(c.destination)));
                 EXPECT_TRUE(t.Click(Id(IDC_SHIP_CHECK_SERIAL)));
                 EXPECT_TRUE(t.Click(Id(IDC_SHIP_BUTTON_GO)));

@@ -18,6 +18,7 @@ namespace settings_dlg {
 using adjust_test::Bytes;
 using adjust_test::Count;
 using adjust_test::Writes;
+using adjust_test::Blocks;
 
 // Where the picture `name` of the dialog family `family` goes.
 inline std::string Shot(const std::string& family, const std::string& name) {

@@ -3,8 +3,12 @@
 #include <string>
 
 #include "PropertyFailed.h"
+#include "device/commands/FeedSettingReads.h"
 #include "device/commands/OptionUnitCommands.h"
 #include "device/commands/SensorReadCommands.h"
+#include "device/commands/VendorReadCommands.h"
+#include "device/model/CDoubleFeedSensor.h"
+#include "device/model/CGainLevels.h"
 #include "device/model/CFocusProfiles.h"
 #include "device/model/CLineProfiles.h"
 #include "device/model/CScannerCounters.h"
@@ -101,6 +105,27 @@ void ReadOptionUnit(CScannerInfo& info) {
     GetOptionUnitPowerOffTime(host, target, &minutes);
 }
 
+// The pages a dialog writes back whole (the bytes it does not edit as the
+// scanner held them), and the switches read from them.
+void ReadHeldPages(CScannerInfo& info, BYTE flags) {
+    const BYTE host = info.hostAdapterId;
+    const BYTE target = info.targetId;
+    BYTE value = 0, second = 0;
+    GetBuzzerPage(host, target, &value, &second);
+    if (GetShadingSourcePage(host, target, &value, &second, 1) && value > 1)
+        PropertyFailed("a shading source outside 0-1 was taken");
+    GetHopperPositionPage(host, target, &value, &second, 1);
+    if (GetOperatingSoundSetting(host, target, &value, 1) && value > 1)
+        PropertyFailed("the sound switch is more than its bit");
+    GetFeedAssistMode(host, target, &value, 1);
+    BYTE page[6] = {};
+    ReadDoubleFeedSettingsPage(host, target, flags & 1, 0, page, 1 + (flags >> 1) % 6);
+    CDoubleFeedSensor sensor(&info);
+    if (sensor.ReadSettings()) (void)sensor.HeldFlag(&value);
+    CGainLevels gains(&info);
+    gains.ReadGains();
+}
+
 }  // namespace
 
 void ReadDialogPages(CScannerInfo& info, BYTE flags) {
@@ -110,4 +135,5 @@ void ReadDialogPages(CScannerInfo& info, BYTE flags) {
     ReadTestMode(info);
     ReadClock(info, flags);
     ReadOptionUnit(info);
+    ReadHeldPages(info, flags);
 }

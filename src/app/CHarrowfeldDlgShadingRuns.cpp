@@ -60,8 +60,7 @@ bool LaterFamilies(const CScannerInfo& s) {
 // came back without both bytes, or answered outside 0 and 1 (a bad reply),
 // gives none: the run then neither switches the source nor puts one back.
 bool ReadShadingSource(BYTE host, BYTE target, BYTE& source, BYTE& second) {
-    source = kFactoryShading;
-    return GetShadingSourcePage(host, target, &source, &second, 0) && source <= kUserShading;
+    return GetShadingSourcePage(host, target, &source, &second, 0) == 1;
 }
 
 void ShowAdjustFailed() { AfxMessageBox(AppIni().LoadStringEX(IDS_ADJUST_FAILED), MB_OK | MB_ICONSTOP); }

@@ -203,10 +203,9 @@ BOOL CUDlgShadingData::HasShadingSource() const {
 }
 
 BOOL CUDlgShadingData::QueryShadingSource(BYTE& source, BYTE& second) const {
-    source = 0;
-    if (GetShadingSourcePage(m_pScanner->hostAdapterId, m_pScanner->targetId, &source, &second, 0) != 1)
-        return FALSE;
-    return source <= kUserShadingSource ? TRUE : FALSE;
+    // A source outside 0-1 is refused by the read itself.
+    return GetShadingSourcePage(m_pScanner->hostAdapterId, m_pScanner->targetId, &source, &second, 0) == 1 ? TRUE
+                                                                                                           : FALSE;
 }
 
 void CUDlgShadingData::HideAndDisable(std::initializer_list<UINT> ids) {

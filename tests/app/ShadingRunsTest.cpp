@@ -676,8 +676,9 @@ TEST_F(ShadingRuns, ASourceReadOutsideItsRangeIsNeitherSwitchedNorPutBack) {
         SCOPED_TRACE("button " + std::to_string(c.button) + " model " + std::to_string(c.model) + " source " +
                      std::to_string(c.reply[0]));
         Attach(c.model);
-        // A short reply is the command layer's error, reported before the run's.
-        if (c.reply.size() < 2) messages->Expect("Scanner request failed", IDOK);
+        // A short reply, and a source outside its range, are the command
+        // layer's error, reported before the run's.
+        messages->Expect("Scanner request failed", IDOK);
         messages->Expect(kFailed, IDOK);
         Run(
             [&](CHarrowfeldDlg& dlg, DialogTester& t) {

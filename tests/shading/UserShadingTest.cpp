@@ -290,6 +290,31 @@ TEST_F(UserShadingRoad, RestoreDefaultWritesNothingOverAPageItCouldNotRead) {
 
 // ---------------------------------------------------------------- Start
 
+// A source the scanner answers outside 0 and 1 (a reply garbled on the way,
+// or one it cannot hold) is a bad reply: Start switches nothing, runs
+// nothing and never writes that value back as "the source in use".
+TEST_F(UserShadingRoad, StartAfterASourceOutsideItsRangeWritesNoSource) {
+    for (const int model : {57, 62, 33}) {
+        for (const BYTE garbled : {BYTE{0xFF}, BYTE{2}}) {
+            SCOPED_TRACE("model " + std::to_string(model) + " source " + std::to_string(garbled));
+            ASSERT_TRUE(Open(model, 1));
+            messages->AllowAny(IDOK);
+            // No runner is expected: one that opened would fail the run on
+            // a modal dialog no script closes.
+            const Outcome out = Start(nullptr, false, [&] {
+                scanner->Faults().ReplaceReplyOnPage(kVendorRead, kShadingSourcePage, {garbled, kHeldSecond}, 1);
+            });
+            scanner->Faults().Clear();
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            EXPECT_TRUE(DialogTester::TakeProblems().empty());
+            EXPECT_EQ(Count(kVendorWrite, kShadingSourcePage), 0);
+            EXPECT_EQ(FlashWrites(), 0);
+            EXPECT_EQ(scanner->StoredBlock("shadingsource"), (std::vector<BYTE>{1, kHeldSecond}));
+            ExpectReleased(out);
+        }
+    }
+}
+
 struct StartCase {
     const char* name;
     int model;

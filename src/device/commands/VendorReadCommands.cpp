@@ -346,7 +346,11 @@ int GetShadingSource(BYTE host, BYTE target, BYTE* source, int quiet) {
 int GetShadingSourcePage(BYTE host, BYTE target, BYTE* source, BYTE* second, int quiet) {
     BYTE reply[2];
     if (!ReadPage(0xA4, host, target, true, FailureStyle::Quiet, quiet, 2, reply)) return 0;
-    StoreOutput(source, SimulationMode == 1 ? ReadDebugInt("DummyShadingSource", 0) : reply[0]);
+    const BYTE held = SimulationMode == 1 ? static_cast<BYTE>(ReadDebugInt("DummyShadingSource", 0)) : reply[0];
+    // The page is read to be written back: a source other than the factory
+    // (0) or the user's (1) data is a bad reply, never a value to put back.
+    if (held > 1) return RefuseShortReply(FailureStyle::Quiet, quiet);
+    StoreOutput(source, held);
     StoreOutput(second, reply[1]);
     return 1;
 }

@@ -114,7 +114,8 @@ int GetBuzzerPage(BYTE host, BYTE target, BYTE* buzzer, BYTE* second);
 // Simulation: [Debug] DummyShadingSource.
 int GetShadingSource(BYTE host, BYTE target, BYTE* source, int quiet);
 // 0xA4, 2 bytes [Y, Q], both needed: the source and the page's second byte,
-// which a source write carries back as the scanner held it.
+// which a source write carries back as the scanner held it. A source other
+// than 0 or 1 is a bad reply, refused as a short one is.
 int GetShadingSourcePage(BYTE host, BYTE target, BYTE* source, BYTE* second, int quiet);
 // 0xA7, 8 bytes [Y, Q]: BE16(0). A quiet failure also sets the speed to 0.
 int GetFeedSpeed(BYTE host, BYTE target, WORD* speed, int quiet);

@@ -70,7 +70,14 @@ int ReserveScannerWith(BYTE host, BYTE target, DWORD reserveArgument) {
 }
 
 int ReleaseScanner(BYTE host, BYTE target) {
-    if (ScannerReserved == 1) CmdReleaseUnit(host, target);
+    if (ScannerReserved == 1) {
+        // A release the scanner refused (or was too busy to take) leaves it
+        // reserved to this program, every other one locked out: it is sent
+        // once more. A scanner gone or no device holds nothing to release.
+        const DWORD low = CmdReleaseUnit(host, target) & 0xFFFF;
+        if (!StatusCarriesNoError(low) && low != CMD_STATUS_FAILED && low != CMD_STATUS_NO_DEVICE)
+            CmdReleaseUnit(host, target);
+    }
     ScannerReserved = 0;
     EndDeviceSession();
     return 1;

@@ -87,6 +87,47 @@ TEST_F(Sessions, ReserveAndReleaseBracketTheSession) {
     other.Unlock();
 }
 
+// A release the scanner refuses leaves it reserved to this program, and
+// every other program locked out: it is sent once more. Refused again, or
+// with the scanner gone, nothing more is sent and nothing is held here.
+TEST_F(Sessions, ARefusedReleaseIsSentOnceMore) {
+    const emu::SenseData hardware{.key = 0x04, .asc = 0x44};
+    struct Case {
+        const char* name;
+        std::function<void(emu::FaultInjector&)> arm;
+        std::vector<BYTE> sent;
+        bool reservedAfter;
+    } cases[] = {
+        {"refused once", [&](emu::FaultInjector& f) { f.CheckConditionOn(0x17, hardware, 1); }, {0x17, 0x03, 0x17}, false},
+        {"busy once", [](emu::FaultInjector& f) { f.Busy(1); }, {0x17, 0x17}, false},
+        {"refused twice", [&](emu::FaultInjector& f) { f.CheckConditionOn(0x17, hardware, 2); }, {0x17, 0x03, 0x17, 0x03}, true},
+        {"taken", [](emu::FaultInjector&) {}, {0x17}, false},
+        // Gone, the scanner keeps what it held; the program holds nothing.
+        {"scanner gone", [](emu::FaultInjector& f) { f.VanishAfter(0); }, {0x17, 0x03}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Info info;
+        ScriptedMessages messages;
+        ASSERT_EQ(ReserveScanner(&info), 1);
+        c.arm(scanner->Faults());
+        WireLog::Get().Clear();
+        EXPECT_EQ(ReleaseScanner(0, 0), 1);
+        EXPECT_EQ(Opcodes(), c.sent);
+        EXPECT_EQ(scanner->ReservedBy().has_value(), c.reservedAfter);
+        EXPECT_EQ(ScannerReserved, 0);
+        EXPECT_EQ(DeviceSessionOpen, 0);
+        const bool gone = scanner->IsVanished();
+        scanner->Faults().Clear();
+        if (c.reservedAfter && !gone) {
+            // The next session of this program takes it back and gives it up.
+            ASSERT_EQ(ReserveScanner(&info), 1);
+            ReleaseScanner(0, 0);
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+        }
+    }
+}
+
 TEST_F(Sessions, ReservationArgumentFollowsLanAndAttachment) {
     struct Case {
         bool lan;

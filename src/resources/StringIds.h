@@ -823,6 +823,8 @@ constexpr UINT IDS_HPOSITION_NOT_CORRECTED = 5610;
 constexpr UINT IDS_LINE_READ_STOP_REFUSED = 5611;
 // The signal search's mode-off, sent twice, was not taken: Close sends it again.
 constexpr UINT IDS_WIFI_SEARCH_NOT_ENDED = 5620;
+// A dialog that ran something on the scanner found the scanner gone.
+constexpr UINT IDS_SCANNER_GONE = 5630;
 
 constexpr UINT AFX_IDP_FAILED_TO_LAUNCH_HELP = 61703;
 

@@ -789,6 +789,7 @@ constexpr STRING_RESOURCE kStrings[] = {
     STRING_RESOURCE{IDS_HPOSITION_NOT_CORRECTED, nullptr, "The horizontal positions could not be corrected from the white reference, so the values were not written: the scanner keeps the values it held."},
     STRING_RESOURCE{IDS_LINE_READ_STOP_REFUSED, nullptr, "The scanner did not take the stop of the line reading, sent twice: the scanner may still be reading lines."},
     STRING_RESOURCE{IDS_WIFI_SEARCH_NOT_ENDED, nullptr, "The scanner did not take the end of the signal search, sent twice: its wireless module may still be in the search mode.\r\nPress Close to end it."},
+    STRING_RESOURCE{IDS_SCANNER_GONE, nullptr, "The scanner does not answer any more: it is offline, switched off or disconnected.\r\nIt may still be running what was started.\r\nClose this window, then check the scanner's power and connection."},
     // The framework's own texts: not in the message table, never translated.
     STRING_RESOURCE{61696, nullptr, "Invalid filename."},
     STRING_RESOURCE{61697, nullptr, "Failed to open document."},

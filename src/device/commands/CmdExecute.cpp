@@ -12,6 +12,8 @@ int SimulationMode = 0;
 namespace {
 // The bytes the last data-in command received, kept beside the block.
 DWORD g_transferred = 0;
+// The last command found no scanner (CmdScannerGone), kept beside the block.
+bool g_gone = false;
 ExecuteHookFn g_executeHook = nullptr;
 }  // namespace
 
@@ -34,6 +36,7 @@ DWORD CmdExecute() {
         // Nothing moves, and every command succeeds: its reply counts as
         // whole, so no caller refuses it as short.
         g_transferred = (CmdSrb.SRB_Flags & SRB_DIR_IN) ? CmdSrb.SRB_BufLen : 0;
+        g_gone = false;
         return CMD_STATUS_GOOD;
     }
 
@@ -50,11 +53,15 @@ DWORD CmdExecute() {
     CmdSrb.SRB_PostProc = &done;
 
     g_transferred = 0;
+    CmdSrb.SRB_HaStat = HASTAT_OK;
     DevExecuteSrb(&CmdSrb, &g_transferred);
     // The library completes the block before it returns (also without a
     // device); the wait only follows the protocol, through the library.
     DevWaitSrb(&CmdSrb);
     CmdSrb.SRB_PostProc = nullptr;
+    // A sense that came back came from a scanner that is there.
+    g_gone = CmdSrb.SRB_Status != SS_COMP && CmdSrb.SRB_TargStat != STATUS_CHKCOND &&
+             CmdSrb.SRB_HaStat == HASTAT_SEL_TO;
 
     if (CmdSrb.SRB_TargStat == STATUS_CHKCOND) {
         CmdSense = DecodeSense(CmdSrb.SenseArea);
@@ -69,3 +76,5 @@ void CmdGetSenseInfo(CMD_SENSE_INFO* info) {
 }
 
 DWORD CmdGetTransferredLength() { return g_transferred; }
+
+bool CmdScannerGone() { return g_gone; }

@@ -53,6 +53,15 @@ void CmdGetSenseInfo(CMD_SENSE_INFO* info);
 //     if (CmdReadXx(host, target, buf, 16) == 0 && CmdGetTransferredLength() < 16) -> failure
 DWORD CmdGetTransferredLength();
 
+// The last command found no scanner: no device was open, or the driver
+// answered that the device is offline or gone. Not so for a command the
+// scanner refused (CHECK CONDITION), answered BUSY or short, or did not
+// answer in time: that scanner is still there. The status alone cannot
+// tell, as a scanner gone and a short reply both come out as 0x104. Holds
+// until the next command goes out; a command that reaches the scanner
+// again clears it.
+bool CmdScannerGone();
+
 // Decodes a sense area of REQUEST SENSE (at least 14 bytes) the way the
 // executor fills CmdSense.
 CMD_SENSE_INFO DecodeSense(const BYTE* senseArea);

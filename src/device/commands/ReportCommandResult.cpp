@@ -29,6 +29,14 @@ constexpr UINT IDS_ERR_FB_NO_SENSE = 5147;
 
 std::string Text(UINT id) { return AppIni().LoadStringEX(id); }
 
+// ScannerGoneUnreported objects alive.
+int g_goneUnreported = 0;
+
+// A failure below the target that found no scanner, while a dialog says so itself.
+bool GoneUnreported(DWORD low) {
+    return g_goneUnreported > 0 && (low & CMD_STATUS_CHECK) == 0 && low != CMD_STATUS_IN_USE && CmdScannerGone();
+}
+
 }  // namespace
 
 std::string FormatMessageText(const std::string& format, std::initializer_list<long long> args) {
@@ -101,6 +109,10 @@ int ReportCommandResult(DWORD status, int* confirmed) {
     if (confirmed != nullptr) *confirmed = 0;
     if (StatusCarriesNoError(status)) return 1;
     const DWORD low = status & 0xFFFF;
+    if (GoneUnreported(low)) {
+        ReleaseScanner(0, 0);
+        return 0;
+    }
 
     CMD_SENSE_INFO sense{};
     CmdGetSenseInfo(&sense);
@@ -141,8 +153,13 @@ int ReportCommandResult(DWORD status, int* confirmed) {
     return 0;
 }
 
+ScannerGoneUnreported::ScannerGoneUnreported() { ++g_goneUnreported; }
+ScannerGoneUnreported::~ScannerGoneUnreported() { --g_goneUnreported; }
+
 int PromptScannerBusy(BYTE host, BYTE target, int result, int retry) {
     if (result == 0) return 1;
+    // No device: the dialog that asked says the scanner is gone itself.
+    if (result == 4 && g_goneUnreported > 0) return 0;
     auto textFor = [](int r) { return Text(r == 4 ? IDS_ERR_NoTarget : IDS_ERR_ScanUsed); };
     if (!retry) {
         if (!ReportSilent) AfxMessageBox(textFor(result), MB_OK);

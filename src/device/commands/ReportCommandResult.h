@@ -23,6 +23,20 @@ int ReportCommandResult(DWORD status, int* confirmed = nullptr);
 // CmdSense) is 0. What ReportCommandResult passes as good outside polling.
 bool StatusCarriesNoError(DWORD status);
 
+// While one lives, a command that failed because the scanner is gone
+// (CmdScannerGone: offline, vanished, no device) shows no box, and neither
+// does a session that finds no device: the scanner is released as always.
+// Held by a dialog that runs timers against the scanner, which then says
+// once, itself, that the scanner is gone. A refusal, BUSY and a short
+// reply are reported as ever.
+class ScannerGoneUnreported {
+public:
+    ScannerGoneUnreported();
+    ~ScannerGoneUnreported();
+    ScannerGoneUnreported(const ScannerGoneUnreported&) = delete;
+    ScannerGoneUnreported& operator=(const ScannerGoneUnreported&) = delete;
+};
+
 // Turns the result of WaitScannerReady (0 session open, 4 no device, other:
 // busy) into its message; with `retry` the user may retry (one try, 1000 ms)
 // until the session opens or cancel. 1 when the session is open.

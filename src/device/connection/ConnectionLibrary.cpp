@@ -202,6 +202,7 @@ int DevExecuteSrb(SRB_ExecSCSICmd* srb, DWORD* transferred) {
     ConnectionState& s = State();
     if (transferred != nullptr) *transferred = 0;
     if (s.current == nullptr) {
+        srb->SRB_HaStat = HASTAT_SEL_TO;
         srb->SRB_Status = SS_NO_DEVICE;
         return SS_NO_DEVICE;
     }

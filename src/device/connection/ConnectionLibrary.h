@@ -44,7 +44,9 @@ int DevOpen(const DeviceRecord* record);
 // Executes a request block on the current device and completes it before
 // returning. No device: status 0x82, returns 0x82. STI: returns 0 with the
 // block completed: status (SS_COMP, SS_ERR, SS_IN_USE), target status,
-// sense area, and its event set with SRB_EVENT_NOTIFY.
+// sense area, and its event set with SRB_EVENT_NOTIFY. The host adapter
+// status is HASTAT_SEL_TO when the block failed because no device answered
+// (none open, or the driver said it is offline or gone), else HASTAT_OK.
 //
 // `transferred` (optional) receives the bytes a data-in command (flag 0x08)
 // really received into the buffer, whatever the status: a short reply gives

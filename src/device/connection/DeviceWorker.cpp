@@ -238,23 +238,24 @@ void DeviceWorker::Turn::Call(BYTE opcode, const DeviceRequestArgs& args, Device
 
 namespace {
 
-// Completes a request block: status, target status, sense area, the bytes
-// received and its event with SRB_EVENT_NOTIFY.
+// Completes a request block: status, host adapter and target status, sense
+// area, the bytes received and its event with SRB_EVENT_NOTIFY.
 void Complete(SRB_ExecSCSICmd& srb, DWORD* transferred, BYTE status, BYTE targetStatus, const BYTE* sense,
-              DWORD received) {
+              DWORD received, bool offline = false) {
     const size_t senseBytes = std::min<size_t>(srb.SRB_SenseLen, sizeof(srb.SenseArea));
     if (sense != nullptr)
         std::memcpy(srb.SenseArea, sense, std::min<size_t>(senseBytes, sizeof(StiExecution::sense)));
     else
         std::memset(srb.SenseArea, 0, senseBytes);
     if (transferred != nullptr) *transferred = received;
+    srb.SRB_HaStat = offline ? HASTAT_SEL_TO : HASTAT_OK;
     srb.SRB_TargStat = targetStatus;
     srb.SRB_Status = status;
     if ((srb.SRB_Flags & SRB_EVENT_NOTIFY) && srb.SRB_PostProc != nullptr) srb.SRB_PostProc->Set();
 }
 
 void Complete(SRB_ExecSCSICmd& srb, DWORD* transferred, const StiExecution& e) {
-    Complete(srb, transferred, e.status, e.targetStatus, e.sense, e.transferred);
+    Complete(srb, transferred, e.status, e.targetStatus, e.sense, e.transferred, e.offline);
 }
 
 // A request the layouts cannot carry never reaches the driver.

@@ -21,6 +21,10 @@ constexpr BYTE SRB_DIR_IN = 0x08;       // data flows from the scanner
 constexpr BYTE SRB_DIR_OUT = 0x10;      // data to the scanner, and commands without data
 constexpr BYTE SRB_EVENT_NOTIFY = 0x40; // signal SRB_PostProc at completion
 
+// Host adapter status (SRB_HaStat)
+constexpr BYTE HASTAT_OK = 0x00;
+constexpr BYTE HASTAT_SEL_TO = 0x11;  // no device answered: it is offline or gone
+
 // Target status (SRB_TargStat)
 constexpr BYTE STATUS_GOOD = 0x00;
 constexpr BYTE STATUS_CHKCOND = 0x02;
@@ -41,7 +45,7 @@ struct SRB_ExecSCSICmd {
     BYTE* SRB_BufPointer;  // the caller's buffer, none without data
     BYTE SRB_SenseLen;     // bytes of REQUEST SENSE wanted in SenseArea
     BYTE SRB_CDBLen;       // 6 or 10
-    BYTE SRB_HaStat;
+    BYTE SRB_HaStat;       // host adapter status, written by the transport
     BYTE SRB_TargStat;     // target status, written by the transport
     CompletionEvent* SRB_PostProc; // signalled at completion with SRB_EVENT_NOTIFY
     BYTE SRB_Rsvd2[20];

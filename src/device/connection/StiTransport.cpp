@@ -170,6 +170,7 @@ bool StiTransport::RequestSense(StiExecution& exec) {
 void StiTransport::Execute(StiExecution& exec) {
     exec.targetStatus = 0;
     exec.transferred = 0;
+    exec.offline = false;
     const DWORD direction = DirectionOf(exec.flags, exec.dataLength);
     Carry(exec, direction);
     // Bytes the device did not deliver read as zero, never as stale data;
@@ -181,12 +182,14 @@ void StiTransport::Execute(StiExecution& exec) {
 void StiTransport::Carry(StiExecution& exec, DWORD direction) {
     if (m_sti == nullptr || m_device == nullptr) {
         exec.status = SS_ERR;
+        exec.offline = true;
         return;
     }
     if (!m_sessionLocked) {
         const HRESULT hr = m_device->LockDevice(m_lockTimeoutMs);
         if (FAILED(hr)) {
-            exec.status = hr == STIERR_DEVICE_OFFLINE ? SS_ERR : SS_IN_USE;
+            exec.offline = hr == STIERR_DEVICE_OFFLINE;
+            exec.status = exec.offline ? SS_ERR : SS_IN_USE;
             return;
         }
     }
@@ -202,6 +205,7 @@ void StiTransport::Carry(StiExecution& exec, DWORD direction) {
             exec.status = SS_IN_USE;
         } else {
             exec.status = SS_ERR;
+            exec.offline = hr == STIERR_DEVICE_OFFLINE;
             if (!exec.noSense && RequestSense(exec)) exec.targetStatus = STATUS_CHKCOND;
         }
     } else {

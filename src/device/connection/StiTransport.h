@@ -29,6 +29,9 @@ struct StiExecution {
     // results
     BYTE status = 0;           // SS_COMP, SS_ERR, SS_IN_USE
     BYTE targetStatus = 0;     // STATUS_CHKCOND after a completed REQUEST SENSE
+    // No device, or the driver answered that it is offline or gone (its
+    // lock or the request itself): not a command the scanner failed.
+    bool offline = false;
     // Data in: the bytes the device delivered, whatever the outcome (a read
     // that ends with CHECK CONDITION may have delivered some); the rest of
     // `data` reads as zero. 0 for a command that sends or carries no data.

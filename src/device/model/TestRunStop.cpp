@@ -1,5 +1,6 @@
 #include "device/model/TestRunStop.h"
 
+#include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
 
 namespace {
@@ -12,7 +13,12 @@ bool StopTestRun(const CScannerInfo& scanner, BOOL& reserved, const std::functio
         // A command that failed since the reservation (a status look during
         // the run) has given it back at the command layer: reserve again.
         if (!reserved || ScannerReserved == 0) {
-            if (!ReserveScanner(&scanner)) continue;
+            if (!ReserveScanner(&scanner)) {
+                // A scanner gone takes no stop: asking again only sends
+                // more into nothing.
+                if (CmdScannerGone()) return false;
+                continue;
+            }
             reserved = TRUE;
         }
         if (stop()) return true;
@@ -20,6 +26,7 @@ bool StopTestRun(const CScannerInfo& scanner, BOOL& reserved, const std::functio
         // only while the scanner is still held, so the two views agree.
         ReleaseScanner(scanner.hostAdapterId, scanner.targetId);
         reserved = FALSE;
+        if (CmdScannerGone()) return false;
     }
     return false;
 }

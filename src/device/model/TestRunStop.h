@@ -14,5 +14,6 @@
 // after a refusal reserves again and sends it a second time. `reserved`
 // follows the reservation throughout (1: the scanner is held on return,
 // for the caller to release). True when a stop was taken; false when the
-// scanner may still be running.
+// scanner may still be running. A scanner gone (CmdScannerGone) is not
+// asked a second time.
 bool StopTestRun(const CScannerInfo& scanner, BOOL& reserved, const std::function<bool()>& stop);

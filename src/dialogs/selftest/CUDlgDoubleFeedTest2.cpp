@@ -111,7 +111,8 @@ const MessageMap<CUDlgDoubleFeedTest2> CUDlgDoubleFeedTest2::kMessages = {
 };
 const MessageMapBase* CUDlgDoubleFeedTest2::GetMessageMap() const { return &kMessages; }
 
-CUDlgDoubleFeedTest2::CUDlgDoubleFeedTest2(CWnd* parent) : CDialog(kTemplate, parent) {}
+CUDlgDoubleFeedTest2::CUDlgDoubleFeedTest2(CWnd* parent)
+    : CDialog(kTemplate, parent), m_gone(*this, {kLevelTimerId}) {}
 
 // A dialog torn down without STOP or Close still leaves the scanner idle
 // and released.
@@ -221,7 +222,9 @@ void CUDlgDoubleFeedTest2::HandFocusTo(UINT buttonId) {
 }
 
 void CUDlgDoubleFeedTest2::UpdateButtons() {
-    if (CWnd* start = GetDlgItem(static_cast<int>(IDC_BUTTON_START))) start->EnableWindow(!m_bRunning);
+    // Nothing more starts on a scanner gone.
+    if (CWnd* start = GetDlgItem(static_cast<int>(IDC_BUTTON_START)))
+        start->EnableWindow(!m_bRunning && !m_gone.Found());
     if (CWnd* stop = GetDlgItem(static_cast<int>(IDC_BUTTON_STOP))) stop->EnableWindow(m_bRunning);
     if (CWnd* close = GetDlgItem(IDCANCEL)) close->EnableWindow(!m_bRunning);
     if (CMenu* menu = GetSystemMenu(FALSE))
@@ -260,7 +263,10 @@ BOOL CUDlgDoubleFeedTest2::OnInitDialog() {
     }
     // A scanner that cannot be reserved now leaves the dialog stopped, on
     // the opener's levels: START, not STOP, is the way on.
-    if (!ApplySettings(FALSE)) UpdateButtons();
+    if (!ApplySettings(FALSE)) {
+        ScannerGone();
+        UpdateButtons();
+    }
     return TRUE;
 }
 
@@ -297,6 +303,7 @@ BOOL CUDlgDoubleFeedTest2::ApplySettings(BOOL write) {
         // START reserves again before it writes.
         if (!m_pSensor->ReadSettings()) {
             ReleaseIfReserved();
+            ScannerGone();
         } else {
             BYTE s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0, code = 0;
             // Outputs in slot order 2, 1, 3, 4, 5.
@@ -363,17 +370,24 @@ void CUDlgDoubleFeedTest2::ShowLevels() {
 // ---------------------------------------------------------------- handlers
 
 void CUDlgDoubleFeedTest2::OnButtonStart() {
-    if (m_bRunning || !m_pSensor) return;
-    if (!Reserve()) return;
+    if (m_bRunning || !m_pSensor || m_gone.Found()) return;
+    if (!Reserve()) {
+        ScannerGone();
+        return;
+    }
     m_bRunning = 1;
     if (!ApplySettings(TRUE)) {
         m_bRunning = 0;
         ReleaseIfReserved();
+        ScannerGone();
         UpdateButtons();
         return;
     }
     if (!m_pSensor->SetTestMode(TRUE)) {
         m_bRunning = 0;
+        // Whether the start reached a scanner gone nobody knows: the box
+        // says it may be running.
+        ScannerGone();
         UpdateButtons();
         ReleaseIfReserved();
         return;
@@ -386,7 +400,9 @@ void CUDlgDoubleFeedTest2::OnButtonStart() {
 void CUDlgDoubleFeedTest2::OnButtonStop() {
     KillTimer(kLevelTimerId);
     m_nTimerId = 0;
-    if (m_bRunning && !StopDetectorTest()) {
+    // A scanner gone takes no stop: the dialog stops where it stands.
+    if (m_bRunning && (m_gone.Found() || !StopDetectorTest())) {
+        if (ScannerGone()) return;
         // The scanner may still run the test: the dialog stays running,
         // with STOP to try again and Close greyed.
         UpdateButtons();
@@ -398,6 +414,14 @@ void CUDlgDoubleFeedTest2::OnButtonStop() {
     if (FocusOn(IDC_BUTTON_STOP)) HandFocusTo(IDC_BUTTON_START);
     UpdateButtons();
     ReleaseIfReserved();
+}
+
+bool CUDlgDoubleFeedTest2::ScannerGone() {
+    if (!m_gone.Gone()) return false;
+    m_bRunning = 0;
+    ReleaseIfReserved();
+    UpdateButtons();
+    return true;
 }
 
 bool CUDlgDoubleFeedTest2::StopDetectorTest() {
@@ -474,7 +498,7 @@ void CUDlgDoubleFeedTest2::OnTimer(UINT_PTR id) {
     if (!m_bRunning || !m_pSensor) return;
     if (m_pSensor->ReadLevels()) {
         ShowLevels();
-    } else {
+    } else if (!ScannerGone()) {
         // A failed read does not mean the test has ended: it is stopped as
         // STOP does. The refusal gave the reservation back, which the stop
         // takes again.

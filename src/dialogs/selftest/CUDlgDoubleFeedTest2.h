@@ -4,8 +4,10 @@
 // frequency live; the response level of each channel is shown every half
 // second. The dialog holds the scanner reserved from its first read until
 // STOP, a failed read or write or Close, and never leaves the test mode
-// running.
+// running. A scanner gone ends the level reads at once with one box that
+// says so; nothing more is sent, START and STOP are greyed and Close closes.
 #include "device/model/CDoubleFeedSensor.h"
+#include "device/model/ScannerGoneWatch.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
@@ -88,6 +90,9 @@ private:
     // The detector test ended at the scanner, reserving again after a
     // refusal (StopTestRun). False when the scanner may still run it.
     bool StopDetectorTest();
+    // After a failed command: true when the scanner is gone, the dialog
+    // then stopped where it stands (said once in a box).
+    bool ScannerGone();
     void ShowControl(UINT id, BOOL show);
     CScannerInfo* Info() const;
     bool FiveChannels() const;
@@ -106,6 +111,8 @@ private:
     // The scanner's code no item stands for, while no item is chosen on a
     // model with a frequency choice.
     bool KeepsUnlistedCode() const;
+
+    ScannerGoneWatch m_gone;
 
     static const MessageMap<CUDlgDoubleFeedTest2> kMessages;
 };

@@ -124,13 +124,17 @@ void CUDlgMemTest::ReleaseHeld() {
 void CUDlgMemTest::OnButtonGo() {
     if (!m_pScanner || Running()) return;
     if (m_bReserved == 0) {
-        if (!ReserveScanner(m_pScanner)) return;
+        if (!ReserveScanner(m_pScanner)) {
+            ScannerGone();
+            return;
+        }
         m_bReserved = 1;
     }
     // A scanner that does not answer is given back at once rather than
     // held until the next test or Enter.
     if (!CheckScannerReady(m_pScanner->hostAdapterId, m_pScanner->targetId)) {
         ReleaseHeld();
+        ScannerGone();
         return;
     }
     OpenAndArm();

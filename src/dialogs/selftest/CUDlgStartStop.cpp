@@ -280,6 +280,7 @@ BOOL CUDlgStartStop::OnInitDialog() {
 
     SetWindowText(ini.LoadStringEX(CaptionOf(m_nKind, s)));
     m_bRunning = 0;
+    if (!KeepsCloseWhileRunning()) m_gone.emplace(*this, std::initializer_list<UINT_PTR>{kTimerId});
     UpdateButtons();
     m_nPattern = 0;
     return TRUE;
@@ -291,7 +292,8 @@ void CUDlgStartStop::UpdateButtons() {
         return;
     }
     const bool running = m_bRunning != 0;
-    EnableItem(IDC_BUTTON_START, !running);
+    // Nothing more starts on a scanner gone.
+    EnableItem(IDC_BUTTON_START, !running && !ScannerFoundGone());
     EnableItem(IDCANCEL, !running);
     EnableItem(IDC_BUTTON_STOP, running);
     for (UINT id : {IDC_RADIO_SLEEP, IDC_RADIO_STANDBY, IDC_RADIO_BOTH})
@@ -326,6 +328,17 @@ int CUDlgStartStop::SendTestMode() {
     return done;
 }
 
+bool CUDlgStartStop::ScannerFoundGone() const { return m_gone && m_gone->Found(); }
+
+bool CUDlgStartStop::ScannerGone() {
+    if (!m_gone || !m_gone->Gone()) return false;
+    m_bRunning = 0;
+    Release();
+    UpdateButtons();
+    EndDeviceSession();
+    return true;
+}
+
 void CUDlgStartStop::Release() {
     if (m_bReserved == 0 || !m_pScanner) return;
     ReleaseScanner(m_pScanner->hostAdapterId, m_pScanner->targetId);
@@ -335,12 +348,18 @@ void CUDlgStartStop::Release() {
 void CUDlgStartStop::OnButtonStart() {
     if (!m_pScanner) return;
     UpdateData(TRUE);
+    if (ScannerFoundGone()) return;
     if (m_nKind != kKindSleep && m_bReserved == 0) {
-        if (!ReserveScanner(m_pScanner)) return;
+        if (!ReserveScanner(m_pScanner)) {
+            ScannerGone();
+            return;
+        }
         m_bReserved = 1;
     }
-    if (CheckTestStart(m_pScanner, m_nKind == kKindLamp ? TRUE : FALSE, [this] { AbortRun(); }) != TestStart::Go)
+    if (CheckTestStart(m_pScanner, m_nKind == kKindLamp ? TRUE : FALSE, [this] { AbortRun(); }) != TestStart::Go) {
+        ScannerGone();
         return;
+    }
     m_bRunning = 1;
     m_nOnOffCount = 0;
     const BYTE host = m_pScanner->hostAdapterId;
@@ -352,6 +371,7 @@ void CUDlgStartStop::OnButtonStart() {
         } else {
             m_bRunning = 0;
             if (m_nKind != kKindSleep) Release();
+            ScannerGone();
         }
     } else if (m_nKind == kKindDisplay) {
         m_nPattern = NextPattern(*m_pScanner, m_nPattern);
@@ -428,7 +448,9 @@ bool CUDlgStartStop::StopAtScanner() {
         SendStop();
         return true;
     }
-    if (StopTestRun(*m_pScanner, m_bReserved, [this] { return SendStop(); })) return true;
+    // A scanner gone takes no stop: the run ends where it stands.
+    if (!ScannerFoundGone() && StopTestRun(*m_pScanner, m_bReserved, [this] { return SendStop(); })) return true;
+    if (ScannerGone()) return false;
     // The scanner may still run the test: the dialog stays running, with
     // STOP to try again.
     m_bRunning = 1;
@@ -453,6 +475,7 @@ void CUDlgStartStop::OnTimer(UINT_PTR id) {
     if (m_nKind == kKindLed) {
         m_nLedParameter = NextLedValue(*m_pScanner, m_nLedParameter);
         if (!SetTestParameter(m_pScanner->hostAdapterId, m_pScanner->targetId, m_nLedParameter)) {
+            if (ScannerGone()) return;
             // The scanner stopped taking the cycle: end the run as STOP does.
             OnButtonStop();
             if (!m_bRunning)
@@ -472,6 +495,7 @@ void CUDlgStartStop::OnTimer(UINT_PTR id) {
 void CUDlgStartStop::WatchTick() {
     CScannerStatus status(m_pScanner);
     if (!status.Read(FALSE, FALSE)) {
+        if (ScannerGone()) return;
         // A look that failed does not mean the motor has stopped: the run
         // is stopped as STOP does. The failed read gave the reservation
         // back, which the stop takes again.

@@ -4,10 +4,14 @@
 // LED lamps. The opener sets the scanner and the test kind; the kind picks
 // the caption, the option radios, what START and STOP send and what the
 // timer watches. The run is watched on a timer so that the window stays
-// responsive; every way out leaves the scanner stopped and released.
+// responsive; every way out leaves the scanner stopped and released. The
+// tests that grey Close while they run (the motors, the LED cycle) end the
+// watch on a scanner gone with one box that says so, and Close closes.
+#include <optional>
 #include <string>
 
 #include "device/model/CScannerInfo.h"
+#include "device/model/ScannerGoneWatch.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
 #include "resources/CResIni.h"
@@ -94,6 +98,11 @@ private:
     // enabled, and a message says the scanner may still be running. True
     // when the scanner took the stop.
     bool StopAtScanner();
+    // After a failed command of a test that greys Close while it runs: true
+    // when the scanner is gone, the run then ended where it stands (said
+    // once in a box).
+    bool ScannerGone();
+    bool ScannerFoundGone() const;
     void SleepTick();
     void WatchTick();
     void ShowCount();
@@ -106,6 +115,10 @@ private:
     BYTE Mode() const;
     BYTE Parameter() const;
     void EnableItem(UINT id, bool enable);
+
+    // Only for the tests that grey Close while they run: in the sleep and
+    // standby tests the scanner drops its connection on purpose.
+    std::optional<ScannerGoneWatch> m_gone;
 
     static const MessageMap<CUDlgStartStop> kMessages;
 };

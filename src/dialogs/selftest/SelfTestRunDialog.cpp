@@ -23,7 +23,7 @@ constexpr COLORREF kAlertColour = RGB(255, 0, 0);
 }  // namespace
 
 SelfTestRunDialog::SelfTestRunDialog(const DialogTemplate& dialogTemplate, CWnd* parent)
-    : CDialog(dialogTemplate, parent) {}
+    : CDialog(dialogTemplate, parent), m_gone(*this, {kStartTimerId, kPollTimerId}) {}
 
 // A dialog torn down with a session open must not leave the scanner held.
 SelfTestRunDialog::~SelfTestRunDialog() {
@@ -62,14 +62,24 @@ bool SelfTestRunDialog::OpenAndArm() {
     const int wait = WaitScannerReady(host, target, kReadyTries, kReadyPauseMs);
     if (!PromptScannerBusy(host, target, wait, 0)) {
         EndSession();
+        ScannerGone();
         return false;
     }
     m_bSessionOpen = true;
-    if (CheckTestStart(m_pScanner, FALSE, [this] { EndSession(); }) != TestStart::Go) return false;
+    if (CheckTestStart(m_pScanner, FALSE, [this] { EndSession(); }) != TestStart::Go) {
+        ScannerGone();
+        return false;
+    }
     m_nFailed = 0;
     SetResultText(IDS_Checking, 1);
     ShowResult();
     m_nTimerId = SetTimer(kStartTimerId, kStartDelayMs);
+    return true;
+}
+
+bool SelfTestRunDialog::ScannerGone() {
+    if (!m_gone.Gone()) return false;
+    EnableButtons(true);
     return true;
 }
 
@@ -82,8 +92,10 @@ void SelfTestRunDialog::EndSession() {
 }
 
 void SelfTestRunDialog::EnableButtons(bool enable) {
-    for (UINT id : {IDC_SELFTEST_BUTTON_GO, static_cast<UINT>(IDCANCEL)})
-        if (CWnd* button = GetDlgItem(static_cast<int>(id))) button->EnableWindow(enable ? TRUE : FALSE);
+    // Nothing more starts on a scanner gone.
+    if (CWnd* go = GetDlgItem(static_cast<int>(IDC_SELFTEST_BUTTON_GO)))
+        go->EnableWindow(enable && !m_gone.Found() ? TRUE : FALSE);
+    if (CWnd* close = GetDlgItem(IDCANCEL)) close->EnableWindow(enable ? TRUE : FALSE);
     if (CMenu* menu = GetSystemMenu(FALSE))
         menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
 }
@@ -103,6 +115,12 @@ void SelfTestRunDialog::StartTest() {
     m_bWaiting = true;
     EnableButtons(false);
     if (!SetOperationMode(m_pScanner->hostAdapterId, m_pScanner->targetId, TestMode(), 1, 0, 0, 0)) {
+        // Whether the start reached a scanner gone nobody knows: it is said
+        // so, as for a run under way.
+        if (m_gone.Gone()) {
+            LoseRun();
+            return;
+        }
         m_strResult.clear();
         ShowResult();
         EndSession();
@@ -126,6 +144,10 @@ void SelfTestRunDialog::PollTest() {
     }
     CScannerStatus status(m_pScanner);
     if (!status.Read(FALSE, FALSE)) {
+        if (m_gone.Gone()) {
+            LoseRun();
+            return;
+        }
         // The command layer has said why and given the scanner back. A look
         // that failed does not end the test: it is stopped as at the
         // time-out, reserved again.
@@ -155,6 +177,10 @@ void SelfTestRunDialog::PollTest() {
 void SelfTestRunDialog::StopRun(UINT resultId) {
     m_nFailed = 1;
     if (!StopAtScanner()) {
+        if (m_gone.Gone()) {
+            LoseRun();
+            return;
+        }
         m_nStopResultId = resultId;
         SetResultText(IDS_SELFTEST_STOP_REFUSED, 1);
         ShowResult();
@@ -179,6 +205,15 @@ bool SelfTestRunDialog::StopAtScanner() {
     if (reserved) ReleaseScanner(scanner.hostAdapterId, scanner.targetId);
     ReleaseHeld();
     return stopped;
+}
+
+void SelfTestRunDialog::LoseRun() {
+    m_nStopResultId = 0;
+    EndSession();
+    m_nFailed = 1;
+    SetResultText(IDS_SCANNER_GONE, 1);
+    ShowResult();
+    EndRun();
 }
 
 void SelfTestRunDialog::EndRun() {

@@ -9,11 +9,13 @@
 // after twice its countdown and a minute more, and so is a run whose
 // status look failed: the scanner may still be testing. A stop the scanner
 // refuses twice leaves the run on, Close greyed, and the next look sends
-// the stop again.
+// the stop again. A scanner gone ends the looks at once, with one box that
+// says so: nothing more is sent, START stays greyed and Close closes.
 #include <string>
 
 #include "device/model/CScannerInfo.h"
 #include "device/model/CScannerStatus.h"
+#include "device/model/ScannerGoneWatch.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
@@ -72,6 +74,9 @@ protected:
     // program uses the scanner; then the tick is armed. False when START
     // stopped, with everything given back.
     bool OpenAndArm();
+    // After a command of START failed: true when the scanner is gone (said
+    // once in a box; START greyed from then on).
+    bool ScannerGone();
     // Ends the device session and gives back what is held.
     void EndSession();
     // Shows the result text and its colour.
@@ -84,11 +89,14 @@ private:
     // scanner refused the stop twice, the run stays on and the next look
     // sends it again.
     void StopRun(UINT resultId);
+    // The run ends where it stands: the scanner is gone.
+    void LoseRun();
     // The mode stop, reserved (again after a refusal); true when taken.
     bool StopAtScanner();
     void EndRun();
     void EnableButtons(bool enable);
 
+    ScannerGoneWatch m_gone;
     bool m_bSessionOpen = false;
     bool m_bRunning = false;
     bool m_bWaiting = false;  // the wait cursor shown for a run

@@ -109,7 +109,11 @@ public:
             bound.emplace(m_scanner->Faults(), std::chrono::milliseconds(timeoutMs));
         const emu::CommandOutcome outcome = m_scanner->Execute(m_initiator, cdb, dir, data);
         TargetResult result;
-        if (outcome.transport != emu::Transport::Completed) return result;
+        if (outcome.transport != emu::Transport::Completed) {
+            // Gone, or offline: not a command that went unanswered in time.
+            result.gone = outcome.transport == emu::Transport::Vanished || m_scanner->IsOffline();
+            return result;
+        }
         result.answered = true;
         result.status = outcome.status;
         result.transferred = std::min(outcome.transferred, data.size());

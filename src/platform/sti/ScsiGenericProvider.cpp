@@ -53,7 +53,12 @@ TargetResult SgExecute(int fd, std::span<const BYTE> cdb, Direction direction, s
     hdr.mx_sb_len = sizeof(sense);
     hdr.sbp = sense;
     hdr.timeout = timeoutMs;
-    if (::ioctl(fd, SG_IO, &hdr) < 0) return TargetResult{};
+    if (::ioctl(fd, SG_IO, &hdr) < 0) {
+        // A node whose device was unplugged answers "no such device".
+        TargetResult gone;
+        gone.gone = errno == ENODEV || errno == ENXIO;
+        return gone;
+    }
     return DecodeCompletion(hdr);
 }
 

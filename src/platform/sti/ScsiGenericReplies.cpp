@@ -13,6 +13,9 @@ namespace {
 // The error part of the driver status (its high bits are suggestions, such
 // as "sense data present", that come with a good completion).
 constexpr unsigned kDriverErrorMask = 0x07;
+// Host statuses that say no device answered at that address: it is gone.
+constexpr unsigned short kHostNoConnect = 0x01;
+constexpr unsigned short kHostBadTarget = 0x04;
 
 }  // namespace
 
@@ -21,7 +24,10 @@ TargetResult DecodeCompletion(const sg_io_hdr_t& hdr) {
     // A host adapter or driver failure (a command that ran out of its time,
     // a reset, the device gone) is a transport failure, whatever the status
     // byte says.
-    if (hdr.host_status != 0 || (hdr.driver_status & kDriverErrorMask) != 0) return result;
+    if (hdr.host_status != 0 || (hdr.driver_status & kDriverErrorMask) != 0) {
+        result.gone = hdr.host_status == kHostNoConnect || hdr.host_status == kHostBadTarget;
+        return result;
+    }
     result.answered = true;
     result.status = static_cast<BYTE>(hdr.status & 0xFE);
     const std::size_t length = hdr.dxfer_direction == SG_DXFER_NONE ? 0 : hdr.dxfer_len;

@@ -20,6 +20,7 @@ constexpr BYTE kStatusReservationConflict = 0x18;
 
 struct TargetResult {
     bool answered = false;          // false: the transport failed (device gone, offline, no answer)
+    bool gone = false;              // not answered because the device is gone or offline
     BYTE status = 0;                // the target status when answered
     std::size_t transferred = 0;    // never more than the data buffer
     BYTE sense[32] = {};            // sense bytes fetched with a CHECK CONDITION

@@ -242,7 +242,8 @@ StiDevice::Completion StiDevice::Execute(const BYTE* cdb, std::size_t cdbLength,
                                                   direction, buffer, m_commandTimeoutMs);
     done.transferred = std::min(result.transferred, buffer.size());
     if (!result.answered) {
-        done.hr = E_FAIL;
+        // A device gone is said as its lock says it.
+        done.hr = result.gone ? STIERR_DEVICE_OFFLINE : E_FAIL;
         done.statusWord = STI_STATUS_ERROR;
         m_noSenseFailure = true;
         return done;

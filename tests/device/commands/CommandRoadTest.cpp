@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,59 @@ TEST_F(CommandRoad, NoOpenDeviceGives182) {
     scanner->Faults().VanishAfter(0);
     ASSERT_NE(DevOpen(&record), 0);
     EXPECT_EQ(CmdTestUnitReady(0, 0), CMD_STATUS_NO_DEVICE);
+    EXPECT_TRUE(CmdScannerGone()) << "no device is a scanner gone";
+}
+
+// A scanner gone (offline, vanished) is told apart from one that is there
+// and failed the command: a refusal, BUSY, a short reply or no answer in
+// time. The status alone cannot tell: a vanished scanner and one that did
+// not answer both give 0x104, and a short reply is refused as 0x104 too. In
+// every request form, with the device locked per command and inside a
+// session (where no lock is taken that could answer "offline").
+TEST_F(CommandRoad, AScannerGoneIsToldApartFromAFailedCommand) {
+    struct Case {
+        const char* name;
+        std::function<void(emu::ScannerEmulator&)> fault;
+        DWORD status;
+        bool gone;
+    } cases[] = {
+        {"good", [](emu::ScannerEmulator&) {}, 0, false},
+        {"refused", [](emu::ScannerEmulator& s) { s.Faults().CheckConditionNext(1, {.key = 4, .asc = 0x44}); },
+         0x204, false},
+        {"busy", [](emu::ScannerEmulator& s) { s.Faults().Busy(1); }, 0x1E5, false},
+        {"short reply", [](emu::ScannerEmulator& s) { s.Faults().ShortTransfer(4); }, 0, false},
+        {"no answer in time", [](emu::ScannerEmulator& s) { s.Faults().Stall(std::chrono::milliseconds(20)); },
+         0x104, false},
+        {"offline", [](emu::ScannerEmulator& s) { s.Faults().SetOffline(true); }, 0x104, true},
+        {"vanished", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }, 0x104, true},
+    };
+    for (const RequestLayout& l : kRequestLayouts) {
+        for (const bool session : {false, true}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(l.name) + (session ? ", session, " : ", per command, ") + c.name);
+                ASSERT_EQ(AttachInLayout(l), 0);
+                if (session) {
+                    ASSERT_EQ(DevLock(), 0);
+                }
+                // A command that failed before says nothing of the next one.
+                scanner->Faults().SetOffline(true);
+                ASSERT_EQ(CmdTestUnitReady(0, 0), CMD_STATUS_FAILED);
+                ASSERT_TRUE(CmdScannerGone());
+                scanner->Faults().Clear();
+                c.fault(*scanner);
+                BYTE page[12] = {};
+                EXPECT_EQ(CmdVendorRead(0x01, 0, 0, page, sizeof(page), 0), c.status);
+                EXPECT_EQ(CmdScannerGone(), c.gone);
+                // It stays told while nothing else goes out, and a scanner
+                // back again answers the next command.
+                EXPECT_EQ(CmdScannerGone(), c.gone);
+                scanner->Faults().Clear();
+                EXPECT_EQ(CmdTestUnitReady(0, 0), 0u);
+                EXPECT_FALSE(CmdScannerGone());
+                if (session) DevUnlock();
+            }
+        }
+    }
 }
 
 // Every request form of the driver and both session modes carry the same

@@ -6,6 +6,7 @@
 #include "CommandLayerFixture.h"
 #include "device/commands/CommandBuilders.h"
 #include "device/commands/FeedSettingReads.h"
+#include "device/commands/SensorReadCommands.h"
 
 namespace device_session_test {
 namespace {
@@ -221,6 +222,57 @@ TEST_F(Sessions, NoDeviceAsksToRetryWithItsOwnText) {
     ReportSilent = 1;
     EXPECT_EQ(PromptScannerBusy(0, 0, 3, 0), 0);
     EXPECT_EQ(PromptScannerBusy(0, 0, 0, 0), 1);
+}
+
+// While a dialog says it itself, a scanner gone shows no box of the command
+// layer: not at the reservation, not at a command of the session. The
+// scanner is given back all the same. A refusal, BUSY and a short reply
+// show their boxes as ever; without the dialog a scanner gone shows its own.
+TEST_F(Sessions, AScannerGoneIsLeftToTheDialogThatSaysIt) {
+    struct Case {
+        const char* name;
+        std::function<void(emu::ScannerEmulator&)> fault;
+        const char* box;  // the box shown while the dialog says "gone" itself; null: none
+    };
+    const Case cases[] = {
+        {"vanished", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }, nullptr},
+        {"offline", [](emu::ScannerEmulator& s) { s.Faults().SetOffline(true); }, nullptr},
+        {"refused",
+         [](emu::ScannerEmulator& s) { s.Faults().CheckConditionNext(1, {.key = 4, .asc = 0x44, .ascq = 0x80}); },
+         "Internal RAM error"},
+        {"busy", [](emu::ScannerEmulator& s) { s.Faults().Busy(1); }, "being used by another program"},
+        {"short reply", [](emu::ScannerEmulator& s) { s.Faults().ShortTransfer(2); }, "Error code=104"},
+    };
+    Info info;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMessages messages;
+        {
+            ScannerGoneUnreported quiet;
+            ASSERT_EQ(ReserveScanner(&info), 1);
+            c.fault(*scanner);
+            if (c.box) messages.Expect(c.box);
+            EXPECT_EQ(GetDoubleFeedLevels5(0, 0, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+            EXPECT_EQ(messages.shown().size(), c.box ? 1u : 0u);
+            EXPECT_EQ(ScannerReserved, 0) << "the scanner is given back all the same";
+            EXPECT_EQ(DeviceSessionOpen, 0);
+            // Reserving a scanner gone asks nothing either.
+            if (!c.box) {
+                EXPECT_EQ(ReserveScanner(&info), 0);
+                EXPECT_EQ(messages.shown().size(), 0u);
+            }
+        }
+        scanner->Faults().Clear();
+        if (c.box) continue;
+        // Without the dialog, the command layer says it as before.
+        ASSERT_EQ(ReserveScanner(&info), 1);
+        c.fault(*scanner);
+        messages.Expect("Error code=104");
+        EXPECT_EQ(GetDoubleFeedLevels5(0, 0, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+        messages.Expect("No Target Device!!", IDCANCEL);
+        EXPECT_EQ(ReserveScanner(&info), 0);
+        scanner->Faults().Clear();
+    }
 }
 
 TEST_F(Sessions, FailedReserveEndsTheLockAndReports) {

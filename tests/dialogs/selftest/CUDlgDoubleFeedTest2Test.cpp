@@ -419,8 +419,9 @@ class DoubleFeedTestFault : public DoubleFeedTest, public ::testing::WithParamIn
 
 // A level that cannot be read ends the test as STOP does: the stop command
 // sent while the scanner answers, the timer gone, the scanner released. A
-// scanner gone takes no stop: the dialog stays running with STOP enabled
-// until one is taken (here once the scanner is back).
+// scanner gone takes no stop: the dialog says so once, stops its timer,
+// greys START and STOP and can be closed; the scanner may still run the
+// test.
 TEST_P(DoubleFeedTestFault, AFailedLevelReadStopsTheTest) {
     const FaultCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Open(57));
@@ -429,17 +430,16 @@ TEST_P(DoubleFeedTestFault, AFailedLevelReadStopsTheTest) {
     Run([&](Dlg& dlg, DialogTester& t) {
         EXPECT_TRUE(t.Click(Id(IDC_BUTTON_START)));
         c.arm(*scanner);
+        const std::size_t boxesBefore = messages->shown().size();
         EXPECT_TRUE(t.FireTimer(Dlg::kLevelTimerId));
+        EXPECT_EQ(messages->shown().size() - boxesBefore, 1u);
         if (c.vanished) {
-            EXPECT_EQ(dlg.m_bRunning, 1);
-            EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_STOP)));
-            EXPECT_FALSE(t.Enabled(IDCANCEL));
-            scanner->Faults().Clear();
-            EXPECT_TRUE(t.Click(Id(IDC_BUTTON_STOP)));
+            EXPECT_NE(messages->shown().back().text.find("does not answer any more"), std::string::npos);
+            EXPECT_FALSE(t.Enabled(Id(IDC_BUTTON_STOP)));
         }
         EXPECT_EQ(dlg.m_bRunning, 0);
         EXPECT_FALSE(t.IsTimerSet(Dlg::kLevelTimerId));
-        EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_START)));
+        EXPECT_EQ(t.Enabled(Id(IDC_BUTTON_START)), !c.vanished);
         EXPECT_TRUE(t.Enabled(IDCANCEL));
         EXPECT_EQ(dlg.m_bReserved, 0);
         EXPECT_TRUE(t.SaveScreenshot(Shot(std::string("fault_") + c.name)));
@@ -451,6 +451,9 @@ TEST_P(DoubleFeedTestFault, AFailedLevelReadStopsTheTest) {
     if (!c.vanished) {
         EXPECT_EQ(Modes(), (std::vector<BYTE>{kDoubleFeedTestStart, kDoubleFeedTestStop}));
         EXPECT_FALSE(running);
+    } else {
+        EXPECT_EQ(Modes(), (std::vector<BYTE>{kDoubleFeedTestStart})) << "a stop sent into nothing";
+        EXPECT_TRUE(running) << "the scanner gone runs on as it was";
     }
     scanner->Faults().Clear();
 }

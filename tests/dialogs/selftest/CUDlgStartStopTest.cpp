@@ -280,13 +280,14 @@ TEST_F(StartStopDialog, EveryEarlyEndLeavesTheScannerReleased) {
     struct Case {
         const char* name;
         std::function<void(emu::ScannerEmulator&)> midRun;
-        std::size_t boxes;  // what the command layer says of the failed read and the stop
+        std::size_t boxes;  // what is said of the failed read and the stop
         bool vanished;
     };
     const Case cases[] = {
         // A scanner that vanished keeps its reservation in the emulator: the
-        // last case's scanner is the one the fixture looks at.
-        {"scanner_vanished", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }, 3, true},
+        // last case's scanner is the one the fixture looks at. Only the
+        // dialog's own box says it is gone.
+        {"scanner_vanished", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }, 1, true},
         {"status_unreadable",
          [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault, 1); },
          1, false},
@@ -303,22 +304,23 @@ TEST_F(StartStopDialog, EveryEarlyEndLeavesTheScannerReleased) {
             Tick(t);
             EXPECT_FALSE(t.IsTimerSet(Dlg::kTimerId));
             if (c.vanished) {
-                // No stop reaches a scanner gone: the dialog stays running
-                // with STOP until one is taken (here once it is back).
-                EXPECT_EQ(dlg.m_bRunning, 1);
-                EXPECT_TRUE(t.Enabled(kStop));
-                EXPECT_FALSE(t.Enabled(IDCANCEL));
-                scanner->Faults().Clear();
-                ASSERT_TRUE(t.Click(kStop));
+                // No stop reaches a scanner gone: the watch ends with the
+                // box that says so, nothing more starts, and Close closes.
+                EXPECT_NE(messages->shown().back().text.find("does not answer any more"), std::string::npos);
+                EXPECT_FALSE(t.Enabled(kStop));
             }
             EXPECT_EQ(dlg.m_bRunning, 0);
             EXPECT_EQ(dlg.m_bReserved, 0);
-            EXPECT_TRUE(t.Enabled(kStart));
+            EXPECT_EQ(t.Enabled(kStart), !c.vanished);
+            EXPECT_TRUE(t.Enabled(IDCANCEL));
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
-        // A failed look is no end of the run: the motor is told to stop.
         EXPECT_EQ(messages->shown().size() - boxesBefore, c.boxes);
-        EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{{0x93, 0}, {0x13, 0}}));
+        // A failed look is no end of the run: the motor is told to stop,
+        // unless the scanner is gone.
+        const std::vector<Bytes> modes =
+            c.vanished ? std::vector<Bytes>{{0x93, 0}} : std::vector<Bytes>{{0x93, 0}, {0x13, 0}};
+        EXPECT_EQ(Writes(kModePage), modes);
         scanner->Faults().Clear();
         scanner->WithRuntime([](emu::DeviceRuntime& r) { r.startStop.runningMode = emu::StartStopTestScript::kNone; });
     }

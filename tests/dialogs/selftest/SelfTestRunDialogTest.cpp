@@ -264,15 +264,20 @@ TEST_F(SelfTestDialog, EveryEarlyEndLeavesTheScannerReleased) {
         std::function<void(emu::SelfTestScript&)> script;
         std::string text;
         bool stopSent;
-        // The stop cannot reach the scanner: the run stays on, Close greyed,
-        // until the scanner is back and the next look stops it.
-        bool stopUnsent;
+        // The scanner is gone: no stop can reach it. The looks end with the
+        // one box that says so, START greyed, and Close closes; the
+        // scanner's own test runs on to its end.
+        bool gone;
     };
     const Case cases[] = {
         {"status_unreadable",
          [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault); },
          {}, " ", true, false},
-        {"scanner_vanished", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }, {}, " ", true, true},
+        {"scanner_vanished", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }, {},
+         "The scanner does not answer any more: it is offline, switched off or disconnected.\r\n"
+         "It may still be running what was started.\r\n"
+         "Close this window, then check the scanner's power and connection.",
+         false, true},
         {"never_finishes", {}, [](emu::SelfTestScript& s) { s.neverIdle = true; },
          "The scanner did not finish the test in time.\r\nThe test was stopped.", true, false},
     };
@@ -284,19 +289,23 @@ TEST_F(SelfTestDialog, EveryEarlyEndLeavesTheScannerReleased) {
             Start(t);
             Look(t);
             if (c.midRun) c.midRun(*scanner);
-            if (c.stopUnsent) {
-                Look(t);
-                EXPECT_TRUE(dlg.Running());
-                EXPECT_NE(t.Text(kResult).find("may still be running"), std::string::npos);
-                EXPECT_FALSE(t.Enabled(IDCANCEL));
-                scanner->Faults().Clear();
-            }
+            const std::size_t boxesBefore = messages->shown().size();
             const int looks = Watch(t, 1000);
             EXPECT_LE(looks, dlg.PollLimit());
             EXPECT_EQ(t.Text(kResult), c.text);
             EXPECT_EQ(t.TextColor(kResult), kRed);
             EXPECT_EQ(dlg.m_bReserved, 0);
-            ExpectIdleButtons(t);
+            if (c.gone) {
+                EXPECT_EQ(looks, 1);
+                EXPECT_EQ(messages->shown().size() - boxesBefore, 1u);
+                EXPECT_FALSE(dlg.Running());
+                EXPECT_FALSE(t.Enabled(kGo)) << "nothing more starts on a scanner gone";
+                EXPECT_TRUE(t.Enabled(IDCANCEL));
+                EXPECT_TRUE(t.CloseEnabled());
+                EXPECT_FALSE(t.IsTimerSet(SelfTestRunDialog::kPollTimerId));
+            } else {
+                ExpectIdleButtons(t);
+            }
             if (c.name == std::string("never_finishes")) {
                 EXPECT_TRUE(t.SaveScreenshot(Shot("memory_timed_out")));
             }
@@ -308,6 +317,8 @@ TEST_F(SelfTestDialog, EveryEarlyEndLeavesTheScannerReleased) {
             EXPECT_EQ(modes.back(), (Bytes{0x07, 0x00})) << "the memory test mode, stopped";
         }
         scanner->Faults().Clear();
+        // What the scanner was left running ends by itself.
+        if (c.gone) time->Advance(60000);
     }
 }
 

@@ -94,5 +94,56 @@ TEST_F(TestRunStop, ARefusedStopIsSentOnceMoreReservedAgain) {
     }
 }
 
+// A scanner gone takes no stop, and trying again only sends more into
+// nothing and asks more boxes: the stop gives up at once, after the one box
+// of the command that found it gone.
+TEST_F(TestRunStop, AScannerGoneIsNotAskedTwice) {
+    struct Row {
+        const char* name;
+        bool heldBefore;
+        bool offline;  // else vanished
+        const char* box;
+        int stops;
+        std::vector<std::string> wire;
+    };
+    const std::vector<Row> rows = {
+        {"held, vanished", true, false, "Error code=104", 1, {"stop", "RELEASE"}},
+        {"held, offline", true, true, "Error code=104", 1, {"stop", "RELEASE"}},
+        {"nothing held, vanished", false, false, "No Target Device!!", 0, {}},
+        {"nothing held, offline", false, true, "No Target Device!!", 0, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        OpenScanner(*emu::ModelProfile::FindByModelCode(22));
+        ASSERT_EQ(ReserveScanner(&info), 1);
+        ASSERT_EQ(SetOperationMode(info.hostAdapterId, info.targetId, kTestRunMode, 1, 0, 0, 0), 1);
+        if (!row.heldBefore) ReleaseScanner(info.hostAdapterId, info.targetId);
+        BOOL reserved = row.heldBefore ? TRUE : FALSE;
+        WireLog::Get().Clear();
+        if (row.offline)
+            scanner->Faults().SetOffline(true);
+        else
+            scanner->Faults().VanishAfter(0);
+        messages->Expect(row.box, IDCANCEL);
+        const std::size_t boxesBefore = messages->shown().size();
+        int stops = 0;
+        const bool stopped = StopTestRun(info, reserved, [&] {
+            ++stops;
+            return SetOperationMode(info.hostAdapterId, info.targetId, kTestRunMode, 0, 0, 0, 0) != 0;
+        });
+        EXPECT_FALSE(stopped);
+        EXPECT_EQ(stops, row.stops);
+        EXPECT_EQ(Trace(), row.wire);
+        EXPECT_EQ(messages->shown().size() - boxesBefore, 1u);
+        EXPECT_EQ(reserved, FALSE);
+        EXPECT_EQ(ScannerReserved, 0);
+        EXPECT_EQ(DeviceSessionOpen, 0);
+        scanner->Faults().Clear();
+        ASSERT_EQ(ReserveScanner(&info), 1);
+        SetOperationMode(info.hostAdapterId, info.targetId, kTestRunMode, 0, 0, 0, 0);
+        ReleaseScanner(info.hostAdapterId, info.targetId);
+    }
+}
+
 }  // namespace
 }  // namespace test_run_stop_test

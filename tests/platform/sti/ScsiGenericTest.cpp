@@ -71,22 +71,25 @@ TEST(ScsiGenericTest, CompletionLengthsAndFailuresAreDecodedWithinBounds) {
         unsigned char senseWritten;
         unsigned char senseRoom;
         bool answered;
+        bool gone;  // the device is not there: not a command that failed
         std::size_t transferred;
         std::size_t senseLength;
         unsigned char reported;  // the status as the driver passes it on
     } cases[] = {
-        {"good, short reply", SG_DXFER_FROM_DEV, 96, 76, 0x00, 0, 0, 0, 32, true, 20, 0, 0x00},
-        {"residue above the length", SG_DXFER_FROM_DEV, 96, 500, 0x00, 0, 0, 0, 32, true, 0, 0, 0x00},
-        {"negative residue", SG_DXFER_FROM_DEV, 96, -40, 0x00, 0, 0, 0, 32, true, 96, 0, 0x00},
-        {"no data, residue claimed", SG_DXFER_NONE, 96, 12, 0x00, 0, 0, 0, 32, true, 0, 0, 0x00},
-        {"sense length 255", SG_DXFER_FROM_DEV, 96, 96, 0x02, 0, 0x08, 255, 32, true, 0, 32, 0x02},
-        {"sense length above a small room", SG_DXFER_NONE, 0, 0, 0x02, 0, 0x08, 255, 14, true, 0, 14, 0x02},
-        {"check condition with sense", SG_DXFER_TO_DEV, 64, 0, 0x02, 0, 0x08, 18, 32, true, 64, 18, 0x02},
-        {"status byte's reserved bit", SG_DXFER_NONE, 0, 0, 0x03, 0, 0, 0, 32, true, 0, 0, 0x02},
-        {"host adapter failure", SG_DXFER_FROM_DEV, 96, 0, 0x00, 0x01, 0, 0, 32, false, 0, 0, 0x00},
-        {"host time-out", SG_DXFER_FROM_DEV, 96, 0, 0x00, 0x03, 0, 0, 32, false, 0, 0, 0x00},
-        {"driver time-out", SG_DXFER_FROM_DEV, 96, 0, 0x00, 0, 0x06, 0, 32, false, 0, 0, 0x00},
-        {"driver error beside a sense", SG_DXFER_NONE, 0, 0, 0x02, 0, 0x0C, 18, 32, false, 0, 0, 0x02},
+        {"good, short reply", SG_DXFER_FROM_DEV, 96, 76, 0x00, 0, 0, 0, 32, true, false, 20, 0, 0x00},
+        {"residue above the length", SG_DXFER_FROM_DEV, 96, 500, 0x00, 0, 0, 0, 32, true, false, 0, 0, 0x00},
+        {"negative residue", SG_DXFER_FROM_DEV, 96, -40, 0x00, 0, 0, 0, 32, true, false, 96, 0, 0x00},
+        {"no data, residue claimed", SG_DXFER_NONE, 96, 12, 0x00, 0, 0, 0, 32, true, false, 0, 0, 0x00},
+        {"sense length 255", SG_DXFER_FROM_DEV, 96, 96, 0x02, 0, 0x08, 255, 32, true, false, 0, 32, 0x02},
+        {"sense length above a small room", SG_DXFER_NONE, 0, 0, 0x02, 0, 0x08, 255, 14, true, false, 0, 14, 0x02},
+        {"check condition with sense", SG_DXFER_TO_DEV, 64, 0, 0x02, 0, 0x08, 18, 32, true, false, 64, 18, 0x02},
+        {"status byte's reserved bit", SG_DXFER_NONE, 0, 0, 0x03, 0, 0, 0, 32, true, false, 0, 0, 0x02},
+        {"host adapter: no connection", SG_DXFER_FROM_DEV, 96, 0, 0x00, 0x01, 0, 0, 32, false, true, 0, 0, 0x00},
+        {"host adapter: bad target", SG_DXFER_NONE, 0, 0, 0x00, 0x04, 0, 0, 32, false, true, 0, 0, 0x00},
+        {"host adapter: bus reset", SG_DXFER_FROM_DEV, 96, 0, 0x00, 0x08, 0, 0, 32, false, false, 0, 0, 0x00},
+        {"host time-out", SG_DXFER_FROM_DEV, 96, 0, 0x00, 0x03, 0, 0, 32, false, false, 0, 0, 0x00},
+        {"driver time-out", SG_DXFER_FROM_DEV, 96, 0, 0x00, 0, 0x06, 0, 32, false, false, 0, 0, 0x00},
+        {"driver error beside a sense", SG_DXFER_NONE, 0, 0, 0x02, 0, 0x0C, 18, 32, false, false, 0, 0, 0x02},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,6 +107,7 @@ TEST(ScsiGenericTest, CompletionLengthsAndFailuresAreDecodedWithinBounds) {
         hdr.sbp = sense;
         const sti::TargetResult r = sti::scsi_generic::DecodeCompletion(hdr);
         EXPECT_EQ(r.answered, c.answered);
+        EXPECT_EQ(r.gone, c.gone);
         EXPECT_EQ(r.transferred, c.transferred);
         EXPECT_EQ(r.senseLength, c.senseLength);
         if (!c.answered) continue;

@@ -151,8 +151,10 @@ TEST_P(EscapeTest, BusyOfflineAndVanishedDevice) {
         if (vanish) {
             EXPECT_EQ(Run(*a, kTur).hr, S_OK) << "one more command before it goes";
         }
+        // The driver says the device is offline, as its lock does: not a
+        // command that failed.
         const Sent failed = Run(*a, kTur);
-        EXPECT_EQ(failed.hr, E_FAIL);
+        EXPECT_EQ(failed.hr, STIERR_DEVICE_OFFLINE);
         if (layout != Layout::Raw) {
             EXPECT_EQ(failed.statusWord, STI_STATUS_ERROR);
         }

@@ -755,6 +755,9 @@ constexpr UINT IDS_GAINS_NOT_RESTORED = 5342;
 // Individual position: a value an automatic adjustment stored that could not
 // be read back, so OK does not write over it.
 constexpr UINT IDS_POSITION_NOT_READ_BACK = 5346;
+// Double feed detector: the levels an automatic adjustment stored could not
+// be read back, so OK does not write over them.
+constexpr UINT IDS_DOUBLEFEED_NOT_READ_BACK = 5347;
 // The vertical line reduction's reads of the white sheets do not match, and
 // the user shading dialog could not set the scanner's shading source back.
 constexpr UINT IDS_VLINE_NO_COMMON_AREA = 5350;

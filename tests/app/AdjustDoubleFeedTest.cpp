@@ -20,6 +20,7 @@
 #include "dialogs/adjust/CUDlgDoubleFeedAdjust2.h"
 #include "dialogs/adjust/UDlgDoubleFeedLength.h"
 #include "emulator/DeviceRuntime.h"
+#include "resources/StringIds.h"
 #include "shading/CUDlgAutoAdjust.h"
 #include "shading/ShadingResource.h"
 #include "support/EmulatedTime.h"
@@ -206,12 +207,12 @@ const LevelCase kLevels[] = {
      IDOK, {{10, 0x50}, {13, 200}, {14, 201}, {16, 0x53}, {17, 0x54}},
      Block(24, {{10, 0x50}, {13, 200}, {14, 201}, {16, 0x53}, {17, 0x54}})},
     // The sixteen-byte page of codes 17-21 keeps Left and Right apart, at 12
-    // and 14; code 20 carries no frequency.
+    // and 14; code 20 carries no frequency: byte 11 goes back as held.
     {"m20_left_and_right_at_twelve_and_fourteen", 20, "", Page({{10, 0x40}, {11, 0x07}, {12, 0x41}, {14, 0x42}}),
      {{Id(IDC_EDIT_SENDLEVEL_LEFT), "65"}, {Id(IDC_EDIT_SENDLEVEL_CENTER), "64"},
       {Id(IDC_EDIT_SENDLEVEL_RIGHT), "66"}},
      -2, [](DialogTester& t) { EXPECT_TRUE(t.Type(Id(IDC_EDIT_SENDLEVEL_LEFT), "100")); }, IDOK,
-     {{10, 0x40}, {12, 100}, {14, 0x42}}, Block(16, {{10, 0x40}, {12, 100}, {14, 0x42}})},
+     {{10, 0x40}, {11, 0x07}, {12, 100}, {14, 0x42}}, Block(16, {{10, 0x40}, {11, 0x07}, {12, 100}, {14, 0x42}})},
     // The emulated model 13 has the fifth-generation board: no frequency
     // choice, and code 0 written whatever the scanner held.
     {"m13_board5_frequency_zero", 13, "", Page({{10, 0x30}, {11, 0xFE}}),
@@ -392,6 +393,91 @@ TEST_F(AdjustDoubleFeed, StatusReadLostDuringTheRunWatchesItToTheEnd) {
         EXPECT_EQ(endText, "Finished Adjusting.");
         EXPECT_EQ(Writes(wire, kAdjustWritePage), std::vector<Bytes>{Block(24, kRunStored)});
         ExpectLeftClean();
+    }
+}
+
+// After Adjust Automatically, OK writes the levels the run stored: a failed
+// read-back is read again at once, and again at OK; a level typed after it
+// is the technician's; while the levels stay unknown OK refuses with a
+// message and writes nothing, so the levels from before the run never go
+// over the measured ones.
+TEST_F(AdjustDoubleFeed, OkNeverWritesThePreRunLevelsOverTheMeasuredOnes) {
+    struct Model {
+        int model;
+        BYTE layout;
+        Bytes held;  // the page before the run, a distinct byte in every slot
+        std::size_t length;
+    };
+    Bytes held57(24);
+    for (std::size_t i = 0; i < held57.size(); ++i) held57[i] = static_cast<BYTE>(0x20 + i);
+    held57[8] = 0xF3;  // the widths inside their limits
+    held57[9] = 0xF2;
+    for (const auto& [at, value] : {std::pair<std::size_t, BYTE>{10, 0x50}, {13, 0x51}, {14, 0x52}, {16, 0x53}, {17, 0x54}})
+        held57[at] = value;
+    Bytes held28 = Bytes(held57.begin(), held57.begin() + 16);
+    held28.resize(24, 0);
+    held28[11] = 0x01;  // the frequency code: 230
+    held28[12] = 0x51;
+    const Model models[] = {{57, kThreeOfFive, held57, 24}, {28, 0, held28, 16}};
+    struct Case {
+        const char* name;
+        int failedReads;   // reads of the page failing after the run
+        const char* typed;  // typed into the centre level after the run, or null
+        bool refused;       // OK refused with the message, then Cancel
+    };
+    const Case cases[] = {
+        {"read back at once", 1, nullptr, false},
+        {"read back at OK", 2, nullptr, false},
+        {"typed after the failed read", 2, "120", false},
+        {"never read back", 100, nullptr, true},
+    };
+    WriteDorvik("DobleFeedChangeEnableForDevelop=1\n");  // the levels of 57 editable
+    for (const Model& m : models) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(m.model) + " " + c.name);
+            ASSERT_NO_FATAL_FAILURE(
+                Attach(m.model, {{"adjust", m.held}}, m.layout ? std::optional<BYTE>(m.layout) : std::nullopt));
+            EmulatedTime time(*scanner);
+            messages->AllowAny(IDOK);
+            const std::size_t boxesBefore = messages->shown().size();
+            Bytes afterRun;
+            bool openAfterOk = false;
+            ClickButton([&](DialogTester& d) {
+                DialogTester::OnNextModal([&](DialogTester& r) {
+                    EXPECT_TRUE(r.FireTimer(CUDlgAutoAdjust::kStartTimerId));
+                    EXPECT_EQ(r.Text(IDC_STATIC_ADJUST), "Finished Adjusting.");
+                    afterRun = Stored("adjust");
+                    scanner->Faults().CheckConditionOnPage(kVendorRead, kAdjustReadPage, kHardwareFault,
+                                                           c.failedReads);
+                    EXPECT_TRUE(r.Click(IDOK));
+                });
+                EXPECT_TRUE(d.Click(Id(IDC_BUTTON_AUTOFVADJUST)));
+                if (c.typed) {
+                    EXPECT_TRUE(d.Type(Id(IDC_EDIT_SENDLEVEL_CENTER), c.typed));
+                }
+                EXPECT_TRUE(d.Click(IDOK));
+                openAfterOk = d.IsOpen();
+                if (openAfterOk) {
+                    EXPECT_TRUE(d.SaveScreenshot(Shot("not_read_back_m" + std::to_string(m.model))));
+                    EXPECT_TRUE(d.Click(IDCANCEL));
+                }
+            });
+            ASSERT_EQ(afterRun.size(), 24u);
+            EXPECT_EQ(afterRun[10], 0x6E) << "the run stored its levels";
+            Bytes written(afterRun.begin(), afterRun.begin() + static_cast<std::ptrdiff_t>(m.length));
+            if (c.typed) written[10] = 120;
+            EXPECT_EQ(Writes(wire, kAdjustWritePage), c.refused ? std::vector<Bytes>{} : std::vector<Bytes>{written});
+            EXPECT_EQ(openAfterOk, c.refused);
+            const std::string refusal = AppIni().LoadStringEX(IDS_DOUBLEFEED_NOT_READ_BACK);
+            bool told = false;
+            for (std::size_t i = boxesBefore; i < messages->shown().size(); ++i)
+                told = told || messages->shown()[i].text == refusal;
+            EXPECT_EQ(told, c.refused);
+            Bytes kept = afterRun;
+            if (c.typed) kept[10] = 120;
+            EXPECT_EQ(Stored("adjust"), kept);
+            ExpectLeftClean();
+        }
     }
 }
 

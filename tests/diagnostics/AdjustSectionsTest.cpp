@@ -214,13 +214,13 @@ TEST_F(ReportRoad, AdjustValueSectionText) {
     // Values travel as signed tenths: 0xFD is -0.3.
     const std::vector<BYTE> adjust12 = {12, 0xFD, 5, 0xF6, 7, 3, 0xFF, 2, 0, 0, 42, 0x01, 0, 0, 0, 0,
                                         0,  0,    0, 0,    0, 0, 0,    0};
-    const std::vector<BYTE> adjust84 = {1, 2, 3, 4, 0xFB, 0, 0, 0, 0, 0, 17, 0, 0x81, 9, 9, 0,
+    const std::vector<BYTE> adjust84 = {1, 2, 3, 4, 0xFB, 0, 0, 0, 0, 0, 17, 0, 0x9C, 9, 9, 0,
                                         9, 9, 0, 0, 0,    0, 0, 0};
     // Every byte its own value, so that a level taken from the wrong byte
     // shows: widths at 8 and 9, the paper end at 12, the double-feed levels
     // at 10 (centre), 13 and 14 (left, right), 16 and 17 (second left and
     // right).
-    const std::vector<BYTE> adjust22 = {1, 2, 3, 4, 5, 0, 0, 0, 6, 7, 33, 0, 8, 0, 0, 0,
+    const std::vector<BYTE> adjust22 = {1, 2, 3, 4, 5, 0, 0, 0, 0xFA, 0xF9, 33, 0, 8, 0, 0, 0,
                                         0, 0, 0, 0, 0, 0, 0, 0};
     const std::vector<BYTE> adjust57 = {1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 30, 0, 9, 31, 32, 0,
                                         33, 34, 0, 0, 0, 0, 0, 0};
@@ -239,16 +239,16 @@ TEST_F(ReportRoad, AdjustValueSectionText) {
           {"bentpaper", Bytes8({0x10, 0x11, 0x12, 0x13, 0x14, 0x15})},
           {"platen", {0xFE, 0x03, 0, 0}}},
          "<< Adjust value >>\nFront V Position, 0.2\nFront H Position, 0.1\nBack V Position, 0.4\n"
-         "Back H Position, 0.3\nPaper Length, -0.5\nPaper End Position, -12.7\nDouble feed sensor level, 17\n"
+         "Back H Position, 0.3\nPaper Length, -0.5\nPaper End Position, -10.0\nDouble feed sensor level, 17\n"
          "Bent paper sensor level, L3:19 L2:20 L1:21 R1:18 R2:17 R3:16\n"
          "Front Platen position, -2\nBack Platen position, 3\n\n"},
         {"widths and the four bent-paper sensors", 22, 2, {{"adjust", adjust22}, {"bentpaper", bent}},
-         "<< Adjust value >>\nFront V Position, 0.2\nFront H Position, 0.1\nFront Width, 0.6\n"
-         "Back V Position, 0.4\nBack H Position, 0.3\nBack Width, 0.7\nPaper Length, 0.5\n"
+         "<< Adjust value >>\nFront V Position, 0.2\nFront H Position, 0.1\nFront Width, -0.6\n"
+         "Back V Position, 0.4\nBack H Position, 0.3\nBack Width, -0.7\nPaper Length, 0.5\n"
          "Paper End Position, 0.8\nDouble feed sensor level, 33\n"
          "Bent paper sensor level, L1:21 L2:20 R1:18 R2:17\n\n"},
         {"simplex: no back width either", 22, 1, {{"adjust", adjust22}, {"bentpaper", bent}},
-         "<< Adjust value >>\nFront V Position, 0.2\nFront H Position, 0.1\nFront Width, 0.6\n"
+         "<< Adjust value >>\nFront V Position, 0.2\nFront H Position, 0.1\nFront Width, -0.6\n"
          "Paper Length, 0.5\nPaper End Position, 0.8\nDouble feed sensor level, 33\n"
          "Bent paper sensor level, L1:21 L2:20 R1:18 R2:17\n\n"},
         // The levels under the names the double-feed dialog shows them by:

@@ -25,12 +25,22 @@ using V = ADJUST_VALUE_SET;
 constexpr double kKept = 9.9;
 constexpr BYTE kKeptByte = 0x99;
 
-// Every value in range and told apart from the others by its byte:
-// -0.3 (0xFD), then 0.2 ... 1.1 (0x02 ... 0x0B).
+// Every value within its limits and told apart from the others by its
+// byte: -0.3 (0xFD), then 0.2 ... 1.1 (0x02 ... 0x0B) but the widths at
+// -0.6 and -0.7 (0xFA, 0xF9); the frequency code 0x02 (225), the levels
+// 0xC0 ... 0xC4.
 void FillValues(CAdjustValues& record) {
     record.values[0] = -0.3;
     for (int i = 1; i < V::ValueCount; ++i) record.values[i] = (i + 1) / 10.0;
+    record.values[V::FrontWidth] = -0.6;
+    record.values[V::BackWidth] = -0.7;
     for (int i = 0; i < V::OptionCount; ++i) record.options[i] = static_cast<BYTE>(0xC0 + i);
+    record.options[V::DfFrequency] = 0x02;
+}
+
+Bytes With(Bytes page, std::size_t at, BYTE value) {
+    page.at(at) = value;
+    return page;
 }
 
 void FillKept(CAdjustValues& record) {
@@ -97,8 +107,8 @@ TEST_F(AdjustValuesRoad, EachLayoutCarriesItsFieldsAndKeepsTheOthers) {
          with({V::FlatbedLength, V::FlatbedH, V::FlatbedV, V::PaperEnd}),
          {V::DfCentre, V::DfLeft, V::DfRight, V::DfFrequency}},
         {"16 bytes", 17, 0, first5, {V::DfCentre, V::DfLeft, V::DfRight}},
-        // Model 29 has no flatbed: it reads the flatbed bytes but is sent
-        // zeros there.
+        // Model 29 has no flatbed: it reads the flatbed bytes, but a write
+        // leaves them as the scanner held them (0 in a new scanner).
         {"16 bytes, extended, model 29", 28, 29, first5, {V::DfCentre, V::DfLeft, V::DfRight, V::DfFrequency},
          {V::FlatbedLength, V::FlatbedH, V::FlatbedV}},
         {"16 bytes with widths", 22, 0, with({V::FrontWidth, V::BackWidth, V::PaperEnd}), {V::DfCentre}},
@@ -132,7 +142,7 @@ TEST_F(AdjustValuesRoad, EachLayoutCarriesItsFieldsAndKeepsTheOthers) {
 }
 
 // One model per layout: the read's command block and the write's command
-// block and bytes.
+// block and bytes. A record never read has the page read before the write.
 TEST_F(AdjustValuesRoad, WireBytesOfEachLayout) {
     struct Case {
         const char* layout;
@@ -143,21 +153,21 @@ TEST_F(AdjustValuesRoad, WireBytesOfEachLayout) {
     const Case cases[] = {
         {"8 bytes", 1, 0, {0xFD, 2, 3, 4, 5, 0, 0, 0}},
         {"8 bytes with the centre level", 8, 0, {0xFD, 2, 3, 4, 5, 0xC0, 0, 0}},
-        {"12 bytes with flatbed", 12, 0, {0xFD, 2, 3, 4, 5, 0x0B, 0x09, 0x0A, 0, 0, 0xC0, 0xC5}},
-        {"12 bytes with widths", 37, 0, {0xFD, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0}},
-        {"12 bytes with widths and centre level", 42, 0, {0xFD, 2, 3, 4, 5, 6, 7, 8, 0xC0, 0, 0, 0}},
+        {"12 bytes with flatbed", 12, 0, {0xFD, 2, 3, 4, 5, 0x0B, 0x09, 0x0A, 0, 0, 0xC0, 0x02}},
+        {"12 bytes with widths", 37, 0, {0xFD, 2, 3, 4, 5, 0xFA, 0xF9, 8, 0, 0, 0, 0}},
+        {"12 bytes with widths and centre level", 42, 0, {0xFD, 2, 3, 4, 5, 0xFA, 0xF9, 8, 0xC0, 0, 0, 0}},
         // The extended flag is the qualifier; the paper-end flag adds byte 8.
         {"16 bytes, model 13", 13, 1,
-         {0xFD, 2, 3, 4, 5, 0x0B, 0x09, 0x0A, 0x08, 0, 0xC0, 0xC5, 0xC1, 0, 0xC2, 0}},
+         {0xFD, 2, 3, 4, 5, 0x0B, 0x09, 0x0A, 0x08, 0, 0xC0, 0x02, 0xC1, 0, 0xC2, 0}},
         {"16 bytes, model 28", 28, 0,
-         {0xFD, 2, 3, 4, 5, 0x0B, 0x09, 0x0A, 0, 0, 0xC0, 0xC5, 0xC1, 0, 0xC2, 0}},
-        {"16 bytes with widths", 22, 0, {0xFD, 2, 3, 4, 5, 0, 0, 0, 6, 7, 0xC0, 0, 8, 0, 0, 0}},
+         {0xFD, 2, 3, 4, 5, 0x0B, 0x09, 0x0A, 0, 0, 0xC0, 0x02, 0xC1, 0, 0xC2, 0}},
+        {"16 bytes with widths", 22, 0, {0xFD, 2, 3, 4, 5, 0, 0, 0, 0xFA, 0xF9, 0xC0, 0, 8, 0, 0, 0}},
         {"24 bytes", 62, 0,
-         {0xFD, 2, 3, 4, 5, 0x0B, 0x09, 0x0A, 6, 7, 0xC0, 0, 8, 0xC1, 0xC2, 0, 0xC3, 0xC4, 0, 0, 0, 0, 0, 0}},
+         {0xFD, 2, 3, 4, 5, 0x0B, 0x09, 0x0A, 0xFA, 0xF9, 0xC0, 0, 8, 0xC1, 0xC2, 0, 0xC3, 0xC4, 0, 0, 0, 0, 0, 0}},
         // Model 45 sends the sensor-level page's bytes 36-39, 41 and 43 (the
         // emulator's page counts up from 0x40) in place of options 3 and 4.
         {"24 bytes, model 45", 45, 0,
-         {0xFD, 2, 3, 4, 5, 0x0B, 0x09, 0x0A, 6, 7, 0xC0, 0, 8, 0xC1, 0xC2, 0, 0x64, 0x65, 0x66, 0x67, 0, 0x69, 0,
+         {0xFD, 2, 3, 4, 5, 0x0B, 0x09, 0x0A, 0xFA, 0xF9, 0xC0, 0, 8, 0xC1, 0xC2, 0, 0x64, 0x65, 0x66, 0x67, 0, 0x69, 0,
           0x6B}},
     };
     for (const Case& c : cases) {
@@ -172,10 +182,11 @@ TEST_F(AdjustValuesRoad, WireBytesOfEachLayout) {
 
         const BYTE n = static_cast<BYTE>(c.page.size());
         const auto page = PageCommands();
-        ASSERT_EQ(page.size(), 2u);
-        EXPECT_EQ(page[0].cdb, (Bytes{0xE1, 0, 0x31, c.qualifier, 0, 0, 0, 0, n, 0}));
-        EXPECT_EQ(page[0].dataOut, c.page);
-        EXPECT_EQ(page[1].cdb, (Bytes{0xE0, 0, 0x30, c.qualifier, 0, 0, 0, 0, n, 0}));
+        ASSERT_EQ(page.size(), 3u);
+        EXPECT_EQ(page[0].cdb, (Bytes{0xE0, 0, 0x30, c.qualifier, 0, 0, 0, 0, n, 0}));
+        EXPECT_EQ(page[1].cdb, (Bytes{0xE1, 0, 0x31, c.qualifier, 0, 0, 0, 0, n, 0}));
+        EXPECT_EQ(page[1].dataOut, c.page);
+        EXPECT_EQ(page[2].cdb, (Bytes{0xE0, 0, 0x30, c.qualifier, 0, 0, 0, 0, n, 0}));
         const Bytes stored = Stored(*scanner);
         ASSERT_GE(stored.size(), c.page.size());
         EXPECT_EQ(Bytes(stored.begin(), stored.begin() + n), c.page);
@@ -184,6 +195,58 @@ TEST_F(AdjustValuesRoad, WireBytesOfEachLayout) {
         ASSERT_GE(all.size(), 4u);
         EXPECT_EQ(all[all.size() - 2].cdb[0], 0x00);
         EXPECT_EQ(all.back().cdb[0], 0xE0);
+    }
+}
+
+// The page as the scanner holds it, a distinct byte in every slot and each
+// within the limits of whatever value a layout keeps there: a write sends
+// back every byte its record does not change as it was, on every layout;
+// the front vertical position changed to -2.5 (0xE7) goes to byte 1 alone.
+TEST_F(AdjustValuesRoad, WriteSendsEveryOtherByteAsTheScannerHeldIt) {
+    const Bytes held = {0x11, 0x12, 0x13, 0x14, 0x15, 0xF5, 0xF4, 0x18, 0xF3, 0xF2, 0x8A, 0x01,
+                        0x1C, 0x8D, 0x8E, 0x8F, 0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97};
+    struct Case {
+        const char* layout;
+        int model;
+        int asCode;  // built on another model's pages; 0: the model's own
+        std::size_t length;
+        std::vector<std::pair<std::size_t, BYTE>> replaced = {};  // bytes not from the held page
+    };
+    const Case cases[] = {
+        {"8 bytes", 1, 0, 8},
+        {"8 bytes with the centre level", 5, 0, 8},
+        {"12 bytes with flatbed", 12, 0, 12},
+        {"12 bytes with widths", 37, 0, 12},
+        {"12 bytes with widths and centre level", 42, 0, 12},
+        {"16 bytes, model 13 with paper end", 13, 0, 16},
+        {"16 bytes", 17, 0, 16},
+        {"16 bytes, model 29", 28, 29, 16},
+        {"16 bytes with widths", 22, 0, 16},
+        {"24 bytes", 62, 0, 24},
+        // The sensor-level page's bytes 36-39, 41 and 43 (the emulator's page
+        // counts up from 0x40); bytes 20 and 22 stay the adjustment page's.
+        {"24 bytes, model 45", 45, 0, 24, {{16, 0x64}, {17, 0x65}, {18, 0x66}, {19, 0x67}, {21, 0x69}, {23, 0x6B}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        CScannerInfo info;
+        emu::ModelProfile profile = Holding(c.model, held, c.asCode);
+        auto scanner = OpenProfile(profile, info);
+        ASSERT_TRUE(scanner);
+        CAdjustValues record(&info);
+        ASSERT_EQ(record.Read(), 1);
+        record.values[V::FrontV] = -2.5;
+        WireLog::Get().Clear();
+        ASSERT_EQ(record.Write(), 1);
+
+        Bytes expected(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(c.length));
+        expected[1] = 0xE7;
+        for (const auto& [at, value] : c.replaced) expected[at] = value;
+        const auto page = PageCommands();
+        ASSERT_EQ(page.size(), 1u) << "the page held from the read: no second read";
+        const BYTE qualifier = c.length == 16 && c.model != 22 ? static_cast<BYTE>(info.doubleFeedFrequencyFlag) : 0;
+        EXPECT_EQ(page[0].cdb, (Bytes{0xE1, 0, 0x31, qualifier, 0, 0, 0, 0, static_cast<BYTE>(c.length), 0}));
+        EXPECT_EQ(page[0].dataOut, expected);
     }
 }
 
@@ -220,7 +283,8 @@ TEST_F(AdjustValuesRoad, Model13PaperEndAndQualifierFollowTheScannersFlags) {
         ASSERT_EQ(page.size(), 2u);
         EXPECT_EQ(page[0].cdb[3], c.qualifier);
         EXPECT_EQ(page[1].cdb[3], c.qualifier);
-        EXPECT_EQ(page[1].dataOut.at(8), c.paperEnd ? 0xF4 : 0x00);
+        // Without the flag the byte is none of the record's: it goes back as held.
+        EXPECT_EQ(page[1].dataOut.at(8), c.paperEnd ? 0xF4 : 0x0F);
     }
 }
 
@@ -245,12 +309,12 @@ TEST_F(AdjustValuesRoad, ValuesOutsideTheirByteAreRefused) {
         {"not a number", 37, V::BackWidth, nan, std::nullopt, 6},
         {"the largest", 62, V::FrontH, 12.79, BYTE{0x7F}, 0},
         {"the smallest", 62, V::FlatbedLength, -12.89, BYTE{0x80}, 5},
-        {"out of range but not carried", 1, V::FlatbedH, 40.0, BYTE{0x00}, 6},
+        {"out of range but not carried", 1, V::FlatbedH, 40.0, BYTE{0xFE}, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         CScannerInfo info;
-        auto scanner = OpenProfile(Holding(c.model, Bytes(24, 0x11)), info);
+        auto scanner = OpenProfile(Holding(c.model, Bytes(24, 0xFE)), info);
         ASSERT_TRUE(scanner);
         const Bytes before = Stored(*scanner);
 
@@ -273,22 +337,32 @@ TEST_F(AdjustValuesRoad, ValuesOutsideTheirByteAreRefused) {
 // Every tenth the scanner can hold goes out as exactly its own byte: typed
 // with one decimal, as a read delivers it, or reached by adding tenths (a
 // measured value and its offset), which binary holds a hair beside the
-// tenth (-1.6 + 1.5 is -0.10000000000000009, 1.4 - 1.5 is -0.09999...).
+// tenth (-1.6 + 1.5 is -0.10000000000000009, 1.4 - 1.5 is -0.09999...). A
+// read takes back only what lies within the value's limits (+-10.0): a page
+// holding more is a bad reply.
 TEST_F(AdjustValuesRoad, EveryTenthTravelsAsItsOwnByte) {
     CScannerInfo info;
     auto scanner = OpenProfile(1, info);
     ASSERT_TRUE(scanner);
+    CAdjustValues first(&info);
+    ASSERT_EQ(first.Read(), 1);
     for (double offset : {0.0, 1.5}) {
         for (int byte = -128 + static_cast<int>(offset * 10); byte <= 127; ++byte) {
             SCOPED_TRACE(testing::Message() << byte << " with " << offset << " added");
             char typed[16];
             std::snprintf(typed, sizeof(typed), "%.1f", byte / 10.0 - offset);
-            CAdjustValues record(&info);
+            CAdjustValues record = first;
             record.values[V::FrontV] = std::stod(typed) + offset;
             ASSERT_EQ(record.Write(), 1);
             ASSERT_EQ(static_cast<signed char>(Stored(*scanner).at(1)), byte);
 
             CAdjustValues read(&info);
+            if (byte < -100 || byte > 100) {
+                messages->Expect("");
+                EXPECT_EQ(read.Read(), 0);
+                EXPECT_EQ(messages->pending(), 0u);
+                continue;
+            }
             ASSERT_EQ(read.Read(), 1);
             EXPECT_NEAR(read.values[V::FrontV], byte / 10.0, 1e-9);
             ASSERT_EQ(read.Write(), 1);
@@ -313,11 +387,15 @@ TEST_F(AdjustValuesRoad, FailedReadLeavesTheRecordAsItWas) {
         {"short reply of the 24-byte layout", 62, [](emu::ScannerEmulator& s) { s.Faults().ShortTransfer(17); }, ""},
         {"short reply of the 12-byte layout", 42, [](emu::ScannerEmulator& s) { s.Faults().ShortTransfer(8); }, ""},
         {"short reply of the 16-byte layout", 13, [](emu::ScannerEmulator& s) { s.Faults().ShortTransfer(8); }, ""},
+        {"the 8-byte layout one byte short", 1, [](emu::ScannerEmulator& s) { s.Faults().ShortTransfer(7); }, ""},
+        {"a value outside its limits", 62,
+         [](emu::ScannerEmulator& s) { s.Faults().ReplaceReplyOnPage(0xE0, 0x30, With(Bytes(24, 0xFE), 0, 0x65), 1); },
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         CScannerInfo info;
-        auto scanner = OpenProfile(Holding(c.model, Bytes(24, 0x21)), info);
+        auto scanner = OpenProfile(Holding(c.model, Bytes(24, 0xFE)), info);
         ASSERT_TRUE(scanner);
         CAdjustValues record(&info);
         FillKept(record);
@@ -349,7 +427,7 @@ TEST_F(AdjustValuesRoad, FailedWriteChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         CScannerInfo info;
-        auto scanner = OpenProfile(Holding(c.model, Bytes(24, 0x21)), info);
+        auto scanner = OpenProfile(Holding(c.model, Bytes(24, 0xFE)), info);
         ASSERT_TRUE(scanner);
         const Bytes before = Stored(*scanner);
         CAdjustValues record(&info);

@@ -9,6 +9,7 @@
 #include "device/commands/CommandBuilders.h"
 #include "device/commands/CommandConventions.h"
 #include "device/commands/SensorReadCommands.h"
+#include "device/model/DoubleFeedFrequency.h"
 #include "device/model/ModelCodeSet.h"
 #include "device/model/ModelFamilies.h"
 
@@ -30,6 +31,8 @@ constexpr ModelCodeSet kLayout5{{17, 21}, 13, 28, 29};
 constexpr ModelCodeSet kLayout6{22, 23};
 constexpr ModelCodeSet kLayout5Extended{13, 28, 29};
 constexpr ModelCodeSet kLayout7Centre{5, 6, 8, 10};
+// The models whose horizontal positions the position dialog keeps narrower.
+constexpr ModelCodeSet kNarrowHorizontal{{37, 39}};
 
 Layout LayoutOf(BYTE modelCode) {
     if (kLayout1.Contains(modelCode)) return Layout::L1;
@@ -56,14 +59,6 @@ struct PageMap {
     bool callerQualifier = false;
     std::vector<ValueAt> values;
     std::vector<OptionAt> options;
-
-    // The bytes up to the last one the map names: what a read decodes.
-    DWORD Extent() const {
-        int last = -1;
-        for (const ValueAt& at : values) last = std::max(last, at.byte);
-        for (const OptionAt& at : options) last = std::max(last, at.byte);
-        return static_cast<DWORD>(last + 1);
-    }
 };
 
 PageMap MapOf(BYTE modelCode, bool paperEnd, bool writing) {
@@ -97,15 +92,16 @@ PageMap MapOf(BYTE modelCode, bool paperEnd, bool writing) {
             map.options = {{10, V::DfCentre}, {12, V::DfLeft}, {14, V::DfRight}};
             const bool extended = kLayout5Extended.Contains(modelCode);
             // Model 29 is the sibling without a flatbed: it reports the
-            // flatbed bytes but is sent zeros there and in the paper end.
+            // flatbed bytes, but a write leaves them and the paper end as
+            // the scanner holds them.
             if (extended && !(writing && modelCode == 29)) {
                 map.values.insert(map.values.end(),
                                   {{5, V::FlatbedLength}, {6, V::FlatbedH}, {7, V::FlatbedV}});
                 if (paperEnd) map.values.push_back({8, V::PaperEnd});
             }
-            // The write sends the frequency code for every model of the
-            // layout; the read takes it for the extended models only.
-            if (extended || writing) map.options.push_back({11, V::DfFrequency});
+            // Only the extended models keep a frequency code there; on the
+            // others the byte goes back as held.
+            if (extended) map.options.push_back({11, V::DfFrequency});
             break;
         }
         case Layout::L6:
@@ -141,7 +137,37 @@ int RefuseValue(double value) {
     return RefuseUnwritableValue(text);
 }
 
+// Whether a page's values lie within the model's limits and its frequency
+// code is one the detector knows.
+bool WithinLimits(BYTE modelCode, const PageMap& map, const BYTE* page) {
+    for (const ValueAt& at : map.values) {
+        const int tenths = static_cast<signed char>(page[at.byte]);
+        const AdjustValueLimits limits = AdjustValueLimitsOf(modelCode, static_cast<V::Value>(at.value));
+        if (tenths < limits.lowerTenths || tenths > limits.upperTenths) return false;
+    }
+    for (const OptionAt& at : map.options) {
+        if (at.option != V::DfFrequency) continue;
+        const BYTE code = page[at.byte];
+        if (double_feed::StepIndexOf(code, false) < 0 && double_feed::StepIndexOf(code, true) < 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+AdjustValueLimits AdjustValueLimitsOf(BYTE modelCode, ADJUST_VALUE_SET::Value value) {
+    switch (value) {
+        case V::FrontH:
+        case V::BackH:
+            if (kNarrowHorizontal.Contains(modelCode)) return {-40, 70};
+            return {-100, 100};
+        case V::FrontWidth:
+        case V::BackWidth:
+            return {-30, 0};
+        default:
+            return {-100, 100};
+    }
+}
 
 DWORD AdjustValuePageLength(BYTE modelCode) { return MapOf(modelCode, false, false).length; }
 
@@ -152,24 +178,43 @@ int GetAdjustValues(BYTE host, BYTE target, BYTE modelCode, int paperEnd, ADJUST
     BYTE page[24] = {};
     const DWORD status = CmdVendorRead(0x30, host, target, page, map.length,
                                        map.callerQualifier ? qualifier : 0);
-    if (!ReadSucceeded(status, map.Extent(), FailureStyle::Reported)) return 0;
+    if (!ReadSucceeded(status, map.length, FailureStyle::Reported)) return 0;
+    // What comes back here is shown and written back: a value no dialog of
+    // this model could have set is a garbled reply, never a value to keep.
+    if (!WithinLimits(modelCode, map, page)) return RefuseShortReply(FailureStyle::Reported);
     if (values == nullptr) return 1;
     for (const ValueAt& at : map.values)
         values->values[at.value] = static_cast<signed char>(page[at.byte]) * 0.1;
     for (const OptionAt& at : map.options) values->options[at.option] = page[at.byte];
+    std::copy(page, page + map.length, values->held);
+    values->heldLength = map.length;
     return 1;
 }
 
 int SetAdjustValues(BYTE host, BYTE target, BYTE modelCode, int paperEnd,
                     const ADJUST_VALUE_SET* values, BYTE qualifier) {
-    TestUnitReadyFirst(host, target);
-    if (values == nullptr) return 0;
+    if (values == nullptr) {
+        TestUnitReadyFirst(host, target);
+        return 0;
+    }
     const PageMap map = MapOf(modelCode, paperEnd != 0, true);
-    BYTE page[24] = {};
+    BYTE fields[24] = {};
     for (const ValueAt& at : map.values) {
-        if (!ToTenths(values->values[at.value], page[at.byte]))
+        if (!ToTenths(values->values[at.value], fields[at.byte]))
             return RefuseValue(values->values[at.value]);
     }
+    // The bytes beside the record's fields are the scanner's: without its
+    // page they are not known, and never sent as zeros.
+    BYTE page[24] = {};
+    if (values->heldLength == map.length) {
+        std::copy(values->held, values->held + map.length, page);
+    } else {
+        ADJUST_VALUE_SET read = *values;
+        if (!GetAdjustValues(host, target, modelCode, paperEnd, &read, qualifier)) return 0;
+        std::copy(read.held, read.held + map.length, page);
+    }
+    TestUnitReadyFirst(host, target);
+    for (const ValueAt& at : map.values) page[at.byte] = fields[at.byte];
     for (const OptionAt& at : map.options) page[at.byte] = values->options[at.option];
 
     if (modelCode == 45 || modelCode == 46) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <iterator>
 
 #include "device/commands/DeviceSession.h"
@@ -41,6 +42,15 @@ constexpr UINT kOuterChannels[] = {IDC_STATIC_FD_LEFT_TITLE, IDC_EDIT_SENDLEVEL_
                                    IDC_STATIC_FD_RIGHT_TITLE, IDC_EDIT_SENDLEVEL_RIGHT, IDC_SPIN_SENDLEVEL_RIGHT};
 constexpr UINT kInnerChannels[] = {IDC_EDIT_SENDLEVEL_LEFTCENTER, IDC_SPIN_SENDLEVEL_LEFTCENTER,
                                    IDC_EDIT_SENDLEVEL_RIGHTCENTER, IDC_SPIN_SENDLEVEL_RIGHTCENTER};
+
+// The fields that the read-back after an automatic adjustment fills, in
+// the order of m_notReadBack; the frequency last.
+constexpr int CUDlgDoubleFeedAdjust2::*kReadBackFields[] = {
+    &CUDlgDoubleFeedAdjust2::m_nLeft,        &CUDlgDoubleFeedAdjust2::m_nCenter,
+    &CUDlgDoubleFeedAdjust2::m_nRight,       &CUDlgDoubleFeedAdjust2::m_nLeftCenter,
+    &CUDlgDoubleFeedAdjust2::m_nRightCenter, &CUDlgDoubleFeedAdjust2::m_nFrequency,
+};
+constexpr std::size_t kFrequencyField = 5;
 
 constexpr DWORD kSpinStyle = UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS;
 constexpr DWORD kEditStyle = ES_NUMBER | WS_TABSTOP;
@@ -249,17 +259,34 @@ void CUDlgDoubleFeedAdjust2::OnButtonAutofvadjust() {
         runner.DoModal();
     }
 
-    // Whatever the run's outcome, show what the scanner now holds.
+    // Whatever the run's outcome, show what the scanner now holds. A failed
+    // read-back is tried once more; failing again, the fields keep what they
+    // showed, which OK must not write over the levels the run stored.
+    for (std::size_t i = 0; i < std::size(kReadBackFields); ++i)
+        if (i != kFrequencyField || KeepsFrequency(code)) m_notReadBack[i] = this->*kReadBackFields[i];
     CAdjustValues record(m_pScanner);
-    if (!record.Read()) return;
-    const auto at = CDoubleFeedSensor::RecordLayout(*m_pScanner);
-    m_nLeft = record.options[at.left];
-    m_nCenter = record.options[at.center];
-    m_nRight = record.options[at.right];
-    m_nLeftCenter = record.options[at.leftCenter];
-    m_nRightCenter = record.options[at.rightCenter];
-    if (KeepsFrequency(code)) SetFrequencyCode(record.options[ADJUST_VALUE_SET::DfFrequency]);
+    if (!record.Read() && !record.Read()) return;
+    TakeReadBack(record);
     UpdateData(FALSE);
+}
+
+void CUDlgDoubleFeedAdjust2::KeepTypedValues() {
+    for (std::size_t i = 0; i < std::size(kReadBackFields); ++i)
+        if (m_notReadBack[i] && this->*kReadBackFields[i] != *m_notReadBack[i]) m_notReadBack[i].reset();
+}
+
+void CUDlgDoubleFeedAdjust2::TakeReadBack(const CAdjustValues& record) {
+    const auto at = CDoubleFeedSensor::RecordLayout(*m_pScanner);
+    const int channels[] = {at.left, at.center, at.right, at.leftCenter, at.rightCenter};
+    for (std::size_t i = 0; i < std::size(channels); ++i) {
+        if (!m_notReadBack[i]) continue;
+        this->*kReadBackFields[i] = record.options[channels[i]];
+        m_notReadBack[i].reset();
+    }
+    if (m_notReadBack[kFrequencyField]) {
+        m_notReadBack[kFrequencyField].reset();
+        SetFrequencyCode(record.options[ADJUST_VALUE_SET::DfFrequency]);
+    }
 }
 
 void CUDlgDoubleFeedAdjust2::ReleaseIfReserved() {
@@ -271,6 +298,18 @@ void CUDlgDoubleFeedAdjust2::ReleaseIfReserved() {
 void CUDlgDoubleFeedAdjust2::OnOK() {
     // A refused entry has shown its message once; the dialog stays open.
     if (!UpdateData(TRUE)) return;
+    KeepTypedValues();
+    bool unknown = false;
+    for (const auto& shown : m_notReadBack) unknown = unknown || shown.has_value();
+    if (unknown) {
+        CAdjustValues record(m_pScanner);
+        if (!m_pScanner || !record.Read()) {
+            AfxMessageBox(AppIni().LoadStringEX(IDS_DOUBLEFEED_NOT_READ_BACK), MB_OK | MB_ICONSTOP);
+            return;
+        }
+        TakeReadBack(record);
+        UpdateData(FALSE);
+    }
     // A frequency the scanner reported outside the table must be chosen anew.
     if (m_nFrequency == -1) return;
     ReleaseIfReserved();

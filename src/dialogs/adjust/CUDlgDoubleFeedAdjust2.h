@@ -3,12 +3,17 @@
 // and its frequency. A value holder: the opener reads the adjustment record
 // before and writes it after OK. The dialog talks to the scanner only for
 // its automatic adjustment, which stores new levels in the scanner and shows
-// them here.
+// them here. OK ends the dialog only when every value it hands back is
+// known: one the scanner holds, or one typed.
+#include <optional>
+
 #include "device/model/CScannerInfo.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
 #include "resources/CResIni.h"
+
+class CAdjustValues;
 
 class CUDlgDoubleFeedAdjust2 : public CDialog {
 public:
@@ -51,6 +56,8 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
+    // Refused while the levels an automatic adjustment stored could not be
+    // read back (read again here first).
     void OnOK() override;
     void OnCancel() override;
     const MessageMapBase* GetMessageMap() const override;
@@ -68,6 +75,16 @@ private:
     bool NineSteps() const;
     bool FixedFrequency() const;
     void ReleaseIfReserved();
+    // The values the read-back after an automatic adjustment should have
+    // replaced: a field changed since holds what the technician typed.
+    void KeepTypedValues();
+    // Takes the levels (and the frequency, where the record carries it)
+    // into the fields still waiting for their read-back.
+    void TakeReadBack(const CAdjustValues& record);
 
     static const MessageMap<CUDlgDoubleFeedAdjust2> kMessages;
+    // What each field showed when a read-back after an automatic adjustment
+    // failed (Left, Center, Right, LeftCenter, RightCenter, frequency); none
+    // while the field holds what the scanner holds or what was typed.
+    std::optional<int> m_notReadBack[6];
 };

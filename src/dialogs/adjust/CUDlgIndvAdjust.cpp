@@ -18,8 +18,7 @@
 
 namespace {
 
-// Models whose horizontal positions take -4 ... 7 mm.
-constexpr ModelCodeSet kNarrowHorizontal{{37, 39}};
+// Models with a flatbed.
 constexpr ModelCodeSet kFlatbedModels{12, 13, 25, 28, 55, 56};
 // Width and paper-end groups: the first matching row decides.
 constexpr ModelCodeSet kWidthModels{{37, 39}};
@@ -238,17 +237,15 @@ BOOL CUDlgIndvAdjust::OnInitDialog() {
     ini.SetDlgMain(kTexts[0], &m_font, fontFlag, this);
     for (int i = 2; i < kTextCount; ++i) ini.SetDlgCtrl(kTexts[i], &m_font, fontFlag, this);
 
-    const int code = m_pScanner ? m_pScanner->modelCode : 0;
-    if (kNarrowHorizontal.Contains(code)) {
-        m_fHLower = -4.0f;
-        m_fHUpper = 7.0f;
-    } else {
-        m_fHLower = -10.0f;
-        m_fHUpper = 10.0f;
-    }
-    m_fWLower = -3.0f;
-    m_fWUpper = 0.0f;
-    m_fPaperEndUpper = 10.0f;
+    // The limits the page's read holds the scanner's values to.
+    const BYTE code = m_pScanner ? m_pScanner->modelCode : BYTE{0};
+    const AdjustValueLimits horizontal = AdjustValueLimitsOf(code, ADJUST_VALUE_SET::FrontH);
+    const AdjustValueLimits width = AdjustValueLimitsOf(code, ADJUST_VALUE_SET::FrontWidth);
+    m_fHLower = static_cast<float>(horizontal.Lower());
+    m_fHUpper = static_cast<float>(horizontal.Upper());
+    m_fWLower = static_cast<float>(width.Lower());
+    m_fWUpper = static_cast<float>(width.Upper());
+    m_fPaperEndUpper = static_cast<float>(AdjustValueLimitsOf(code, ADJUST_VALUE_SET::PaperEnd).Upper());
 
     // Spin positions are tenths of the value.
     for (int i = 0; i < kRowCount; ++i) {

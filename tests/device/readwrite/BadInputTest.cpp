@@ -78,13 +78,17 @@ TEST_F(RwBadInput, AdjustValuesOutsideOneByteAreRefused) {
         {std::numeric_limits<double>::infinity(), false, 0},
     };
     ASSERT_TRUE(AttachModel(1));
+    // Written from the page as read once: a page left holding a value past
+    // its limits is not read again.
+    ADJUST_VALUE_SET held{};
+    ASSERT_EQ(GetAdjustValues(0, 0, 1, 0, &held, 0), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         ASSERT_EQ(ReserveScannerWith(0, 0, 0), 1);
         WireLog::Get().Clear();
         ScriptedMessages messages;
         if (!c.sent) messages.Expect("cannot be written");
-        ADJUST_VALUE_SET v{};
+        ADJUST_VALUE_SET v = held;
         v.values[ADJUST_VALUE_SET::BackV] = c.value;
         EXPECT_EQ(SetAdjustValues(0, 0, 1, 0, &v, 0), c.sent ? 1 : 0);
         EXPECT_EQ(messages.pending(), 0u);

@@ -3,6 +3,7 @@
 // the order in which big-endian fields are assembled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ReadWriteFixture.h"
@@ -457,8 +458,13 @@ TEST_F(RwDecode, CountConnectedDevicesCountsWhatTheLibraryFinds) {
 // does not carry keep their values.
 TEST_F(RwDecode, AdjustValuesByLayout) {
     ScriptedMessages none;
+    // Byte i = i + 1 (value (i + 1) / 10), but the bytes that some layout
+    // reads as a width (5, 6, 8, 9) negative and byte 11, a frequency code
+    // to some, 0x04: each within its limits whichever layout reads it.
     Bytes reply(24);
-    for (int i = 0; i < 24; ++i) reply[i] = static_cast<BYTE>(i + 1);  // value i = (i + 1) / 10
+    for (int i = 0; i < 24; ++i) reply[i] = static_cast<BYTE>(i + 1);
+    for (int at : {5, 6, 8, 9}) reply[at] = static_cast<BYTE>(-(at + 1));
+    reply[11] = 0x04;
     ReplyBytes(reply);
     using V = ADJUST_VALUE_SET;
     constexpr double kKept = 99.0;
@@ -504,18 +510,70 @@ TEST_F(RwDecode, AdjustValuesByLayout) {
         V expected{};
         std::fill(std::begin(expected.values), std::end(expected.values), kKept);
         std::fill(std::begin(expected.options), std::end(expected.options), kKeptByte);
-        for (auto [value, at] : layout.values) expected.values[value] = (at + 1) * 0.1;
-        for (auto [option, at] : layout.options) expected.options[option] = static_cast<BYTE>(at + 1);
+        for (auto [value, at] : layout.values) expected.values[value] = static_cast<signed char>(reply[at]) * 0.1;
+        for (auto [option, at] : layout.options) expected.options[option] = reply[at];
         for (int i = 0; i < V::ValueCount; ++i) EXPECT_DOUBLE_EQ(v.values[i], expected.values[i]) << "value " << i;
         for (int i = 0; i < V::OptionCount; ++i) EXPECT_EQ(v.options[i], expected.options[i]) << "option " << i;
     }
-    // Signed: 0xFF is -0.1, 0x80 is -12.8.
-    ReplyBytes({0xFF, 0x80, 0x7F});
+    // Signed: 0xFF is -0.1, 0x9C is -10.0, 0x64 is 10.0.
+    ReplyBytes({0xFF, 0x9C, 0x64, 0, 0, 0, 0, 0});
     V v{};
     ASSERT_EQ(GetAdjustValues(0, 0, 1, 0, &v, 0), 1);
     EXPECT_DOUBLE_EQ(v.values[V::FrontH], -0.1);
-    EXPECT_DOUBLE_EQ(v.values[V::FrontV], -12.8);
-    EXPECT_DOUBLE_EQ(v.values[V::BackH], 12.700000000000001);
+    EXPECT_DOUBLE_EQ(v.values[V::FrontV], -10.0);
+    EXPECT_DOUBLE_EQ(v.values[V::BackH], 10.0);
+}
+
+// The page is read to be written back: one value one step past its
+// model's limits (the position dialog's), the rest sound, is a bad reply
+// refused as a short one is, the record left as it was; at the limit it is
+// taken. A frequency code must be one of the three- or nine-step list.
+TEST_F(RwDecode, AdjustValuesPastTheirModelsLimitsAreRefused) {
+    using V = ADJUST_VALUE_SET;
+    // Sound for every layout: positions small, the width bytes negative, a
+    // frequency code at 11.
+    const Bytes sound = {0x01, 0x02, 0x03, 0x04, 0x05, 0xFA, 0xF9, 0x08, 0xF7, 0xF6, 0x0B, 0x01,
+                         0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18};
+    struct Row {
+        const char* name;
+        int model;
+        std::size_t at;
+        BYTE byte;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"37 front horizontal 7.0", 37, 0, 0x46, true},      {"37 front horizontal 7.1", 37, 0, 0x47, false},
+        {"39 back horizontal -4.0", 39, 2, 0xD8, true},      {"39 back horizontal -4.1", 39, 2, 0xD7, false},
+        {"40 front horizontal 10.0", 40, 0, 0x64, true},     {"40 front horizontal 10.1", 40, 0, 0x65, false},
+        {"1 length -10.0", 1, 4, 0x9C, true},                {"1 length -10.1", 1, 4, 0x9B, false},
+        {"62 flatbed vertical 10.1", 62, 7, 0x65, false},    {"13 flatbed length -10.1", 13, 5, 0x9B, false},
+        {"37 back width 0", 37, 6, 0x00, true},              {"37 back width 0.1", 37, 6, 0x01, false},
+        {"23 front width -3.0", 23, 8, 0xE2, true},          {"23 front width -3.1", 23, 8, 0xE1, false},
+        {"84 back width 0.1", 84, 9, 0x01, false},           {"84 paper end 10.0", 84, 12, 0x64, true},
+        {"84 paper end 10.1", 84, 12, 0x65, false},          {"50 paper end -10.1", 50, 7, 0x9B, false},
+        {"13 paper end 10.1 with the flag", 13, 8, 0x65, false},
+        {"12 frequency 0xFC", 12, 11, 0xFC, true},           {"12 frequency 0x04", 12, 11, 0x04, true},
+        {"12 frequency 0xFB", 12, 11, 0xFB, false},          {"29 frequency 0x05", 29, 11, 0x05, false},
+        // bytes the layout does not read are not judged
+        {"19 byte 11", 19, 11, 0x7F, true},                  {"84 byte 11", 84, 11, 0x7F, true},
+        {"1 byte 5", 1, 5, 0x7F, true},                      {"8 centre level at 5", 8, 5, 0x7F, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Bytes reply = sound;
+        reply[row.at] = row.byte;
+        ReplyBytes(reply);
+        ScriptedMessages messages;
+        if (!row.taken) messages.Expect("unexpected communication error");
+        V v{};
+        std::fill(std::begin(v.values), std::end(v.values), 99.0);
+        EXPECT_EQ(GetAdjustValues(0, 0, static_cast<BYTE>(row.model), 1, &v, 0), row.taken ? 1 : 0);
+        EXPECT_EQ(messages.pending(), 0u);
+        EXPECT_EQ(v.heldLength != 0, row.taken);
+        if (!row.taken) {
+            for (double value : v.values) EXPECT_EQ(value, 99.0);
+        }
+    }
 }
 
 // Test-mode settings: the code conversions of the long and short page.

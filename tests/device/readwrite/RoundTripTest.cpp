@@ -348,8 +348,13 @@ TEST_F(RwRoundTrips, AdjustValuesInEveryLayout) {
         ASSERT_TRUE(AttachModel(layout.model));
         const BYTE model = static_cast<BYTE>(layout.model);
         V written{};
-        for (int i = 0; i < V::ValueCount; ++i) written.values[i] = (i % 2 ? -1 : 1) * (i * 11 + 3) * 0.1;
+        // Each within its limits, so that the read takes it back: the
+        // widths within -3.0 ... 0, the frequency code one of the lists.
+        for (int i = 0; i < V::ValueCount; ++i) written.values[i] = (i % 2 ? -1 : 1) * (i * 9 + 3) * 0.1;
+        written.values[V::FrontWidth] = -2.9;
+        written.values[V::BackWidth] = -0.4;
         for (int i = 0; i < V::OptionCount; ++i) written.options[i] = static_cast<BYTE>(0x30 + i);
+        written.options[V::DfFrequency] = 0x02;
         ASSERT_EQ(SetAdjustValues(0, 0, model, layout.paperEnd, &written, 1), 1);
         EXPECT_EQ(scanner->StoredBlock("adjust")->size(), 24u);
         V back{};
@@ -372,8 +377,12 @@ TEST_F(RwRoundTrips, AdjustValuesInEveryLayout) {
 TEST_F(RwRoundTrips, EveryTenthGoesBackAsItsOwnByte) {
     ScriptedMessages none;
     ASSERT_TRUE(AttachModel(1));
+    // Written from the page as read once: a page left holding a value past
+    // its limits is not read again.
+    ADJUST_VALUE_SET held{};
+    ASSERT_EQ(GetAdjustValues(0, 0, 1, 0, &held, 0), 1);
     for (int byte = -128; byte <= 127; ++byte) {
-        ADJUST_VALUE_SET v{};
+        ADJUST_VALUE_SET v = held;
         v.values[ADJUST_VALUE_SET::FrontH] = byte * 0.1;  // as a read delivers it
         v.values[ADJUST_VALUE_SET::FrontV] = std::stod(std::to_string(byte / 10.0));  // as typed
         ASSERT_EQ(SetAdjustValues(0, 0, 1, 0, &v, 0), 1);

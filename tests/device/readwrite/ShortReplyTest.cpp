@@ -284,14 +284,15 @@ TEST_F(RwShortReplies, AdjustmentAndTestModeRecords) {
         };
     };
     CheckShortReplies(*scanner, {
-        // The last byte of each layout that the read decodes: 11, 4, 5, 17.
+        // The whole page of each layout: it is written back whole, so the
+        // bytes after the last value it decodes must have come too.
         {"GetAdjustValues L1 (code 12)", S::Reported, 12,
          [](O& o, int) { return GetAdjustValues(0, 0, 12, 0, o.Take<ADJUST_VALUE_SET>(), 0); }},
-        {"GetAdjustValues L7 (code 1)", S::Reported, 5,
+        {"GetAdjustValues L7 (code 1)", S::Reported, 8,
          [](O& o, int) { return GetAdjustValues(0, 0, 1, 0, o.Take<ADJUST_VALUE_SET>(), 0); }},
-        {"GetAdjustValues L7 with the centre level (code 8)", S::Reported, 6,
+        {"GetAdjustValues L7 with the centre level (code 8)", S::Reported, 8,
          [](O& o, int) { return GetAdjustValues(0, 0, 8, 0, o.Take<ADJUST_VALUE_SET>(), 0); }},
-        {"GetAdjustValues L4 (code 62)", S::Reported, 18,
+        {"GetAdjustValues L4 (code 62)", S::Reported, 24,
          [](O& o, int) { return GetAdjustValues(0, 0, 62, 0, o.Take<ADJUST_VALUE_SET>(), 0); }},
         {"GetTestModeSettingsLong", S::Reported, TEST_MODE_PAGE_LONG_LEN, testMode(62, true)},
         {"GetTestModeSettingsShort", S::Reported, TEST_MODE_PAGE_SHORT_LEN, testMode(1, false)},

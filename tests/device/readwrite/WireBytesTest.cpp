@@ -234,6 +234,12 @@ std::vector<Row> ReadRows() {
     };
 }
 
+// A record never read has the page read first (here all zeros), and only
+// then written: TEST UNIT READY and the read, TEST UNIT READY and the write.
+Wires ReadThenWrite(BYTE length, BYTE qualifier, Wire write) {
+    return {Tur(), Rd(0x30, length, qualifier), Tur(), std::move(write)};
+}
+
 Bytes AdjustPayload(std::initializer_list<std::pair<int, BYTE>> bytes, std::size_t length) {
     Bytes payload(length, 0);
     for (auto [at, value] : bytes) payload[at] = value;
@@ -245,38 +251,39 @@ std::vector<Row> WriteRows() {
     return {
         // adjustment values, one row per layout (values 1 ... 11 in tenths)
         {"SetAdjustValues L1", 12, [] { auto v = Numbered(); return SetAdjustValues(0, 0, 12, 0, &v, 1); },
-         T(Wr(0x31, AdjustPayload({{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 11}, {6, 9}, {7, 10}, {10, 0xD0}, {11, 0xD5}}, 12)))},
+         ReadThenWrite(12, 0, Wr(0x31, AdjustPayload({{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 11}, {6, 9}, {7, 10}, {10, 0xD0}, {11, 0xD5}}, 12)))},
         {"SetAdjustValues L2", 37, [] { auto v = Numbered(); return SetAdjustValues(0, 0, 37, 0, &v, 1); },
-         T(Wr(0x31, {1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0}))},
+         ReadThenWrite(12, 0, Wr(0x31, {1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0}))},
         {"SetAdjustValues L3", 42, [] { auto v = Numbered(); return SetAdjustValues(0, 0, 42, 0, &v, 1); },
-         T(Wr(0x31, {1, 2, 3, 4, 5, 6, 7, 8, 0xD0, 0, 0, 0}))},
+         ReadThenWrite(12, 0, Wr(0x31, {1, 2, 3, 4, 5, 6, 7, 8, 0xD0, 0, 0, 0}))},
         {"SetAdjustValues L4", 62, [] { auto v = Numbered(); return SetAdjustValues(0, 0, 62, 0, &v, 1); },
-         T(Wr(0x31, AdjustPayload({{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 11}, {6, 9}, {7, 10}, {8, 6}, {9, 7}, {10, 0xD0},
+         ReadThenWrite(24, 0, Wr(0x31, AdjustPayload({{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 11}, {6, 9}, {7, 10}, {8, 6}, {9, 7}, {10, 0xD0},
                                    {12, 8}, {13, 0xD1}, {14, 0xD2}, {16, 0xD3}, {17, 0xD4}}, 24)))},
         // 45 and 46 send sensor-page bytes 36-43 in place of some double-feed bytes
         {"SetAdjustValues L4 code 45", 45, [] { auto v = Numbered(); return SetAdjustValues(0, 0, 45, 0, &v, 0); },
-         {Tur(), Tur(), Rd(0x33, 54),
+         {Tur(), Rd(0x30, 24), Tur(), Tur(), Rd(0x33, 54),
           Wr(0x31, AdjustPayload({{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 11}, {6, 9}, {7, 10}, {8, 6}, {9, 7}, {10, 0xD0},
                                   {12, 8}, {13, 0xD1}, {14, 0xD2}, {16, 0x64}, {17, 0x65}, {18, 0x66}, {19, 0x67},
                                   {21, 0x69}, {23, 0x6B}}, 24))}},
         {"SetAdjustValues L4 code 46", 46, [] { auto v = Numbered(); return SetAdjustValues(0, 0, 46, 0, &v, 0); },
-         {Tur(), Tur(), Rd(0x33, 54),
+         {Tur(), Rd(0x30, 24), Tur(), Tur(), Rd(0x33, 54),
           Wr(0x31, AdjustPayload({{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 11}, {6, 9}, {7, 10}, {8, 6}, {9, 7}, {10, 0xD0},
                                   {12, 8}, {13, 0xD1}, {14, 0xD2}, {16, 0x64}, {17, 0xD4}, {19, 0x67},
                                   {21, 0x69}, {23, 0x6B}}, 24))}},
         {"SetAdjustValues L5 code 13 with paper end", 13, [] { auto v = Numbered(); return SetAdjustValues(0, 0, 13, 1, &v, 1); },
-         T(Wr(0x31, {1, 2, 3, 4, 5, 11, 9, 10, 8, 0, 0xD0, 0xD5, 0xD1, 0, 0xD2, 0}, 1))},
-        // 29 has no flatbed: its flatbed and paper-end bytes go out as 0, whatever the flag
+         ReadThenWrite(16, 1, Wr(0x31, {1, 2, 3, 4, 5, 11, 9, 10, 8, 0, 0xD0, 0xD5, 0xD1, 0, 0xD2, 0}, 1))},
+        // 29 has no flatbed: its flatbed and paper-end bytes go back as held, whatever the flag
         {"SetAdjustValues L5 code 29", 28, [] { auto v = Numbered(); return SetAdjustValues(0, 0, 29, 1, &v, 1); },
-         T(Wr(0x31, {1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0xD0, 0xD5, 0xD1, 0, 0xD2, 0}, 1))},
+         ReadThenWrite(16, 1, Wr(0x31, {1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0xD0, 0xD5, 0xD1, 0, 0xD2, 0}, 1))},
+        // 17-21 keep no frequency code: byte 11 goes back as held
         {"SetAdjustValues L5 code 17", 17, [] { auto v = Numbered(); return SetAdjustValues(0, 0, 17, 0, &v, 1); },
-         T(Wr(0x31, {1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0xD0, 0xD5, 0xD1, 0, 0xD2, 0}, 1))},
+         ReadThenWrite(16, 1, Wr(0x31, {1, 2, 3, 4, 5, 0, 0, 0, 0, 0, 0xD0, 0, 0xD1, 0, 0xD2, 0}, 1))},
         {"SetAdjustValues L6", 22, [] { auto v = Numbered(); return SetAdjustValues(0, 0, 22, 0, &v, 1); },
-         T(Wr(0x31, {1, 2, 3, 4, 5, 0, 0, 0, 6, 7, 0xD0, 0, 8, 0, 0, 0}))},
+         ReadThenWrite(16, 0, Wr(0x31, {1, 2, 3, 4, 5, 0, 0, 0, 6, 7, 0xD0, 0, 8, 0, 0, 0}))},
         {"SetAdjustValues L7", 1, [] { auto v = Numbered(); return SetAdjustValues(0, 0, 1, 0, &v, 1); },
-         T(Wr(0x31, {1, 2, 3, 4, 5, 0, 0, 0}))},
+         ReadThenWrite(8, 0, Wr(0x31, {1, 2, 3, 4, 5, 0, 0, 0}))},
         {"SetAdjustValues L7 code 5", 5, [] { auto v = Numbered(); return SetAdjustValues(0, 0, 5, 0, &v, 1); },
-         T(Wr(0x31, {1, 2, 3, 4, 5, 0xD0, 0, 0}))},
+         ReadThenWrite(8, 0, Wr(0x31, {1, 2, 3, 4, 5, 0xD0, 0, 0}))},
         // test-mode settings of a new record
         {"SetTestModeSettingsShort", 1, [] { return WriteTestMode(1, false); },
          T(Wr(0x42, {0x00, 0, 0x00, 150, 1, 1, 7, 1, 1, 0, 0, 0, 1, 10, 0x00, 100}))},

@@ -840,6 +840,7 @@ TEST_F(AdjustPositionRun, AllPositionWritesNothingUncorrectedWhenTheCorrectionFa
         std::optional<Bytes> reply;  // garbled or short; none: CHECK CONDITION
         int count;
         int into;  // commands of that page into the correction before the fault
+        bool measurementGainsLeft = false;  // the gains' put-back refused for good
     };
     const Fault kGainFails{"gain read fails", kVendorRead, kGainReadPage, std::nullopt, 1, 0};
     const Fault kGainShort{"gain read short", kVendorRead, kGainReadPage, Bytes{0x61, 0x81}, 1, 0};
@@ -851,22 +852,33 @@ TEST_F(AdjustPositionRun, AllPositionWritesNothingUncorrectedWhenTheCorrectionFa
     // refused, and again after the maintenance write sent before it anew.
     const Fault kStopRefused4x{"line stop refused twice", kVendorWrite, kModePage, std::nullopt, 3, 3};
     const Fault kStopRefused2x{"line stop refused twice", kVendorWrite, kModePage, std::nullopt, 2, 1};
+    // The put-backs after the line reading: the correction mode's end (after
+    // the mode taken) and the scanner's own gains (after the measurement's).
+    constexpr BYTE kGainWritePage = 0x44;
+    const Fault kModeOffRefused2x{"mode off refused twice", kVendorWrite, kShadingModePage, std::nullopt, 2, 1};
+    const Fault kGainsRefused2x{"gains put-back refused twice", kVendorWrite, kGainWritePage, std::nullopt, 2, 1, true};
+    const Fault kModeOffRefused1x{"mode off refused once", kVendorWrite, kShadingModePage, std::nullopt, 1, 1};
+    const Fault kGainsRefused1x{"gains put-back refused once", kVendorWrite, kGainWritePage, std::nullopt, 1, 1};
     struct Row {
         int model;
         BYTE length;            // the adjustment page as the model writes it
         Bytes corrected;        // what the fault-free run writes last
         std::vector<Fault> faults;
+        std::vector<Fault> landing;  // refused once: taken the second time, the run ends well
     };
     const Row rows[] = {
         // Front H, front V, back H, back V, length; paper end at 7 of the
         // twelve-byte page, at 12 of the twenty-four-byte one.
         {41, 0x0C, {0x0D, 0x05, 0x04, 0xFC, 0, 0, 0, 0xFB, 0, 0, 0, 0},
-         {kGainFails, kGainAllFF, kBackLineShort, kStopRefused4x}},
-        {42, 0x0C, {0x0E, 0x06, 0x05, 0xFC, 0, 0, 0, 0xFB, 0, 0, 0, 0}, {kGainShort, kFrontLineFails, kStopRefused4x}},
+         {kGainFails, kGainAllFF, kBackLineShort, kStopRefused4x, kModeOffRefused2x, kGainsRefused2x},
+         {kModeOffRefused1x, kGainsRefused1x}},
+        {42, 0x0C, {0x0E, 0x06, 0x05, 0xFC, 0, 0, 0, 0xFB, 0, 0, 0, 0},
+         {kGainShort, kFrontLineFails, kStopRefused4x, kModeOffRefused2x, kGainsRefused2x},
+         {kModeOffRefused1x, kGainsRefused1x}},
         {71, 0x18, {0x0D, 0x05, 0x04, 0xFC, 0, 0, 0, 0, 0, 0, 0, 0, 0xFB, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-         {kFrontLineFails, kStopRefused2x}},
+         {kFrontLineFails, kStopRefused2x, kModeOffRefused2x}, {kModeOffRefused1x}},
         {74, 0x18, {0x0D, 0x05, 0x04, 0xFC, 0, 0, 0, 0, 0, 0, 0, 0, 0xFB, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-         {kBackLineShort, kStopRefused2x}},
+         {kBackLineShort, kStopRefused2x, kModeOffRefused2x}, {kModeOffRefused1x}},
     };
 
     struct Outcome {
@@ -934,6 +946,11 @@ TEST_F(AdjustPositionRun, AllPositionWritesNothingUncorrectedWhenTheCorrectionFa
         return std::find(o.shown.begin(), o.shown.end(), notCorrected) != o.shown.end();
     };
     const Bytes page = heldPage(24);
+    const Bytes kMeasurementGains = {0x80, 0x81, 0x82, 0x83, 0x80, 0x85, 0x86, 0x87, 0, 0, 0, 0};
+    const std::string modeNotEnded = AppIni().LoadStringEX(IDS_SHADING_MODE_NOT_PUT_BACK);
+    const std::string gainsLeft =
+        "The scanner did not take its own gains back, sent twice: it now holds gains 0 and 4 at 128, set for the "
+        "measurement, in place of its own 97 and 100.\r\nThe next correction puts its own back.";
 
     for (const Row& row : rows) {
         const Bytes cdb = {kVendorWrite, 0, kAdjustWritePage, 0, 0, 0, 0, 0, row.length, 0};
@@ -966,11 +983,37 @@ TEST_F(AdjustPositionRun, AllPositionWritesNothingUncorrectedWhenTheCorrectionFa
                 << "the values held before the run go back";
             EXPECT_EQ(scanner->StoredBlock("adjust").value_or(Bytes{}), page);
             if (row.model <= 43) {
-                EXPECT_EQ(scanner->StoredBlock("gains").value_or(Bytes{}), kGains);
+                EXPECT_EQ(scanner->StoredBlock("gains").value_or(Bytes{}),
+                          fault.measurementGainsLeft ? kMeasurementGains : kGains);
+                EXPECT_EQ(std::find(o.shown.begin(), o.shown.end(), gainsLeft) != o.shown.end(),
+                          fault.measurementGainsLeft);
             }
+            const bool modeLeft = fault.page == kShadingModePage;
+            // Never taken (nothing started on failed gains) or ended.
+            const Bytes mode = scanner->StoredBlock("shadingcorrection").value_or(Bytes{0});
+            EXPECT_EQ(mode, Bytes{modeLeft ? (row.model == 42 ? BYTE{3} : BYTE{1}) : BYTE{0}});
+            EXPECT_EQ(std::find(o.shown.begin(), o.shown.end(), modeNotEnded) != o.shown.end(), modeLeft);
             EXPECT_EQ(o.unreserved, 0u) << "a command went out unreserved";
             EXPECT_FALSE(scanner->ReservedBy().has_value());
             EXPECT_EQ(Count(o.wire, kReleaseUnit), Count(o.wire, kReserveUnit));
+        }
+        for (const Fault& fault : row.landing) {
+            SCOPED_TRACE(fault.name);
+            const int before = Count(scanned, fault.opcode, fault.page);
+            const Outcome o = allPosition(row.model, page, [&] {
+                scanner->Faults().CheckConditionOnPage(fault.opcode, fault.page, kHardwareFault, 1, before + 1);
+            });
+            // The put-back goes out twice, the same bytes each time.
+            EXPECT_EQ(Count(o.wire, fault.opcode, fault.page), Count(clean.wire, fault.opcode, fault.page) + 1);
+            EXPECT_EQ(o.endText, "Finished Adjusting.");
+            EXPECT_FALSE(told(o));
+            EXPECT_EQ(lastWrite(o.wire), std::make_pair(cdb, row.corrected));
+            if (row.model <= 43) {
+                EXPECT_EQ(scanner->StoredBlock("gains").value_or(Bytes{}), kGains);
+            }
+            EXPECT_EQ(scanner->StoredBlock("shadingcorrection").value_or(Bytes{}), Bytes{0});
+            EXPECT_EQ(o.unreserved, 0u) << "a command went out unreserved";
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
         }
     }
 }

@@ -2,9 +2,13 @@
 // reference ends on each side's sensor line, and how far the horizontal
 // position must move so that the paper's left edge keeps its margin from it.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
 
 #include "device/commands/DeviceSession.h"
@@ -231,34 +235,60 @@ bool GainPageUnusable(const std::array<BYTE, 12>& page) {
     return std::all_of(page.begin(), page.end(), [](BYTE b) { return b == 0xFF; });
 }
 
-// The put-back after a measurement goes out as the caller held the scanner.
-// A failed command has given the reservation back: the scanner is reserved
-// again before the next step, which is not sent when that fails.
-bool HoldAgain(const CScannerInfo& info, bool heldByCaller) {
-    if (!heldByCaller || ScannerReserved) return true;
-    return ReserveScanner(&info) != 0;
+// A put-back (what the measurement changed and gives back) is sent as a
+// stop is: reserved when the caller held the scanner, and after a refusal
+// once more, reserved anew. True when the scanner took it.
+bool PutBack(CScannerInfo& info, bool heldByCaller, const std::function<bool()>& send) {
+    if (!heldByCaller) return send() || send();
+    BOOL reserved = ScannerReserved ? TRUE : FALSE;
+    return StopTestRun(info, reserved, send);
 }
 
 // Ends the line reading the measurement started (the stop as the line
-// mode's own, after the maintenance mode); a refused stop is sent once
-// more, reserved again. Still refused, the technician is told the scanner
-// may still be reading lines.
+// mode's own, after the maintenance mode).
 bool StopLineReading(CScannerInfo& info, const CLineProfiles& lines, bool heldByCaller) {
     const BYTE mode = lines.LineModeFor(FALSE, 0, FALSE);
-    const auto stop = [&info, mode] {
+    return PutBack(info, heldByCaller, [&info, mode] {
         info.EnterMaintenanceMode();
         return mode == 0 || StopOperationMode(info.hostAdapterId, info.targetId, mode, 0, 1, 0) != 0;
-    };
-    bool stopped = false;
-    if (heldByCaller) {
-        BOOL reserved = ScannerReserved ? TRUE : FALSE;
-        stopped = StopTestRun(info, reserved, stop);
-    } else {
-        stopped = stop() || stop();
-    }
-    if (!stopped) AfxMessageBox(AppIni().LoadStringEX(IDS_LINE_READ_STOP_REFUSED), MB_OK | MB_ICONEXCLAMATION);
-    return stopped;
+    });
 }
+
+// The language text with each "%s" filled in turn; a translated text never
+// reaches a printf-style formatter.
+std::string FillIn(const std::string& format, std::initializer_list<std::string> texts) {
+    std::string text;
+    auto next = texts.begin();
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && next != texts.end()) {
+            text += *next++;
+            ++i;
+        } else {
+            text += format[i];
+        }
+    }
+    return text;
+}
+
+// What a put-back refused twice has left in the scanner, told once every
+// put-back has been sent: the technician never waits on a box while the
+// scanner still holds what the measurement set.
+struct LeftInScanner {
+    bool lineReading = false;
+    bool correctionMode = false;
+    const std::array<BYTE, 12>* ownGains = nullptr;  // the measurement's gains hold instead
+
+    bool Any() const { return lineReading || correctionMode || ownGains != nullptr; }
+    void Tell() const {
+        if (lineReading) AfxMessageBox(AppIni().LoadStringEX(IDS_LINE_READ_STOP_REFUSED), MB_OK | MB_ICONEXCLAMATION);
+        if (correctionMode)
+            AfxMessageBox(AppIni().LoadStringEX(IDS_SHADING_MODE_NOT_PUT_BACK), MB_OK | MB_ICONEXCLAMATION);
+        if (ownGains)
+            AfxMessageBox(FillIn(AppIni().LoadStringEX(IDS_GAINS_NOT_PUT_BACK),
+                                 {std::to_string((*ownGains)[0]), std::to_string((*ownGains)[4])}),
+                          MB_OK | MB_ICONEXCLAMATION);
+    }
+};
 
 // Mode 0 both sides, 1 the front, 3 the back; -1 for a mode that is no
 // horizontal-position adjustment.
@@ -320,12 +350,15 @@ BOOL CAdjustValues::AutoCorrectHPosition(BYTE mode) {
     const bool lineMode = measured;
     measured = measured && lines.SelectLineMode(1, 0, 0, 1, 0, 1, 0) != 0;
     measured = measured && lines.Read(FALSE, FALSE) != 0;
-    bool putBack = !lineMode || StopLineReading(*m_pInfo, lines, held);
-    putBack = HoldAgain(*m_pInfo, held) && SetShadingCorrectionMode(host, target, 0) != 0 && putBack;
+    LeftInScanner left;
+    left.lineReading = lineMode && !StopLineReading(*m_pInfo, lines, held);
+    left.correctionMode =
+        !PutBack(*m_pInfo, held, [host, target] { return SetShadingCorrectionMode(host, target, 0) != 0; });
+    left.Tell();
     // Profiles left at zero by a failed read would hide the reference; a
     // failed mode command would have measured the wrong line. Either way
-    // nothing is corrected.
-    if (!measured || !putBack) return 0;
+    // nothing is corrected, nor after a put-back the scanner refused.
+    if (!measured || left.Any()) return 0;
     CorrectHPosByWhiteRef(sides, lines.profiles[2], lines.profiles[5]);
     return 1;
 }
@@ -342,24 +375,38 @@ BOOL CAdjustValues::AutoCorrectHPositionAtFixedGain(BYTE mode) {
     // Nothing is started on gains that failed or came back unusable: they
     // could not be put back.
     if (!ReadGainLevels(host, target, gains.data()) || GainPageUnusable(gains)) return 0;
-    const std::array<BYTE, 12> kept = gains;
+    // Where an earlier put-back was refused, the scanner holds that
+    // measurement's gains: its own are the ones kept then.
+    std::optional<std::array<BYTE, 12>>& owed = m_pInfo->gainsToPutBack;
+    const std::array<BYTE, 12> own = owed.value_or(gains);
     CLineProfiles lines(m_pInfo);
     bool measured = SetShadingCorrectionModeEx(host, target, 1, wide ? 0 : 1) != 0;
     const bool lineMode = measured;
     measured = measured && lines.SelectLineMode(1, 0, 0, 1, 0, 0, 0) != 0;
-    const bool gainsChanged = measured;
+    const bool gainsSent = measured;
+    bool gainsTaken = false;
     if (measured) {
         gains[0] = 128;
         gains[4] = 128;
-        measured = WriteGainLevels(host, target, gains.data()) != 0;
+        gainsTaken = WriteGainLevels(host, target, gains.data()) != 0;
+        measured = gainsTaken;
     }
     measured = measured && lines.Read(FALSE, wide) != 0;
-    bool putBack = !lineMode || StopLineReading(*m_pInfo, lines, held);
-    putBack = HoldAgain(*m_pInfo, held) && SetShadingCorrectionMode(host, target, 0) != 0 && putBack;
-    // The scanner keeps the gains it had, whatever the read did.
-    if (gainsChanged)
-        putBack = HoldAgain(*m_pInfo, held) && WriteGainLevels(host, target, kept.data()) != 0 && putBack;
-    if (!measured || !putBack) return 0;
+    LeftInScanner left;
+    left.lineReading = lineMode && !StopLineReading(*m_pInfo, lines, held);
+    left.correctionMode =
+        !PutBack(*m_pInfo, held, [host, target] { return SetShadingCorrectionMode(host, target, 0) != 0; });
+    // The scanner keeps its own gains, whatever the read did.
+    if (gainsSent || owed) {
+        if (PutBack(*m_pInfo, held, [host, target, &own] { return WriteGainLevels(host, target, own.data()) != 0; })) {
+            owed.reset();
+        } else if (gainsTaken || owed) {
+            owed = own;
+            left.ownGains = &own;
+        }
+    }
+    left.Tell();
+    if (!measured || left.Any()) return 0;
     const ColourProfiles front{lines.profiles[0], lines.profiles[1], lines.profiles[2]};
     const ColourProfiles back{lines.profiles[3], lines.profiles[4], lines.profiles[5]};
     if (wide)

@@ -824,6 +824,11 @@ constexpr UINT IDS_CLEANING_MODE_NOT_LEFT = 5591;
 // in), so nothing was written; the line reading's stop refused twice.
 constexpr UINT IDS_HPOSITION_NOT_CORRECTED = 5610;
 constexpr UINT IDS_LINE_READ_STOP_REFUSED = 5611;
+// A put-back of the horizontal-position correction, sent twice, was not
+// taken: the shading-correction mode left on; the measurement's gains left
+// in place of the scanner's own (bytes 0 and 4 of the own block follow).
+constexpr UINT IDS_SHADING_MODE_NOT_PUT_BACK = 5612;
+constexpr UINT IDS_GAINS_NOT_PUT_BACK = 5613;
 // The signal search's mode-off, sent twice, was not taken: Close sends it again.
 constexpr UINT IDS_WIFI_SEARCH_NOT_ENDED = 5620;
 // A dialog that ran something on the scanner found the scanner gone.

@@ -114,6 +114,15 @@ protected:
             CAdjustValues after(&dlg.m_scanner);
             ASSERT_TRUE(after.Read());
             stored = after;
+            pressed();
+            if (pressAgain) {
+                // The technician presses once more in the same window.
+                if (dialog) DialogTester::OnNextModal(dialog);
+                WireLog::Get().Clear();
+                Click(dlg, button);
+                EXPECT_EQ(DialogTester::PendingScripts(), 0);
+                wireAgain = WireLog::Get().Commands();
+            }
             Close(t);
         });
     }
@@ -132,9 +141,12 @@ protected:
 
     std::shared_ptr<emu::ScannerEmulator> scanner;
     std::function<void()> arm = [] {};
+    std::function<void()> pressed = [] {};  // right after the press, before any other
     Values preset = kStored;  // the values the scanner holds before the click
     int reservedBefore = 0;
     Wire wire;
+    bool pressAgain = false;  // the button pressed a second time, without faults
+    Wire wireAgain;           // what that press sent
     std::vector<Bytes> unreserved;  // command blocks the click sent unreserved
     ADJUST_VALUE_SET stored{};
     bool pollDuring = true;
@@ -385,6 +397,132 @@ TEST_F(AdjustPosition, IndividualPutBackAfterAFailedLineReadByteForByte) {
         }
         EXPECT_EQ(cdbs, wantCdbs);
         EXPECT_EQ(data, wantData);
+    }
+}
+
+// The correction's put-backs (the shading-correction mode off; on 40-43 the
+// scanner's own gains) on every model that takes a correction, a code
+// without a profile of its own on its family's pages. One refused is sent
+// once more, reserved anew and byte for byte the same: taken then, the
+// scanner ends as it held, out of the correction mode, and the corrected
+// values go in. Refused again, a box names what the scanner now holds and
+// nothing is written; on 40-43 the next press puts the scanner's own gains
+// back, never the measurement's that the refused put-back left.
+TEST_F(AdjustPosition, IndividualRefusedPutBackIsSentOnceMoreReservedAnew) {
+    constexpr BYTE kGainWritePage = 0x44;
+    const Bytes kGains = {0x61, 0x81, 0x82, 0x83, 0x64, 0x85, 0x86, 0x87, 0, 0, 0, 0};
+    const Bytes kMeasurementGains = {0x80, 0x81, 0x82, 0x83, 0x80, 0x85, 0x86, 0x87, 0, 0, 0, 0};
+    struct PutBack {
+        const char* name;
+        BYTE page;
+        Bytes cdb;
+        Bytes data;
+    };
+    const PutBack kModeOff{"mode off", kShadingModePage, {0xE1, 0, 0xB1, 0, 0, 0, 0, 0, 0, 0}, {}};
+    const PutBack kOwnGains{"own gains", kGainWritePage, {0xE1, 0, 0x44, 0, 0, 0, 0, 0, 12, 0}, kGains};
+    struct Row {
+        int model;
+        BYTE correctionMode;  // the shading-correction mode the line is read in
+        std::vector<PutBack> putBacks;
+    };
+    const Row rows[] = {
+        {40, 1, {kModeOff, kOwnGains}}, {41, 1, {kModeOff, kOwnGains}}, {42, 3, {kModeOff, kOwnGains}},
+        {43, 3, {kModeOff, kOwnGains}}, {71, 1, {kModeOff}},            {72, 1, {kModeOff}},
+        {73, 1, {kModeOff}},            {74, 1, {kModeOff}},
+    };
+    const std::string modeLeft = AppIni().LoadStringEX(IDS_SHADING_MODE_NOT_PUT_BACK);
+    const std::string gainsLeft =
+        "The scanner did not take its own gains back, sent twice: it now holds gains 0 and 4 at 128, set for the "
+        "measurement, in place of its own 97 and 100.\r\nThe next correction puts its own back.";
+    messages->AllowAny(IDOK);
+    // The writes of `page` on the wire after the first (the mode taken or
+    // the gains set for the measurement), and whether a reservation stands
+    // between each of them and the one it sends again.
+    const auto putBacksOf = [](const Wire& sent, BYTE page, std::vector<Bytes>& cdbs, std::vector<Bytes>& data) {
+        bool reservedSince = false, allReserved = true;
+        int writes = 0;
+        for (const WireCommand& c : sent) {
+            if (c.cdb.empty()) continue;
+            if (c.cdb[0] == kReserveUnit) reservedSince = true;
+            if (c.cdb[0] != kVendorWrite || c.cdb.size() <= 2 || c.cdb[2] != page) continue;
+            if (writes++ > 0) {
+                if (writes > 2) allReserved = allReserved && reservedSince;
+                cdbs.push_back(c.cdb);
+                data.push_back(c.dataOut);
+            }
+            reservedSince = false;
+        }
+        return allReserved;
+    };
+    for (const Row& row : rows) {
+        for (const PutBack& putBack : row.putBacks) {
+            for (int refusals : {1, 2}) {
+                SCOPED_TRACE("model " + std::to_string(row.model) + ", " + putBack.name + " refused " +
+                             std::to_string(refusals));
+                emu::ModelProfile profile = FamilyProfile(row.model);
+                ASSERT_EQ(profile.modelCode, row.model);
+                WriteDorvik(DriverOf(profile).vendorDescription.empty() ? "" : "OEM=1\n");
+                RemoveScanners();
+                profile.presetBlocks.push_back({"gains", kGains});
+                scanner = AddProfile(profile, DriverOf(profile));
+                ASSERT_TRUE(scanner);
+                arm = [&] {
+                    scanner->Faults().CheckConditionOnPage(kVendorWrite, putBack.page, kHardwareFault, refusals, 1);
+                };
+                pressAgain = refusals == 2 && putBack.page == kGainWritePage;
+                Bytes mode, gains;
+                pressed = [&] {
+                    mode = scanner->StoredBlock("shadingcorrection").value_or(Bytes{});
+                    gains = scanner->StoredBlock("gains").value_or(Bytes{});
+                };
+                const std::size_t shownBefore = messages->shown().size();
+                ClickButton(IDC_BUTTON_INDADJUST, [&](DialogTester& d) { EXPECT_TRUE(d.Click(IDOK)); });
+                arm = [] {};
+                pressAgain = false;
+                pressed = [] {};
+                std::vector<std::string> shown;
+                for (std::size_t i = shownBefore; i < messages->shown().size(); ++i)
+                    shown.push_back(messages->shown()[i].text);
+                const auto told = [&shown](const std::string& text) {
+                    return std::find(shown.begin(), shown.end(), text) != shown.end();
+                };
+                std::vector<Bytes> cdbs, data;
+                EXPECT_TRUE(putBacksOf(wire, putBack.page, cdbs, data)) << "sent again without reserving anew";
+                EXPECT_EQ(cdbs, std::vector<Bytes>(2, putBack.cdb));
+                EXPECT_EQ(data, std::vector<Bytes>(2, putBack.data));
+                for (const Bytes& cdb : unreserved) EXPECT_NE(cdb[0], kVendorWrite) << "a write went out unreserved";
+                if (refusals == 1) {
+                    EXPECT_EQ(mode, Bytes{0});
+                    EXPECT_EQ(gains, kGains);
+                    EXPECT_EQ(Count(wire, kVendorWrite, kAdjustWritePage), 1);
+                    EXPECT_FALSE(told(modeLeft));
+                    EXPECT_FALSE(told(gainsLeft));
+                } else {
+                    const bool modeRefused = putBack.page == kShadingModePage;
+                    EXPECT_EQ(mode, modeRefused ? Bytes{row.correctionMode} : Bytes{0});
+                    if (row.model <= 43) {
+                        EXPECT_EQ(gains, modeRefused ? kGains : kMeasurementGains);
+                    }
+                    EXPECT_EQ(told(modeLeft), modeRefused);
+                    EXPECT_EQ(told(gainsLeft), !modeRefused);
+                    EXPECT_EQ(Count(wire, kVendorWrite, kAdjustWritePage), 0);
+                    ExpectStoredAsBefore();
+                }
+                EXPECT_EQ(reservedAfter, 0);
+                EXPECT_FALSE(scanner->ReservedBy().has_value());
+                if (refusals == 1 || putBack.page != kGainWritePage) continue;
+
+                // The next press: the gains the scanner held before the
+                // refused put-back go back, not the measurement's it reads.
+                cdbs.clear();
+                data.clear();
+                putBacksOf(wireAgain, kGainWritePage, cdbs, data);
+                EXPECT_EQ(data, std::vector<Bytes>{kGains});
+                EXPECT_EQ(scanner->StoredBlock("gains").value_or(Bytes{}), kGains);
+                EXPECT_EQ(scanner->StoredBlock("shadingcorrection").value_or(Bytes{}), Bytes{0});
+                EXPECT_EQ(Count(wireAgain, kVendorWrite, kAdjustWritePage), 1);
+            }
+        }
     }
 }
 
@@ -702,6 +840,7 @@ TEST_F(AdjustPositionRun, AllPositionWritesNothingUncorrectedWhenTheCorrectionFa
         std::optional<Bytes> reply;  // garbled or short; none: CHECK CONDITION
         int count;
         int into;  // commands of that page into the correction before the fault
+        bool measurementGainsLeft = false;  // the gains' put-back refused for good
     };
     const Fault kGainFails{"gain read fails", kVendorRead, kGainReadPage, std::nullopt, 1, 0};
     const Fault kGainShort{"gain read short", kVendorRead, kGainReadPage, Bytes{0x61, 0x81}, 1, 0};
@@ -713,22 +852,33 @@ TEST_F(AdjustPositionRun, AllPositionWritesNothingUncorrectedWhenTheCorrectionFa
     // refused, and again after the maintenance write sent before it anew.
     const Fault kStopRefused4x{"line stop refused twice", kVendorWrite, kModePage, std::nullopt, 3, 3};
     const Fault kStopRefused2x{"line stop refused twice", kVendorWrite, kModePage, std::nullopt, 2, 1};
+    // The put-backs after the line reading: the correction mode's end (after
+    // the mode taken) and the scanner's own gains (after the measurement's).
+    constexpr BYTE kGainWritePage = 0x44;
+    const Fault kModeOffRefused2x{"mode off refused twice", kVendorWrite, kShadingModePage, std::nullopt, 2, 1};
+    const Fault kGainsRefused2x{"gains put-back refused twice", kVendorWrite, kGainWritePage, std::nullopt, 2, 1, true};
+    const Fault kModeOffRefused1x{"mode off refused once", kVendorWrite, kShadingModePage, std::nullopt, 1, 1};
+    const Fault kGainsRefused1x{"gains put-back refused once", kVendorWrite, kGainWritePage, std::nullopt, 1, 1};
     struct Row {
         int model;
         BYTE length;            // the adjustment page as the model writes it
         Bytes corrected;        // what the fault-free run writes last
         std::vector<Fault> faults;
+        std::vector<Fault> landing;  // refused once: taken the second time, the run ends well
     };
     const Row rows[] = {
         // Front H, front V, back H, back V, length; paper end at 7 of the
         // twelve-byte page, at 12 of the twenty-four-byte one.
         {41, 0x0C, {0x0D, 0x05, 0x04, 0xFC, 0, 0, 0, 0xFB, 0, 0, 0, 0},
-         {kGainFails, kGainAllFF, kBackLineShort, kStopRefused4x}},
-        {42, 0x0C, {0x0E, 0x06, 0x05, 0xFC, 0, 0, 0, 0xFB, 0, 0, 0, 0}, {kGainShort, kFrontLineFails, kStopRefused4x}},
+         {kGainFails, kGainAllFF, kBackLineShort, kStopRefused4x, kModeOffRefused2x, kGainsRefused2x},
+         {kModeOffRefused1x, kGainsRefused1x}},
+        {42, 0x0C, {0x0E, 0x06, 0x05, 0xFC, 0, 0, 0, 0xFB, 0, 0, 0, 0},
+         {kGainShort, kFrontLineFails, kStopRefused4x, kModeOffRefused2x, kGainsRefused2x},
+         {kModeOffRefused1x, kGainsRefused1x}},
         {71, 0x18, {0x0D, 0x05, 0x04, 0xFC, 0, 0, 0, 0, 0, 0, 0, 0, 0xFB, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-         {kFrontLineFails, kStopRefused2x}},
+         {kFrontLineFails, kStopRefused2x, kModeOffRefused2x}, {kModeOffRefused1x}},
         {74, 0x18, {0x0D, 0x05, 0x04, 0xFC, 0, 0, 0, 0, 0, 0, 0, 0, 0xFB, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-         {kBackLineShort, kStopRefused2x}},
+         {kBackLineShort, kStopRefused2x, kModeOffRefused2x}, {kModeOffRefused1x}},
     };
 
     struct Outcome {
@@ -796,6 +946,11 @@ TEST_F(AdjustPositionRun, AllPositionWritesNothingUncorrectedWhenTheCorrectionFa
         return std::find(o.shown.begin(), o.shown.end(), notCorrected) != o.shown.end();
     };
     const Bytes page = heldPage(24);
+    const Bytes kMeasurementGains = {0x80, 0x81, 0x82, 0x83, 0x80, 0x85, 0x86, 0x87, 0, 0, 0, 0};
+    const std::string modeNotEnded = AppIni().LoadStringEX(IDS_SHADING_MODE_NOT_PUT_BACK);
+    const std::string gainsLeft =
+        "The scanner did not take its own gains back, sent twice: it now holds gains 0 and 4 at 128, set for the "
+        "measurement, in place of its own 97 and 100.\r\nThe next correction puts its own back.";
 
     for (const Row& row : rows) {
         const Bytes cdb = {kVendorWrite, 0, kAdjustWritePage, 0, 0, 0, 0, 0, row.length, 0};
@@ -828,11 +983,37 @@ TEST_F(AdjustPositionRun, AllPositionWritesNothingUncorrectedWhenTheCorrectionFa
                 << "the values held before the run go back";
             EXPECT_EQ(scanner->StoredBlock("adjust").value_or(Bytes{}), page);
             if (row.model <= 43) {
-                EXPECT_EQ(scanner->StoredBlock("gains").value_or(Bytes{}), kGains);
+                EXPECT_EQ(scanner->StoredBlock("gains").value_or(Bytes{}),
+                          fault.measurementGainsLeft ? kMeasurementGains : kGains);
+                EXPECT_EQ(std::find(o.shown.begin(), o.shown.end(), gainsLeft) != o.shown.end(),
+                          fault.measurementGainsLeft);
             }
+            const bool modeLeft = fault.page == kShadingModePage;
+            // Never taken (nothing started on failed gains) or ended.
+            const Bytes mode = scanner->StoredBlock("shadingcorrection").value_or(Bytes{0});
+            EXPECT_EQ(mode, Bytes{modeLeft ? (row.model == 42 ? BYTE{3} : BYTE{1}) : BYTE{0}});
+            EXPECT_EQ(std::find(o.shown.begin(), o.shown.end(), modeNotEnded) != o.shown.end(), modeLeft);
             EXPECT_EQ(o.unreserved, 0u) << "a command went out unreserved";
             EXPECT_FALSE(scanner->ReservedBy().has_value());
             EXPECT_EQ(Count(o.wire, kReleaseUnit), Count(o.wire, kReserveUnit));
+        }
+        for (const Fault& fault : row.landing) {
+            SCOPED_TRACE(fault.name);
+            const int before = Count(scanned, fault.opcode, fault.page);
+            const Outcome o = allPosition(row.model, page, [&] {
+                scanner->Faults().CheckConditionOnPage(fault.opcode, fault.page, kHardwareFault, 1, before + 1);
+            });
+            // The put-back goes out twice, the same bytes each time.
+            EXPECT_EQ(Count(o.wire, fault.opcode, fault.page), Count(clean.wire, fault.opcode, fault.page) + 1);
+            EXPECT_EQ(o.endText, "Finished Adjusting.");
+            EXPECT_FALSE(told(o));
+            EXPECT_EQ(lastWrite(o.wire), std::make_pair(cdb, row.corrected));
+            if (row.model <= 43) {
+                EXPECT_EQ(scanner->StoredBlock("gains").value_or(Bytes{}), kGains);
+            }
+            EXPECT_EQ(scanner->StoredBlock("shadingcorrection").value_or(Bytes{}), Bytes{0});
+            EXPECT_EQ(o.unreserved, 0u) << "a command went out unreserved";
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
         }
     }
 }

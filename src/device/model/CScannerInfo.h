@@ -4,8 +4,10 @@
 // versions, memory, network settings and the capability flags it reports.
 // Everything model-dependent asks this object, through its fields and its
 // model-family predicates; its formatters give every text shown of it.
+#include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -206,6 +208,10 @@ public:
     int CustomLCD = 0;
     int LCDBrightnessSetting = 0;
     DWORD memoryMap[8] = {};
+    // The scanner's own gain block while a horizontal-position measurement's
+    // gains stand in its place (their put-back refused twice): the next
+    // measurement puts these back, never the gains it reads then.
+    std::optional<std::array<BYTE, 12>> gainsToPutBack;
 
     // ---- Identification and the reads of the scanner (command functions) ----
     // Fills the object from the device record and the scanner's pages; 1 when

@@ -815,6 +815,11 @@ constexpr UINT IDS_ROLLER_CAUTIONS_UNREAD = 5545;
 // The full report ended at a scanner that could not be read.
 constexpr UINT IDS_REPORT_SCANNER_UNREAD = 5550;
 constexpr UINT IDS_SHIPMENT_STEP_PAPER_EXIT = 5551;
+// Initialize for shipping under InspectionMode: the user's settings the
+// scanner did not take back after the initialisation, and the name of the
+// paper size among them.
+constexpr UINT IDS_SHIPMENT_NOT_PUT_BACK = 5556;
+constexpr UINT IDS_SHIPMENT_PUT_BACK_PAPER_SIZE = 5557;
 // A setting read back outside the values the scanner keeps: a bad reply.
 constexpr UINT IDS_SETTING_OUT_OF_RANGE = 5590;
 // Cleaning Mode: the leave refused twice.

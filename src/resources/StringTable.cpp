@@ -785,6 +785,8 @@ constexpr STRING_RESOURCE kStrings[] = {
     // The report's own text.
     STRING_RESOURCE{IDS_REPORT_SCANNER_UNREAD, nullptr, "The scanner could not be read. The report is incomplete.\r\nFile: %s"},
     STRING_RESOURCE{IDS_SHIPMENT_STEP_PAPER_EXIT, nullptr, "switching the paper exit mode off"},
+    STRING_RESOURCE{IDS_SHIPMENT_NOT_PUT_BACK, nullptr, "The scanner did not take back these settings of the user, sent twice:%1\r\nIt now holds the values the initialization set for them. The user's values are kept: press Initialize for shipping to write them again."},
+    STRING_RESOURCE{IDS_SHIPMENT_PUT_BACK_PAPER_SIZE, nullptr, "paper size"},
     STRING_RESOURCE{IDS_SETTING_OUT_OF_RANGE, nullptr, "The scanner answered with a setting outside the values it can hold.\r\nNothing was written to the scanner. Try again."},
     STRING_RESOURCE{IDS_CLEANING_MODE_NOT_LEFT, nullptr, "The scanner did not take the command to leave cleaning mode, so it may still be in cleaning mode.\r\nPress Exit to try again."},
     STRING_RESOURCE{IDS_HPOSITION_NOT_CORRECTED, nullptr, "The horizontal positions could not be corrected from the white reference, so the position values were not written: the scanner keeps the position values it held."},

@@ -456,7 +456,7 @@ TEST_F(SettingsCaution, ARollerReadThatFailedAtConnectionIsReadAgainBeforeTheCau
 // dialog until the next "&Update Counters"; the paper-feed field is the
 // window's only on codes 37 and 38.
 // The maintenance dialog on a reply garbled on the way (all 0xFF): a
-// caution beyond the largest timing any model keeps, or a feed assist
+// caution beyond the longest timing the model keeps, or a feed assist
 // switch other than 0 and 1, is a bad reply, like a failed read. OK is not
 // offered and nothing is written over what the scanner holds. (The sound
 // switch is bit 0 of its byte alone: any byte is a reply it can read.)
@@ -510,6 +510,73 @@ TEST_F(SettingsCaution, AGarbledMaintenanceReadOffersNoOkAndWritesNothing) {
         EXPECT_EQ(settings_window::Writes(wire, kSoundPage), std::vector<Bytes>{});
         EXPECT_EQ(settings_window::Writes(wire, 0x9E), std::vector<Bytes>{});  // the feed assist write
         EXPECT_EQ(Stored(row.block), held);
+    }
+}
+
+// A caution the scanner answers with above its model's own limit (what the
+// caution dialog of that model takes) is a bad reply: the window's read at
+// connection and its read again at the click refuse it, the window says so,
+// no dialog opens and nothing is written. At the limit the caution is the
+// scanner's and goes back as held. Clean and paper-feed timings end at
+// 1000000 on every model, the replace timing at 2000000 on codes 57-61 and
+// at 1000000 on the others.
+TEST_F(SettingsCaution, ACautionAboveItsModelsLimitIsRefusedAndNeverWrittenBack) {
+    struct Row {
+        const char* name;
+        int code;
+        DWORD clean, replace, paperFeed;
+        bool refused;
+        Bytes written;  // each caution write at the limit: the held values
+    };
+    // Held counters and switches distinct in every slot.
+    const Row rows[] = {
+        {"57 clean at its limit", 57, 1000000, 0x000B4C5D, 0, false,
+         {0x00, 0x0F, 0x42, 0x40, 0x00, 0x0B, 0x4C, 0x5D, 0x01, 0x01}},
+        {"57 clean above", 57, 1000001, 0x000B4C5D, 0, true, {}},
+        {"57 replace at its limit", 57, 0x00031A2B, 2000000, 0, false,
+         {0x00, 0x03, 0x1A, 0x2B, 0x00, 0x1E, 0x84, 0x80, 0x01, 0x01}},
+        {"57 replace above", 57, 0x00031A2B, 2000001, 0, true, {}},
+        {"62 replace at its limit", 62, 0x00031A2B, 1000000, 0, false,
+         {0x00, 0x03, 0x1A, 0x2B, 0x00, 0x0F, 0x42, 0x40, 0x01, 0x01}},
+        {"62 replace above", 62, 0x00031A2B, 1000001, 0, true, {}},
+        {"12 clean at its limit", 12, 1000000, 0x000B4C5D, 0, false,
+         {0x00, 0x0F, 0x42, 0x40, 0x00, 0x0B, 0x4C, 0x5D}},
+        {"12 replace above", 12, 0x00031A2B, 1000001, 0, true, {}},
+        {"37 paper feed at its limit", 37, 0x00031A2B, 0x000B4C5D, 1000000, false,
+         {0x00, 0x03, 0x1A, 0x2B, 0x00, 0x0B, 0x4C, 0x5D, 0x00, 0x0F, 0x42, 0x40}},
+        {"37 paper feed above", 37, 0x00031A2B, 0x000B4C5D, 1000001, true, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Forget();
+        Bytes rollers = Be32s({row.clean, row.replace, row.paperFeed});
+        rollers.push_back(0x01);  // clean notice off
+        rollers.push_back(0x01);  // replace notice off
+        PowerOn(row.code, {{"rollers", rollers}, {"counters", Be32s({0x1234, 0x2345, 0x3456, 0x4567, 0x5678})}});
+        messages->AllowAny(IDOK);
+        const std::size_t boxesBefore = messages->shown().size();
+        // Refused: no dialog may open (the click runs without a script).
+        DialogTester::Script okScript = [](DialogTester& d) {
+            d.Pump();
+            EXPECT_TRUE(d.Enabled(IDOK));
+            EXPECT_TRUE(d.Click(IDOK));
+            if (d.IsOpen()) {
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            }
+        };
+        ClickButton(IDC_BUTTON_WARNCNT, row.refused ? DialogTester::Script() : okScript);
+        bool unreadSaid = false;
+        for (std::size_t i = boxesBefore; i < messages->shown().size(); ++i)
+            unreadSaid |= messages->shown()[i].text.find("The roller cautions could not be read") != std::string::npos;
+        EXPECT_EQ(unreadSaid, row.refused);
+        const std::vector<Bytes> writes = settings_window::Writes(wire, kRollerWritePage);
+        if (row.refused) {
+            EXPECT_TRUE(writes.empty());
+        } else {
+            ASSERT_FALSE(writes.empty());
+            for (const Bytes& w : writes) EXPECT_EQ(w, row.written);
+        }
+        EXPECT_EQ(Stored("rollers"), rollers);
     }
 }
 

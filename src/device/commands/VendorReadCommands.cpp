@@ -7,6 +7,7 @@
 #include "device/commands/CmdExecute.h"
 #include "device/commands/CommandBuilders.h"
 #include "device/commands/CommandConventions.h"
+#include "device/commands/RollerCautionLimits.h"
 #include "device/connection/ConnectionLibrary.h"
 #include "platform/BigEndian.h"
 
@@ -423,13 +424,24 @@ void SimulatedRollerCounters(ROLLER_COUNTERS* counters) {
     counters->paperFeedCycle = static_cast<DWORD>(ReadDebugInt("DummyRep2Need", 1000000));
 }
 
+// The cautions of a roller page within the model's limits (the paper-feed
+// caution only where the page carries one).
+bool CautionsWithinLimits(const BYTE* reply, DWORD length, BYTE modelCode) {
+    constexpr DWORD kLongPage = 24;
+    const RollerCautionLimits limits = RollerCautionLimitsOf(modelCode);
+    if (be::Get32(reply + 8) > limits.clean || be::Get32(reply + 12) > limits.replace) return false;
+    return length < kLongPage || be::Get32(reply + 20) <= limits.paperFeed;
+}
+
 // The roller page of `length` bytes; the first four values always.
-int ReadRollerPage(BYTE host, BYTE target, ROLLER_COUNTERS* counters, int quiet, BYTE* reply,
+int ReadRollerPage(BYTE host, BYTE target, BYTE modelCode, ROLLER_COUNTERS* counters, int quiet, BYTE* reply,
                    DWORD length) {
     TestUnitReadyFirst(host, target);
     if (counters == nullptr) return 0;
     const DWORD status = Read(0x9C, host, target, reply, length);
     if (!ReadSucceeded(status, length, FailureStyle::Quiet, quiet)) return 0;
+    if (SimulationMode != 1 && !CautionsWithinLimits(reply, length, modelCode))
+        return RefuseShortReply(FailureStyle::Quiet, quiet);
     counters->cleanCount = be::Get32(reply);
     counters->replaceCount = be::Get32(reply + 4);
     counters->cleaningCycle = be::Get32(reply + 8);
@@ -457,18 +469,18 @@ int GetSystemCounter(BYTE host, BYTE target, DWORD* systemCounter, int quiet) {
     return 1;
 }
 
-int GetRollerCountersLong(BYTE host, BYTE target, ROLLER_COUNTERS* counters, int quiet) {
+int GetRollerCountersLong(BYTE host, BYTE target, BYTE modelCode, ROLLER_COUNTERS* counters, int quiet) {
     BYTE reply[24];
-    if (!ReadRollerPage(host, target, counters, quiet, reply, sizeof(reply))) return 0;
+    if (!ReadRollerPage(host, target, modelCode, counters, quiet, reply, sizeof(reply))) return 0;
     counters->paperFeedCount = be::Get32(reply + 16);
     counters->paperFeedCycle = be::Get32(reply + 20);
     if (SimulationMode == 1) SimulatedRollerCounters(counters);
     return 1;
 }
 
-int GetRollerCountersWithFlags(BYTE host, BYTE target, ROLLER_COUNTERS* counters, int quiet) {
+int GetRollerCountersWithFlags(BYTE host, BYTE target, BYTE modelCode, ROLLER_COUNTERS* counters, int quiet) {
     BYTE reply[18];
-    if (!ReadRollerPage(host, target, counters, quiet, reply, sizeof(reply))) return 0;
+    if (!ReadRollerPage(host, target, modelCode, counters, quiet, reply, sizeof(reply))) return 0;
     counters->paperFeedCount = 0;
     counters->paperFeedCycle = 0;
     counters->warningOff[0] = reply[16] & 0x01;
@@ -481,12 +493,23 @@ int GetRollerCountersWithFlags(BYTE host, BYTE target, ROLLER_COUNTERS* counters
     return 1;
 }
 
-int GetRollerCounters(BYTE host, BYTE target, ROLLER_COUNTERS* counters, int quiet) {
+int GetRollerCounters(BYTE host, BYTE target, BYTE modelCode, ROLLER_COUNTERS* counters, int quiet) {
     BYTE reply[16];
-    if (!ReadRollerPage(host, target, counters, quiet, reply, sizeof(reply))) return 0;
+    if (!ReadRollerPage(host, target, modelCode, counters, quiet, reply, sizeof(reply))) return 0;
     counters->paperFeedCount = 0;
     counters->paperFeedCycle = 0;
     if (SimulationMode == 1) SimulatedRollerCounters(counters);
+    return 1;
+}
+
+int GetRollerCautionPage(BYTE host, BYTE target, BYTE modelCode, BYTE* page, int quiet) {
+    constexpr DWORD kLength = 18;
+    BYTE reply[kLength];
+    const DWORD status = Read(0x9C, host, target, reply, kLength);
+    if (!ReadSucceeded(status, kLength, FailureStyle::Quiet, quiet)) return 0;
+    if (SimulationMode != 1 && !CautionsWithinLimits(reply, kLength, modelCode))
+        return RefuseShortReply(FailureStyle::Quiet, quiet);
+    if (page != nullptr) std::memcpy(page, reply, kLength);
     return 1;
 }
 

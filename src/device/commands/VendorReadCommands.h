@@ -147,13 +147,20 @@ struct ROLLER_COUNTERS {
 int GetCounters(BYTE host, BYTE target, DWORD* systemCounter, DWORD* flatbedCounter, int quiet);
 // 0x86, 14 bytes: system counter BE32(0).
 int GetSystemCounter(BYTE host, BYTE target, DWORD* systemCounter, int quiet);
+// The roller page is read to be shown and written back: a caution above
+// the limits of the scanner's model (`modelCode`, RollerCautionLimitsOf) is
+// a bad reply, refused as a short one is, and the outputs stay untouched.
 // 0x9C, 24 bytes: six BE32 values (the warning switches untouched).
-int GetRollerCountersLong(BYTE host, BYTE target, ROLLER_COUNTERS* counters, int quiet);
+int GetRollerCountersLong(BYTE host, BYTE target, BYTE modelCode, ROLLER_COUNTERS* counters, int quiet);
 // 0x9C, 18 bytes: four BE32 values, paper-feed count and cycle 0, the
 // warning switches = byte 16 bit 0, byte 17 bit 0, byte 16 bit 1.
-int GetRollerCountersWithFlags(BYTE host, BYTE target, ROLLER_COUNTERS* counters, int quiet);
+int GetRollerCountersWithFlags(BYTE host, BYTE target, BYTE modelCode, ROLLER_COUNTERS* counters, int quiet);
 // 0x9C, 16 bytes: four BE32 values, paper-feed count and cycle 0.
-int GetRollerCounters(BYTE host, BYTE target, ROLLER_COUNTERS* counters, int quiet);
+int GetRollerCounters(BYTE host, BYTE target, BYTE modelCode, ROLLER_COUNTERS* counters, int quiet);
+// 0x9C, the 18 bytes of the page with the warning switches as the scanner
+// sent them, for a write that carries bytes 8-17 back (no TEST UNIT READY
+// first); its cautions checked as above.
+int GetRollerCautionPage(BYTE host, BYTE target, BYTE modelCode, BYTE* page, int quiet);
 
 // ---- No command ----
 

@@ -26,17 +26,7 @@ constexpr ModelCodeSet kNoRollerPage{33, 34};
 constexpr ModelCodeSet kThreeRollers{{37, 43}};
 // Models whose third counter is the double-feed prevention roller.
 constexpr ModelCodeSet kSecondReplaceCounter{37, 38};
-// The largest caution timing any model keeps (the longest replacement
-// timing); a roller page with a caution beyond it is a bad reply.
-constexpr DWORD kLargestCaution = 2000000;
-
 std::string Number(DWORD value) { return std::to_string(value); }
-
-// The clean and replace cautions of a roller page are timings the scanner
-// can keep; a page beyond them is not written back as if it were its own.
-bool CautionsInRange(const ROLLER_COUNTERS& rollers) {
-    return rollers.cleaningCycle <= kLargestCaution && rollers.replacementCycle <= kLargestCaution;
-}
 
 // The page the last read asked for came whole (the read is the command
 // function's last command).
@@ -104,14 +94,16 @@ BOOL CScannerCounters::ReadRollerCounters(BOOL quiet) {
     const BYTE host = m_pInfo->hostAdapterId;
     const BYTE target = m_pInfo->targetId;
     const int q = quiet ? 1 : 0;
+    // The reads refuse a caution above the model's own limits.
+    const BYTE code = ModelCode();
     ROLLER_COUNTERS rollers{};
     switch (GetRollerPageLayout()) {
     case RollerPageLayout::None:
         m_bRollersRead = TRUE;
         return 1;
     case RollerPageLayout::WithFlags:
-        if (!GetRollerCountersWithFlags(host, target, &rollers, q) || !PageCame(RollerPageLength())) return 0;
-        if (!CautionsInRange(rollers)) return 0;
+        if (!GetRollerCountersWithFlags(host, target, code, &rollers, q) || !PageCame(RollerPageLength()))
+            return 0;
         cleanWarningOff = rollers.warningOff[0];
         replaceWarningOff = rollers.warningOff[1];
         paperFeedWarningOff = rollers.warningOff[2];
@@ -119,14 +111,12 @@ BOOL CScannerCounters::ReadRollerCounters(BOOL quiet) {
         paperFeedCaution = 0;
         break;
     case RollerPageLayout::ThreeRollers:
-        if (!GetRollerCountersLong(host, target, &rollers, q) || !PageCame(RollerPageLength())) return 0;
-        if (!CautionsInRange(rollers) || rollers.paperFeedCycle > kLargestCaution) return 0;
+        if (!GetRollerCountersLong(host, target, code, &rollers, q) || !PageCame(RollerPageLength())) return 0;
         paperFeedCount = rollers.paperFeedCount;
         paperFeedCaution = rollers.paperFeedCycle;
         break;
     case RollerPageLayout::TwoRollers:
-        if (!GetRollerCounters(host, target, &rollers, q) || !PageCame(RollerPageLength())) return 0;
-        if (!CautionsInRange(rollers)) return 0;
+        if (!GetRollerCounters(host, target, code, &rollers, q) || !PageCame(RollerPageLength())) return 0;
         paperFeedCount = 0;
         paperFeedCaution = 0;
         break;

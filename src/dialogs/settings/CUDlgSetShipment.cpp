@@ -14,6 +14,7 @@
 #include "device/model/CHopperPositionSetting.h"
 #include "device/model/COperatingSoundSetting.h"
 #include "device/model/ModelCodeSet.h"
+#include "device/model/TestRunStop.h"
 #include "dialogs/settings/CUDlgSetSeialNO.h"
 #include "dialogs/settings/ProductNameGroups.h"
 #include "dialogs/settings/SettingsResource.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr const char* kSection = "IDD_DLG_SET_SHIPMENT";
 constexpr int kUsbIdLength = 16;
 constexpr char kUnsetUsbId[] = "0000000000000000";
-constexpr BYTE kCautionRead = 0x9C;
 constexpr BYTE kCautionWrite = 0x9D;
 constexpr DWORD kCautionPageLength = 18;
 constexpr DWORD kCautionBlockLength = 10;
@@ -531,9 +531,7 @@ BOOL CUDlgSetShipment::SetPaperExitModeOff() {
 }
 
 BOOL CUDlgSetShipment::ReadCautionBlock(BYTE* page18) {
-    const DWORD status = CmdVendorRead(kCautionRead, m_pScanner->hostAdapterId, m_pScanner->targetId, page18,
-                                       kCautionPageLength, 0);
-    return ReadSucceeded(status, kCautionPageLength, FailureStyle::Reported);
+    return GetRollerCautionPage(m_pScanner->hostAdapterId, m_pScanner->targetId, m_pScanner->modelCode, page18, 0);
 }
 
 BOOL CUDlgSetShipment::WriteCautionBlock(const BYTE* block10) {
@@ -552,6 +550,50 @@ BOOL CUDlgSetShipment::ChangeCautionBlock(int destination) {
     else
         be::Put32(block + 4, kNorthCaution);
     return WriteCautionBlock(block);
+}
+
+// ---- The user's settings under InspectionMode ----
+
+BOOL CUDlgSetShipment::ReadUserSettings() {
+    const BYTE host = m_pScanner->hostAdapterId;
+    const BYTE target = m_pScanner->targetId;
+    CSleepTimers timers(m_pScanner);
+    BYTE paperSize = 0;
+    BYTE page[kCautionPageLength] = {};
+    if (m_bPaperSizeModel) {
+        if (!GetDetectPaperSize(host, target, &paperSize)) return 0;
+    } else if (m_bPowerOffSupport || m_bStandbySupport) {
+        if (!timers.Read()) return 0;
+    }
+    if ((m_pScanner->IsModelCode57or59or60() || m_pScanner->IsModelCode58or61()) && !ReadCautionBlock(page)) return 0;
+    m_userTimers = timers;
+    m_userPaperSize = paperSize;
+    std::memcpy(m_userCautionPage, page, kCautionPageLength);
+    m_bUserSettingsRead = 1;
+    return 1;
+}
+
+bool CUDlgSetShipment::PutBack(const std::function<bool()>& write) {
+    return StopTestRun(*m_pScanner, m_bReserved, write);
+}
+
+bool CUDlgSetShipment::PutBackCautionBlock() {
+    BYTE now[kCautionPageLength] = {};
+    if (!ReadCautionBlock(now)) return false;
+    BYTE block[kCautionBlockLength];
+    std::memcpy(block, now + 8, kCautionBlockLength);
+    std::memcpy(block + 4, m_userCautionPage + 12, 4);
+    block[9] = m_userCautionPage[17];
+    return WriteCautionBlock(block) != 0;
+}
+
+void CUDlgSetShipment::ShowNotPutBack(const std::vector<UINT>& names) {
+    std::string list;
+    for (UINT name : names) list += "\r\n    " + Load(name);
+    std::string text = Load(IDS_SHIPMENT_NOT_PUT_BACK);
+    const std::size_t at = text.find("%1");
+    if (at != std::string::npos) text.replace(at, 2, list);
+    AfxMessageBox(text, MB_OK | MB_ICONSTOP);
 }
 
 // ---- The sequence ----
@@ -615,8 +657,34 @@ int CUDlgSetShipment::RunSequence() {
     const bool timers = m_bPowerOffSupport || m_bStandbySupport;
     const int destination = m_nDestination;
     constexpr int kStopped = -1;
+
+    // Under InspectionMode the user's settings that the initialisation
+    // replaces go back as a stop does, also when a later step stops the
+    // run; each is sent once per attempt.
+    bool initialised = false;
+    bool paperSizeSent = false;
+    bool timersSent = false;
+    bool cautionSent = false;
+    std::vector<UINT> notBack;
+    const auto putBack = [&](bool& sent, UINT name, const std::function<bool()>& write) {
+        if (sent) return;
+        sent = true;
+        if (!PutBack(write)) notBack.push_back(name);
+    };
+    const auto putBackUserSettings = [&] {
+        if (!m_bInspectionMode || !initialised) return;
+        if (m_bPaperSizeModel) {
+            putBack(paperSizeSent, IDS_SHIPMENT_PUT_BACK_PAPER_SIZE,
+                    [&] { return SetDetectPaperSize(host, target, m_userPaperSize) != 0; });
+            return;
+        }
+        if (timers) putBack(timersSent, IDS_SHIPMENT_STEP_TIMERS, [this] { return m_userTimers.Write() != 0; });
+        if (cautionModels) putBack(cautionSent, IDS_SHIPMENT_STEP_CAUTION, [this] { return PutBackCautionBlock(); });
+    };
     const auto stop = [&](UINT step) {
         m_failedStep = step;
+        putBackUserSettings();
+        if (!notBack.empty()) ShowNotPutBack(notBack);
         Release();
         return kStopped;
     };
@@ -627,20 +695,12 @@ int CUDlgSetShipment::RunSequence() {
     kept.sleepMinutes = 15;
     kept.powerOffEnabled = 1;
     kept.powerOffMinutes = 30;
-    BYTE paperSize = 0;
-    BYTE before[kCautionPageLength] = {};
 
-    // What the user's settings are, to be put back after the initialisation.
-    // A read that fails aborts: writing the record's defaults back would
-    // replace the user's settings with them.
-    if (m_bInspectionMode) {
-        if (m_bPaperSizeModel) {
-            if (!GetDetectPaperSize(host, target, &paperSize)) return stop(IDS_SHIPMENT_STEP_PREREAD);
-        } else if (timers) {
-            if (!kept.Read()) return stop(IDS_SHIPMENT_STEP_PREREAD);
-        }
-        if (cautionModels && !ReadCautionBlock(before)) return stop(IDS_SHIPMENT_STEP_PREREAD);
-    }
+    // What the user's settings are, to be put back after the initialisation:
+    // read before the first attempt only, since a failed attempt leaves the
+    // initialisation's values in the scanner. A read that fails aborts:
+    // writing defaults back would replace the user's settings with them.
+    if (m_bInspectionMode && !m_bUserSettingsRead && !ReadUserSettings()) return stop(IDS_SHIPMENT_STEP_PREREAD);
 
     if (!m_bReserved) {
         if (!ReserveScanner(m_pScanner)) return kStopped;
@@ -652,6 +712,7 @@ int CUDlgSetShipment::RunSequence() {
         if (!SetDestinationSetting(host, target, flags)) return stop(IDS_SHIPMENT_STEP_DESTINATION_FLAGS);
     }
     if (!InitializeSettings(host, target, 0)) return stop(IDS_SHIPMENT_STEP_INITIALIZE);
+    initialised = true;
     int result = 1;
     // A paper exit mode that stays on lets the sequence go on but keeps it
     // from completing, whatever the later steps do.
@@ -712,9 +773,15 @@ int CUDlgSetShipment::RunSequence() {
 
     if (result == 1) {
         if (m_bPaperSizeModel) {
-            const BYTE size = m_bInspectionMode ? paperSize : (destination == 0 ? 2 : 0);
-            if (!SetDetectPaperSize(host, target, size)) return stop(IDS_SHIPMENT_STEP_DELIVERY);
-            s.SetPaperDetectSize(size);
+            if (m_bInspectionMode) {
+                putBackUserSettings();
+                if (!notBack.empty()) return stop(IDS_SHIPMENT_STEP_DELIVERY);
+                s.SetPaperDetectSize(m_userPaperSize);
+            } else {
+                const BYTE size = destination == 0 ? 2 : 0;
+                if (!SetDetectPaperSize(host, target, size)) return stop(IDS_SHIPMENT_STEP_DELIVERY);
+                s.SetPaperDetectSize(size);
+            }
             if (!setBuzzer(1)) return stop(IDS_SHIPMENT_STEP_DELIVERY);
             s.SetBuzzer(1);
         } else if (kBuzzerOnOff.Contains(code)) {
@@ -731,19 +798,13 @@ int CUDlgSetShipment::RunSequence() {
         }
     }
 
-    if (!m_bPaperSizeModel) {
-        if (m_bInspectionMode) {
-            if (timers && !kept.Write()) return stop(IDS_SHIPMENT_STEP_TIMERS);
-            if (cautionModels) {
-                BYTE now[kCautionPageLength] = {};
-                if (!ReadCautionBlock(now)) return stop(IDS_SHIPMENT_STEP_CAUTION);
-                BYTE block[kCautionBlockLength];
-                std::memcpy(block, now + 8, kCautionBlockLength);
-                std::memcpy(block + 4, before + 12, 4);
-                block[9] = before[17];
-                if (!WriteCautionBlock(block)) return stop(IDS_SHIPMENT_STEP_CAUTION);
-            }
-        } else if (timers) {
+    if (m_bInspectionMode) {
+        // Whatever left the run incomplete, the user's settings go back; one
+        // the scanner does not take back stops the run.
+        putBackUserSettings();
+        if (!notBack.empty()) return stop(m_bPaperSizeModel ? IDS_SHIPMENT_STEP_DELIVERY : notBack.front());
+    } else if (!m_bPaperSizeModel) {
+        if (timers) {
             // The timer record is read first: a failed read must not lead to
             // writing the record's defaults.
             if (!kept.Read()) return stop(IDS_SHIPMENT_STEP_TIMERS);
@@ -814,8 +875,7 @@ void CUDlgSetShipment::ShowScannerCondition() {
     if (s.ScanningGrassWrnDsp) {
         // The counters keep no scanning-glass switch: it is byte 16, bit 1 of the caution block.
         BYTE page[kCautionPageLength] = {};
-        const DWORD status = CmdVendorRead(kCautionRead, host, target, page, kCautionPageLength, 0);
-        if (ReadSucceeded(status, kCautionPageLength, FailureStyle::Silent))
+        if (GetRollerCautionPage(host, target, s.modelCode, page, 1))
             text(IDC_SHIP_GLASS_WARNING, m_pCounters->FormatWarningSwitch((page[16] >> 1) & 0x01, kLoad));
     }
     if (s.HopperPositionSetting) {

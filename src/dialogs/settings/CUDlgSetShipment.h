@@ -7,6 +7,7 @@
 // "Scanner Condition" group shows what the scanner holds afterwards.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "device/model/CScannerCounters.h"
 #include "device/model/CScannerInfo.h"
@@ -86,10 +87,23 @@ private:
     BOOL ReadPaperExitMode();
     BOOL SetPaperExitModeOff();
     // The roller-caution block (18 bytes read; bytes 8-17 written back).
+    // A caution above the model's limits is refused by the read.
     BOOL ReadCautionBlock(BYTE* page18);
     BOOL WriteCautionBlock(const BYTE* block10);
     // The destination's caution-block change of codes 57-61.
     BOOL ChangeCautionBlock(int destination);
+    // Under InspectionMode: the user's settings the initialisation replaces,
+    // read once, before the first attempt.
+    BOOL ReadUserSettings();
+    // One put-back, sent as a stop is: reserved, and once more reserved
+    // anew after a refusal. False when the scanner took neither.
+    bool PutBack(const std::function<bool()>& write);
+    // The caution block as the scanner now holds it with the user's
+    // replace-roller caution and its warning switch.
+    bool PutBackCautionBlock();
+    // Says which of the user's settings (string ids of their names) the
+    // scanner did not take back, and what it holds for them.
+    void ShowNotPutBack(const std::vector<UINT>& names);
     // Every serial number the technician types; never a generated one.
     bool SerialNumberMode() const;
     std::string GeneratedUsbId() const;
@@ -102,6 +116,13 @@ private:
     int m_bUsbIdPreset = 0;
     int m_nDestinationButtons = 0;  // destination buttons the layout shows
     UINT m_failedStep = 0;  // string id of the step's name, 0 none
+    // The user's settings under InspectionMode as read before the first
+    // attempt: every attempt puts these back, never what a failed attempt
+    // left in the scanner.
+    int m_bUserSettingsRead = 0;
+    CSleepTimers m_userTimers{nullptr};
+    BYTE m_userPaperSize = 0;
+    BYTE m_userCautionPage[18] = {};
 
     static const MessageMap<CUDlgSetShipment> kMessages;
 };

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "device/commands/RollerCautionLimits.h"
 #include "device/model/ModelCodeSet.h"
 #include "dialogs/settings/SettingsResource.h"
 #include "platform/ui/DataExchange.h"
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr UINT kUpper = 1000000;
-constexpr UINT kLongUpper = 2000000;
 // The arrows move a timing by 100: spin positions are hundreds.
 constexpr int kSpinUnit = 100;
 
@@ -20,7 +20,6 @@ constexpr ModelCodeSet kSecondReplaceCodes{37, 38};
 constexpr ModelCodeSet kHighMinimumCodes{{12, 14}, {16, 23}, {25, 29}, 32};
 // The maintenance layout's codes whose third row is only hidden.
 constexpr ModelCodeSet kMaintenanceCodes{{45, 85}};
-constexpr ModelCodeSet kLongReplaceCodes{{57, 61}};
 constexpr ModelCodeSet kThirdLowMinimumCodes{45, 46};
 
 // The lower limits the arrows keep to.
@@ -32,7 +31,8 @@ UINT ReplaceStepLower(BYTE code) {
     if (kHighMinimumCodes.Contains(code) || kThreeRollerCodes.Contains(code)) return 5000;
     return 1000;
 }
-UINT ReplaceStepUpper(BYTE code) { return kLongReplaceCodes.Contains(code) ? kLongUpper : kUpper; }
+// The longest replace timing the model keeps: the roller page's own limit.
+UINT ReplaceStepUpper(BYTE code) { return RollerCautionLimitsOf(code).replace; }
 UINT ThirdStepLower(BYTE code) { return kThirdLowMinimumCodes.Contains(code) ? 1000 : 5000; }
 
 }  // namespace

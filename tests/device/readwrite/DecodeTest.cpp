@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "ReadWriteFixture.h"
 #include "device/commands/AdjustValueCommands.h"
@@ -14,6 +15,7 @@
 #include "device/commands/VendorReadCommands.h"
 #include "device/model/CScannerInfo.h"
 #include "device/model/CTestModeSettings.h"
+#include "platform/BigEndian.h"
 
 namespace decode_test {
 namespace {
@@ -300,30 +302,106 @@ TEST_F(RwDecode, CounterPages) {
     ASSERT_EQ(GetSystemCounter(0, 0, &system, 0), 1);
     EXPECT_EQ(system, P32(0));
 
+    // The cautions are timings a model keeps (up to 1000000): their high
+    // bytes 0 and 0x0C-0x0E.
+    Bytes rollers = Positions(24);
+    rollers[8] = rollers[12] = rollers[20] = 0;
+    rollers[9] = 0x0C;
+    rollers[13] = 0x0D;
+    rollers[21] = 0x0E;
+    ReplyBytes(rollers);
     ROLLER_COUNTERS r{};
-    ASSERT_EQ(GetRollerCountersLong(0, 0, &r, 0), 1);
+    ASSERT_EQ(GetRollerCountersLong(0, 0, 37, &r, 0), 1);
     EXPECT_EQ((std::vector<DWORD>{r.cleanCount, r.replaceCount, r.cleaningCycle, r.replacementCycle,
                                   r.paperFeedCount, r.paperFeedCycle}),
-              (std::vector<DWORD>{P32(0), P32(4), P32(8), P32(12), P32(16), P32(20)}));
+              (std::vector<DWORD>{P32(0), P32(4), 0x000CAAABu, 0x000DAEAFu, P32(16), 0x000EB6B7u}));
 
     r.paperFeedCount = r.paperFeedCycle = 7;
-    ASSERT_EQ(GetRollerCounters(0, 0, &r, 0), 1);
+    ASSERT_EQ(GetRollerCounters(0, 0, 1, &r, 0), 1);
     EXPECT_EQ(r.cleanCount, P32(0));
-    EXPECT_EQ(r.replacementCycle, P32(12));
+    EXPECT_EQ(r.replacementCycle, 0x000DAEAFu);
     EXPECT_EQ(r.paperFeedCount, 0u);
     EXPECT_EQ(r.paperFeedCycle, 0u);
 
     // Warning switches: byte 16 bit 0, byte 17 bit 0, byte 16 bit 1.
     Bytes page = Positions(18);
+    page[8] = page[12] = 0;
+    page[9] = 0x0C;
+    page[13] = 0x0D;
     page[16] = 0x02;
     page[17] = 0x01;
     ReplyBytes(page);
     r = ROLLER_COUNTERS{};
     r.paperFeedCount = 7;
-    ASSERT_EQ(GetRollerCountersWithFlags(0, 0, &r, 0), 1);
+    ASSERT_EQ(GetRollerCountersWithFlags(0, 0, 62, &r, 0), 1);
     EXPECT_EQ(r.cleanCount, P32(0));
     EXPECT_EQ(r.paperFeedCount, 0u);
     EXPECT_EQ((std::vector<DWORD>(r.warningOff, r.warningOff + 3)), (std::vector<DWORD>{0, 1, 1}));
+}
+
+// A roller page with a caution above the limits of the scanner's model is a
+// bad reply, refused as a short one is: nothing decoded, the communication
+// error shown unless quiet. At the limit the caution is read. Clean and
+// paper-feed timings end at 1000000, the replace timing at 2000000 on codes
+// 57-61 and at 1000000 on the others.
+TEST_F(RwDecode, ARollerCautionAboveTheModelsLimitIsABadReply) {
+    enum class Read { Two, Long, Flags, Page };
+    struct Row {
+        const char* name;
+        Read read;
+        BYTE model;
+        int at;  // the caution's offset in the page
+        DWORD limit;
+    };
+    const Row rows[] = {
+        {"two rollers, clean", Read::Two, 22, 8, 1000000},
+        {"two rollers, replace", Read::Two, 22, 12, 1000000},
+        {"three rollers, clean", Read::Long, 37, 8, 1000000},
+        {"three rollers, replace", Read::Long, 37, 12, 1000000},
+        {"three rollers, paper feed", Read::Long, 37, 20, 1000000},
+        {"switches of 57, clean", Read::Flags, 57, 8, 1000000},
+        {"switches of 57, replace", Read::Flags, 57, 12, 2000000},
+        {"switches of 61, replace", Read::Flags, 61, 12, 2000000},
+        {"switches of 62, replace", Read::Flags, 62, 12, 1000000},
+        {"switches of 56, replace", Read::Flags, 56, 12, 1000000},
+        {"caution page of 58, clean", Read::Page, 58, 8, 1000000},
+        {"caution page of 58, replace", Read::Page, 58, 12, 2000000},
+        {"caution page of 62, replace", Read::Page, 62, 12, 1000000},
+    };
+    for (const Row& row : rows) {
+        for (const DWORD caution : {row.limit, row.limit + 1}) {
+            for (const int quiet : {0, 1}) {
+                SCOPED_TRACE(std::string(row.name) + " " + std::to_string(caution) + (quiet ? " quiet" : ""));
+                const bool refused = caution > row.limit;
+                ScriptedMessages boxes;
+                boxes.AllowAny(IDOK);
+                // Counts and cautions distinct in every byte, every caution
+                // but the one tried within every limit.
+                Bytes page = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x00, 0x09, 0x0A, 0x0B,
+                              0x00, 0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x00, 0x0B, 0x14, 0x15};
+                be::Put32(page.data() + row.at, caution);
+                ReplyBytes(page);
+                ROLLER_COUNTERS r{};
+                r.cleaningCycle = r.replacementCycle = r.paperFeedCycle = 7;
+                BYTE raw[18] = {};
+                int result = -1;
+                switch (row.read) {
+                case Read::Two: result = GetRollerCounters(0, 0, row.model, &r, quiet); break;
+                case Read::Long: result = GetRollerCountersLong(0, 0, row.model, &r, quiet); break;
+                case Read::Flags: result = GetRollerCountersWithFlags(0, 0, row.model, &r, quiet); break;
+                case Read::Page: result = GetRollerCautionPage(0, 0, row.model, raw, quiet); break;
+                }
+                EXPECT_EQ(result, refused ? 0 : 1);
+                EXPECT_EQ(boxes.shown().size(), refused && !quiet ? 1u : 0u);
+                const DWORD taken = row.read == Read::Page ? be::Get32(raw + row.at)
+                                    : row.at == 8          ? r.cleaningCycle
+                                    : row.at == 12         ? r.replacementCycle
+                                                           : r.paperFeedCycle;
+                const DWORD untouched = row.read == Read::Page ? 0 : 7;
+                EXPECT_EQ(taken, refused ? untouched : caution);
+            }
+        }
+    }
 }
 
 TEST_F(RwDecode, SensorAndLevelPages) {

@@ -276,12 +276,12 @@ TEST_F(RwRoundTrips, CountersAndRollers) {
     EXPECT_EQ(system, 1234567u);
     ASSERT_EQ(SetRollerCautions3(0, 0, 50000, 60000, 70000), 1);
     ROLLER_COUNTERS r{};
-    ASSERT_EQ(GetRollerCountersLong(0, 0, &r, 0), 1);
+    ASSERT_EQ(GetRollerCountersLong(0, 0, 37, &r, 0), 1);
     EXPECT_EQ((std::vector<DWORD>{r.cleanCount, r.replaceCount, r.cleaningCycle, r.replacementCycle,
                                   r.paperFeedCount, r.paperFeedCycle}),
               (std::vector<DWORD>{2000, 3000, 50000, 60000, 4000, 70000}));
     ASSERT_EQ(ClearRollerCounter(0, 0, 0x20), 1);
-    ASSERT_EQ(GetRollerCountersLong(0, 0, &r, 0), 1);
+    ASSERT_EQ(GetRollerCountersLong(0, 0, 37, &r, 0), 1);
     EXPECT_EQ(r.paperFeedCount, 0u);
     EXPECT_EQ(r.cleanCount, 2000u);
 
@@ -292,7 +292,7 @@ TEST_F(RwRoundTrips, CountersAndRollers) {
     EXPECT_EQ(system, 0x01020304u);
     EXPECT_EQ(flatbed, 0x0A0B0C0Du);
     ASSERT_EQ(SetRollerCautionsWithFlags(0, 0, 150, 250, 1, 0, 1), 1);
-    ASSERT_EQ(GetRollerCountersWithFlags(0, 0, &r, 0), 1);
+    ASSERT_EQ(GetRollerCountersWithFlags(0, 0, 62, &r, 0), 1);
     EXPECT_EQ(r.cleanCount, 100u);
     EXPECT_EQ(r.replaceCount, 200u);
     EXPECT_EQ(r.cleaningCycle, 150u);
@@ -308,7 +308,7 @@ TEST_F(RwRoundTrips, CountersAndRollers) {
     EXPECT_EQ(clean, 100);
     EXPECT_EQ(replace, 100);
     ASSERT_EQ(ClearRollerCounter(0, 0, 0x80 | 0x40), 1);
-    ASSERT_EQ(GetRollerCounters(0, 0, &r, 0), 1);
+    ASSERT_EQ(GetRollerCounters(0, 0, 62, &r, 0), 1);
     EXPECT_EQ(r.cleanCount, 0u);
     EXPECT_EQ(r.replaceCount, 0u);
     EXPECT_EQ(r.cleaningCycle, 100u);

@@ -204,11 +204,11 @@ TEST_F(RwShortReplies, PagesInTheModelsLayout) {
         ShortCase read;
     } cases[] = {
         {37, {"GetRollerCountersLong", S::Quiet, 24,
-              [](O& o, int q) { return GetRollerCountersLong(0, 0, o.Take<ROLLER_COUNTERS>(), q); }}},
+              [](O& o, int q) { return GetRollerCountersLong(0, 0, 37, o.Take<ROLLER_COUNTERS>(), q); }}},
         {62, {"GetRollerCountersWithFlags", S::Quiet, 18,
-              [](O& o, int q) { return GetRollerCountersWithFlags(0, 0, o.Take<ROLLER_COUNTERS>(), q); }}},
+              [](O& o, int q) { return GetRollerCountersWithFlags(0, 0, 62, o.Take<ROLLER_COUNTERS>(), q); }}},
         {1, {"GetRollerCounters", S::Quiet, 16,
-             [](O& o, int q) { return GetRollerCounters(0, 0, o.Take<ROLLER_COUNTERS>(), q); }}},
+             [](O& o, int q) { return GetRollerCounters(0, 0, 1, o.Take<ROLLER_COUNTERS>(), q); }}},
         {1, {"GetSensorLevels18", S::Reported, 12,
              [](O& o, int) { return GetSensorLevels18(0, 0, o.Take<WORD>(6)); }}},
         {50, {"GetSensorLevels10", S::Reported, 9,
@@ -255,9 +255,9 @@ TEST_F(RwShortReplies, AReadInAnotherModelsLayoutComesShort) {
         {"12-byte gain block of a code-62 scanner", 62, [&] { return ReadGainLevels(0, 0, gains); }, 1},
         {"12-byte gain block of a code-13 scanner", 13, [&] { return ReadGainLevels(0, 0, gains); }, 1},
         {"three rollers of a scanner with warning switches (18)", 62,
-         [&] { return GetRollerCountersLong(0, 0, &rollers, 0); }, 0},
+         [&] { return GetRollerCountersLong(0, 0, 62, &rollers, 0); }, 0},
         {"warning switches of a code-1 scanner (16)", 1,
-         [&] { return GetRollerCountersWithFlags(0, 0, &rollers, 0); }, 0},
+         [&] { return GetRollerCountersWithFlags(0, 0, 1, &rollers, 0); }, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

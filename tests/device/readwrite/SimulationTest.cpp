@@ -61,7 +61,7 @@ TEST_F(RwSimulation, CountersFromTheirKeysReadAfreshEachTime) {
     EXPECT_EQ(system, 123456u);
 
     ROLLER_COUNTERS r{};
-    ASSERT_EQ(GetRollerCountersWithFlags(0, 0, &r, 0), 1);
+    ASSERT_EQ(GetRollerCountersWithFlags(0, 0, 62, &r, 0), 1);
     EXPECT_EQ((std::vector<DWORD>{r.cleanCount, r.replaceCount, r.paperFeedCount}),
               (std::vector<DWORD>{14999999, 14999999, 14999999}));
     EXPECT_EQ((std::vector<DWORD>{r.cleaningCycle, r.replacementCycle, r.paperFeedCycle}),
@@ -69,7 +69,7 @@ TEST_F(RwSimulation, CountersFromTheirKeysReadAfreshEachTime) {
     EXPECT_EQ((std::vector<DWORD>(r.warningOff, r.warningOff + 3)), (std::vector<DWORD>{1, 1, 1}));
     DebugKeys("DummyCleanCount=5\nDummyRep1Need=6\nDummyRep2Count=7\n");
     r = ROLLER_COUNTERS{};
-    ASSERT_EQ(GetRollerCounters(0, 0, &r, 0), 1);
+    ASSERT_EQ(GetRollerCounters(0, 0, 62, &r, 0), 1);
     EXPECT_EQ(r.cleanCount, 5u);
     EXPECT_EQ(r.replacementCycle, 6u);
     EXPECT_EQ(r.paperFeedCount, 7u);
@@ -125,7 +125,7 @@ TEST_F(RwSimulation, EveryRollerReadTakesTheSixDebugValues) {
     ScriptedMessages none;
     DebugKeys("DummyCleanCount=11\nDummyCleanNeed=12\nDummyRep1Count=13\nDummyRep1Need=14\n"
               "DummyRep2Count=15\nDummyRep2Need=16\n");
-    using RollerRead = int (*)(BYTE, BYTE, ROLLER_COUNTERS*, int);
+    using RollerRead = int (*)(BYTE, BYTE, BYTE, ROLLER_COUNTERS*, int);
     struct Case {
         const char* name;
         RollerRead read;
@@ -138,7 +138,7 @@ TEST_F(RwSimulation, EveryRollerReadTakesTheSixDebugValues) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ROLLER_COUNTERS r{};
-        ASSERT_EQ(c.read(0, 0, &r, 0), 1);
+        ASSERT_EQ(c.read(0, 0, 37, &r, 0), 1);
         EXPECT_EQ((std::vector<DWORD>{r.cleanCount, r.cleaningCycle, r.replaceCount, r.replacementCycle,
                                       r.paperFeedCount, r.paperFeedCycle}),
                   (std::vector<DWORD>{11, 12, 13, 14, 15, 16}));

@@ -156,9 +156,9 @@ std::vector<Row> ReadRows() {
         // counters
         {"GetCounters", 62, [] { return GetCounters(0, 0, d, d + 1, 0); }, T(Rd(0x86, 20))},
         {"GetSystemCounter", 42, [] { return GetSystemCounter(0, 0, d, 0); }, T(Rd(0x86, 14))},
-        {"GetRollerCountersLong", 37, [] { return GetRollerCountersLong(0, 0, &rollers, 0); }, T(Rd(0x9C, 24))},
-        {"GetRollerCountersWithFlags", 62, [] { return GetRollerCountersWithFlags(0, 0, &rollers, 0); }, T(Rd(0x9C, 18))},
-        {"GetRollerCounters", 1, [] { return GetRollerCounters(0, 0, &rollers, 0); }, T(Rd(0x9C, 16))},
+        {"GetRollerCountersLong", 37, [] { return GetRollerCountersLong(0, 0, 37, &rollers, 0); }, T(Rd(0x9C, 24))},
+        {"GetRollerCountersWithFlags", 62, [] { return GetRollerCountersWithFlags(0, 0, 62, &rollers, 0); }, T(Rd(0x9C, 18))},
+        {"GetRollerCounters", 1, [] { return GetRollerCounters(0, 0, 1, &rollers, 0); }, T(Rd(0x9C, 16))},
         // adjustment values, one row per layout
         {"GetAdjustValues L1", 12, [] { auto v = Numbered(); return GetAdjustValues(0, 0, 12, 0, &v, 1); }, T(Rd(0x30, 12))},
         {"GetAdjustValues L2", 37, [] { auto v = Numbered(); return GetAdjustValues(0, 0, 37, 0, &v, 1); }, T(Rd(0x30, 12))},

@@ -478,3 +478,50 @@ TEST_F(SetDefaultDialog, ARefusedRestoreSaysSoAndARefusedReservationChangesNothi
 }  // namespace
 
 }  // namespace cu_dlg_set_default_test
+
+namespace cu_dlg_set_default_test {
+
+// The single-destination rows of code 58 write back the cautions the restore
+// left, as read again: a read above the model's limits (clean timing
+// 1000000, replace timing 2000000 on codes 57-61) is a bad reply, so the
+// restore says it failed and nothing is written from it.
+TEST_F(SetDefaultDialog, ACautionReadAboveTheModelsLimitIsNeverWrittenBack) {
+    struct Case {
+        const char* name;
+        DWORD clean, replace;
+        bool refused;
+        Bytes written;
+    };
+    const Case cases[] = {
+        {"clean at its limit", 1000000, 0x000B4C5D, false,
+         {0x00, 0x0F, 0x42, 0x40, 0x00, 0x0B, 0x4C, 0x5D, 0x03, 0x01}},
+        {"clean above", 1000001, 0x000B4C5D, true, {}},
+        {"replace at its limit", 0x00031A2B, 2000000, false,
+         {0x00, 0x03, 0x1A, 0x2B, 0x00, 0x1E, 0x84, 0x80, 0x03, 0x01}},
+        {"replace above", 0x00031A2B, 2000001, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(58);
+        profile.product = std::string(RowsOfCode(58).at(1));
+        ASSERT_NO_FATAL_FAILURE(OpenScanner(profile));
+        const Bytes held = scanner->StoredBlock("rollers").value_or(Bytes{});
+        messages->AllowAny(IDOK);
+        Bytes reply = {0x00, 0x00, 0x12, 0x34, 0x00, 0x00, 0x23, 0x45, 0, 0, 0, 0, 0, 0, 0, 0, 0x03, 0x00};
+        be::Put32(reply.data() + 8, c.clean);
+        be::Put32(reply.data() + 12, c.replace);
+        RunDialog([&](CUDlgSetDefault&, DialogTester& t) {
+            // The restore's read of the cautions answers so.
+            scanner->Faults().ReplaceReplyOnPage(0xE0, 0x9C, reply, 1);
+            EXPECT_TRUE(t.Click(IDC_DEFAULT_BUTTON_GO));
+            EXPECT_EQ(t.Text(Id(IDC_DEFAULT_STATIC_MESSAGE)),
+                      c.refused ? "Failed to set default!" : "Finished setting default.");
+            scanner->Faults().Clear();
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(done, c.refused ? 0 : 1);
+        EXPECT_EQ(Writes(0x9D), c.refused ? std::vector<Bytes>{} : std::vector<Bytes>{c.written});
+    }
+}
+
+}  // namespace cu_dlg_set_default_test

@@ -739,3 +739,204 @@ TEST_F(ShipmentDialog, InspectionModePutsTheUsersReplaceCautionBack) {
 }
 
 }  // namespace cu_dlg_set_shipment_test
+
+namespace cu_dlg_set_shipment_test {
+namespace {
+
+constexpr BYTE kReserveUnit = 0x16;
+
+// Between the `n`-th write of `page` (counted from 1) and the next one the
+// scanner was reserved anew (the refusal gave the reservation back).
+bool ReservedAgainAfterWrite(BYTE page, int n) {
+    int writes = 0;
+    bool reserved = false;
+    for (const WireCommand& c : WireLog::Get().Commands()) {
+        if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == page) {
+            if (++writes == n + 1) return reserved;
+        } else if (writes == n && !c.cdb.empty() && c.cdb[0] == kReserveUnit) {
+            reserved = true;
+        }
+    }
+    return false;
+}
+
+// The last of `writes`, none when empty.
+Bytes LastOf(const std::vector<Bytes>& writes) { return writes.empty() ? Bytes{} : writes.back(); }
+
+}  // namespace
+
+// Under InspectionMode the user's values that the initialisation replaced
+// go back as a stop does: reserved, sent once more reserved anew after a
+// refusal; refused again, a box says what the scanner now holds, the run is
+// not "Complete", and the next Go writes the values read before the first
+// attempt, not the initialisation's. A step that fails between the
+// initialisation and the put-backs still has them sent.
+TEST_F(ShipmentDialog, InspectionModePutsTheUsersValuesBackAsAStopIsSent) {
+    WriteDorvik("InspectionMode=1\n");
+    // The user's held pages, a distinct byte in every slot: sleep 20
+    // minutes, power-off 600; clean 203307 and replace 740445 pages, the
+    // glass notice off, the replace notice off; A4 detected as 1.
+    const Bytes userSleep = {0, 20, 0x02, 0x58};
+    const Bytes userRollers = {0x00, 0x03, 0x1A, 0x2B, 0x00, 0x0B, 0x4C, 0x5D, 0, 0, 0, 0, 0x02, 0x01};
+    const Bytes userPaper = {1, 0};
+    // The block the caution put-back writes: the initialisation's clean
+    // cycle (30000) and notice byte (clean off added), the user's replace
+    // cycle and replace notice.
+    const Bytes cautionPutBack = {0x00, 0x00, 0x75, 0x30, 0x00, 0x0B, 0x4C, 0x5D, 0x03, 0x01};
+    struct Case {
+        const char* name;
+        int model;
+        BYTE opcode;
+        BYTE page;      // the command refused
+        int refusals;
+        int after;      // commands of that page answered before the refusals
+        const char* shown;  // a part of the box on a put-back refused twice ("": none)
+        const char* step;   // the step named after the run ("": Complete)
+    };
+    const Case cases[] = {
+        {"timers refused once", 57, kVendorWrite, 0x9F, 1, 0, "", ""},
+        {"timers refused twice", 57, kVendorWrite, 0x9F, 2, 0, "sleep and power-off timers",
+         "sleep and power-off timers"},
+        {"caution write refused twice", 57, kVendorWrite, 0x9D, 2, 0, "roller caution", "roller caution"},
+        // The put-back reads the block again before writing it.
+        {"caution read refused twice", 57, kVendorRead, 0x9C, 2, 1, "roller caution", "roller caution"},
+        // The buzzer is no put-back: its step stops the run, the put-backs still go.
+        {"buzzer refused", 57, kVendorWrite, 0xA1, 1, 0, "", "paper size, buzzer and compatible mode"},
+        {"paper size refused once", 12, kVendorWrite, 0x8A, 1, 1, "", ""},
+        {"paper size refused twice", 12, kVendorWrite, 0x8A, 2, 1, "paper size",
+         "paper size, buzzer and compatible mode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.model == 12) {
+            Open(12, {{"detectpaper", userPaper}});
+        } else {
+            Open(c.model, {{"sleep", userSleep}, {"rollers", userRollers}});
+        }
+        messages->AllowAny(IDOK);
+        const std::size_t boxesBefore = messages->shown().size();
+        const bool complete = *c.step == 0;
+        RunDialog([&](CUDlgSetShipment&, DialogTester& t) {
+            scanner->Faults().CheckConditionOnPage(c.opcode, c.page, kHardwareFault, c.refusals, c.after);
+            EXPECT_TRUE(t.Click(Id(IDC_SHIP_BUTTON_GO)));
+            EXPECT_EQ(t.Text(Id(IDC_SHIP_COMPLETE)), complete ? kComplete : StoppedAt(c.step));
+            scanner->Faults().Clear();
+            if (c.refusals == 1 && c.page != 0xA1) {
+                EXPECT_TRUE(ReservedAgainAfterWrite(c.page, c.after + 1)) << "the put-back sent again reserved anew";
+            }
+            bool boxShown = false;
+            for (std::size_t i = boxesBefore; i < messages->shown().size(); ++i)
+                boxShown |= messages->shown()[i].text.find("did not take back") != std::string::npos &&
+                            messages->shown()[i].text.find(c.shown) != std::string::npos;
+            EXPECT_EQ(boxShown, *c.shown != 0);
+            if (c.model == 57) {
+                // Whatever was refused, the caution and the timers not refused went back.
+                const Bytes rollers = scanner->StoredBlock("rollers").value_or(Bytes(14));
+                if (c.page != 0x9C && c.page != 0x9D) {
+                    EXPECT_EQ(LastOf(Writes(0x9D)), cautionPutBack);
+                    EXPECT_EQ(be::Get32(rollers.data() + 4), 740445u);
+                }
+                if (c.page != 0x9F) {
+                    EXPECT_EQ(scanner->StoredBlock("sleep"), userSleep);
+                }
+            }
+            if (!complete) {
+                // Again, without a fault: the user's values, never the
+                // initialisation's that the failed attempt left.
+                WireLog::Get().Clear();
+                EXPECT_TRUE(t.Click(Id(IDC_SHIP_BUTTON_GO)));
+                EXPECT_EQ(t.Text(Id(IDC_SHIP_COMPLETE)), kComplete);
+            }
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(shipped, 1);
+        // The reads before the reservation and the maintenance-mode switch
+        // aside, nothing went out unreserved: no setting write.
+        for (const Bytes& cdb : scanner->UnreservedCommands()) {
+            EXPECT_FALSE(cdb.size() > 2 && cdb[0] == kVendorWrite && cdb[2] != kOperationModePage)
+                << "page " << int(cdb[2]) << " written unreserved";
+        }
+        if (c.model == 12) {
+            EXPECT_EQ(LastOf(Writes(0x8A)), (Bytes{1, 2}));
+            EXPECT_EQ(scanner->StoredBlock("detectpaper"), userPaper);
+        } else {
+            EXPECT_EQ(LastOf(Writes(0x9F)), userSleep);
+            EXPECT_EQ(LastOf(Writes(0x9D)), cautionPutBack);
+            EXPECT_EQ(scanner->StoredBlock("sleep"), userSleep);
+            const Bytes rollers = scanner->StoredBlock("rollers").value_or(Bytes(14));
+            EXPECT_EQ(be::Get32(rollers.data() + 4), 740445u);
+            EXPECT_EQ(rollers[13], 1);
+        }
+    }
+}
+
+}  // namespace cu_dlg_set_shipment_test
+
+namespace cu_dlg_set_shipment_test {
+
+// The caution block that shipping reads to write back (the destination's
+// change, the user's values under InspectionMode) is the scanner's only
+// within the model's own limits: codes 57-61 keep a clean timing up to
+// 1000000 and a replace timing up to 2000000. Above them the reply is bad:
+// the sequence stops there and nothing is written from it.
+TEST_F(ShipmentDialog, ACautionBlockAboveTheModelsLimitIsNeverWrittenBack) {
+    struct Case {
+        const char* name;
+        bool inspection;
+        UINT destination;
+        DWORD clean, replace;
+        const char* step;  // where the run stops ("": Complete)
+        Bytes written;     // the caution write ({}: none)
+    };
+    const Case cases[] = {
+        {"-CN, clean at its limit", false, IDC_SHIP_RADIO_DEST0, 1000000, 0x000B4C5D, "",
+         {0x00, 0x0F, 0x42, 0x40, 0x00, 0x0B, 0x4C, 0x5D, 0x02, 0x01}},
+        {"-CN, clean above", false, IDC_SHIP_RADIO_DEST0, 1000001, 0x000B4C5D, "roller caution", {}},
+        {"-N, replace at its limit", false, IDC_SHIP_RADIO_DEST1, 0x00031A2B, 2000000, "",
+         {0x00, 0x03, 0x1A, 0x2B, 0x00, 0x0F, 0x42, 0x40, 0x02, 0x00}},
+        {"-N, replace above", false, IDC_SHIP_RADIO_DEST1, 0x00031A2B, 2000001, "roller caution", {}},
+        {"-N, clean above", false, IDC_SHIP_RADIO_DEST1, 1000001, 0x000B4C5D, "roller caution", {}},
+        // Under InspectionMode the block is read before the initialisation;
+        // its replace timing goes back after it.
+        {"inspection, replace at its limit", true, 0, 0x00031A2B, 2000000, "", {}},
+        {"inspection, clean above", true, 0, 1000001, 0x000B4C5D, "reading the current settings", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteDorvik(c.inspection ? "InspectionMode=1\n" : "");
+        Open(57);
+        messages->AllowAny(IDOK);
+        Bytes reply = {0x00, 0x00, 0x12, 0x34, 0x00, 0x00, 0x23, 0x45, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x00};
+        be::Put32(reply.data() + 8, c.clean);
+        be::Put32(reply.data() + 12, c.replace);
+        const bool complete = *c.step == 0;
+        RunDialog([&](CUDlgSetShipment&, DialogTester& t) {
+            // The first roller page the run reads answers so.
+            scanner->Faults().ReplaceReplyOnPage(kVendorRead, 0x9C, reply, 1);
+            if (c.destination != 0) {
+                EXPECT_TRUE(t.Click(Id(c.destination)));
+            }
+            EXPECT_TRUE(t.Click(Id(IDC_SHIP_BUTTON_GO)));
+            EXPECT_EQ(t.Text(Id(IDC_SHIP_COMPLETE)), complete ? kComplete : StoppedAt(c.step));
+            scanner->Faults().Clear();
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(shipped, complete ? 1 : 0);
+        const std::vector<Bytes> cautions = Writes(0x9D);
+        if (c.inspection && complete) {
+            ASSERT_EQ(cautions.size(), 1u);
+            EXPECT_EQ(Bytes(cautions[0].begin() + 4, cautions[0].begin() + 8), (Bytes{0x00, 0x1E, 0x84, 0x80}));
+            EXPECT_EQ(cautions[0][9], 0x00);
+        } else if (complete) {
+            EXPECT_EQ(cautions, std::vector<Bytes>{c.written});
+        } else {
+            EXPECT_TRUE(cautions.empty());
+        }
+        if (c.inspection && !complete) {
+            EXPECT_TRUE(Writes(0x8A).empty()) << "nothing initialised";
+        }
+    }
+    WriteDorvik("");
+}
+
+}  // namespace cu_dlg_set_shipment_test

@@ -15,17 +15,13 @@
 #include "device/model/CSleepTimers.h"
 #include "device/model/ModelCodeSet.h"
 #include "device/model/ModelTable.h"
+#include "device/model/SleepModeLimits.h"
 #include "dialogs/settings/CDlgSleepMode.h"
 #include "dialogs/settings/CDlgSleepMode72.h"
 #include "dialogs/settings/CDlgSleepModeQeT4412R.h"
-#include "dialogs/settings/SleepModeLimits.h"
 
 namespace {
 
-// Codes 45-85: 45, 46, 54-56, 84, 85 and the families 47-53, 57-61, 62-66,
-// 67-70, 71-73, 74, 75-78 and 79-83.
-constexpr ModelCodeSet kLongPowerOffDialog{{45, 85}};
-constexpr ModelCodeSet kQeT4412RDialog{21, 23, 32};
 // The option unit that keeps a power-off time.
 constexpr DWORD kOptionUnitWithPowerOff = 2;
 
@@ -74,13 +70,11 @@ bool CHarrowfeldDlg::CapabilityPageKnown() {
 }
 
 void CHarrowfeldDlg::OnButtonSetSleep() {
-    const int code = m_scanner.modelCode;
-    if (IsOnNameList(m_scanner.productName, OemNameListB) || kQeT4412RDialog.Contains(code))
-        RunSleepDialog<CDlgSleepModeQeT4412R>();
-    else if (kLongPowerOffDialog.Contains(code))
-        RunSleepDialog<CDlgSleepMode72>();
-    else
-        RunSleepDialog<CDlgSleepMode>();
+    switch (sleep_mode::SleepDialogFor(m_scanner)) {
+    case sleep_mode::SleepDialogKind::Compact: RunSleepDialog<CDlgSleepModeQeT4412R>(); break;
+    case sleep_mode::SleepDialogKind::Hours72: RunSleepDialog<CDlgSleepMode72>(); break;
+    case sleep_mode::SleepDialogKind::Plain: RunSleepDialog<CDlgSleepMode>(); break;
+    }
 }
 
 template <class Dialog>

@@ -11,6 +11,7 @@
 #include "device/commands/VendorReadCommands.h"
 #include "device/commands/VendorWriteCommands.h"
 #include "device/model/ModelCodeSet.h"
+#include "device/model/SettingLimits.h"
 #include "dialogs/settings/CDlgCleaningMode.h"
 #include "dialogs/settings/CDlgCompatibleMode.h"
 #include "dialogs/settings/CDlgFeedSpeed.h"
@@ -39,7 +40,6 @@ constexpr BYTE kBuzzerMiddle = 3;
 constexpr BYTE kBuzzerHigh = 4;
 // Paper bytes: 0 Letter, 1 and 2 A4.
 constexpr BYTE kPaperLetter = 0;
-constexpr BYTE kPaperHighest = 2;
 
 // The buzzer dialog's radios for the byte the scanner holds.
 void PresetBuzzer(CUDlgSetBuzzerSetting& dlg, BYTE buzzer, bool volume) {
@@ -52,7 +52,7 @@ void PresetBuzzer(CUDlgSetBuzzerSetting& dlg, BYTE buzzer, bool volume) {
     case kBuzzerOn: break;  // on without a volume: the dialog's own "none chosen"
     case kBuzzerLow: dlg.m_nBuzzer = 0; dlg.m_nVolume = 0; break;
     case kBuzzerHigh: dlg.m_nBuzzer = 0; dlg.m_nVolume = 2; break;
-    default: dlg.m_nBuzzer = 0; dlg.m_nVolume = 1; break;  // kBuzzerMiddle: the range is checked on reading
+    default: dlg.m_nBuzzer = 0; dlg.m_nVolume = 1; break;  // kBuzzerMiddle: the read refuses any other
     }
 }
 
@@ -67,12 +67,12 @@ BYTE ChosenBuzzer(const CUDlgSetBuzzerSetting& dlg, bool volume) {
     }
 }
 
-// Feed speed limits and the speed simulation shows, by model.
+// The speed simulation shows, by model.
 constexpr ModelCodeSet kFastFeedCodes{33, 34};
 constexpr ModelCodeSet kSlowFeedCodes{12, 14, 16, {25, 27}, 32};
 
-// A paper, buzzer or compatible-model byte outside the values the scanner
-// keeps is a bad reply: it is neither shown as a choice nor written back.
+// A compatible-model byte outside the values the scanner keeps is a bad
+// reply: it is neither shown as a choice nor written back.
 // True when the window refused it.
 bool RefuseOutOfRange(CHarrowfeldDlg& window, bool inRange) {
     if (inRange) return false;
@@ -90,14 +90,13 @@ void CHarrowfeldDlg::OnButtonSetDetectPapaerSize() {
     bool written = true;
 
     if (SetsBuzzerOnly(m_scanner)) {
-        const bool volume = CUDlgSetBuzzerSetting::HasVolume(m_scanner);
+        const bool volume = setting_limits::BuzzerHasVolume(m_scanner);
         BYTE buzzer = 0;
         BYTE buzzerSecond = 0;  // not edited here: written back as held
-        if (!GetBuzzerPage(host, target, &buzzer, &buzzerSecond)) {
+        if (!GetBuzzerPage(host, target, setting_limits::HighestBuzzer(m_scanner), &buzzer, &buzzerSecond)) {
             RefreshScannerStatus(0);
             return;
         }
-        if (RefuseOutOfRange(*this, buzzer <= kBuzzerHigh)) return;
         CUDlgSetBuzzerSetting dlg;
         dlg.m_pScanner = &m_scanner;
         PresetBuzzer(dlg, buzzer, volume);
@@ -116,11 +115,11 @@ void CHarrowfeldDlg::OnButtonSetDetectPapaerSize() {
     BYTE paper = 0;
     BYTE buzzer = 0;
     BYTE buzzerSecond = 0;  // not edited here: written back as held
-    if (!GetDetectPaperSize(host, target, &paper) || !GetBuzzerPage(host, target, &buzzer, &buzzerSecond)) {
+    if (!GetDetectPaperSize(host, target, &paper) ||
+        !GetBuzzerPage(host, target, setting_limits::HighestBuzzer(m_scanner), &buzzer, &buzzerSecond)) {
         RefreshScannerStatus(0);
         return;
     }
-    if (RefuseOutOfRange(*this, paper <= kPaperHighest && buzzer <= kBuzzerHigh)) return;
     CDlgSetPaperSize dlg;
     dlg.m_nPaper = paper == kPaperLetter ? 1 : 0;
     dlg.m_nBuzzer = buzzer != kBuzzerOff ? 0 : 1;
@@ -146,11 +145,14 @@ void CHarrowfeldDlg::OnButtonFeedSpeed() {
     const BYTE host = m_scanner.hostAdapterId;
     const BYTE target = m_scanner.targetId;
     const int code = m_scanner.modelCode;
-    const bool percent = CDlgFeedSpeed::TakesPercent(m_scanner);
+    const bool percent = setting_limits::FeedSpeedInPercent(m_scanner);
+    // The model's own limits: the read refuses a speed outside them, and the
+    // dialog offers and checks the same.
+    const setting_limits::Range limits = setting_limits::FeedSpeed(m_scanner);
 
     m_scanner.EnterMaintenanceMode();
     WORD speed = 0;
-    if (!GetFeedSpeed(host, target, &speed, 0)) return;
+    if (!GetFeedSpeedWithin(host, target, &speed, limits.lower, limits.upper)) return;
     if (SimulationMode) {
         if (kFastFeedCodes.Contains(code))
             speed = 1750;
@@ -163,16 +165,8 @@ void CHarrowfeldDlg::OnButtonFeedSpeed() {
     CDlgFeedSpeed dlg;
     dlg.m_pScanner = &m_scanner;
     dlg.m_nSpeed = speed;
-    if (kFastFeedCodes.Contains(code)) {
-        dlg.m_nMin = 500;
-        dlg.m_nMax = 1750;
-    } else if (kSlowFeedCodes.Contains(code)) {
-        dlg.m_nMin = 300;
-        dlg.m_nMax = 800;
-    } else if (percent) {
-        dlg.m_nMin = 10;
-        dlg.m_nMax = 100;
-    }
+    dlg.m_nMin = limits.lower;
+    dlg.m_nMax = limits.upper;
     if (dlg.DoModal() != IDOK) return;
 
     m_scanner.EnterMaintenanceMode();

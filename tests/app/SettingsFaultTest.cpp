@@ -34,17 +34,25 @@ struct GarbledReply {
 
 TEST_F(SettingsFault, PaperAndBuzzerOutOfRangeOpenNoDialogAndWriteNothing) {
     const GarbledReply cases[] = {
-        // The paper-size models: 0 Letter, 1 and 2 A4; the buzzer 0 to 4.
+        // The paper-size models: 0 Letter, 1 and 2 A4; the buzzer 0 off, 1 on.
         {33, kPaperPage, {3, 0}},
         {33, kPaperPage, {0xFF, 0}},
+        {33, kBuzzerPage, {2, 0}},
         {33, kBuzzerPage, {5, 0}},
         {14, kBuzzerPage, {0x80, 0}},
-        // The buzzer-only models, with a volume and without.
+        // The buzzer-only models with a volume: 0 off, 1 on, 2 to 4 on low,
+        // middle, high.
         {84, kBuzzerPage, {5, 0}},
         {85, kBuzzerPage, {9, 0}},
         {57, kBuzzerPage, {0xFF, 0}},
+        {58, kBuzzerPage, {5, 0}},
+        {75, kBuzzerPage, {5, 0}},
+        // Without a volume: 0 off, 1 on; a volume byte is not theirs.
+        {13, kBuzzerPage, {2, 0}},
         {13, kBuzzerPage, {7, 0}},
-        {22, kBuzzerPage, {5, 0}},
+        {22, kBuzzerPage, {2, 0}},
+        {45, kBuzzerPage, {4, 0}},
+        {55, kBuzzerPage, {3, 0}},
     };
     const Bytes heldPaper = {1, 0};
     const Bytes heldBuzzer = {1, 0};
@@ -52,8 +60,9 @@ TEST_F(SettingsFault, PaperAndBuzzerOutOfRangeOpenNoDialogAndWriteNothing) {
         SCOPED_TRACE("model " + std::to_string(c.model) + " page " + std::to_string(c.page) + " byte " +
                      std::to_string(c.garbled[0]));
         Forget();
-        PowerOn(c.model, {{"detectpaper", heldPaper}, {"buzzer", heldBuzzer}});
-        messages->Expect("outside the values it can hold", IDOK);
+        PowerOn(FamilyProfile(c.model), {{"detectpaper", heldPaper}, {"buzzer", heldBuzzer}});
+        // The read refuses it: the command layer's message, and no dialog.
+        messages->Expect("Scanner request failed", IDOK);
         ClickButton(IDC_BUTTON_SET_DETECT_PAPAER_SIZE, nullptr,
                     [&] { scanner->Faults().ReplaceReplyOnPage(kVendorRead, c.page, c.garbled, 1); });
         EXPECT_TRUE(Writes(wire, kPaperPage).empty());
@@ -63,8 +72,10 @@ TEST_F(SettingsFault, PaperAndBuzzerOutOfRangeOpenNoDialogAndWriteNothing) {
     }
 }
 
-// The top of each range still opens the dialog and is shown as held.
-TEST_F(SettingsFault, PaperAndBuzzerAtTheTopOfTheirRangeAreShown) {
+// The top and the bottom of each model's list still open the dialog, shown
+// as held; OK gives back the byte the choice stands for, which for a byte
+// held is that byte (A4 held as 2 goes back as 1, the byte A4 is written as).
+TEST_F(SettingsFault, PaperAndBuzzerAtTheEndsOfTheirListsAreShownAndWrittenBack) {
     struct Case {
         int model;
         Bytes paper;
@@ -72,17 +83,26 @@ TEST_F(SettingsFault, PaperAndBuzzerAtTheTopOfTheirRangeAreShown) {
         UINT checkedPaper;   // 0: the buzzer-only dialog
         UINT checkedBuzzer;
         UINT checkedVolume;  // 0: no volume group
+        std::vector<Bytes> paperWrites;
+        Bytes buzzerWrite;
     };
     const Case cases[] = {
-        {33, {2, 0}, {4, 0}, IDC_RADIO_A4, IDC_RADIO_BUZZER_ON, 0},
-        {84, {0, 0}, {4, 0}, 0, IDC_RADIO_BUZZER_ON, IDC_RADIO_BUZZER_LARGE},
-        {13, {0, 0}, {4, 0}, 0, IDC_RADIO_BUZZER_ON, 0},
+        {33, {2, 0}, {1, 0}, IDC_RADIO_A4, IDC_RADIO_BUZZER_ON, 0, {{1, 2}}, {1, 0}},
+        {33, {0, 0}, {0, 0}, IDC_RADIO_LETTER, IDC_RADIO_BUZZER_OFF, 0, {{0, 2}}, {0, 0}},
+        {84, {0, 0}, {4, 0}, 0, IDC_RADIO_BUZZER_ON, IDC_RADIO_BUZZER_LARGE, {}, {4, 0}},
+        {84, {0, 0}, {0, 0}, 0, IDC_RADIO_BUZZER_OFF, IDC_RADIO_BUZZER_SMALL, {}, {0, 0}},
+        {57, {0, 0}, {4, 0}, 0, IDC_RADIO_BUZZER_ON, IDC_RADIO_BUZZER_LARGE, {}, {4, 0}},
+        {75, {0, 0}, {2, 0}, 0, IDC_RADIO_BUZZER_ON, IDC_RADIO_BUZZER_SMALL, {}, {2, 0}},
+        {13, {0, 0}, {1, 0}, 0, IDC_RADIO_BUZZER_ON, 0, {}, {1, 0}},
+        {22, {0, 0}, {0, 0}, 0, IDC_RADIO_BUZZER_OFF, 0, {}, {0, 0}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("model " + std::to_string(c.model));
+        SCOPED_TRACE("model " + std::to_string(c.model) + " buzzer " + std::to_string(c.buzzer[0]));
         Forget();
-        PowerOn(c.model, {{"detectpaper", c.paper}, {"buzzer", c.buzzer}});
+        PowerOn(FamilyProfile(c.model), {{"detectpaper", c.paper}, {"buzzer", c.buzzer}});
+        bool opened = false;
         ClickButton(IDC_BUTTON_SET_DETECT_PAPAER_SIZE, [&](DialogTester& t) {
+            opened = true;
             if (c.checkedPaper != 0) {
                 EXPECT_TRUE(t.Checked(Id(c.checkedPaper)));
             }
@@ -90,10 +110,12 @@ TEST_F(SettingsFault, PaperAndBuzzerAtTheTopOfTheirRangeAreShown) {
             if (c.checkedVolume != 0) {
                 EXPECT_TRUE(t.Checked(Id(c.checkedVolume)));
             }
-            EXPECT_TRUE(t.Click(IDCANCEL));
+            EXPECT_TRUE(t.Click(IDOK));
         });
-        EXPECT_TRUE(Writes(wire, kPaperPage).empty());
-        EXPECT_TRUE(Writes(wire, kBuzzerPage).empty());
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(Writes(wire, kPaperPage), c.paperWrites);
+        EXPECT_EQ(Writes(wire, kBuzzerPage), (std::vector<Bytes>{c.buzzerWrite}));
+        EXPECT_EQ(Stored("buzzer"), c.buzzerWrite);
     }
 }
 
@@ -125,6 +147,56 @@ TEST_F(SettingsFault, CompatibleModeOutOfRangeOpensNoDialogAndWritesNothing) {
                     [&] { scanner->Faults().ReplaceReplyOnPage(kVendorRead, kCompatiblePage, c.garbled, 1); });
         EXPECT_EQ(Writes(wire, kCompatiblePage), std::vector<Bytes>{});
         EXPECT_EQ(Stored("compatible"), held);
+    }
+}
+
+// Feed speed: a speed outside its model's own limits is a bad reply, refused
+// by the read with the command layer's message; no dialog opens and the
+// scanner keeps what it holds. A speed at a limit is shown and OK writes it
+// back unchanged.
+TEST_F(SettingsFault, FeedSpeedOutsideTheModelsLimitsIsRefusedAtTheLimitWrittenBack) {
+    constexpr BYTE kFeedSpeedPage = 0xA7;
+    struct Case {
+        int model;
+        WORD speed;  // what the scanner holds
+        bool accepted;
+    };
+    const Case cases[] = {
+        // 500 to 1750 pages per second.
+        {33, 499, false}, {33, 500, true}, {33, 1750, true}, {33, 1751, false},
+        // 300 to 800.
+        {14, 299, false}, {14, 300, true}, {14, 800, true}, {14, 801, false},
+        // Per cent of the full speed, 10 to 100, on each family that takes a share.
+        {22, 9, false}, {22, 10, true}, {22, 100, true}, {22, 101, false},
+        {84, 101, false}, {84, 100, true},
+        {57, 9, false}, {62, 101, false}, {62, 10, true},
+        // The dialog's own limits, 500 to 1750, where no other is given.
+        {40, 499, false}, {40, 500, true}, {47, 1751, false}, {70, 1750, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("model " + std::to_string(c.model) + " speed " + std::to_string(c.speed));
+        const Bytes held = {static_cast<BYTE>(c.speed >> 8), static_cast<BYTE>(c.speed & 0xFF), 0, 0, 0, 0, 0x12, 0x34};
+        Forget();
+        PowerOn(FamilyProfile(c.model), {{"feedspeed", held}});
+        if (!c.accepted) messages->Expect("Scanner request failed", IDOK);
+        // No dialog may open for a refused reply: one would find no script.
+        bool opened = false;
+        const DialogTester::Script run = [&](DialogTester& t) {
+            opened = true;
+            EXPECT_EQ(t.Text(Id(IDC_EDIT_FEED_SPEED)), std::to_string(c.speed));
+            EXPECT_TRUE(t.Click(IDOK));
+            if (t.IsOpen()) {
+                EXPECT_TRUE(t.Click(IDCANCEL));
+            }
+        };
+        ClickButton(IDC_BUTTON_FEED_SPEED, c.accepted ? run : nullptr);
+        EXPECT_EQ(opened, c.accepted);
+        EXPECT_EQ(Stored("feedspeed"), held);
+        if (c.accepted) {
+            EXPECT_EQ(Writes(wire, kFeedSpeedPage), (std::vector<Bytes>{{held[0], held[1], 0, 0, 0, 0, 0, 0}}));
+        } else {
+            EXPECT_EQ(Writes(wire, kFeedSpeedPage), std::vector<Bytes>{});
+        }
     }
 }
 

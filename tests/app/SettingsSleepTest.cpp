@@ -10,8 +10,8 @@
 
 #include "SettingsWindowFixture.h"
 #include "app/FunctionButtons.h"
+#include "device/model/SleepModeLimits.h"
 #include "dialogs/settings/SettingsResource.h"
-#include "dialogs/settings/SleepModeLimits.h"
 #include "emulator/DeviceRuntime.h"
 #include "platform/BigEndian.h"
 #include "resources/StringIds.h"
@@ -230,6 +230,73 @@ emu::ModelProfile Code21(bool longTimes) {
     return profile;
 }
 
+// Times outside what the model's own dialog accepts are a bad reply: the
+// timer read refuses them with the command layer's message, no dialog opens
+// and nothing is written. At the model's limits the dialog opens and OK
+// gives the times back as held.
+TEST_F(SettingsSleep, TimesOutsideTheModelsLimitsAreRefusedByTheRead) {
+    struct Case {
+        emu::ModelProfile profile;
+        Bytes held;  // the sleep page: sleep minutes in byte 1, power-off BE16(2)
+        bool accepted;
+        size_t written = 4;  // bytes of it a write carries: 2 without a power-off timer
+    };
+    const Case cases[] = {
+        // Sleep 1 to 60, power-off 1 to 60.
+        {FamilyProfile(8), {0, 61, 0x00, 30}, false},
+        {FamilyProfile(8), {0, 60, 0x00, 60}, true},
+        {FamilyProfile(8), {0, 30, 0x00, 61}, false},
+        {FamilyProfile(12), {0, 61, 0x00, 0x00}, false, 2},
+        {FamilyProfile(12), {0, 60, 0x00, 0x00}, true, 2},
+        // Sleep 15 to 60.
+        {FamilyProfile(37), {0, 14, 0x00, 30}, false},
+        {FamilyProfile(37), {0, 15, 0x00, 30}, true},
+        // Sleep up to 240 while the scanner keeps the longer range.
+        {FamilyProfile(42), {0, 241, 0x00, 30}, false},
+        {FamilyProfile(42), {0, 240, 0x00, 30}, true},
+        // Hours and minutes: sleep up to an hour on 45 and 46, 240 on 47-83,
+        // 120 on 84 and 85; power-off up to 72 hours, at least 15 minutes
+        // on 67-85 and 1 on the others.
+        {FamilyProfile(45), {0, 61, 0x00, 30}, false},
+        {FamilyProfile(45), {0, 60, 0x10, 0xE0}, true},
+        {FamilyProfile(45), {0, 30, 0x10, 0xE1}, false},
+        {FamilyProfile(47), {0, 30, 0x00, 1}, true},
+        {FamilyProfile(68), {0, 241, 0x00, 30}, false},
+        {FamilyProfile(68), {0, 240, 0x00, 15}, true},
+        {FamilyProfile(68), {0, 30, 0x00, 14}, false},
+        {FamilyProfile(84), {0, 121, 0x00, 30}, false},
+        {FamilyProfile(84), {0, 120, 0x00, 30}, true},
+        // The compact dialog: sleep up to an hour; power-off up to 72 hours
+        // with the long times, else up to an hour.
+        {Code21(true), {0, 61, 0x00, 30}, false},
+        {Code21(true), {0, 60, 0x10, 0xE0}, true},
+        {Code21(true), {0, 30, 0x10, 0xE1}, false},
+        {Code21(false), {0, 30, 0x00, 61}, false},
+        {Code21(false), {0, 30, 0x00, 60}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("model " + std::to_string(c.profile.modelCode) + " sleep " + std::to_string(c.held[1]) +
+                     (c.held.size() > 2 ? " power-off " + std::to_string(c.held[2] * 256 + c.held[3]) : ""));
+        Forget();
+        PowerOn(c.profile, {{"sleep", c.held}});
+        if (!c.accepted) messages->Expect("Scanner request failed", IDOK);
+        // No dialog may open for a refused reply: one would find no script.
+        bool opened = false;
+        const DialogTester::Script run = [&](DialogTester& t) {
+            opened = true;
+            EXPECT_TRUE(t.Click(IDOK));
+            if (t.IsOpen()) {
+                EXPECT_TRUE(t.Click(IDCANCEL));
+            }
+        };
+        ClickButton(IDC_BUTTON_SETSLEEP, c.accepted ? run : nullptr);
+        EXPECT_EQ(opened, c.accepted);
+        EXPECT_EQ(Stored("sleep"), c.held);
+        const Bytes written(c.held.begin(), c.held.begin() + static_cast<std::ptrdiff_t>(c.written));
+        EXPECT_EQ(Writes(wire, kSleepWritePage), c.accepted ? std::vector<Bytes>{written} : std::vector<Bytes>{});
+    }
+}
+
 TEST_F(SettingsSleep, TheCompactDialogWritesWhatWasChosenAndTheNextRunReadsItBack) {
     // A scanner of `code`: codes 21, 23 and 32 on code 22's pages (with the
     // long power-off times or without; 32 has them with a power-off timer),
@@ -253,9 +320,10 @@ TEST_F(SettingsSleep, TheCompactDialogWritesWhatWasChosenAndTheNextRunReadsItBac
         WORD written;
         const char* shot;
     };
-    // Stored: sleep 30 minutes, power-off 90.
+    // Stored: sleep 30 minutes, power-off 90; 45 where the power-off stops
+    // at an hour.
     const Case cases[] = {
-        {21, false, nullptr, "90", nullptr, "50", 50, "sleep_qe_standby"},
+        {21, false, nullptr, "45", nullptr, "50", 50, "sleep_qe_standby"},
         {21, true, "1", "30", "2", "15", 135, "sleep_qe_long"},
         // The other codes of the compact dialog, on the same pages.
         {23, true, "1", "30", "2", "15", 135, "sleep_qe_long_23"},
@@ -307,7 +375,8 @@ TEST_F(SettingsSleep, TheCompactDialogWritesWhatWasChosenAndTheNextRunReadsItBac
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shot);
         Forget();
-        PowerOn(sleepProfile(c.model, c.longTimes), {{"sleep", {0, 30, 0x00, 90}}});
+        const BYTE powerOffHeld = c.longTimes ? 90 : 45;
+        PowerOn(sleepProfile(c.model, c.longTimes), {{"sleep", {0, 30, 0x00, powerOffHeld}}});
         ClickButton(IDC_BUTTON_SETSLEEP, [&](DialogTester& t) {
             EXPECT_EQ(t.Text(Id(IDC_EDIT_WAITINGTIME_MIN)), "30");
             EXPECT_EQ(t.Visible(Id(IDC_EDIT_WAITINGTIME_POFF_HOUR)), c.hoursShown != nullptr);
@@ -492,6 +561,46 @@ TEST_F(SettingsSleep, TheFlatbedTimesKeepTheirRangeAndAPowerOffOfZeroIsDisabled)
         }
         EXPECT_EQ(Stored("optionunit.sleep"), c.sleepAfter);
         EXPECT_EQ(Stored("optionunit.poweroff"), c.powerOffAfter);
+    }
+}
+
+// The flatbed unit's times as it holds them: a sleep outside 1-60, or a
+// power-off above an hour (0 is its Disable), is a bad reply the unit's
+// read refuses with the command layer's message; no dialog opens and
+// nothing is written. At the limits OK gives them back as held.
+TEST_F(SettingsSleep, FlatbedTimesOutsideTheirRangeAreRefusedByTheRead) {
+    constexpr BYTE kOptionUnitWrite = 0xE9;
+    struct Case {
+        BYTE sleep;
+        BYTE powerOff;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {61, 20, false}, {0, 20, false}, {10, 61, false}, {60, 60, true}, {1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("flatbed sleep " + std::to_string(c.sleep) + " power-off " + std::to_string(c.powerOff));
+        Forget();
+        PowerOn(44, {{"optionunit.sleep", {c.sleep}}, {"optionunit.poweroff", {c.powerOff}}});
+        scanner->WithRuntime([](emu::DeviceRuntime& r) { r.optionUnit.attached = true; });
+        if (!c.accepted) messages->Expect("Scanner request failed", IDOK);
+        // No dialog may open for a refused reply: one would find no script.
+        bool opened = false;
+        const DialogTester::Script run = [&](DialogTester& t) {
+            opened = true;
+            EXPECT_TRUE(t.Click(IDOK));
+            if (t.IsOpen()) {
+                EXPECT_TRUE(t.Click(IDCANCEL));
+            }
+        };
+        ClickButton(IDC_BUTTON_SETSLEEP, c.accepted ? run : nullptr);
+        EXPECT_EQ(opened, c.accepted);
+        std::vector<Bytes> unitWrites;
+        for (const WireCommand& w : wire)
+            if (!w.cdb.empty() && w.cdb[0] == kOptionUnitWrite) unitWrites.push_back(w.dataOut);
+        EXPECT_EQ(unitWrites, c.accepted ? (std::vector<Bytes>{{0, c.sleep}, {0, c.powerOff}}) : std::vector<Bytes>{});
+        EXPECT_EQ(Stored("optionunit.sleep"), Bytes{c.sleep});
+        EXPECT_EQ(Stored("optionunit.poweroff"), Bytes{c.powerOff});
     }
 }
 

@@ -25,6 +25,9 @@ constexpr BYTE kWritePowerOffTime = 9;
 
 constexpr BYTE kDefaultSleepMinutes = 15;
 constexpr BYTE kDefaultPowerOffMinutes = 30;
+// The times the unit keeps, in minutes.
+constexpr BYTE kLeastMinutes = 1;
+constexpr BYTE kMostMinutes = 60;
 
 // The message of an exception is fetched, as the framework wants it
 // consumed, and dropped.
@@ -103,6 +106,9 @@ int GetOptionUnitSleepTime(BYTE host, BYTE target, BYTE* minutes) {
     BYTE reply[2] = {0, kDefaultSleepMinutes};
     if (!GuardedRead(kReadSleepTime, host, target, reply, sizeof(reply), 2, FailureStyle::Reported))
         return 0;
+    // The unit keeps a sleep of 1 to 60 minutes: another is a bad reply,
+    // never shown as its time and written back.
+    if (reply[1] < kLeastMinutes || reply[1] > kMostMinutes) return RefuseShortReply(FailureStyle::Reported);
     StoreOutput(minutes, reply[1]);
     return 1;
 }
@@ -140,6 +146,8 @@ int GetOptionUnitPowerOffTime(BYTE host, BYTE target, BYTE* minutes) {
     if (!GuardedRead(kReadPowerOffTime, host, target, reply, sizeof(reply), 2,
                      FailureStyle::Reported))
         return 0;
+    // Up to an hour, 0 for disabled: another time is a bad reply.
+    if (reply[1] > kMostMinutes) return RefuseShortReply(FailureStyle::Reported);
     StoreOutput(minutes, reply[1]);
     return 1;
 }

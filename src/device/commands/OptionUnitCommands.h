@@ -18,6 +18,7 @@ int GetOptionUnitStatus(BYTE host, BYTE target, BYTE errors[4], BYTE* state, DWO
                         int quiet);
 
 // Code 1, 2 bytes: the unit's sleep time in minutes (byte 1, preset to 15).
+// A time outside 1-60 is a bad reply, refused as a short one is.
 int GetOptionUnitSleepTime(BYTE host, BYTE target, BYTE* minutes);
 
 // Code 4, 8 bytes, silent: 1 when the status is good and bit 0 of byte 0
@@ -32,6 +33,7 @@ int GetOptionUnitLedState(BYTE host, BYTE target, BYTE* state);
 
 // Code 8, 2 bytes: the power-off time in minutes (byte 1, preset to 30;
 // 0 = power-off disabled). The output is set to 30 before the command.
+// A time above 60 is a bad reply, refused as a short one is.
 int GetOptionUnitPowerOffTime(BYTE host, BYTE target, BYTE* minutes);
 
 // Code 2, {0, minutes}.

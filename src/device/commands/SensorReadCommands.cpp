@@ -389,6 +389,19 @@ int GetBentPaperSensorLevels(BYTE host, BYTE target, BYTE* out1, BYTE* out2, BYT
     return 1;
 }
 
+int GetBentPaperSensorLevels(BYTE host, BYTE target, BYTE lower, BYTE sensors, BYTE* out1, BYTE* out2,
+                             BYTE* out3, BYTE* out4, BYTE* out5, BYTE* out6) {
+    BYTE levels[6] = {};  // reply bytes 5 down to 0
+    if (!GetBentPaperSensorLevels(host, target, &levels[0], &levels[1], &levels[2], &levels[3], &levels[4],
+                                  &levels[5]))
+        return 0;
+    for (int byte = 0; byte < 6 && SimulationMode != 1; ++byte)
+        if ((sensors & (1 << byte)) != 0 && levels[5 - byte] < lower) return RefuseShortReply(FailureStyle::Reported);
+    BYTE* outs[6] = {out1, out2, out3, out4, out5, out6};
+    for (int i = 0; i < 6; ++i) StoreOutput(outs[i], levels[i]);
+    return 1;
+}
+
 int GetReadLength(BYTE host, BYTE target, WORD* length) {
     BYTE reply[2];
     if (!ReadPage(0x9B, host, target, Prefix::None, FailureStyle::Reported, 0, reply,

@@ -77,6 +77,12 @@ int GetRollerPressureLevel(BYTE host, BYTE target, WORD* level);
 // 1, 2, 4, 5 = 0x9A, 0x99, 0x9C, 0x9B.
 int GetBentPaperSensorLevels(BYTE host, BYTE target, BYTE* out1, BYTE* out2, BYTE* out3,
                              BYTE* out4, BYTE* out5, BYTE* out6);
+// The same for the dialog that writes the levels back: a level of a sensor
+// the model has (bit n of `sensors` for reply byte n) below `lower`, the
+// model's lower limit, is a bad reply, refused as a short one is.
+// Simulation's stand-in levels are not looked at.
+int GetBentPaperSensorLevels(BYTE host, BYTE target, BYTE lower, BYTE sensors, BYTE* out1, BYTE* out2,
+                             BYTE* out3, BYTE* out4, BYTE* out5, BYTE* out6);
 // 0x9B, 2 bytes [-]: BE16(0), a length in 1/1200 inch.
 int GetReadLength(BYTE host, BYTE target, WORD* length);
 // 0xAF, 12 bytes [Y, Q]: BE16(0), BE16(2), BE16(4).

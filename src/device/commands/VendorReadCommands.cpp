@@ -273,6 +273,9 @@ int GetDestinationSetting(BYTE host, BYTE target, BYTE* flags, int quiet) {
 int GetDetectPaperSize(BYTE host, BYTE target, BYTE* paperSize) {
     BYTE reply[2];
     if (!ReadPage(0x8A, host, target, true, FailureStyle::Reported, 0, 1, reply)) return 0;
+    // Letter or A4 and nothing else: another size is never shown as one of
+    // them and written back.
+    if (reply[0] > HIGHEST_PAPER_SIZE) return RefuseShortReply(FailureStyle::Reported);
     StoreOutput(paperSize, reply[0]);
     return 1;
 }
@@ -337,6 +340,17 @@ int GetBuzzerPage(BYTE host, BYTE target, BYTE* buzzer, BYTE* second) {
     return 1;
 }
 
+int GetBuzzerPage(BYTE host, BYTE target, BYTE highest, BYTE* buzzer, BYTE* second) {
+    BYTE held = 0;
+    BYTE heldSecond = 0;
+    if (!GetBuzzerPage(host, target, &held, &heldSecond)) return 0;
+    // A byte the model does not keep is not one of the choices it offers.
+    if (held > highest) return RefuseShortReply(FailureStyle::Reported);
+    StoreOutput(buzzer, held);
+    StoreOutput(second, heldSecond);
+    return 1;
+}
+
 int GetShadingSource(BYTE host, BYTE target, BYTE* source, int quiet) {
     BYTE reply[2];
     if (!ReadPage(0xA4, host, target, true, FailureStyle::Quiet, quiet, 1, reply)) return 0;
@@ -363,6 +377,14 @@ int GetFeedSpeed(BYTE host, BYTE target, WORD* speed, int quiet) {
         return 0;
     }
     StoreOutput(speed, be::Get16(reply));
+    return 1;
+}
+
+int GetFeedSpeedWithin(BYTE host, BYTE target, WORD* speed, WORD lower, WORD upper) {
+    WORD held = 0;
+    if (!GetFeedSpeed(host, target, &held, 0)) return 0;
+    if (SimulationMode != 1 && (held < lower || held > upper)) return RefuseShortReply(FailureStyle::Quiet, 0);
+    StoreOutput(speed, held);
     return 1;
 }
 

@@ -94,7 +94,9 @@ void GetFirmwareRebootCount(BYTE host, BYTE target, WORD* count);
 
 // 0x7C, 2 bytes [-, Q]: destination special-setting flags (byte 0).
 int GetDestinationSetting(BYTE host, BYTE target, BYTE* flags, int quiet);
-// 0x8A, 2 bytes [Y, R]: the default detected paper size (byte 0).
+// 0x8A, 2 bytes [Y, R]: the default detected paper size (byte 0): 0 Letter,
+// 1 or 2 A4. Any other size is a bad reply, refused as a short one is.
+constexpr BYTE HIGHEST_PAPER_SIZE = 2;
 int GetDetectPaperSize(BYTE host, BYTE target, BYTE* paperSize);
 // 0x95, 2 bytes [Y, Q]: reduce operating sound (byte 0 bit 0).
 int GetOperatingSoundSetting(BYTE host, BYTE target, BYTE* reduceSound, int quiet);
@@ -110,6 +112,10 @@ int GetBuzzerSetting(BYTE host, BYTE target, BYTE* buzzer);
 // 0xA1, 2 bytes [Y], both needed: the buzzer byte and the page's second
 // byte, which a buzzer write carries back as the scanner held it.
 int GetBuzzerPage(BYTE host, BYTE target, BYTE* buzzer, BYTE* second);
+// The same for a write of the buzzer the user chose from it: a buzzer byte
+// above `highest`, the model's own last value, is a bad reply, refused as a
+// short one is.
+int GetBuzzerPage(BYTE host, BYTE target, BYTE highest, BYTE* buzzer, BYTE* second);
 // 0xA4, 2 bytes [Y, Q]: 1 = the user shading data is in use.
 // Simulation: [Debug] DummyShadingSource.
 int GetShadingSource(BYTE host, BYTE target, BYTE* source, int quiet);
@@ -119,6 +125,11 @@ int GetShadingSource(BYTE host, BYTE target, BYTE* source, int quiet);
 int GetShadingSourcePage(BYTE host, BYTE target, BYTE* source, BYTE* second, int quiet);
 // 0xA7, 8 bytes [Y, Q]: BE16(0). A quiet failure also sets the speed to 0.
 int GetFeedSpeed(BYTE host, BYTE target, WORD* speed, int quiet);
+// The same, quiet flag 0, for a write of the speed the user chose from it:
+// a speed outside `lower` to `upper`, the model's own limits, is a bad
+// reply, refused as a short one is. Simulation answers no speed; the opener
+// puts the model's own in its place.
+int GetFeedSpeedWithin(BYTE host, BYTE target, WORD* speed, WORD lower, WORD upper);
 // 0xA7, 8 bytes [Y, S], raw: platen cleaning mode flags and counter.
 int GetPlatenCleaningInfo(BYTE host, BYTE target, BYTE* page8);
 // 0xAA [Y, Q], raw: 2 bytes of special-setting flags, or 4 (models 45, 46,

@@ -1,7 +1,9 @@
 #include "device/model/CHopperPositionSetting.h"
 
+#include "device/commands/CommandConventions.h"
 #include "device/commands/FeedSettingReads.h"
 #include "device/commands/VendorWriteCommands.h"
+#include "device/model/SettingLimits.h"
 
 BOOL CHopperPositionSetting::Supported() const { return m_pInfo && m_pInfo->HopperPositionSetting; }
 
@@ -18,6 +20,10 @@ BOOL CHopperPositionSetting::Read(BOOL quiet) {
     BYTE hopperPositionRead = 0;
     BYTE secondRead = 0;
     if (!GetHopperPositionPage(host, target, &hopperPositionRead, &secondRead, quiet ? 1 : 0)) return 0;
+    // Low, middle or high and nothing else: another byte is a bad reply,
+    // never shown as one of them and written back.
+    if (hopperPositionRead > setting_limits::kHighestFeedTrayPosition)
+        return RefuseShortReply(FailureStyle::Quiet, quiet ? 1 : 0);
     hopperPosition = hopperPositionRead;
     m_heldSecond = secondRead;
     m_pageRead = true;

@@ -1,7 +1,9 @@
 #include "device/model/CLcdSetting.h"
 
+#include "device/commands/CommandConventions.h"
 #include "device/commands/VendorReadCommands.h"
 #include "device/commands/VendorWriteCommands.h"
+#include "device/model/SettingLimits.h"
 
 BOOL CLcdSetting::Supported() const { return m_pInfo && (m_pInfo->LCDContrastSetting || m_pInfo->LCDBrightnessSetting); }
 
@@ -18,6 +20,12 @@ BOOL CLcdSetting::Read(BOOL quiet) {
     BYTE contrastRead = 0;
     BYTE brightnessRead = 0;
     if (!GetLcdSettings(host, target, &contrastRead, &brightnessRead, quiet ? 1 : 0)) return 0;
+    // Each level the panel list offers is 0 to 4: another byte is a bad
+    // reply, never shown as a level of the list and written back.
+    const auto listed = [](BYTE level) { return level <= setting_limits::kHighestLcdLevel; };
+    if (setting_limits::LcdLevelsListed(*m_pInfo) && ((m_pInfo->LCDContrastSetting && !listed(contrastRead)) ||
+                                                      (m_pInfo->LCDBrightnessSetting && !listed(brightnessRead))))
+        return RefuseShortReply(FailureStyle::Quiet, quiet ? 1 : 0);
     contrast = contrastRead;
     brightness = brightnessRead;
     return 1;

@@ -1,9 +1,11 @@
 #include "device/model/CSleepTimers.h"
 
+#include "device/commands/CommandConventions.h"
 #include "device/commands/VendorReadCommands.h"
 #include "device/commands/VendorWriteCommands.h"
 #include "device/model/ModelCodeSet.h"
 #include "device/model/NumberFormat.h"
+#include "device/model/SleepModeLimits.h"
 #include "resources/StringIds.h"
 
 namespace {
@@ -30,13 +32,26 @@ BOOL CSleepTimers::Read() {
     if (!m_pInfo) return 0;
     const BYTE host = m_pInfo->hostAdapterId;
     const BYTE target = m_pInfo->targetId;
-    if (m_pInfo->PowerOffSupport || m_pInfo->StandbySupport) {
-        if (!GetSleepTimers(host, target, &sleepEnabled, &sleepMinutes, &powerOffEnabled, &powerOffMinutes))
-            return 0;
-        ApplyDisabledPowerOffDefault();
-        return 1;
-    }
-    return GetSleepTimer(host, target, &sleepEnabled, &sleepMinutes) ? 1 : 0;
+    const bool powerOff = m_pInfo->PowerOffSupport || m_pInfo->StandbySupport;
+    int sleepOn = sleepEnabled;
+    BYTE sleepTime = sleepMinutes;
+    int powerOffOn = powerOffEnabled;
+    WORD powerOffTime = powerOffMinutes;
+    const int read = powerOff ? GetSleepTimers(host, target, &sleepOn, &sleepTime, &powerOffOn, &powerOffTime)
+                              : GetSleepTimer(host, target, &sleepOn, &sleepTime);
+    if (!read) return 0;
+    // Times the model's own dialog would not accept are a bad reply: never
+    // shown as held, written back or put back after a run.
+    const int minMinute = sleep_mode::ClampPowerOffMinMinute(ReadDebugInt("PowerOffMinMinute", 15));
+    if (!sleep_mode::TimersWithinLimits(*m_pInfo, sleepOn, sleepTime, powerOff, powerOffOn, powerOffTime, minMinute))
+        return RefuseShortReply(FailureStyle::Reported);
+    sleepEnabled = sleepOn;
+    sleepMinutes = sleepTime;
+    if (!powerOff) return 1;
+    powerOffEnabled = powerOffOn;
+    powerOffMinutes = powerOffTime;
+    ApplyDisabledPowerOffDefault();
+    return 1;
 }
 
 BOOL CSleepTimers::Write() {

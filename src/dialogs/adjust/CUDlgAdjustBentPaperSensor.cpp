@@ -44,6 +44,10 @@ constexpr UINT kStatusIds[kRows] = {IDC_STATIC_LEFT1_STATUS,  IDC_STATIC_LEFT2_S
 // the status byte on the four-sensor models, bits 0-5 on the others.
 constexpr BYTE kFourSensorMask = 0x1B;
 constexpr BYTE kSixSensorMask = 0x3F;
+// The level page's bytes of the sensors a model has: the four-sensor models
+// lack Right 3 (byte 0) and Left 3 (byte 3).
+constexpr BYTE kFourSensorBytes = 0x36;
+constexpr BYTE kSixSensorBytes = 0x3F;
 
 constexpr DWORD kSpinStyle = UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS;
 
@@ -179,9 +183,12 @@ BOOL CUDlgAdjustBentPaperSensor::ReadAndShow() {
     // states are then not read, which would go out unreserved.
     const BOOL held = m_bReserved;
     BYTE levels[kRows] = {};
+    // A level below the model's lower limit is a bad reply: the dialog
+    // never shows it as held nor writes it back at Cancel.
     const BOOL levelsRead =
-        GetBentPaperSensorLevels(host, target, &levels[0], &levels[1], &levels[2], &levels[3], &levels[4],
-                                 &levels[5])
+        GetBentPaperSensorLevels(host, target, static_cast<BYTE>(LowerLimit()),
+                                 FourSensors() ? kFourSensorBytes : kSixSensorBytes, &levels[0], &levels[1],
+                                 &levels[2], &levels[3], &levels[4], &levels[5])
             ? TRUE
             : FALSE;
     if (levelsRead) {

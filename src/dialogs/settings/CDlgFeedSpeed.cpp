@@ -4,13 +4,12 @@
 #include <iterator>
 #include <string>
 
-#include "device/model/ModelCodeSet.h"
+#include "device/model/SettingLimits.h"
 #include "dialogs/settings/SettingsResource.h"
 #include "platform/ui/DataExchange.h"
 
 namespace {
 
-constexpr ModelCodeSet kPercentCodes{13, {17, 23}, 28, 29, 45, 46, {54, 56}, 84, 85};
 constexpr int kStep = 10;
 constexpr int kPercentLower = 10;
 constexpr int kPercentUpper = 100;
@@ -45,8 +44,7 @@ const MessageMapBase* CDlgFeedSpeed::GetMessageMap() const { return &kMessages; 
 CDlgFeedSpeed::CDlgFeedSpeed(CWnd* parent) : CDialog(kTemplate, parent) {}
 
 bool CDlgFeedSpeed::TakesPercent(const CScannerInfo& scanner) {
-    return kPercentCodes.Contains(scanner.modelCode) || scanner.IsModelCode57or59or60() ||
-           scanner.IsModelCode58or61() || scanner.IsModelCode62to66();
+    return setting_limits::FeedSpeedInPercent(scanner);
 }
 
 void CDlgFeedSpeed::DoDataExchange(CDataExchange* dx) {

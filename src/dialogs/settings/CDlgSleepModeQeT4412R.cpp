@@ -2,9 +2,9 @@
 
 #include <iterator>
 
+#include "device/model/SleepModeLimits.h"
 #include "dialogs/settings/SettingsResource.h"
 #include "dialogs/settings/SleepModeLayout.h"
-#include "dialogs/settings/SleepModeLimits.h"
 #include "platform/ui/DataExchange.h"
 
 using namespace sleep_mode;

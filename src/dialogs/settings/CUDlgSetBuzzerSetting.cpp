@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "device/model/SettingLimits.h"
 #include "dialogs/settings/SettingsResource.h"
 #include "platform/ui/DataExchange.h"
 
@@ -47,9 +48,7 @@ const MessageMapBase* CUDlgSetBuzzerSetting::GetMessageMap() const { return &kMe
 CUDlgSetBuzzerSetting::CUDlgSetBuzzerSetting(CWnd* parent) : CDialog(kTemplate, parent) {}
 
 bool CUDlgSetBuzzerSetting::HasVolume(const CScannerInfo& scanner) {
-    const int code = scanner.modelCode;
-    return code == 84 || code == 85 || scanner.IsModelCode57or59or60() || scanner.IsModelCode58or61() ||
-           scanner.IsModelCode75to78();
+    return setting_limits::BuzzerHasVolume(scanner);
 }
 
 void CUDlgSetBuzzerSetting::DoDataExchange(CDataExchange* dx) {

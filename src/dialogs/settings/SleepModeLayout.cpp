@@ -1,7 +1,7 @@
 #include "dialogs/settings/SleepModeLayout.h"
 
+#include "device/model/SleepModeLimits.h"
 #include "dialogs/settings/SettingsResource.h"
-#include "dialogs/settings/SleepModeLimits.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/WinUser.h"
 #include "resources/CResIni.h"

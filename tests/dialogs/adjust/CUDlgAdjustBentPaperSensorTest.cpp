@@ -451,6 +451,50 @@ TEST_F(BentPaperDialog, WithoutAReadNothingIsEverWritten) {
     EXPECT_EQ(Stored(), kPage);
 }
 
+// A level below its model's lower limit (153, 1 on code 45, 0 on 84 and the
+// families 57-61) is a bad reply: the read refuses it with the command
+// layer's message, so the dialog knows no levels and writes none, not at OK
+// and not at Cancel. The sensors a four-sensor model lacks (bytes 0 and 3)
+// are not its levels. At the limit the levels are shown and OK writes them
+// back as held.
+TEST_F(BentPaperDialog, ALevelBelowItsModelsLowerLimitIsABadReply) {
+    struct Case {
+        int model;
+        Bytes page;  // Right 3 first
+        bool accepted;
+    } cases[] = {
+        {62, {153, 153, 153, 153, 152, 153, 0, 0}, false},
+        {62, {152, 153, 153, 153, 153, 153, 0, 0}, false},
+        {62, {153, 200, 255, 154, 153, 160, 0, 0}, true},
+        {22, {0, 153, 152, 0, 153, 153, 0, 0}, false},
+        {22, {0, 153, 200, 0, 255, 153, 0, 0}, true},
+        {45, {1, 1, 1, 1, 0, 1, 0, 0}, false},
+        {45, {0, 1, 255, 0, 7, 1, 0, 0}, true},
+        {84, {0, 0, 0, 0, 0, 0, 0, 0}, true},
+        {57, {0, 9, 0, 80, 0, 255, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.model) + " byte 4: " + std::to_string(c.page[4]));
+        Open(c.model, 0x00, c.page);
+        if (!c.accepted) messages->Expect("Scanner request failed");
+        const INT_PTR result = RunDialog([&](Dlg& dlg, DialogTester& t) {
+            EXPECT_EQ(dlg.m_bFirstRead, c.accepted ? 0 : 1);
+            EXPECT_EQ(t.Enabled(IDOK), c.accepted);
+            if (c.accepted) {
+                EXPECT_TRUE(t.Click(IDOK));
+                return;
+            }
+            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            EXPECT_TRUE(t.Type(kEdits[1], "200"));
+            EXPECT_TRUE(t.Focus(kEdits[0]));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(result, c.accepted ? IDOK : IDCANCEL);
+        EXPECT_EQ(Writes(kLevelPage), c.accepted ? std::vector<Bytes>{c.page} : std::vector<Bytes>{});
+        EXPECT_EQ(Stored(), c.page);
+    }
+}
+
 TEST_F(BentPaperDialog, AWriteThatFailsOnOkKeepsTheDialogOpenWithTheScannersLevels) {
     Open(62);
     scanner->Faults().CheckConditionOnPage(kVendorWrite, kLevelPage, kHardwareFault, 1);

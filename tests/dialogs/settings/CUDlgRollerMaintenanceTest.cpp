@@ -123,7 +123,7 @@ TEST_F(RollerMaintenance, ShowsWhatTheScannerHoldsAndWritesTheChoiceThatANewRunR
     // Code 57: warning switches, feeding assist, LCD contrast and brightness.
     Open(57, {{"rollers", Rollers(100000, 200000, 0, 0x01, 0)},
               {"counters", Counters(5000, 7000)},
-              {"lcd", {9, 1}},
+              {"lcd", {2, 1}},
               {"feedassist", {1, 0}}});
     const INT_PTR result = Run(0, [&](DialogTester& t) {
         EXPECT_EQ(t.Title(), "Maintenance Setting");
@@ -136,7 +136,6 @@ TEST_F(RollerMaintenance, ShowsWhatTheScannerHoldsAndWritesTheChoiceThatANewRunR
         EXPECT_FALSE(t.Visible(IDC_CHECK3));
         EXPECT_FALSE(t.Visible(IDC_COMBO_HOPPER_POSITION));
         EXPECT_FALSE(t.Visible(IDC_EDIT_REPLACECYCLE6));
-        // A byte the list does not know selects "3".
         EXPECT_EQ(t.Items(IDC_COMBO_LCD_CONTRAST), (std::vector<std::string>{"5", "4", "3", "2", "1"}));
         EXPECT_EQ(t.Selection(IDC_COMBO_LCD_CONTRAST), 2);
         EXPECT_EQ(t.Selection(IDC_COMBO_LCD_BRIGHTNESS), 3);
@@ -221,7 +220,7 @@ TEST_F(RollerMaintenance, ShowsTheRowsOfTheFeaturesEachModelHas) {
         SCOPED_TRACE(c.name);
         Open(c.code, {{"rollers", Rollers(100000, 200000, c.paperFeedCaution)},
                       {"counters", Counters(1, 2, 3)},
-                      {"hopper", {7, 0}}});
+                      {"hopper", {0, 0}}});
         Run(0, [&](DialogTester& t) {
             EXPECT_EQ(t.Visible(IDC_CHECK1), c.notifications);
             EXPECT_EQ(t.Visible(IDC_CHECK2), c.notifications);
@@ -564,6 +563,66 @@ TEST_F(RollerMaintenance, TheLcdOfCodes75To78IsNeitherShownNorWritten) {
         });
         EXPECT_EQ(result, IDOK);
         EXPECT_EQ(settings_dlg::Writes(kLcdPage), (c.lcd ? std::vector<Bytes>{{1, 3}} : std::vector<Bytes>{}));
+    }
+}
+
+// A feed tray byte outside High, Middle and Low (2, 1, 0), or an LCD byte
+// outside the list's 0 to 4 on a model that shows the LCD, is a bad reply:
+// no row stands in for it, OK stays disabled and nothing is written. The
+// ends of each list are shown and OK writes them back as held.
+TEST_F(RollerMaintenance, AFeedTrayOrLcdByteOutsideItsListIsABadReply) {
+    struct Case {
+        int code;
+        Bytes hopper;
+        Bytes lcd;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {47, {3, 0x5B}, {}, false},
+        {47, {0xFF, 0x5B}, {}, false},
+        {47, {2, 0x5B}, {}, true},
+        {47, {0, 0x5B}, {}, true},
+        {57, {}, {5, 2}, false},
+        {57, {}, {2, 5}, false},
+        {57, {}, {4, 0}, true},
+        {57, {}, {0, 4}, true},
+        // The panel of codes 75-78 is not set from here: its raw values stand.
+        {75, {}, {5, 5}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + (c.hopper.empty() ? " lcd " + std::to_string(c.lcd[0]) + "," +
+                                                                      std::to_string(c.lcd[1])
+                                                                : " feed tray " + std::to_string(c.hopper[0])));
+        std::vector<emu::PresetBlock> blocks = {{"rollers", Rollers(100000, 200000, 0)}};
+        if (!c.hopper.empty()) blocks.push_back({"hopper", c.hopper});
+        emu::ModelProfile base = *emu::ModelProfile::FindByModelCode(c.code);
+        if (!c.lcd.empty()) {
+            blocks.push_back({"lcd", c.lcd});
+            // Both LCD settings reported, so that both bytes are the list's.
+            for (const emu::CapabilityBit bit : {emu::capability::kLcdContrast, emu::capability::kLcdBrightness})
+                base.capabilityPage[static_cast<size_t>(bit.byte)] |= static_cast<BYTE>(1u << bit.bit);
+        }
+        Open(base, blocks);
+        const INT_PTR result = Run(0, [&](DialogTester& t) {
+            EXPECT_EQ(t.Enabled(IDOK), c.accepted);
+            EXPECT_TRUE(t.Click(c.accepted ? IDOK : IDCANCEL));
+            if (t.IsOpen()) {
+                EXPECT_TRUE(t.Click(IDCANCEL));
+            }
+        });
+        EXPECT_EQ(result, c.accepted ? IDOK : IDCANCEL);
+        if (!c.hopper.empty()) {
+            EXPECT_EQ(settings_dlg::Writes(kHopperPage), c.accepted ? std::vector<Bytes>{c.hopper} : std::vector<Bytes>{});
+            EXPECT_EQ(Stored("hopper"), c.hopper);
+        }
+        if (!c.lcd.empty()) {
+            const bool written = c.accepted && c.code != 75;
+            EXPECT_EQ(settings_dlg::Writes(kLcdPage), written ? std::vector<Bytes>{c.lcd} : std::vector<Bytes>{});
+            EXPECT_EQ(Stored("lcd"), c.lcd);
+        }
+        if (!c.accepted) {
+            EXPECT_EQ(settings_dlg::Count(kVendorWrite), 0);
+        }
     }
 }
 

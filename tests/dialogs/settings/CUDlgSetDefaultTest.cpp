@@ -45,7 +45,8 @@ using Bytes = std::vector<BYTE>;
 // Stored settings that no model's default equals, so that a block the
 // restore leaves reads back exactly as it was.
 const std::map<std::string, std::vector<BYTE>> kUnlikeAnyDefault = {
-    {"sleep", {0, 42, 0x00, 0x07}},
+    // Times every model keeps (power-off at least 15 minutes on 67-85).
+    {"sleep", {0, 42, 0x00, 0x2B}},
     {"rollers", {0, 0, 0, 9, 0, 0, 0, 8, 0, 0, 0, 7, 0, 1}},
     {"feedspeed", {0x01, 0x23, 0x01, 0x00, 0x00, 0x00, 0x55, 0x66}},
     {"hopper", {2, 0}},
@@ -333,7 +334,7 @@ TEST_F(SetDefaultDialog, RestoreChangesNothingButTheModelsRowsOnAModelOfEachRow)
 
         const auto sleep = scanner->StoredBlock("sleep").value_or(std::vector<BYTE>(4));
         EXPECT_EQ(sleep[1], 15);
-        EXPECT_EQ(be::Get16(sleep.data() + 2), timer ? c.powerOff : 7);
+        EXPECT_EQ(be::Get16(sleep.data() + 2), timer ? c.powerOff : 43);
         const auto rollers = scanner->StoredBlock("rollers").value_or(std::vector<BYTE>(14));
         EXPECT_EQ(be::Get32(rollers.data()), c.clean);
         EXPECT_EQ(be::Get32(rollers.data() + 4), c.replace);

@@ -1,7 +1,8 @@
-#include "dialogs/settings/SleepModeLimits.h"
+#include "device/model/SleepModeLimits.h"
 
 #include "device/commands/VendorReadCommands.h"
 #include "device/model/ModelCodeSet.h"
+#include "device/model/ModelTable.h"
 
 namespace sleep_mode {
 
@@ -17,6 +18,8 @@ constexpr ModelCodeSet kFourHourPowerOff{{47, 53}};
 constexpr ModelCodeSet kDayPowerOff{{54, 85}};
 constexpr ModelCodeSet kStandbyLongQeT4412R{21, 23};
 constexpr ModelCodeSet kSleepDisableShown{1, 2, 3, 4, 7, 9};
+constexpr ModelCodeSet kCompactDialog{21, 23, 32};
+constexpr ModelCodeSet kHoursDialog{{45, 85}};
 
 constexpr int kHour = 60;
 constexpr int kLongCap = 240;
@@ -95,6 +98,49 @@ bool SleepDisableShown(int code, const DebugSettings* settings, int factorySwitc
 
 int ClampPowerOffMinMinute(int value) {
     return value < 1 || value > kDefaultMinMinute ? kDefaultMinMinute : value;
+}
+
+SleepDialogKind SleepDialogFor(const CScannerInfo& scanner) {
+    if (IsOnNameList(scanner.productName, OemNameListB) || kCompactDialog.Contains(scanner.modelCode))
+        return SleepDialogKind::Compact;
+    if (kHoursDialog.Contains(scanner.modelCode)) return SleepDialogKind::Hours72;
+    return SleepDialogKind::Plain;
+}
+
+namespace {
+
+MinuteRange SleepRange(const CScannerInfo& scanner, SleepDialogKind kind, int rangeKind) {
+    switch (kind) {
+    case SleepDialogKind::Compact: return kUpToAnHour;
+    case SleepDialogKind::Hours72: return Sleep72(scanner.modelCode, LongPowerOff72(scanner), rangeKind);
+    case SleepDialogKind::Plain: break;
+    }
+    return SleepPlain(scanner.modelCode, rangeKind);
+}
+
+// The power-off time in minutes, as the dialog's hours and minutes allow it
+// in all: up to 72 hours with the long flag, else up to an hour.
+MinuteRange PowerOffRange(const CScannerInfo& scanner, SleepDialogKind kind, int minMinute) {
+    const bool longFlag = kind == SleepDialogKind::Compact   ? LongPowerOffQeT4412R(scanner)
+                          : kind == SleepDialogKind::Hours72 ? LongPowerOff72(scanner)
+                                                             : false;
+    if (!longFlag) return kUpToAnHour;
+    const bool floored = kind == SleepDialogKind::Hours72 && kDebugFloorModels.Contains(scanner.modelCode);
+    return {floored ? minMinute : 1, kMaxPowerOffHours * kHour};
+}
+
+}  // namespace
+
+bool TimersWithinLimits(const CScannerInfo& scanner, int sleepEnabled, int sleepMinutes, bool powerOffRead,
+                        int powerOffEnabled, int powerOffMinutes, int minMinute) {
+    const SleepDialogKind kind = SleepDialogFor(scanner);
+    if (sleepEnabled) {
+        if (!SleepRange(scanner, kind, 1).Holds(sleepMinutes)) return false;
+        if (!SleepRange(scanner, kind, kShortRangeKind).Holds(sleepMinutes) &&
+            !SleepRange(scanner, kind, QuerySleepRangeKind(scanner)).Holds(sleepMinutes))
+            return false;
+    }
+    return !powerOffRead || !powerOffEnabled || PowerOffRange(scanner, kind, minMinute).Holds(powerOffMinutes);
 }
 
 }  // namespace sleep_mode

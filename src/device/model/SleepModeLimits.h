@@ -1,7 +1,9 @@
 #pragma once
 // The limits of the sleep and power-off time dialogs (CDlgSleepMode,
 // CDlgSleepMode72, CDlgSleepModeQeT4412R) by model, the long power-off flag
-// and the scanner's sleep range, and the range query that picks it.
+// and the scanner's sleep range, and the range query that picks it. The
+// timer read refuses times outside them (TimersWithinLimits): the times a
+// scanner holds are those its own dialog accepts.
 #include "device/model/CScannerInfo.h"
 #include "foundation/DebugSettings.h"
 
@@ -62,5 +64,21 @@ bool SleepDisableShown(int code, const DebugSettings* settings, int factorySwitc
 
 // [Debug] PowerOffMinMinute outside 1-15 acts as 15.
 int ClampPowerOffMinMinute(int value);
+
+// The dialog that serves the scanner: the compact one for codes 21, 23, 32
+// and the products of the second OEM name list, the one with hours for
+// codes 45-85, the plain one for every other code.
+enum class SleepDialogKind { Plain, Hours72, Compact };
+SleepDialogKind SleepDialogFor(const CScannerInfo& scanner);
+
+// Whether timers read from the scanner lie within what its own dialog
+// accepts: the sleep minutes when enabled and, when the page carries it
+// (`powerOffRead`), the power-off minutes when enabled, at least
+// `minMinute` (the [Debug] PowerOffMinMinute, brought into 1-15) where the
+// hours dialog floors them. A disabled timer reads as its default and is
+// not looked at. The scanner's sleep range is asked (at its own ids) only
+// when the time lies between the two caps of a model whose cap follows it.
+bool TimersWithinLimits(const CScannerInfo& scanner, int sleepEnabled, int sleepMinutes, bool powerOffRead,
+                        int powerOffEnabled, int powerOffMinutes, int minMinute);
 
 }  // namespace sleep_mode

@@ -400,7 +400,8 @@ TEST_F(AdjustDoubleFeed, StatusReadLostDuringTheRunWatchesItToTheEnd) {
 // read-back is read again at once, and again at OK; a level typed after it
 // is the technician's; while the levels stay unknown OK refuses with a
 // message and writes nothing, so the levels from before the run never go
-// over the measured ones.
+// over the measured ones. A failed read gives the scanner back: every read
+// after the run goes out reserved.
 TEST_F(AdjustDoubleFeed, OkNeverWritesThePreRunLevelsOverTheMeasuredOnes) {
     struct Model {
         int model;
@@ -442,11 +443,14 @@ TEST_F(AdjustDoubleFeed, OkNeverWritesThePreRunLevelsOverTheMeasuredOnes) {
             const std::size_t boxesBefore = messages->shown().size();
             Bytes afterRun;
             bool openAfterOk = false;
+            std::size_t unreservedAtRunEnd = 0;
+            std::size_t unreservedAtEnd = 0;
             ClickButton([&](DialogTester& d) {
                 DialogTester::OnNextModal([&](DialogTester& r) {
                     EXPECT_TRUE(r.FireTimer(CUDlgAutoAdjust::kStartTimerId));
                     EXPECT_EQ(r.Text(IDC_STATIC_ADJUST), "Finished Adjusting.");
                     afterRun = Stored("adjust");
+                    unreservedAtRunEnd = scanner->UnreservedCount();
                     scanner->Faults().CheckConditionOnPage(kVendorRead, kAdjustReadPage, kHardwareFault,
                                                            c.failedReads);
                     EXPECT_TRUE(r.Click(IDOK));
@@ -461,7 +465,9 @@ TEST_F(AdjustDoubleFeed, OkNeverWritesThePreRunLevelsOverTheMeasuredOnes) {
                     EXPECT_TRUE(d.SaveScreenshot(Shot("not_read_back_m" + std::to_string(m.model))));
                     EXPECT_TRUE(d.Click(IDCANCEL));
                 }
+                unreservedAtEnd = scanner->UnreservedCount();
             });
+            EXPECT_EQ(unreservedAtEnd, unreservedAtRunEnd) << "a read after the run went out unreserved";
             ASSERT_EQ(afterRun.size(), 24u);
             EXPECT_EQ(afterRun[10], 0x6E) << "the run stored its levels";
             Bytes written(afterRun.begin(), afterRun.begin() + static_cast<std::ptrdiff_t>(m.length));

@@ -265,9 +265,21 @@ void CUDlgDoubleFeedAdjust2::OnButtonAutofvadjust() {
     for (std::size_t i = 0; i < std::size(kReadBackFields); ++i)
         if (i != kFrequencyField || KeepsFrequency(code)) m_notReadBack[i] = this->*kReadBackFields[i];
     CAdjustValues record(m_pScanner);
-    if (!record.Read() && !record.Read()) return;
+    if (!ReadBack(record) && !ReadBack(record)) return;
     TakeReadBack(record);
     UpdateData(FALSE);
+}
+
+BOOL CUDlgDoubleFeedAdjust2::ReadBack(CAdjustValues& record) {
+    if (m_bReserved) {
+        // A failed read gives the scanner back.
+        const BOOL read = record.Read();
+        if (!read) m_bReserved = 0;
+        return read;
+    }
+    if (!ReserveScanner(m_pScanner)) return 0;
+    const ScopedScannerRelease release(m_pScanner->hostAdapterId, m_pScanner->targetId);
+    return record.Read();
 }
 
 void CUDlgDoubleFeedAdjust2::KeepTypedValues() {
@@ -303,7 +315,7 @@ void CUDlgDoubleFeedAdjust2::OnOK() {
     for (const auto& shown : m_notReadBack) unknown = unknown || shown.has_value();
     if (unknown) {
         CAdjustValues record(m_pScanner);
-        if (!m_pScanner || !record.Read()) {
+        if (!m_pScanner || !ReadBack(record)) {
             AfxMessageBox(AppIni().LoadStringEX(IDS_DOUBLEFEED_NOT_READ_BACK), MB_OK | MB_ICONSTOP);
             return;
         }

@@ -81,6 +81,9 @@ private:
     // Takes the levels (and the frequency, where the record carries it)
     // into the fields still waiting for their read-back.
     void TakeReadBack(const CAdjustValues& record);
+    // Reads the record under a reservation (taken anew unless the dialog
+    // holds one): a failed command before it has given the scanner back.
+    BOOL ReadBack(CAdjustValues& record);
 
     static const MessageMap<CUDlgDoubleFeedAdjust2> kMessages;
     // What each field showed when a read-back after an automatic adjustment

@@ -19,6 +19,7 @@
 #include "dialogs/adjust/CUDlgIndvAdjust.h"
 #include "dialogs/adjust/CUDlgManSetAdjust.h"
 #include "device/commands/ImageCommands.h"
+#include "device/commands/VendorWriteCommands.h"
 #include "emulator/TestChartSource.h"
 #include "imaging/CAdjustValues.h"
 #include "resources/StringIds.h"
@@ -114,7 +115,7 @@ protected:
             CAdjustValues after(&dlg.m_scanner);
             ASSERT_TRUE(after.Read());
             stored = after;
-            pressed();
+            pressed(dlg);
             if (pressAgain) {
                 // The technician presses once more in the same window.
                 if (dialog) DialogTester::OnNextModal(dialog);
@@ -141,7 +142,7 @@ protected:
 
     std::shared_ptr<emu::ScannerEmulator> scanner;
     std::function<void()> arm = [] {};
-    std::function<void()> pressed = [] {};  // right after the press, before any other
+    std::function<void(CHarrowfeldDlg&)> pressed = [](CHarrowfeldDlg&) {};  // right after the press
     Values preset = kStored;  // the values the scanner holds before the click
     int reservedBefore = 0;
     Wire wire;
@@ -471,7 +472,7 @@ TEST_F(AdjustPosition, IndividualRefusedPutBackIsSentOnceMoreReservedAnew) {
                 };
                 pressAgain = refusals == 2 && putBack.page == kGainWritePage;
                 Bytes mode, gains;
-                pressed = [&] {
+                pressed = [&](CHarrowfeldDlg&) {
                     mode = scanner->StoredBlock("shadingcorrection").value_or(Bytes{});
                     gains = scanner->StoredBlock("gains").value_or(Bytes{});
                 };
@@ -479,7 +480,7 @@ TEST_F(AdjustPosition, IndividualRefusedPutBackIsSentOnceMoreReservedAnew) {
                 ClickButton(IDC_BUTTON_INDADJUST, [&](DialogTester& d) { EXPECT_TRUE(d.Click(IDOK)); });
                 arm = [] {};
                 pressAgain = false;
-                pressed = [] {};
+                pressed = [](CHarrowfeldDlg&) {};
                 std::vector<std::string> shown;
                 for (std::size_t i = shownBefore; i < messages->shown().size(); ++i)
                     shown.push_back(messages->shown()[i].text);
@@ -523,6 +524,34 @@ TEST_F(AdjustPosition, IndividualRefusedPutBackIsSentOnceMoreReservedAnew) {
                 EXPECT_EQ(Count(wireAgain, kVendorWrite, kAdjustWritePage), 1);
             }
         }
+    }
+
+    // Gains written between the presses (another dialog's) are the
+    // scanner's own from then on: the next press puts those back.
+    const Bytes kWrittenSince = {0x70, 0x81, 0x82, 0x83, 0x72, 0x85, 0x86, 0x87, 0, 0, 0, 0};
+    for (int model : {41, 42}) {
+        SCOPED_TRACE("gains written since, model " + std::to_string(model));
+        emu::ModelProfile profile = FamilyProfile(model);
+        WriteDorvik(DriverOf(profile).vendorDescription.empty() ? "" : "OEM=1\n");
+        RemoveScanners();
+        profile.presetBlocks.push_back({"gains", kGains});
+        scanner = AddProfile(profile, DriverOf(profile));
+        ASSERT_TRUE(scanner);
+        arm = [&] { scanner->Faults().CheckConditionOnPage(kVendorWrite, kGainWritePage, kHardwareFault, 2, 1); };
+        pressAgain = true;
+        pressed = [&](CHarrowfeldDlg& dlg) {
+            ASSERT_EQ(ReserveScanner(&dlg.m_scanner), 1);
+            EXPECT_EQ(WriteGainLevels(dlg.m_scanner.hostAdapterId, dlg.m_scanner.targetId, kWrittenSince.data()), 1);
+            ReleaseScanner(dlg.m_scanner.hostAdapterId, dlg.m_scanner.targetId);
+        };
+        ClickButton(IDC_BUTTON_INDADJUST, [&](DialogTester& d) { EXPECT_TRUE(d.Click(IDOK)); });
+        arm = [] {};
+        pressAgain = false;
+        pressed = [](CHarrowfeldDlg&) {};
+        std::vector<Bytes> cdbs, data;
+        putBacksOf(wireAgain, kGainWritePage, cdbs, data);
+        EXPECT_EQ(data, std::vector<Bytes>{kWrittenSince});
+        EXPECT_EQ(scanner->StoredBlock("gains").value_or(Bytes{}), kWrittenSince);
     }
 }
 

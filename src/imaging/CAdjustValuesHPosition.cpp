@@ -235,6 +235,14 @@ bool GainPageUnusable(const std::array<BYTE, 12>& page) {
     return std::all_of(page.begin(), page.end(), [](BYTE b) { return b == 0xFF; });
 }
 
+// The gains a fixed-gain measurement reads the line at: bytes 0 and 4 at
+// 128, the others as the scanner holds them.
+std::array<BYTE, 12> MeasurementGains(std::array<BYTE, 12> gains) {
+    gains[0] = 128;
+    gains[4] = 128;
+    return gains;
+}
+
 // A put-back (what the measurement changed and gives back) is sent as a
 // stop is: reserved when the caller held the scanner, and after a refusal
 // once more, reserved anew. True when the scanner took it.
@@ -375,9 +383,11 @@ BOOL CAdjustValues::AutoCorrectHPositionAtFixedGain(BYTE mode) {
     // Nothing is started on gains that failed or came back unusable: they
     // could not be put back.
     if (!ReadGainLevels(host, target, gains.data()) || GainPageUnusable(gains)) return 0;
-    // Where an earlier put-back was refused, the scanner holds that
-    // measurement's gains: its own are the ones kept then.
+    // Where an earlier put-back was refused and the scanner still holds that
+    // measurement's gains, its own are the ones kept then. Gains written
+    // since (by another dialog) are its own from then on.
     std::optional<std::array<BYTE, 12>>& owed = m_pInfo->gainsToPutBack;
+    if (owed && gains != MeasurementGains(*owed)) owed.reset();
     const std::array<BYTE, 12> own = owed.value_or(gains);
     CLineProfiles lines(m_pInfo);
     bool measured = SetShadingCorrectionModeEx(host, target, 1, wide ? 0 : 1) != 0;
@@ -386,8 +396,7 @@ BOOL CAdjustValues::AutoCorrectHPositionAtFixedGain(BYTE mode) {
     const bool gainsSent = measured;
     bool gainsTaken = false;
     if (measured) {
-        gains[0] = 128;
-        gains[4] = 128;
+        gains = MeasurementGains(gains);
         gainsTaken = WriteGainLevels(host, target, gains.data()) != 0;
         measured = gainsTaken;
     }

@@ -12,6 +12,7 @@
 #include "device/commands/AdjustPaperProgress.h"
 #include "device/commands/DeviceSession.h"
 #include "device/model/CScannerInfo.h"
+#include "device/model/TestRunStop.h"
 #include "foundation/WorkFolder.h"
 #include "imaging/CUScanRead.h"
 #include "imaging/ScanPageJpeg.h"
@@ -67,19 +68,23 @@ std::vector<BYTE> TransferBuffer(DWORD size) {
 }  // namespace
 
 // The values taken before a run; puts them back into the record and the
-// scanner unless the run ends well. A run that ended after a refused or
-// failed command has had the reservation given back whatever the flag says:
-// the values go back only under a reservation taken again, and not at all
-// when the scanner refuses it. A run that failed otherwise (nothing found
-// on the chart, a correction that could not be made) still holds it.
+// scanner unless the run ends well, as a stop is sent. A run that ended
+// after a refused or failed command has had the reservation given back
+// whatever the flag says: the values go back only under a reservation taken
+// again, and once more, reserved anew, when the scanner refuses them. A run
+// that failed otherwise (nothing found on the chart, a correction that could
+// not be made) still holds it. Refused twice, the technician is told the
+// scanner holds what the run set.
 class CChartAdjust::KeptValues {
 public:
     explicit KeptValues(CChartAdjust& owner) : m_owner(owner), m_kept(owner) {}
     ~KeptValues() {
         if (!m_armed) return;
         static_cast<ADJUST_VALUE_SET&>(m_owner) = m_kept;
-        m_owner.m_reserved = ScannerReserved ? 1 : 0;
-        if (m_owner.Reserve()) m_owner.Write();
+        BOOL reserved = ScannerReserved ? TRUE : FALSE;
+        const bool back = StopTestRun(*m_owner.m_pInfo, reserved, [this] { return m_owner.Write() != 0; });
+        m_owner.m_reserved = reserved ? 1 : 0;
+        if (!back) AfxMessageBox(AppIni().LoadStringEX(IDS_ADJUST_VALUES_NOT_PUT_BACK), MB_OK | MB_ICONEXCLAMATION);
     }
     KeptValues(const KeptValues&) = delete;
     KeptValues& operator=(const KeptValues&) = delete;

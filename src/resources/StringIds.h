@@ -834,6 +834,9 @@ constexpr UINT IDS_LINE_READ_STOP_REFUSED = 5611;
 // in place of the scanner's own (bytes 0 and 4 of the own block follow).
 constexpr UINT IDS_SHADING_MODE_NOT_PUT_BACK = 5612;
 constexpr UINT IDS_GAINS_NOT_PUT_BACK = 5613;
+// A chart run's put-back of the adjustment values it cleared, sent twice,
+// was not taken.
+constexpr UINT IDS_ADJUST_VALUES_NOT_PUT_BACK = 5614;
 // The signal search's mode-off, sent twice, was not taken: Close sends it again.
 constexpr UINT IDS_WIFI_SEARCH_NOT_ENDED = 5620;
 // A dialog that ran something on the scanner found the scanner gone.

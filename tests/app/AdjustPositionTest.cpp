@@ -19,6 +19,7 @@
 #include "dialogs/adjust/CUDlgIndvAdjust.h"
 #include "dialogs/adjust/CUDlgManSetAdjust.h"
 #include "device/commands/ImageCommands.h"
+#include "device/commands/VendorWriteCommands.h"
 #include "emulator/TestChartSource.h"
 #include "imaging/CAdjustValues.h"
 #include "resources/StringIds.h"
@@ -114,7 +115,7 @@ protected:
             CAdjustValues after(&dlg.m_scanner);
             ASSERT_TRUE(after.Read());
             stored = after;
-            pressed();
+            pressed(dlg);
             if (pressAgain) {
                 // The technician presses once more in the same window.
                 if (dialog) DialogTester::OnNextModal(dialog);
@@ -141,7 +142,7 @@ protected:
 
     std::shared_ptr<emu::ScannerEmulator> scanner;
     std::function<void()> arm = [] {};
-    std::function<void()> pressed = [] {};  // right after the press, before any other
+    std::function<void(CHarrowfeldDlg&)> pressed = [](CHarrowfeldDlg&) {};  // right after the press
     Values preset = kStored;  // the values the scanner holds before the click
     int reservedBefore = 0;
     Wire wire;
@@ -471,7 +472,7 @@ TEST_F(AdjustPosition, IndividualRefusedPutBackIsSentOnceMoreReservedAnew) {
                 };
                 pressAgain = refusals == 2 && putBack.page == kGainWritePage;
                 Bytes mode, gains;
-                pressed = [&] {
+                pressed = [&](CHarrowfeldDlg&) {
                     mode = scanner->StoredBlock("shadingcorrection").value_or(Bytes{});
                     gains = scanner->StoredBlock("gains").value_or(Bytes{});
                 };
@@ -479,7 +480,7 @@ TEST_F(AdjustPosition, IndividualRefusedPutBackIsSentOnceMoreReservedAnew) {
                 ClickButton(IDC_BUTTON_INDADJUST, [&](DialogTester& d) { EXPECT_TRUE(d.Click(IDOK)); });
                 arm = [] {};
                 pressAgain = false;
-                pressed = [] {};
+                pressed = [](CHarrowfeldDlg&) {};
                 std::vector<std::string> shown;
                 for (std::size_t i = shownBefore; i < messages->shown().size(); ++i)
                     shown.push_back(messages->shown()[i].text);
@@ -523,6 +524,34 @@ TEST_F(AdjustPosition, IndividualRefusedPutBackIsSentOnceMoreReservedAnew) {
                 EXPECT_EQ(Count(wireAgain, kVendorWrite, kAdjustWritePage), 1);
             }
         }
+    }
+
+    // Gains written between the presses (another dialog's) are the
+    // scanner's own from then on: the next press puts those back.
+    const Bytes kWrittenSince = {0x70, 0x81, 0x82, 0x83, 0x72, 0x85, 0x86, 0x87, 0, 0, 0, 0};
+    for (int model : {41, 42}) {
+        SCOPED_TRACE("gains written since, model " + std::to_string(model));
+        emu::ModelProfile profile = FamilyProfile(model);
+        WriteDorvik(DriverOf(profile).vendorDescription.empty() ? "" : "OEM=1\n");
+        RemoveScanners();
+        profile.presetBlocks.push_back({"gains", kGains});
+        scanner = AddProfile(profile, DriverOf(profile));
+        ASSERT_TRUE(scanner);
+        arm = [&] { scanner->Faults().CheckConditionOnPage(kVendorWrite, kGainWritePage, kHardwareFault, 2, 1); };
+        pressAgain = true;
+        pressed = [&](CHarrowfeldDlg& dlg) {
+            ASSERT_EQ(ReserveScanner(&dlg.m_scanner), 1);
+            EXPECT_EQ(WriteGainLevels(dlg.m_scanner.hostAdapterId, dlg.m_scanner.targetId, kWrittenSince.data()), 1);
+            ReleaseScanner(dlg.m_scanner.hostAdapterId, dlg.m_scanner.targetId);
+        };
+        ClickButton(IDC_BUTTON_INDADJUST, [&](DialogTester& d) { EXPECT_TRUE(d.Click(IDOK)); });
+        arm = [] {};
+        pressAgain = false;
+        pressed = [](CHarrowfeldDlg&) {};
+        std::vector<Bytes> cdbs, data;
+        putBacksOf(wireAgain, kGainWritePage, cdbs, data);
+        EXPECT_EQ(data, std::vector<Bytes>{kWrittenSince});
+        EXPECT_EQ(scanner->StoredBlock("gains").value_or(Bytes{}), kWrittenSince);
     }
 }
 
@@ -805,6 +834,96 @@ TEST_F(AdjustPositionRun, AllPositionPutsTheHeldValuesBackReservedAfterAFailedSc
             EXPECT_EQ(reservedAfter, 0);
             EXPECT_FALSE(scanner->ReservedBy().has_value());
             EXPECT_EQ(Count(wire, kReleaseUnit), Count(wire, kReserveUnit));
+        }
+    }
+}
+
+// All position: the values the run cleared go back after a failed scan read
+// as a stop does. Refused once, they are sent once more, reserved anew and
+// byte for byte the same, and the scanner ends with its own; refused again,
+// a box says the scanner now holds the values the run set.
+TEST_F(AdjustPositionRun, AllPositionSendsARefusedPutBackOfTheHeldValuesOnceMore) {
+    constexpr BYTE kScanRead = 0x28;
+    // Front H 0.5, front V -0.5, back H 0.3, back V 0.2, length -0.2.
+    const std::vector<std::pair<std::size_t, BYTE>> held = {{0, 0x05}, {1, 0xFB}, {2, 0x03}, {3, 0x02}, {4, 0xFE}};
+    struct Case {
+        int model;
+        BYTE length;  // the page as the model writes it
+    };
+    const Case cases[] = {{41, 0x0C}, {74, 0x18}};
+    const std::string notBack = AppIni().LoadStringEX(IDS_ADJUST_VALUES_NOT_PUT_BACK);
+    for (const Case& c : cases) {
+        for (int refusals : {1, 2}) {
+            SCOPED_TRACE("model " + std::to_string(c.model) + ", refused " + std::to_string(refusals));
+            time.reset();
+            RemoveScanners();
+            emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(c.model);
+            WriteDorvik(DriverOf(profile).vendorDescription.empty() ? "" : "OEM=1\n");
+            Bytes page(24, 0);
+            for (const auto& [at, value] : held) page[at] = value;
+            profile.presetBlocks.push_back({"adjust", page});
+            scanner = AddProfile(profile, DriverOf(profile));
+            ASSERT_TRUE(scanner);
+            time = std::make_unique<EmulatedTime>(*scanner);
+            scanner->WithRuntime([](emu::DeviceRuntime& r) { r.scan.source = std::make_shared<emu::TestChartSource>(); });
+            messages->AllowAny(IDOK);
+            const std::size_t shownBefore = messages->shown().size();
+            std::string endText;
+            std::size_t unreservedSent = 0;
+            Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+                ASSERT_EQ(dlg.m_scanner.valid, 1);
+                t.Pump();
+                DialogTester::OnNextModal([&](DialogTester& r) {
+                    r.Pump();
+                    scanner->Faults().CheckConditionOnPage(kScanRead, 0x00, kHardwareFault, 1);
+                    // The first write clears the values to be measured.
+                    scanner->Faults().CheckConditionOnPage(kVendorWrite, kAdjustWritePage, kHardwareFault, refusals, 1);
+                    EXPECT_TRUE(r.FireTimer(CUDlgAutoAdjust::kStartTimerId));
+                    endText = r.Text(IDC_STATIC_ADJUST);
+                    EXPECT_TRUE(r.Click(IDOK));
+                });
+                WireLog::Get().Clear();
+                const std::size_t unreservedBefore = scanner->UnreservedCount();
+                Click(dlg, IDC_BUTTON_AUTOADJUST);
+                EXPECT_EQ(DialogTester::PendingScripts(), 0);
+                wire = WireLog::Get().Commands();
+                unreservedSent = scanner->UnreservedCount() - unreservedBefore;
+                reservedAfter = dlg.m_bReserved;
+                Close(t);
+            });
+            bool told = false;
+            for (std::size_t i = shownBefore; i < messages->shown().size(); ++i)
+                told = told || messages->shown()[i].text == notBack;
+            std::vector<Bytes> cdbs, data;
+            bool reservedSince = false, allReserved = true;
+            for (const WireCommand& w : wire) {
+                if (w.cdb.empty()) continue;
+                if (w.cdb[0] == kReserveUnit) reservedSince = true;
+                if (w.cdb.size() > 2 && w.cdb[0] == kVendorWrite && w.cdb[2] == kAdjustWritePage) {
+                    if (!cdbs.empty()) allReserved = allReserved && reservedSince;
+                    cdbs.push_back(w.cdb);
+                    data.push_back(w.dataOut);
+                    reservedSince = false;
+                }
+            }
+            Bytes heldWrite(c.length, 0);
+            for (const auto& [at, value] : held) heldWrite[at] = value;
+            const Bytes cdb = {kVendorWrite, 0x00, kAdjustWritePage, 0x00, 0x00, 0x00, 0x00, 0x00, c.length, 0x00};
+            // Cleared for the run, then the held values, twice.
+            ASSERT_EQ(cdbs.size(), 3u);
+            EXPECT_EQ(cdbs[1], cdb);
+            EXPECT_EQ(cdbs[2], cdb);
+            EXPECT_EQ(data[1], heldWrite);
+            EXPECT_EQ(data[2], heldWrite);
+            EXPECT_TRUE(allReserved) << "a put-back went out without reserving anew";
+            EXPECT_EQ(unreservedSent, 0u);
+            EXPECT_NE(endText, "Finished Adjusting.");
+            Bytes cleared = page;
+            for (std::size_t at = 0; at < 5; ++at) cleared[at] = 0;
+            EXPECT_EQ(scanner->StoredBlock("adjust").value_or(Bytes{}), refusals == 1 ? page : cleared);
+            EXPECT_EQ(told, refusals == 2);
+            EXPECT_EQ(reservedAfter, 0);
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
         }
     }
 }

@@ -5,6 +5,7 @@
 // in its clearing modes and close the program after its OK.
 #include "app/AppResource.h"
 #include "app/CHarrowfeldDlg.h"
+#include "app/ScopedHandlerReservation.h"
 #include "app/ScopedPollStop.h"
 #include "device/commands/DeviceSession.h"
 #include "device/model/ModelCodeSet.h"
@@ -54,7 +55,11 @@ void CHarrowfeldDlg::OnButtonWarnCnt() {
     // scanner still holds. Without a row the paper-feed caution goes back
     // as the scanner holds it.
     const DWORD paperFeed = paperFeedRow ? dlg.m_nReplaceCycle2 : m_counter.paperFeedCaution;
-    m_counter.WriteCautions(dlg.m_nCleanCycle, dlg.m_nReplaceCycle, paperFeed);
+    {
+        ScopedHandlerReservation reservation(*this);
+        if (!reservation.Held()) return;
+        m_counter.WriteCautions(dlg.m_nCleanCycle, dlg.m_nReplaceCycle, paperFeed);
+    }
     RefreshCounterPanel();
 }
 

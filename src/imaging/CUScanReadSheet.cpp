@@ -295,6 +295,8 @@ int CUScanRead::ScanShadingSheetColor(BYTE* buffer, DWORD size, int resolution, 
     if (buffer == nullptr || yResolution == 0) return 0;
     FreePages();
     int held = reserved ? *reserved : 0;
+    // A reservation the caller's dialog already holds stays with it.
+    const bool heldBefore = ScannerReserved == 1;
     auto setHeld = [&](int value) {
         held = value;
         if (reserved) *reserved = value;
@@ -302,15 +304,17 @@ int CUScanRead::ScanShadingSheetColor(BYTE* buffer, DWORD size, int resolution, 
     int lineOffset = 0;
     {
         SessionEnd sessionEnd;
-        // Without a caller to hand it to, a reservation ends with the scan.
+        // Without a caller to hand it to, a reservation the scan took ends
+        // with the scan.
         struct Release {
             const CScannerInfo* info;
             const int* callerFlag;
             int& held;
+            bool heldBefore;
             ~Release() {
-                if (callerFlag == nullptr && held) ReleaseScanner(info->hostAdapterId, info->targetId);
+                if (callerFlag == nullptr && held && !heldBefore) ReleaseScanner(info->hostAdapterId, info->targetId);
             }
-        } release{m_pInfo, reserved, held};
+        } release{m_pInfo, reserved, held, heldBefore};
         if (PromptScannerBusy(host, target, WaitScannerReady(host, target, 1, 1000), 1) == 0) return 0;
         if (CheckScannerReady(host, target) == 0) return 0;
         const int bothSides = m_pInfo->SideID != 1 ? 1 : 0;

@@ -369,6 +369,68 @@ TEST_F(SettingsCaution, TheCautionDialogOfAnOemScannerKeepsThePaperFeedCaution) 
     EXPECT_EQ(Get32(Stored("rollers"), 8), 300000u);
 }
 
+// The caution dialog's OK writes the cautions under the window's own
+// reservation, as every writing handler does, and gives it back after: the
+// write in the 8-byte form (codes 1 and 12) and in the 12-byte form of codes
+// 37-43 (code 41 sold as BV-6540, which has no after-roller counters). The
+// clean caution typed is 150000, the replace caution held 200000.
+TEST_F(SettingsCaution, TheCautionDialogsWriteIsMadeReserved) {
+    struct Row {
+        const char* name;
+        int code;
+        const char* productName;  // set on the window's scanner before the click; null: as identified
+        Bytes whole;              // the command block, then the data
+    };
+    const std::vector<Row> rows = {
+        {"code 1", 1, nullptr,
+         {0xE1, 0x00, 0x9D, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x00,  //
+          0x00, 0x02, 0x49, 0xF0, 0x00, 0x03, 0x0D, 0x40}},
+        {"code 12", 12, nullptr,
+         {0xE1, 0x00, 0x9D, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x00,  //
+          0x00, 0x02, 0x49, 0xF0, 0x00, 0x03, 0x0D, 0x40}},
+        {"code 41 under the partner's name", 41, "BV-6540",
+         {0xE1, 0x00, 0x9D, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x00,  //
+          0x00, 0x02, 0x49, 0xF0, 0x00, 0x03, 0x0D, 0x40, 0x00, 0x04, 0x93, 0xE0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Forget();
+        const emu::ModelProfile profile =
+            row.code == 41 ? ProfileAs(41, 37) : *emu::ModelProfile::FindByModelCode(row.code);
+        PowerOn(profile, {{"rollers", Rollers(100000, 200000, 300000)}, {"counters", Be32s({1000, 0, 5, 6, 7})}});
+        std::size_t before = 0;
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            t.Pump();
+            ASSERT_EQ(dlg.m_scanner.valid, 1);
+            if (row.productName != nullptr) {
+                std::snprintf(dlg.m_scanner.productName, sizeof dlg.m_scanner.productName, "%s", row.productName);
+                dlg.m_scanner.FinishIdentification();
+            }
+            DialogTester::OnNextModal([](DialogTester& d) {
+                ASSERT_NE(dynamic_cast<CUDlgWarning*>(&d.Window()), nullptr);
+                EXPECT_TRUE(d.Type(IDC_EDIT_CLEANCYCLE, "150000"));
+                EXPECT_TRUE(d.Click(IDOK));
+            });
+            WireLog::Get().Clear();
+            before = scanner->UnreservedCount();
+            adjust_window::Click(dlg, IDC_BUTTON_WARNCNT);
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            const std::size_t unreserved = scanner->UnreservedCount() - before;
+            const auto kept = scanner->UnreservedCommands();
+            ASSERT_LE(unreserved, kept.size());
+            for (auto block = kept.end() - static_cast<std::ptrdiff_t>(unreserved); block != kept.end(); ++block)
+                EXPECT_FALSE(block->size() > 2 && (*block)[0] == kVendorWrite && (*block)[2] == kRollerWritePage)
+                    << "the caution write went out unreserved";
+            EXPECT_EQ(settings_window::WritesWhole(WireLog::Get().Commands(), kRollerWritePage),
+                      std::vector<Bytes>{row.whole});
+            EXPECT_EQ(dlg.m_bReserved, 0);
+            Close(t);
+        });
+        EXPECT_EQ(Get32(Stored("rollers"), 0), 150000u);
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+    }
+}
+
 // The window's roller read fails as it connects (every read of the page
 // until the click): the cautions it hands on were never read. The caution
 // write after OK carries the cautions the scanner holds (clean 100000,

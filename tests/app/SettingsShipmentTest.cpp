@@ -99,6 +99,74 @@ TEST_F(SettingsShipment, TheSequenceRestartsTheScannerAndReadsBackWhatItWrote) {
         [](CHarrowfeldDlg& dlg) { dlg.m_bFactorySwitch = 1; });
 }
 
+// The restart goes out under the sequence's reservation, with its argument
+// (0 here) in command byte 4. The scanner drops
+// the reservation as it restarts: no RELEASE follows before the sequence
+// reserves the scanner it reopened, and it gives that one back at the end.
+TEST_F(SettingsShipment, TheRestartIsSentReservedAndNotReleasedAfter) {
+    constexpr BYTE kReserve = 0x16;
+    constexpr BYTE kRelease = 0x17;
+    struct Row {
+        const char* name;
+        int code;
+        std::vector<BYTE> restart;  // the command block
+    };
+    const Row rows[] = {
+        {"code 84", 84, {0xE1, 0x00, 0xEF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+        {"code 71", 71, {0xE1, 0x00, 0xEF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RemoveScanners();
+        auto scanner = AddProfile(*emu::ModelProfile::FindByModelCode(row.code));
+        ASSERT_TRUE(scanner);
+        scanner->WithRuntime([](emu::DeviceRuntime& r) { r.restart.downtimeMs = 3000; });
+        std::vector<WireCommand> wire;
+        std::vector<std::vector<BYTE>> unreserved;
+        Run(
+            [&](CHarrowfeldDlg& dlg, DialogTester& t) {
+                ASSERT_EQ(dlg.m_scanner.valid, 1);
+                t.Pump();
+                dlg.m_pause = [&](DWORD ms) {
+                    scanner->WithRuntime([ms](emu::DeviceRuntime& r) { r.clock.Advance(ms); });
+                };
+                DialogTester::OnNextModal([&](DialogTester& d) {
+                    d.Pump();
+                    WireLog::Get().Clear();
+                    const std::size_t before = scanner->UnreservedCount();
+                    EXPECT_TRUE(d.Click(Id(IDC_SHIP_BUTTON_GO)));
+                    const std::size_t sent = scanner->UnreservedCount() - before;
+                    const auto kept = scanner->UnreservedCommands();
+                    ASSERT_LE(sent, kept.size());
+                    unreserved.assign(kept.end() - static_cast<std::ptrdiff_t>(sent), kept.end());
+                    wire = WireLog::Get().Commands();
+                    EXPECT_EQ(d.Text(Id(IDC_SHIP_COMPLETE)), "Complete");
+                    messages->AllowAny(IDOK);
+                    EXPECT_TRUE(d.Click(IDCANCEL));
+                });
+                dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BUTTON_SETSHIP, BN_CLICKED), 0);
+                EXPECT_EQ(DialogTester::PendingScripts(), 0);
+                EXPECT_EQ(dlg.m_scanner.valid, 1);
+                EXPECT_EQ(ScannerReserved, 0);
+                Close(t);
+            },
+            [](CHarrowfeldDlg& dlg) { dlg.m_bFactorySwitch = 1; });
+        for (const auto& block : unreserved)
+            EXPECT_FALSE(block.size() > 2 && block[0] == 0xE1 && block[2] == 0xEF) << "the restart went out unreserved";
+        const auto restart = std::find_if(wire.begin(), wire.end(), [](const WireCommand& c) {
+            return c.cdb.size() > 2 && c.cdb[0] == 0xE1 && c.cdb[2] == 0xEF;
+        });
+        ASSERT_NE(restart, wire.end());
+        EXPECT_EQ(restart->cdb, row.restart);
+        const auto next = std::find_if(restart, wire.end(), [&](const WireCommand& c) {
+            return !c.cdb.empty() && (c.cdb[0] == kReserve || c.cdb[0] == kRelease);
+        });
+        ASSERT_NE(next, wire.end());
+        EXPECT_EQ(next->cdb[0], kReserve) << "a RELEASE after the restart";
+        EXPECT_FALSE(scanner->ReservedBy().has_value());
+    }
+}
+
 TEST_F(SettingsShipment, WithoutTheEngineeringSwitchesTheUsbIdDialogOpens) {
     AddProfile(62);
     Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {

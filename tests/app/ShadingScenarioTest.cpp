@@ -95,6 +95,9 @@ struct Reduction {
     std::string end;
     std::array<Pixels, 3> front;
     std::array<Pixels, 3> back;
+    // What the scanner took unreserved while the runner ran the reduction.
+    std::size_t unreserved = 0;
+    std::vector<std::vector<std::uint8_t>> unreservedBlocks;
 };
 
 class ShadingScenario : public MainWindow, public ::testing::WithParamInterface<ScenarioCase> {
@@ -177,7 +180,12 @@ protected:
             DialogTester::OnNextModal([&](DialogTester& r) {
                 auto& runner = static_cast<CUDlgAutoAdjust&>(r.Window());
                 r.Pump();
+                const std::size_t before = scanner->UnreservedCount();
                 EXPECT_TRUE(r.FireTimer(CUDlgAutoAdjust::kStartTimerId));
+                out.unreserved = scanner->UnreservedCount() - before;
+                const auto kept = scanner->UnreservedCommands();
+                const std::size_t shown = std::min(out.unreserved, kept.size());
+                out.unreservedBlocks.assign(kept.end() - static_cast<std::ptrdiff_t>(shown), kept.end());
                 out.end = r.Text(IDC_STATIC_ADJUST);
                 if (runner.m_pEngine != nullptr) {
                     out.front = runner.m_pEngine->FrontStreakPixels;
@@ -288,6 +296,63 @@ TEST_P(ShadingScenario, DustFoundCorrectedAndGone) {
         EXPECT_EQ(steps, 0) << "channel " << k;
     }
     scan.FreeAverages(1);
+}
+
+// The user shading dialog reserves the scanner for its Start and hands the
+// reservation to the runner: the sheet scans keep it, so the flash read of
+// the shading data and the write of the revised gains go out reserved.
+TEST_P(ShadingScenario, TheReductionKeepsTheDialogsReservation) {
+    const ScenarioCase& c = GetParam();
+    Attach(c.model);
+    WriteDorvik("OEM=" + std::to_string(oem) + "\n[SHRevise]\nSubScanMag=20\nReadCount=1\n");
+    messages->AllowAny(IDOK);
+    Reduction reduction;
+    std::vector<WireCommand> wire;
+    Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+        ASSERT_EQ(dlg.m_scanner.valid, 1);
+        t.Pump();
+        WireLog::Get().Clear();
+        reduction = RunReduction(dlg, std::string(c.name) + "_reserved_reduction");
+        wire = WireLog::Get().Commands();
+        Close(t);
+    });
+    EXPECT_EQ(reduction.end, kFinished);
+    EXPECT_EQ(reduction.unreserved, 0u);
+    for (const auto& block : reduction.unreservedBlocks)
+        ADD_FAILURE() << "unreserved: " << ::testing::PrintToString(block);
+    EXPECT_FALSE(scanner->ReservedBy().has_value());
+
+    // The revised user half of the shading area as it went to the flash:
+    // the first 24-bit flash write's command block, the number of writes
+    // and the bytes of each. The default family writes 128 KiB at its area
+    // (0xC0000) + 0x20000, codes 40-41 at 0x1B0000 + 0x20000 in one write,
+    // codes 42-43 in 8 KiB pieces from 0x7A0000; the 62 family writes with
+    // its 32-bit command.
+    struct FlashRow {
+        int model;
+        std::vector<std::uint8_t> first;
+        std::size_t writes;
+        std::size_t bytesEach;
+    };
+    const FlashRow rows[] = {
+        {37, {0xE1, 0x00, 0xA9, 0x0E, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00}, 1, 0x20000},
+        {41, {0xE1, 0x00, 0xA9, 0x1D, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00}, 1, 0x20000},
+        {42, {0xE1, 0x00, 0xA9, 0x7A, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00}, 48, 0x2000},
+        {62, {}, 0, 0},
+    };
+    const auto row =
+        std::find_if(std::begin(rows), std::end(rows), [&](const FlashRow& r) { return r.model == c.model; });
+    ASSERT_NE(row, std::end(rows));
+    std::vector<std::vector<std::uint8_t>> writes;
+    for (const WireCommand& w : wire)
+        if (w.cdb.size() > 2 && w.cdb[0] == 0xE1 && w.cdb[2] == 0xA9) {
+            writes.emplace_back(w.cdb.begin(), w.cdb.end());
+            EXPECT_EQ(w.dataOut.size(), row->bytesEach);
+        }
+    EXPECT_EQ(writes.size(), row->writes);
+    if (!writes.empty()) {
+        EXPECT_EQ(writes.front(), row->first);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, ShadingScenario, ::testing::ValuesIn(kCases),

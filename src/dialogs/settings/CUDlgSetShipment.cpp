@@ -834,12 +834,15 @@ int CUDlgSetShipment::RunSequence() {
     }
 
     if (s.IsModelCode67to85()) {
-        // The restart ends the scanner's session: let go of it before.
-        Release();
+        if (!m_waitForRestart) return stop(IDS_SHIPMENT_STEP_RESTART);
+        // The restart is sent under the sequence's reservation and ends it
+        // (a refused one has released it): nothing is left to release.
+        const bool back = m_waitForRestart(m_bDestinationCtrl ? 1 : 0) != 0;
+        m_bReserved = 0;
         // The settings take effect with the restart: a scanner that is not
         // back has not been seen to take them, so the sequence is not
         // Complete.
-        if (!m_waitForRestart || !m_waitForRestart(m_bDestinationCtrl ? 1 : 0)) return stop(IDS_SHIPMENT_STEP_RESTART);
+        if (!back) return stop(IDS_SHIPMENT_STEP_RESTART);
         if (!ReserveScanner(m_pScanner)) return kStopped;
         m_bReserved = 1;
     }

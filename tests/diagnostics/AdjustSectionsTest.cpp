@@ -341,9 +341,17 @@ TEST_F(ReportRoad, DoubleFeedFrequencyTextByExtendedPage) {
                 if (w.cdb.size() > 2 && w.cdb[0] == 0xE0 && w.cdb[2] == 0x30 && reply.dataIn)
                     reply.dataIn[11] = static_cast<BYTE>(c.code);
             });
+            // A code of neither list is a bad reply: the page is refused
+            // with the command layer's box, and no value of it is shown.
+            const bool neither = std::string(c.extended) == "error" && std::string(c.plain) == "error";
+            if (neither) messages->Expect("An unexpected communication error occurred.", IDOK);
             const std::string text =
                 WriteAlone([&](ReportFile& f, int* r) { return report.WriteAdjustValueSection(f, main, r); });
             WireLog::Get().SetTamper(nullptr);
+            if (neither) {
+                EXPECT_EQ(text.find("Double feed sensor frequency"), std::string::npos) << text;
+                continue;
+            }
             const std::string line =
                 std::string("Double feed sensor frequency, ") + (flag ? c.extended : c.plain) + "\n";
             EXPECT_NE(text.find(line), std::string::npos) << text;

@@ -70,10 +70,13 @@ TEST_F(ReportRoad, CounterSectionSettingTexts) {
         std::string expectedTail;  // the section ends with
     };
     const std::vector<Case> cases = {
-        {"hopper 5 is Low", 47, {{"hopper", {5, 0}}}, "<< Hopper >>\nHopper Position, Low\n\n"},
+        // A position outside the list is a bad reply: the read fails, as
+        // for a page the scanner did not give.
+        {"hopper 5 is a bad reply", 47, {{"hopper", {5, 0}}}, "<< Hopper >>\nHopper Position, -\n\n"},
         {"hopper 1 is Middle", 47, {{"hopper", {1, 0}}}, "<< Hopper >>\nHopper Position, Middle\n\n"},
         {"hopper 2 is High", 47, {{"hopper", {2, 0}}}, "<< Hopper >>\nHopper Position, High\n\n"},
-        {"LCD contrast 7 and brightness 4", 57, {{"lcd", {7, 4}}}, "<< LCD >>\nLCD Contrast, 2, LCD Brightness, 5\n\n"},
+        {"LCD contrast 7 is a bad reply", 57, {{"lcd", {7, 4}}}, "<< LCD >>\nLCD Contrast, -, LCD Brightness, -\n\n"},
+        {"LCD contrast 1 and brightness 4", 57, {{"lcd", {1, 4}}}, "<< LCD >>\nLCD Contrast, 2, LCD Brightness, 5\n\n"},
         {"LCD contrast 0 and brightness 3", 57, {{"lcd", {0, 3}}}, "<< LCD >>\nLCD Contrast, 1, LCD Brightness, 4\n\n"},
         {"raw LCD values of the 75 family", 75, {{"lcd", {7, 12}}}, "<< LCD >>\nLCD Contrast,  7, LCD Brightness, 12\n\n"},
         {"feed assist on", 57, {{"feedassist", {1, 0}}, {"lcd", {1, 1}}},
@@ -97,6 +100,8 @@ TEST_F(ReportRoad, CounterSectionSettingTexts) {
         Attach(c.model, nullptr, c.blocks);
         ASSERT_TRUE(OpenMain());
         BOOL answer = FALSE;
+        const bool bad = std::string(c.name).ends_with("bad reply");
+        if (bad) messages->Expect("An unexpected communication error occurred.", IDOK);
         const std::string text =
             WriteAlone([&](ReportFile& f, int* r) { return report.WriteCounterSection(f, main, r); }, &answer);
         EXPECT_TRUE(answer);

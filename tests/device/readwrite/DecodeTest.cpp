@@ -223,7 +223,13 @@ TEST_F(RwDecode, SettingsPages) {
     ReplyBytes(Positions(16));
     RunAll({
         {"GetDestinationSetting", [] { BYTE v = 0; ASSERT_EQ(GetDestinationSetting(0, 0, &v, 0), 1); EXPECT_EQ(v, P(0)); }},
-        {"GetDetectPaperSize", [] { BYTE v = 0; ASSERT_EQ(GetDetectPaperSize(0, 0, &v), 1); EXPECT_EQ(v, P(0)); }},
+        // 0xA0 is no paper size: a bad reply, refused with its box.
+        {"GetDetectPaperSize", [&none] {
+             none.Expect("An unexpected communication error occurred.", IDOK);
+             BYTE v = 0;
+             ASSERT_EQ(GetDetectPaperSize(0, 0, &v), 0);
+             EXPECT_EQ(v, 0);
+         }},
         {"GetBuzzerSetting", [] { BYTE v = 0; ASSERT_EQ(GetBuzzerSetting(0, 0, &v), 1); EXPECT_EQ(v, P(0)); }},
         {"GetShadingSource", [] { BYTE v = 0; ASSERT_EQ(GetShadingSource(0, 0, &v, 0), 1); EXPECT_EQ(v, P(0)); }},
         {"GetFeedSpeed", [] { WORD v = 0; ASSERT_EQ(GetFeedSpeed(0, 0, &v, 0), 1); EXPECT_EQ(v, P16(0)); }},

@@ -50,10 +50,10 @@ TEST_F(RwRoundTrips, SettingsPages) {
              EXPECT_EQ(v, 0x03);
          }},
         {"detected paper size", 62, [] {
-             ASSERT_EQ(SetDetectPaperSize(0, 0, 0x07), 1);
+             ASSERT_EQ(SetDetectPaperSize(0, 0, 0x02), 1);
              BYTE v = 0;
              ASSERT_EQ(GetDetectPaperSize(0, 0, &v), 1);
-             EXPECT_EQ(v, 0x07);
+             EXPECT_EQ(v, 0x02);
          }},
         {"hopper position", 62, [] {
              ASSERT_EQ(SetHopperPosition(0, 0, 2), 1);

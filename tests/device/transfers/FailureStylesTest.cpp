@@ -106,7 +106,7 @@ TEST_F(FailureStyles, SleepTestAlwaysEndsTheSessionAndNeverShowsAMessage) {
 TEST_F(FailureStyles, OptionUnitExceptionReadsThePresetsAndFailsAWrite) {
     Runtime([](emu::DeviceRuntime& r) { r.optionUnit.attached = true; });
     ASSERT_EQ(SetOptionUnitSleepTime(0, 0, 45), 1);
-    ASSERT_EQ(SetOptionUnitPowerOffTime(0, 0, 90), 1);
+    ASSERT_EQ(SetOptionUnitPowerOffTime(0, 0, 50), 1);
     struct RaiseOnOptionUnit {
         RaiseOnOptionUnit() {
             SetExecuteHookForTest([] {
@@ -128,7 +128,7 @@ TEST_F(FailureStyles, OptionUnitExceptionReadsThePresetsAndFailsAWrite) {
         EXPECT_EQ(GetOptionUnitSleepTime(0, 0, &sleep), 1);
         EXPECT_EQ(sleep, raise ? 15 : 45);
         EXPECT_EQ(GetOptionUnitPowerOffTime(0, 0, &powerOff), 1);
-        EXPECT_EQ(powerOff, raise ? 30 : 90);
+        EXPECT_EQ(powerOff, raise ? 30 : 50);
         EXPECT_TRUE(messages.shown().empty());
         EXPECT_EQ(ScannerReserved, 1);
 

@@ -646,6 +646,20 @@ protected:
         chart->back = {.offsetXmm = -0.5, .offsetYmm = 0.4};
         scanner->WithRuntime([&](emu::DeviceRuntime& r) { r.scan.source = chart; });
     }
+    // A new scanner of `model` holding `page` as its adjustment page, its
+    // scans showing the test chart; with `brand`, an OEM partner's product
+    // opened under its own driver's lists.
+    void AttachHoldingWithChart(int model, const Bytes& page, bool brand) {
+        time.reset();
+        RemoveScanners();
+        emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
+        if (brand) WriteDorvik(DriverOf(profile).vendorDescription.empty() ? "" : "OEM=1\n");
+        profile.presetBlocks.push_back({"adjust", page});
+        scanner = AddProfile(profile, DriverOf(profile));
+        ASSERT_TRUE(scanner);
+        time = std::make_unique<EmulatedTime>(*scanner);
+        scanner->WithRuntime([](emu::DeviceRuntime& r) { r.scan.source = std::make_shared<emu::TestChartSource>(); });
+    }
     // Queues the runner's script: start it, let it finish, note what it
     // measured and where the wire stands, then `after`.
     void NextRunnerRuns(CScannerInfo* info, const std::function<void()>& after) {
@@ -770,16 +784,9 @@ TEST_F(AdjustPositionRun, AllPositionPutsTheHeldValuesBackReservedAfterAFailedSc
     for (const Case& c : cases) {
         for (const Fault& f : faults) {
             SCOPED_TRACE(std::to_string(c.model) + " scan read " + f.name);
-            time.reset();
-            RemoveScanners();
-            emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(c.model);
             Bytes page(24, 0);
             for (const auto& [at, value] : held) page[at] = value;
-            profile.presetBlocks.push_back({"adjust", page});
-            scanner = AddProfile(profile, DriverOf(profile));
-            ASSERT_TRUE(scanner);
-            time = std::make_unique<EmulatedTime>(*scanner);
-            scanner->WithRuntime([](emu::DeviceRuntime& r) { r.scan.source = std::make_shared<emu::TestChartSource>(); });
+            ASSERT_NO_FATAL_FAILURE(AttachHoldingWithChart(c.model, page, false));
             messages->AllowAny(IDOK);
             std::string endText;
             Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
@@ -855,17 +862,9 @@ TEST_F(AdjustPositionRun, AllPositionSendsARefusedPutBackOfTheHeldValuesOnceMore
     for (const Case& c : cases) {
         for (int refusals : {1, 2}) {
             SCOPED_TRACE("model " + std::to_string(c.model) + ", refused " + std::to_string(refusals));
-            time.reset();
-            RemoveScanners();
-            emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(c.model);
-            WriteDorvik(DriverOf(profile).vendorDescription.empty() ? "" : "OEM=1\n");
             Bytes page(24, 0);
             for (const auto& [at, value] : held) page[at] = value;
-            profile.presetBlocks.push_back({"adjust", page});
-            scanner = AddProfile(profile, DriverOf(profile));
-            ASSERT_TRUE(scanner);
-            time = std::make_unique<EmulatedTime>(*scanner);
-            scanner->WithRuntime([](emu::DeviceRuntime& r) { r.scan.source = std::make_shared<emu::TestChartSource>(); });
+            ASSERT_NO_FATAL_FAILURE(AttachHoldingWithChart(c.model, page, true));
             messages->AllowAny(IDOK);
             const std::size_t shownBefore = messages->shown().size();
             std::string endText;

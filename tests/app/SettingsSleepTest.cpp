@@ -26,7 +26,24 @@ constexpr BYTE kSleepWritePage = 0x9F;
 constexpr BYTE kSleepRangePage = 0x7E;
 constexpr BYTE kCounterWritePage = 0x8C;
 
-using SettingsSleep = SettingsWindow;
+class SettingsSleep : public SettingsWindow {
+protected:
+    // Presses Sleep Mode... and OK on its dialog where the reply is
+    // `accepted`; for a refused reply no dialog may open (one would find no
+    // script). True when a dialog opened.
+    bool PressSleepModeOk(bool accepted) {
+        bool opened = false;
+        const DialogTester::Script run = [&](DialogTester& t) {
+            opened = true;
+            EXPECT_TRUE(t.Click(IDOK));
+            if (t.IsOpen()) {
+                EXPECT_TRUE(t.Click(IDCANCEL));
+            }
+        };
+        ClickButton(IDC_BUTTON_SETSLEEP, accepted ? run : nullptr);
+        return opened;
+    }
+};
 
 TEST_F(SettingsSleep, TimersWrittenAndReadBackAfterARestart) {
     struct Case {
@@ -280,17 +297,7 @@ TEST_F(SettingsSleep, TimesOutsideTheModelsLimitsAreRefusedByTheRead) {
         Forget();
         PowerOn(c.profile, {{"sleep", c.held}});
         if (!c.accepted) messages->Expect("Scanner request failed", IDOK);
-        // No dialog may open for a refused reply: one would find no script.
-        bool opened = false;
-        const DialogTester::Script run = [&](DialogTester& t) {
-            opened = true;
-            EXPECT_TRUE(t.Click(IDOK));
-            if (t.IsOpen()) {
-                EXPECT_TRUE(t.Click(IDCANCEL));
-            }
-        };
-        ClickButton(IDC_BUTTON_SETSLEEP, c.accepted ? run : nullptr);
-        EXPECT_EQ(opened, c.accepted);
+        EXPECT_EQ(PressSleepModeOk(c.accepted), c.accepted);
         EXPECT_EQ(Stored("sleep"), c.held);
         const Bytes written(c.held.begin(), c.held.begin() + static_cast<std::ptrdiff_t>(c.written));
         EXPECT_EQ(Writes(wire, kSleepWritePage), c.accepted ? std::vector<Bytes>{written} : std::vector<Bytes>{});
@@ -584,17 +591,7 @@ TEST_F(SettingsSleep, FlatbedTimesOutsideTheirRangeAreRefusedByTheRead) {
         PowerOn(44, {{"optionunit.sleep", {c.sleep}}, {"optionunit.poweroff", {c.powerOff}}});
         scanner->WithRuntime([](emu::DeviceRuntime& r) { r.optionUnit.attached = true; });
         if (!c.accepted) messages->Expect("Scanner request failed", IDOK);
-        // No dialog may open for a refused reply: one would find no script.
-        bool opened = false;
-        const DialogTester::Script run = [&](DialogTester& t) {
-            opened = true;
-            EXPECT_TRUE(t.Click(IDOK));
-            if (t.IsOpen()) {
-                EXPECT_TRUE(t.Click(IDCANCEL));
-            }
-        };
-        ClickButton(IDC_BUTTON_SETSLEEP, c.accepted ? run : nullptr);
-        EXPECT_EQ(opened, c.accepted);
+        EXPECT_EQ(PressSleepModeOk(c.accepted), c.accepted);
         std::vector<Bytes> unitWrites;
         for (const WireCommand& w : wire)
             if (!w.cdb.empty() && w.cdb[0] == kOptionUnitWrite) unitWrites.push_back(w.dataOut);

@@ -1,23 +1,33 @@
 // After one fault the scanner keeps what it held. Every button of the main
-// window and of its Adjust and Test sub-menus is pressed on an emulated
-// scanner of each family, and the dialog it opens is driven by its script
-// (START, STOP, OK, Set, Put, Go, Close; nothing typed):
-//  - once without a fault, recording the reads the dialog and its opener
-//    send, the stop and mode-off writes, and what the scanner holds after;
-//  - then once for each fault: each of those reads failing once, coming
-//    back short once, or garbled once (every byte 0xFF); the first
-//    reservation refused; each stop or mode-off write refused once; and each
-//    read the main window made at connection failing once.
-// After the dialog closes, every stored block must be as it was, or as the
-// fault-free run left it where that run changed it; no test, mode or
-// reservation may be left, and no command may have gone out unreserved. A
-// dialog opened and closed with nothing pressed but OK or Close leaves every
-// block as it was, unless its action is to change it.
+// window and of its Adjust and Test sub-menus, in the service mode and in
+// the modes that offer more (engineering, shipment, inspection), is pressed
+// on an emulated scanner of each family, and the dialog it opens is driven
+// by its script (START, STOP, OK, Set, Put, Go, Close; nothing typed); where
+// a question decides what is written, once with each answer:
+//  - once without a fault, numbering every command from the window's start
+//    and keeping what the scanner holds after each step. The fault-free run
+//    is judged too: every step's button is there, and the action changes
+//    only the blocks its dialog is meant to change;
+//  - then once for each fault: the first reservation refused, each stop or
+//    mode-off write refused once (every family); and, on one family per
+//    dialog, each command refused once, BUSY once, short or garbled (every
+//    byte 0xFF) once for a read, and the scanner vanishing after it.
+// After every step, and at the end, every stored block must be as it was,
+// or as the fault-free run left it at that point; after STOP nothing runs;
+// no test, mode or reservation may be left; no command may go out
+// unreserved but the window's own status refresh (told by when it runs)
+// and what a dialog sends so by design. A run that changed something is
+// tried again without a fault, and must end as the fault-free run does. With
+// the scanner gone, the dialog shows at most one box, stops sending and
+// closes.
 //
 // The differences kept, each group with its reason, stand in kKept
-// (FaultSweepKept.h); the sweep checks those rows exactly, so a row whose
-// difference no longer occurs fails too and is taken out.
+// (FaultSweepKept.h); those not mended yet, in kOpen (FaultSweepOpen.h).
+// The sweep checks both: a difference in neither fails, and so does a kept
+// row that no longer occurs.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cstdlib>
 #include <cstdint>
@@ -32,10 +42,12 @@
 #include <vector>
 
 #include "FaultSweepKept.h"
+#include "FaultSweepOpen.h"
 #include "MainWindowFixture.h"
 #include "UsableButtons.h"
 #include "app/CAboutDlg.h"
 #include "app/FunctionButtons.h"
+#include "device/commands/ReportCommandResult.h"
 #include "emulator/DeviceRuntime.h"
 #include "platform/sti/StiEscape.h"
 #include "platform/ui/MessageService.h"
@@ -64,62 +76,97 @@ const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
 // The scripts. A step presses the push button whose caption (without its
 // mnemonic) begins with `button` ("": none), then lets the dialog's timers
 // run `ticks` times, a second of the scanner's clock each, while any is set.
-// A dialog without a row is closed at once.
+// Every dialog a button opens has a row; a dialog opened without one is a
+// difference. A row may hold several scripts: each is swept as a dialog of
+// its own ("<dialog>#<n>" from the second on), for the buttons whose
+// actions differ.
+// A step marked `whereOffered` presses a button that the dialog greys or
+// hides by design on some scanners (the row says where); elsewhere a button
+// the step names must be there and enabled, or the step is a difference.
 struct Step {
-    Step(const char* button, int ticks = 0) : button(button), ticks(ticks) {}
+    Step(const char* button, int ticks = 0, bool whereOffered = false)
+        : button(button), ticks(ticks), whereOffered(whereOffered) {}
     const char* button;
     int ticks;
+    bool whereOffered;
 };
+constexpr bool kWhereOffered = true;
 using Steps = std::vector<Step>;
 
 const Steps kStartStop = {{"START", 3}, {"STOP", 2}, {"Close"}};
 const Steps kOk = {{"OK"}};
 const Steps kClose = {{"Close"}};
+const Steps kWatch = {{"", 3}, {"Close"}};
 
-const std::map<std::string, Steps> kScripts = {
-    {"IDD_DLG_STARTSTOP", kStartStop},
-    {"IDD_DLG_STARTSTOP_NEW", kStartStop},
-    {"IDD_DLG_CCD_LEVEL", kStartStop},
-    {"IDD_DLG_CISLEVEL", kStartStop},
-    {"IDD_DLG_BLACKLEVELTEST", kStartStop},
-    {"IDD_DLG_LEDLEVELTEST", kStartStop},
-    {"IDD_DLG_DOUBLEFEED_TEST2", kStartStop},
-    {"IDD_DLG_WIFI_RX", kStartStop},
-    {"IDD_DLG_WIFI_SEND", kStartStop},
-    {"IDD_DLG_DMA_TEST2", kStartStop},
-    {"IDD_CIS_FOCUS", kStartStop},
-    {"IDD_DLG_FEEDNAGING", kStartStop},
+const std::map<std::string, std::vector<Steps>> kScripts = {
+    {"IDD_DLG_STARTSTOP", {kStartStop}},
+    {"IDD_DLG_STARTSTOP_NEW", {kStartStop}},
+    {"IDD_DLG_CCD_LEVEL", {kStartStop}},
+    {"IDD_DLG_CISLEVEL", {kStartStop}},
+    {"IDD_DLG_BLACKLEVELTEST", {kStartStop}},
+    {"IDD_DLG_LEDLEVELTEST", {kStartStop}},
+    {"IDD_DLG_DOUBLEFEED_TEST2", {kStartStop}},
+    {"IDD_DLG_WIFI_RX", {kStartStop}},
+    {"IDD_DLG_WIFI_SEND", {kStartStop}},
+    {"IDD_DLG_WIFI_RSSI", {{{"SEARCH", 3}, {"Close"}}}},
+    // The short memory test may end by itself before STOP.
+    {"IDD_DLG_DMA_TEST2", {{{"START", 3}, {"STOP", 2, kWhereOffered}, {"Close"}}}},
+    {"IDD_CIS_FOCUS", {kStartStop}},
+    {"IDD_DLG_FEEDNAGING", {kStartStop}},
+    {"IDD_DLG_FB_STARTSTOP", {kStartStop}},
+    {"IDD_DLG_FB_CARRIAGE_TEST", {kStartStop}},
+    {"IDD_DLG_FB_BUTTON_TEST", {{{"", 2}, {"Retry", 2}, {"Close"}}}},
+    {"IDD_DLG_FLATBEDTEST",
+     {{{"Carriage Drive"}, {"Close"}}, {{"LED"}, {"Close"}}, {{"Sleep"}, {"Close"}}, {{"Start Button"}, {"Close"}}}},
+    {"IDD_DLG_KEYTEST", {kWatch}},
+    {"IDD_DLG_KEYTEST_QE", {kWatch}},
+    {"IDD_DLG_KEYTEST_QE_T4412R", {kWatch}},
+    {"IDD_DLG_ENCODER_TEST", {{{"", 2}, {"Reset", 1}, {"Close"}}, {{"", 2}, {"Reset(J)", 1}, {"Close"}}}},
+    {"IDD_DLG_SCANNER_DATETIME_TEST", {{{"Update", 1}, {"Close"}}}},
+    {"IDD_DLG_FEED_ROLLER_PRESSURE", {kWatch}},
     // The long memory test of some models takes five minutes: Close waits
     // for its verdict.
-    {"IDD_DLG_MEMORYTEST", {{"START", 310}, {"Close"}}},
-    {"IDD_DLG_IONIZER_TEST", {{"START", 5}, {"Close"}}},
-    {"IDD_DLG_DMATEST", {{"START", 5}, {"Close"}}},
-    {"IDD_DLG_SETADJUST", kOk},
-    {"IDD_DLG_MANSETADJUST", kOk},
-    {"IDD_DLG_FEED_LENGTH", kOk},
-    {"IDD_DLG_COMPATIBLE", kOk},
-    {"IDD_DLG_FEED_SPEED", kOk},
-    {"IDD_DLG_INDSPECIAL", kOk},
-    {"IDD_DLG_SET_PAPER_SIZE", kOk},
-    {"IDD_DLG_SET_BUZZER_SETTING", kOk},
-    {"IDD_DLG_SETSLEEPMODE", kOk},
-    {"IDD_DLG_SETSLEEPMODE_72H", kOk},
-    {"IDD_DLG_SETSLEEPMODE_QE_T4412R", kOk},
-    {"IDD_DLG_ROLLER_MAITENANCE", kOk},
-    {"IDD_DLG_WARNIG", kOk},
-    {"IDD_DLG_DOUBLEFEED_ADJUST2", {{"Adjust Automatically", 2}, {"OK"}}},
-    {"IDD_DLG_MICROPHONE_LEVEL_ADJUST", {{"Adjust Automatically", 2}, {"OK"}}},
-    {"IDD_DLG_PAPER_BENT_ADJUST", {{"Adjust Automatically", 2}, {"OK"}}},
-    {"IDD_DLG_PLATENADJUST", {{"Adjust", 2}, {"Close"}}},
-    {"IDD_DLG_SNSLEVTEST", {{"Adjust", 2}, {"Close"}}},
-    {"IDD_DLG_CLEANINGMODE", {{"Enter", 1}, {"Exit", 1}, {"Close"}}},
-    {"IDD_DLG_SET_DEFAULT", {{"Set Default", 1}, {"Close"}}},
-    {"IDD_DLG_SET_SERIALNO", {{"Set", 1}, {"Close"}}},
-    {"IDD_DLG_SET_SHIPMENT", {{"Initialize for shipping", 1}, {"Close"}}},
-    {"IDD_DLG_SHADING_DATA", {{"Get Shading Data"}, {"Put Shading Data"}, {"Close"}}},
-    {"IDD_DLG_ADJUSTING", {{"", 120}, {"OK"}}},
-    {"IDD_DLG_SHADING_RESOL", kOk},
-    {"IDD_DLG_LANG_INIT", kOk},
+    {"IDD_DLG_MEMORYTEST", {{{"START", 310}, {"Close"}}}},
+    {"IDD_DLG_IONIZER_TEST", {{{"START", 30}, {"Close"}}}},
+    {"IDD_DLG_DMATEST", {{{"START", 5}, {"Close"}}}},
+    {"IDD_DLG_SETADJUST", {kOk}},
+    {"IDD_DLG_MANSETADJUST", {kOk}},
+    {"IDD_DLG_FEED_LENGTH", {kOk}},
+    {"IDD_DLG_COMPATIBLE", {kOk}},
+    {"IDD_DLG_FEED_SPEED", {kOk}},
+    {"IDD_DLG_INDSPECIAL", {kOk}},
+    {"IDD_DLG_SET_PAPER_SIZE", {kOk}},
+    {"IDD_DLG_SET_BUZZER_SETTING", {kOk}},
+    {"IDD_DLG_SETSLEEPMODE", {kOk}},
+    {"IDD_DLG_SETSLEEPMODE_72H", {kOk}},
+    {"IDD_DLG_SETSLEEPMODE_QE_T4412R", {kOk}},
+    {"IDD_DLG_ROLLER_MAITENANCE", {kOk}},
+    {"IDD_DLG_WARNIG", {kOk}},
+    {"IDD_DLG_DOUBLEFEED_ADJUST2", {{{"Adjust Automatically", 2}, {"OK"}}}},
+    {"IDD_DLG_MICROPHONE_LEVEL_ADJUST", {{{"Adjust Automatically", 2}, {"OK"}}}},
+    // The dialog's own caption, as it spells it.
+    {"IDD_DLG_PAPER_BENT_ADJUST", {{{"Adjust Automaticaly", 30}, {"OK"}}}},
+    {"IDD_DLG_PLATENADJUST", {{{"Adjust", 2}, {"Close"}}}},
+    // Adjust is greyed on the scanners whose levels are only shown (17-21,
+    // the 36 family; 55 and 56 outside the engineering mode).
+    {"IDD_DLG_SNSLEVTEST", {{{"Adjust", 30, kWhereOffered}, {"Close"}}}},
+    {"IDD_DLG_CLEANINGMODE", {{{"Enter", 1}, {"Exit", 1}, {"Close"}}}},
+    {"IDD_DLG_SET_DEFAULT", {{{"Set Default", 1}, {"Close"}}}},
+    // Set is greyed while the scanner holds an identifier, as a new one does.
+    {"IDD_DLG_SET_SERIALNO", {{{"Set", 1, kWhereOffered}, {"Close"}}}},
+    {"IDD_DLG_SET_SHIPMENT", {{{"Initialize for shipping", 1}, {"Close"}}}},
+    // Write is greyed until a value is typed, and the scripts type nothing.
+    {"IDD_DLG_COUNTER_SETTING", {{{"Get counter value", 1}, {"Close"}}}},
+    // Put is hidden without full access (outside the engineering mode on a
+    // maker's or partner's scanner).
+    {"IDD_DLG_SHADING_DATA", {{{"Get Shading Data"}, {"Put Shading Data", 0, kWhereOffered}, {"Close"}}}},
+    {"IDD_DLG_SHADING_CHECKER", {{{"Get Data", 5}, {"Close"}}}},
+    {"IDD_DLG_SHADING_CHECKER_3318R", {{{"Get Data", 5}, {"Close"}}}},
+    {"IDD_DLG_SHADINGSHEETINFO", {kClose}},
+    {"IDD_USER_SHADING", {{{"Start Shading", 120}, {"Close"}}, {{"Restore Default", 1}, {"Close"}}}},
+    {"IDD_DLG_ADJUSTING", {{{"", 120}, {"OK"}}}},
+    {"IDD_DLG_SHADING_RESOL", {kOk}},
+    {"IDD_DLG_LANG_INIT", {kOk}},
 };
 
 // The files the pickers of a dialog are given, in order (in the test's
@@ -133,20 +180,194 @@ const std::map<std::string, std::vector<std::string>> kFiles = {
 // the counters' refresh, the firmware download that does nothing).
 const std::set<UINT> kNotSwept = {1008, 1014, 1042, 1076, 1078, 1079, 1158, 1549};
 
+// The settings a window starts with: the usual service mode, and the modes
+// that offer buttons of their own (the engineering switch, the shipment
+// configuration, the inspection switch). A button is swept in the first mode
+// that offers it, and again in a later one where it opens another dialog.
+struct SweepMode {
+    const char* name;
+    const char* dorvik;
+    void (*prepare)(CHarrowfeldDlg&);
+};
+// The buttons swept again in a later mode: "Initialize for shipping..."
+// opens the USB identifier dialog outside the shipment and engineering
+// modes, and the shading data dialog offers Put with full access only.
+const std::map<UINT, std::string> kSweptAgainIn = {
+    {IDC_BUTTON_SETSHIP, "shipment"},
+    {IDC_BUTTON_SHADING_DATA, "engineering"},
+};
+const std::vector<SweepMode> kModes = {
+    {"", "", nullptr},
+    {"engineering", "", [](CHarrowfeldDlg& dlg) { dlg.m_bFactorySwitch = 1; }},
+    {"shipment", "Shipment=1\n", nullptr},
+    {"inspection", "",
+     [](CHarrowfeldDlg& dlg) {
+         dlg.m_bInspection = 1;
+         dlg.m_strInspection = "INSPECTION";
+     }},
+};
+
 // Every family is swept fault-free, with its first reservation refused and
-// with each of its stop writes refused. The reads' faults (each read of a
-// button failing, short and garbled) take a run each: they are swept on one
-// family of each kind of dialog set, within the sweep's time. Of those, the
-// reads of the window's connection, each failing once under every button
-// that writes, on the family whose window keeps the counters and cautions
-// that dialogs write back.
-const std::set<int> kReadFaults = {1, 12, 22, 37, 41, 57, 62, 84};
+// with each of its stop writes refused. The faults at every command (each
+// command refused, busy, short or garbled once, and the scanner vanishing
+// after it) take a run each: they are swept on one family per dialog,
+// within the sweep's time. The reads of the window's connection meet them
+// under the dialogs that write back the counters and cautions the window
+// read, on the family whose window keeps both.
+//
+// The family each dialog meets every fault at every command on, spread over
+// the families so that no shard carries much more than another (a button
+// that opens no dialog: "-<button>"). HF_SWEEP_FULL=1 sweeps them on every
+// family, with the connection's commands too; only there the flatbed unit's
+// tests, whose carriage runs take seconds each, and the language
+// initialisation, whose every run waits for the scanner's restart.
+const std::map<std::string, int> kEveryCommandAt = {
+    {"-1021", 8},
+    {"-1022", 28},
+    {"-1041", 37},
+    {"-1057", 55},
+    {"-1066", 22},
+    {"IDD_CIS_FOCUS", 62},
+    {"IDD_DLG_ADJUSTING", 28},
+    {"IDD_DLG_BLACKLEVELTEST", 1},
+    {"IDD_DLG_CCD_LEVEL", 22},
+    {"IDD_DLG_CISLEVEL", 12},
+    {"IDD_DLG_CLEANINGMODE", 54},
+    {"IDD_DLG_COMPATIBLE", 12},
+    {"IDD_DLG_COUNTER_SETTING", 5},
+    {"IDD_DLG_DMA_TEST2", 13},
+    {"IDD_DLG_DOUBLEFEED_ADJUST2", 57},
+    {"IDD_DLG_DOUBLEFEED_TEST2", 22},
+    {"IDD_DLG_ENCODER_TEST", 17},
+    {"IDD_DLG_FEEDNAGING", 13},
+    {"IDD_DLG_FEED_ROLLER_PRESSURE", 58},
+    {"IDD_DLG_FEED_SPEED", 33},
+    {"IDD_DLG_IONIZER_TEST", 45},
+    {"IDD_DLG_KEYTEST", 14},
+    {"IDD_DLG_KEYTEST_QE_T4412R", 41},
+    {"IDD_DLG_LEDLEVELTEST", 3},
+    {"IDD_DLG_MEMORYTEST", 3},
+    {"IDD_DLG_PAPER_BENT_ADJUST", 58},
+    {"IDD_DLG_PLATENADJUST", 84},
+    {"IDD_DLG_ROLLER_MAITENANCE", 57},
+    {"IDD_DLG_SCANNER_DATETIME_TEST", 68},
+    {"IDD_DLG_SETADJUST", 62},
+    {"IDD_DLG_SETSLEEPMODE", 44},
+    {"IDD_DLG_SETSLEEPMODE_72H", 71},
+    {"IDD_DLG_SETSLEEPMODE_QE_T4412R", 41},
+    {"IDD_DLG_SET_BUZZER_SETTING", 75},
+    {"IDD_DLG_SET_DEFAULT", 45},
+    {"IDD_DLG_SET_PAPER_SIZE", 14},
+    {"IDD_DLG_SET_SERIALNO", 33},
+    {"IDD_DLG_SET_SHIPMENT", 57},
+    {"IDD_DLG_SHADINGSHEETINFO", 44},
+    {"IDD_DLG_SHADING_CHECKER", 37},
+    {"IDD_DLG_SHADING_CHECKER_3318R", 47},
+    {"IDD_DLG_SHADING_DATA", 71},
+    {"IDD_DLG_SHADING_RESOL", 77},
+    {"IDD_DLG_SNSLEVTEST", 84},
+    {"IDD_DLG_STARTSTOP", 27},
+    {"IDD_DLG_STARTSTOP_NEW", 67},
+    {"IDD_DLG_WARNIG", 1},
+    {"IDD_DLG_WIFI_RSSI", 74},
+    {"IDD_DLG_WIFI_RX", 74},
+    {"IDD_DLG_WIFI_SEND", 74},
+    {"IDD_USER_SHADING", 8},
+};
 const std::set<int> kConnectionFaults = {41};
+// The dialogs that write back what the window read at its connection: the
+// counters and the cautions.
+const std::set<std::string> kWriteBackConnectionReads = {
+    "IDD_DLG_ROLLER_MAITENANCE", "IDD_DLG_WARNIG", "IDD_DLG_SET_DEFAULT", "IDD_DLG_SET_SHIPMENT",
+    "IDD_DLG_COUNTER_SETTING", "-1021", "-1022"};
+// Swept only with HF_SWEEP_FULL=1: the DMA memory tests, whose START writes
+// and checks the scanner's whole memory in one run (minutes under the
+// sanitizers, for each run of each family).
+const std::set<UINT> kFullSweepOnly = {IDC_BUTTON_DMA_TEST};
 
 // Blocks the scanner counts on by itself while a run feeds paper: a run
 // stopped sooner by a fault counts less, and that is no write of the
-// program's.
+// program's. Their 32-bit counts are compared as counts; every other byte
+// as it stands.
 const std::set<std::string> kCountedByTheScanner = {"counters", "slipcounters"};
+
+// The blocks each dialog's fault-free action is meant to change (the
+// dialog as the rows name it: "-<button>" for a button that opens none).
+// Any other block it changes is a difference; a dialog closed with OK or
+// Close and nothing typed changes none.
+const std::map<std::string, std::set<std::string>> kChanges = {
+    // The counter resets: their action is to zero the counts.
+    {"-1021", {"counters"}},
+    {"-1022", {"counters"}},
+    // Initialising the EEPROM restores every setting.
+    {"-1041", {"special", "counters"}},
+    // The feed test and aging feed paper, and the scanner counts it.
+    {"IDD_DLG_FEEDNAGING", {"counters"}},
+};
+
+// Commands a dialog sends without the reservation in every run, by design,
+// each with its reason: (operation code, CDB byte 2). Nothing else goes out
+// unreserved but the window's own status refresh.
+// The maintenance mode's entry (the operation-mode write of mode 5 with its
+// start bit clear) is sent by the window's functions before their session,
+// on purpose, and excused everywhere.
+using Page = std::pair<std::uint8_t, std::uint8_t>;
+const std::set<Page> kReopen = {{0x28, 0x93}, {0xE0, 0x81}, {0xE0, 0x83}, {0xE0, 0x97}, {0xE0, 0x9E},
+                                {0xE0, 0xA1}, {0xE0, 0xC0}, {0xE0, 0xC1}, {0xE0, 0xC4}, {0xE0, 0xC5},
+                                {0xE0, 0xC6}, {0xE0, 0xD0}, {0xE8, 0x04}};
+std::set<Page> Joined(std::set<Page> a, const std::set<Page>& b) {
+    a.insert(b.begin(), b.end());
+    return a;
+}
+const std::map<std::string, std::set<Page>> kUnreservedByDesign = {
+    // The opener reads the pages before its dialog opens, and reserves
+    // only for the write after OK.
+    {"IDD_DLG_SETADJUST", {{0xE0, 0x30}}},
+    {"IDD_DLG_DOUBLEFEED_ADJUST2", {{0xE0, 0x30}}},
+    {"IDD_DLG_SETSLEEPMODE", {{0xE0, 0x9E}}},
+    {"IDD_DLG_SETSLEEPMODE_72H", {{0xE0, 0x9E}, {0xE0, 0x7E}}},
+    {"IDD_DLG_SETSLEEPMODE_QE_T4412R", {{0xE0, 0x9E}}},
+    {"IDD_DLG_SET_BUZZER_SETTING", {{0xE0, 0xA1}}},
+    {"IDD_DLG_SET_PAPER_SIZE", {{0xE0, 0x8A}, {0xE0, 0xA1}}},
+    {"IDD_DLG_SET_DEFAULT", {{0xE0, 0x7C}, {0xE0, 0x86}, {0xE0, 0x95}, {0xE0, 0x9C}, {0xE0, 0x9E}, {0xE0, 0xA7}}},
+    {"IDD_DLG_ROLLER_MAITENANCE", {{0xE0, 0x86}, {0xE0, 0x95}, {0xE0, 0x9C}, {0xE0, 0x9D}, {0xE0, 0xB3}}},
+    {"IDD_DLG_WARNIG", {{0xE0, 0x86}, {0xE0, 0x9C}}},
+    {"IDD_DLG_COUNTER_SETTING", {{0xE0, 0x86}, {0xE0, 0x9C}}},
+    {"IDD_DLG_FEEDNAGING", {{0xE0, 0x41}, {0xE0, 0x86}, {0xE0, 0x9C}}},
+    {"IDD_DLG_FEED_SPEED", {{0xE0, 0xA7}}},
+    {"IDD_DLG_PLATENADJUST", {{0xE0, 0xBC}, {0xE0, 0xBD}}},
+    {"IDD_DLG_PAPER_BENT_ADJUST", {{0xE0, 0x32}, {0xE0, 0x4C}}},
+    {"IDD_DLG_SNSLEVTEST", {{0xE0, 0x32}, {0xE0, 0x33}}},
+    {"IDD_DLG_SHADING_DATA", {{0xE0, 0x96}, {0xE0, 0xA4}}},
+    {"IDD_DLG_SHADING_CHECKER", {{0xE0, 0x96}}},
+    {"IDD_DLG_DOUBLEFEED_TEST2", {{0xE0, 0x47}}},
+    {"IDD_CIS_FOCUS", {{0xE0, 0x43}}},
+    {"IDD_USER_SHADING", {{0xE0, 0xA4}, {0x28, 0x93}}},
+    // The compatible mode is written without a session of its own, as the
+    // scanner takes it.
+    {"IDD_DLG_COMPATIBLE", {{0xE0, 0xA2}, {0xE1, 0xA2}}},
+    // Dialogs that look without a session: the level readings, the
+    // clock, the slip counters and their reset, the simple memory test's
+    // patterns and their check, the start/stop and ionizer tests' status.
+    {"IDD_DLG_CCD_LEVEL", {{0xE0, 0x01}, {0xE0, 0x43}, {0xE0, 0x46}}},
+    {"IDD_DLG_CISLEVEL", {{0xE0, 0x01}, {0xE0, 0x43}, {0xE0, 0x46}}},
+    {"IDD_DLG_LEDLEVELTEST", {{0xE0, 0x01}, {0xE0, 0x43}, {0xE0, 0x46}}},
+    {"IDD_DLG_BLACKLEVELTEST", {{0xE0, 0x01}, {0xE0, 0x43}, {0xE0, 0x46}}},
+    {"IDD_DLG_SCANNER_DATETIME_TEST", {{0xE0, 0x7D}}},
+    {"IDD_DLG_ENCODER_TEST", {{0xE0, 0x4A}, {0xE1, 0x4A}}},
+    {"IDD_DLG_DMATEST", {{0xE0, 0x01}, {0xE2, 0x00}, {0xE3, 0x00}}},
+    {"IDD_DLG_STARTSTOP", {{0xE0, 0x01}}},
+    {"IDD_DLG_IONIZER_TEST", {{0xE0, 0x01}}},
+    {"IDD_DLG_CLEANINGMODE", {{0xE0, 0x01}}},
+    // The scanner opened anew after its restart, before the session is
+    // taken again.
+    {"-1041", kReopen},
+    {"IDD_DLG_ADJUSTING", {{0x28, 0x93}}},
+    {"IDD_DLG_LANG_INIT", kReopen},
+    {"IDD_DLG_SET_SHIPMENT",
+     Joined(kReopen, {{0xE0, 0x86}, {0xE0, 0x8A}, {0xE0, 0x95}, {0xE0, 0x9C}, {0xE0, 0xA2}, {0xE0, 0xA7},
+                      {0xE0, 0xA9}, {0xE0, 0xAA}})},
+};
 
 // ---------------------------------------------------------------------------
 
@@ -217,6 +438,8 @@ std::string Running(emu::ScannerEmulator& scanner) {
         if (r.selfTests.runningMode != 0) parts.push_back("self-test mode " + std::to_string(r.selfTests.runningMode));
         if (r.wireless.runningMode != 0) parts.push_back("wireless test mode " + std::to_string(r.wireless.runningMode));
         if (r.doubleFeedTest.startedAt) parts.push_back("double-feed detector test");
+        if (r.optionUnit.sleepTestRunning) parts.push_back("option unit sleep test");
+        if (r.optionUnit.ledState != 0) parts.push_back("option unit LED " + std::to_string(r.optionUnit.ledState));
     });
     std::string text;
     for (const std::string& p : parts) text += (text.empty() ? "" : ", ") + p;
@@ -236,6 +459,11 @@ public:
 
     int ShowMessage(const std::string& text, const std::string&, UINT type) override {
         shown.push_back(text);
+        shownAt.push_back(commands ? commands->load() : 0);
+        const UINT kind = type & MB_TYPEMASK;
+        if (kind == MB_YESNO || kind == MB_YESNOCANCEL || kind == MB_OKCANCEL) asked = true;
+        if (answerNo && (kind == MB_YESNO || kind == MB_YESNOCANCEL)) return IDNO;
+        if (answerNo && kind == MB_OKCANCEL) return IDCANCEL;
         // A box that keeps coming back (a sheet asked for again and again)
         // is at last cancelled, as a technician gives up.
         if (shown.size() > kGiveUpAfter) {
@@ -263,89 +491,133 @@ public:
     bool ChooseFolder(const std::string&, const std::string&, std::string&) override { return false; }
 
     static constexpr std::size_t kGiveUpAfter = 20;
+    bool answerNo = false;  // questions are answered No (Cancel), as a technician who thinks again
+    bool asked = false;     // a question was shown
     std::vector<std::string> shown;
+    std::vector<int> shownAt;  // the commands sent when each was shown
+    const std::atomic<int>* commands = nullptr;
     std::vector<std::string> files;
 
 private:
     IMessageService* m_previous;
 };
 
-// One fault of a run.
+// One fault of a run. The faults at a command meet the command of that
+// index in the run's numbering (the commands from the window's start,
+// REQUEST SENSE left out), as the fault-free run numbered them.
 struct Fault {
-    enum Kind { None, ReadFails, ReadShort, ReadGarbled, ReservationRefused, StopRefused, ConnectionReadFails };
-    Fault(Kind kind = None, std::uint8_t opcode = 0, std::uint8_t page = 0, int after = 0)
-        : kind(kind), opcode(opcode), page(page), after(after) {}
+    enum Kind { None, ReservationRefused, StopRefused, Refused, Busy, Short, Garbled, Vanishes };
+    Fault(Kind kind = None) : kind(kind) {}
     Kind kind;
-    std::uint8_t opcode;
-    std::uint8_t page;
-    int after;  // the commands of its page let through first
-    Bytes reply;    // ReadShort, ReadGarbled
+    int at = -1;          // Refused .. Vanishes: the command met
+    Bytes cdb;            // its command block, for the name
+    bool connection = false;  // it is one of the window's connection
+    int modeWrite = 0;    // StopRefused: the mode write met, counted from 0
 
-    // "read E0/30 #2 fails": with `occurrence`, which of the page's commands
-    // met the fault; without it, the fault as the known differences name it
-    // (a mend that reads a page once more does not rename them).
+    bool AtCommand() const { return kind >= Refused; }
+    // "command E0/30 #12 garbled": with `occurrence`, the command's number;
+    // without it, the fault as the kept differences name it (a mend that
+    // sends one command more does not rename them).
     std::string Name(bool occurrence = true) const {
-        const std::string where =
-            Hex2(opcode) + "/" + Hex2(page) + (occurrence ? " #" + std::to_string(after + 1) : "");
+        const std::string where = (connection ? "connection command " : "command ") + Hex2(cdb.empty() ? 0 : cdb[0]) +
+                                  "/" + Hex2(cdb.size() > 2 ? cdb[2] : 0) +
+                                  (occurrence ? " #" + std::to_string(at) : "");
         switch (kind) {
         case None: return "none";
-        case ReadFails: return "read " + where + " fails";
-        case ReadShort: return "read " + where + " short";
-        case ReadGarbled: return "read " + where + " garbled";
         case ReservationRefused: return "first reservation refused";
-        case StopRefused: return "mode-off write " + where + " refused";
-        case ConnectionReadFails: return "connection read " + where + " fails";
+        case StopRefused: return "mode-off write E1/45 refused";
+        case Refused: return where + " refused";
+        case Busy: return where + " busy";
+        case Short: return where + " short";
+        case Garbled: return where + " garbled";
+        case Vanishes: return "scanner gone after " + where;
         }
         return "?";
     }
-    void Arm(emu::ScannerEmulator& scanner) const {
-        switch (kind) {
-        case None: break;
-        case ReadFails:
-        case StopRefused:
-        case ConnectionReadFails:
-            scanner.Faults().CheckConditionOnPage(opcode, page, kHardwareFault, 1, after);
-            break;
-        case ReadShort:
-        case ReadGarbled: scanner.Faults().ReplaceReplyOnPage(opcode, page, reply, 1, after); break;
-        case ReservationRefused: scanner.Faults().CheckConditionOn(kReserveUnit, kHardwareFault, 1); break;
-        }
-    }
 };
 
-// A read as the wire carried it, and the reply it had.
-struct Reply {
+// One command of a run, as the wire carried it.
+struct Sent {
     Bytes cdb;
-    Bytes data;
+    DWORD dataLength = 0;
+    bool in = false;          // it asked for data
+    bool unreserved = false;  // the scanner carried it out without the reservation
+    bool polling = false;     // the window's status refresh sent it
+    bool maintenanceEntry = false;  // the operation-mode write that enters the maintenance mode
+};
+
+// What the scanner held after a step of a dialog's script.
+struct StepState {
+    std::string button;
+    Blocks blocks;
+    std::string running;
+    bool missing = false;  // its button was not there, or greyed where it is meant to be offered
+    bool skipped = false;  // not pressed
+    bool claims = false;   // it said "Complete" or "Finished" (a box or a new text)
 };
 
 // What one run of a button left.
 struct RunResult {
     bool pressed = false;  // the button was there and was pressed
     std::string opened;    // the template of the dialog it opened ("" none)
+    bool scripted = true;  // the dialog had a script
     Blocks before;
     Blocks after;
-    std::vector<std::pair<std::string, Blocks>> afterStep;  // the step's button, the blocks after it
-    std::vector<bool> stepClaims;  // per step: it said "Complete" or "Finished" (a box or a new text)
+    std::vector<StepState> steps;
     std::string runningBefore;  // what ran before the press (the window's own modes)
     std::string running;
     bool reserved = false;
-    std::vector<Bytes> unreserved;
-    std::vector<WireCommand> connectionWire;  // up to the press
-    std::vector<WireCommand> wire;            // from the press to the dialog's close
-    std::vector<Reply> replies;               // the reads' replies from the press on
-    std::vector<std::string> messages;        // the boxes shown from the press on
-    std::multiset<Bytes> pollReads;           // what one status refresh of the window reads unreserved
+    std::vector<Sent> sent;   // every command from the window's start
+    std::size_t pressAt = 0;  // the commands sent before the press
+    std::size_t pressEnd = 0; // the commands sent up to the press's end
+    std::vector<WireCommand> wireAfterPress;  // the commands of the press, as the wire carried them
+    std::vector<std::string> messages;  // the boxes shown from the press on
+    bool asked = false;                 // one of them was a question
+    // The fault met, the boxes shown and the commands sent after it.
+    bool met = false;
+    std::vector<std::string> boxesAfterFault;
+    std::size_t sentAfterFault = 0;
+    bool stuck = false;  // the dialog could not be closed
+    std::string problem;
+    // The same script once more without a fault.
+    bool retried = false;
+    Blocks afterRetry;
+    std::string runningAfterRetry;
+    bool reservedAfterRetry = false;
 };
 
-bool IsRead(const WireCommand& c) {
-    return c.direction == STI_DIRECTION_IN && !c.cdb.empty() && c.cdb[0] != kRequestSense && c.cdb[0] != kInquiry;
-}
+bool IsSense(const Bytes& cdb) { return !cdb.empty() && cdb[0] == kRequestSense; }
 // A write that stops a mode (the maintenance mode's entry, written with
 // its start bit clear, is none).
 bool IsModeOff(const WireCommand& c) {
     return c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == kOperationModePage && !c.dataOut.empty() &&
            (c.dataOut[0] & kModeStart) == 0 && (c.dataOut[0] & 0x3F) != kMaintenanceMode;
+}
+bool IsMaintenanceEntry(const WireCommand& c) {
+    return c.cdb.size() > 2 && c.cdb[2] == kOperationModePage && !c.dataOut.empty() &&
+           (c.dataOut[0] & 0x3F) == kMaintenanceMode;
+}
+
+// Two states of a block alike, the counts of a block the scanner counts on
+// by itself compared as counts: a count may stand anywhere between what it
+// held and what the fault-free run left (a run stopped sooner counts less).
+bool CountedAlike(const std::string& name, const Bytes& run, const Bytes& held, const Bytes& cleanAfter,
+                  bool orMore = false) {
+    if (!kCountedByTheScanner.contains(name) || run.size() != held.size() || run.size() != cleanAfter.size())
+        return false;
+    for (std::size_t at = 0; at < run.size(); at += 4) {
+        const std::size_t n = std::min<std::size_t>(4, run.size() - at);
+        std::uint64_t r = 0, h = 0, c = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            r = r << 8 | run[at + i];
+            h = h << 8 | held[at + i];
+            c = c << 8 | cleanAfter[at + i];
+        }
+        if (r == h || r == c) continue;
+        if (n == 4 && h < c && h <= r && (r <= c || orMore)) continue;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -356,115 +628,167 @@ protected:
         std::string key;     // "<code> <button> <dialog> | <fault> | <what>"
         std::string detail;  // bytes, step
     };
+    // Which press of which button: the mode the window started in, the
+    // script of its dialog, the answer its questions got.
+    struct Press {
+        std::size_t mode = 0;
+        std::string where;
+        UINT id = 0;
+        std::size_t variant = 0;
+        bool answerNo = false;
+    };
 
-    // Presses `id` (on the main window or its sub-menu `where`) on a new
-    // scanner of `code` with `fault` armed, drives what opens by its script.
-    RunResult RunButton(int code, const std::string& where, UINT id, const Fault& fault, bool recordReplies) {
+    // Presses a button on a new scanner of `code` with `fault` armed, drives
+    // what opens by its script; with `retry`, presses it once more without a
+    // fault when the first press has ended.
+    RunResult RunButton(int code, const Press& press, const Fault& fault, bool retry) {
         RunResult result;
         RemoveScanners();
         const emu::ModelProfile* profile = emu::ModelProfile::FindByModelCode(code);
         if (!profile) return result;
+        const SweepMode& mode = kModes[press.mode];
         // An OEM partner's product as its own driver shows it, opened under
         // every brand's lists.
         const sti::EmulatedDeviceOptions driver = DriverOf(*profile);
-        WriteDorvik(driver.vendorDescription.empty() ? "" : "OEM=1\n");
+        WriteDorvik(std::string(driver.vendorDescription.empty() ? "" : "OEM=1\n") + mode.dorvik);
         auto scanner = AddProfile(*profile, driver);
         if (!scanner) return result;
         EmulatedTime time(*scanner);
         m_time = &time;
         m_scanner = scanner.get();
         m_ticksLeft = kTicksPerRun;
+        m_variant = press.variant;
         SweepMessages boxes;
+        boxes.answerNo = press.answerNo;
         m_boxes = &boxes;
-        std::vector<Reply> replies;
-        bool recording = false;
+        std::size_t lastUnreserved = scanner->UnreservedCount();
+        std::atomic<int> commands{0};
+        boxes.commands = &commands;
+        bool armedAtCommand = fault.AtCommand();
         WireLog::Get().Clear();
-        if (recordReplies)
-            WireLog::Get().SetTamper([&](WireReply& reply) {
-                if (!recording || reply.dataIn == nullptr || !IsRead(reply.command)) return;
-                replies.push_back({reply.command.cdb,
-                                   Bytes(reply.dataIn, reply.dataIn + reply.command.dataLength)});
-            });
-        if (fault.kind == Fault::ConnectionReadFails) fault.Arm(*scanner);
-        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
-            if (dlg.m_scanner.valid != 1) {
-                Close(t);
-                return;
+        // Every command is numbered and kept as it went; the faults at a
+        // command are armed as the command before it has returned (a refusal,
+        // BUSY, a short reply: the scanner itself answers so) or as the
+        // command itself returns (a garbled reply, the scanner vanishing).
+        const auto armNext = [&] {
+            switch (fault.kind) {
+            case Fault::Refused: scanner->Faults().CheckConditionNext(1, kHardwareFault); break;
+            case Fault::Busy: scanner->Faults().Busy(1); break;
+            case Fault::Short:
+                scanner->Faults().ShortTransfer(fault.cdb.empty() ? 0 : m_shortBytes, 1);
+                break;
+            default: break;
             }
-            t.Pump();
-            scanner->Faults().Clear();
-            const std::size_t connection = WireLog::Get().Commands().size();
-            const std::size_t unreserved = scanner->UnreservedCount();
-            const std::size_t shown = boxes.shown.size();
-            result.before = scanner->StoredBlocks();
-            result.runningBefore = Running(*scanner);
-            const auto script = [&](DialogTester& d) {
-                if (Drained(d)) return;
-                result.opened = TemplateOf(d);
-                Drive(d, result, *scanner);
-                // What the handler opens after this dialog closed.
-                DialogTester::OnNextModal([this](DialogTester& next) { Nested(next); });
-            };
-            const auto press = [&](DialogTester& window) {
-                if (!window.Exists(static_cast<int>(id)) || !window.Visible(static_cast<int>(id)) ||
-                    !window.Enabled(static_cast<int>(id)))
-                    return;
-                result.pressed = true;
-                if (fault.kind != Fault::ConnectionReadFails) fault.Arm(*scanner);
-                recording = true;
-                DialogTester::OnNextModal(script);
-                window.Click(static_cast<int>(id));
-                Drain();
-            };
-            if (where == "main") {
-                press(t);
-            } else {
-                const UINT group = where == "adjust" ? IDC_BUTTON_ADJUSTGROUP : IDC_BUTTON_TESTGROUP;
-                if (t.Visible(static_cast<int>(group)) && t.Enabled(static_cast<int>(group))) {
-                    DialogTester::OnNextModal([&](DialogTester& menu) {
-                        if (Drained(menu)) return;
-                        press(menu);
-                        if (menu.IsOpen()) menu.Click(IDCANCEL);
-                    });
-                    t.Click(static_cast<int>(group));
-                    Drain();
-                }
+        };
+        WireLog::Get().SetTamper([&](WireReply& reply) {
+            if (IsSense(reply.command.cdb)) return;
+            const std::size_t count = scanner->UnreservedCount();
+            Sent sent{reply.command.cdb, reply.command.dataLength, reply.command.direction == STI_DIRECTION_IN,
+                      count != lastUnreserved, PollingInProgress != 0, IsMaintenanceEntry(reply.command)};
+            lastUnreserved = count;
+            const int index = static_cast<int>(result.sent.size());
+            result.sent.push_back(std::move(sent));
+            commands = index + 1;
+            if (result.met) ++result.sentAfterFault;
+            if (!armedAtCommand) return;
+            if (index + 1 == fault.at) armNext();
+            if (index == fault.at) {
+                result.met = true;
+                if (fault.kind == Fault::Garbled && reply.dataIn != nullptr)
+                    std::fill(reply.dataIn, reply.dataIn + reply.command.dataLength, std::uint8_t{0xFF});
+                if (fault.kind == Fault::Vanishes) scanner->Faults().VanishAfter(0);
             }
-            recording = false;
-            scanner->Faults().Clear();
-            result.after = scanner->StoredBlocks();
-            result.running = Running(*scanner);
-            result.reserved = scanner->ReservedBy().has_value();
-            const std::size_t sent = scanner->UnreservedCount() - unreserved;
-            const auto kept = scanner->UnreservedCommands();
-            for (std::size_t i = kept.size() - std::min(sent, kept.size()); i < kept.size(); ++i)
-                result.unreserved.push_back(kept[i]);
-            const auto wire = WireLog::Get().Commands();
-            result.connectionWire.assign(wire.begin(), wire.begin() + static_cast<std::ptrdiff_t>(connection));
-            result.wire.assign(wire.begin() + static_cast<std::ptrdiff_t>(connection), wire.end());
-            result.messages.assign(boxes.shown.begin() + static_cast<std::ptrdiff_t>(shown), boxes.shown.end());
-            // The window's status refresh is its poll: it reads the status
-            // (and, asked to, the counters) without a reservation at every
-            // tick, and after a failed command as well.
-            if (recordReplies && dlg.m_scanner.valid == 1) {
-                const std::size_t beforeRefresh = scanner->UnreservedCount();
-                dlg.RefreshScannerStatus(1);
-                const std::size_t polled = scanner->UnreservedCount() - beforeRefresh;
-                const auto all = scanner->UnreservedCommands();
-                for (std::size_t i = all.size() - std::min(polled, all.size()); i < all.size(); ++i)
-                    result.pollReads.insert(all[i]);
-            }
-            if (dlg.m_scanner.valid == 1 || t.IsOpen()) Close(t);
         });
+        if (fault.AtCommand() && fault.at == 0) armNext();
+        Run(
+            [&](CHarrowfeldDlg& dlg, DialogTester& t) {
+                if (dlg.m_scanner.valid != 1) {
+                    Close(t);
+                    return;
+                }
+                t.Pump();
+                if (!fault.AtCommand()) scanner->Faults().Clear();
+                const std::size_t shown = boxes.shown.size();
+                result.before = scanner->StoredBlocks();
+                result.runningBefore = Running(*scanner);
+                const auto pressOnce = [&](RunResult& into, bool armed) {
+                    const auto script = [&](DialogTester& d) {
+                        if (Drained(d)) return;
+                        into.opened = TemplateOf(d);
+                        Drive(d, into, *scanner, m_variant);
+                        // What the handler opens after this dialog closed.
+                        DialogTester::OnNextModal([this](DialogTester& next) { Nested(next); });
+                    };
+                    const auto click = [&](DialogTester& window) {
+                        const int button = static_cast<int>(press.id);
+                        if (!window.Exists(button) || !window.Visible(button) || !window.Enabled(button)) return;
+                        into.pressed = true;
+                        if (armed) {
+                            if (fault.kind == Fault::ReservationRefused)
+                                scanner->Faults().CheckConditionOn(kReserveUnit, kHardwareFault, 1);
+                            if (fault.kind == Fault::StopRefused)
+                                scanner->Faults().CheckConditionOnPage(kVendorWrite, kOperationModePage, kHardwareFault,
+                                                                       1, fault.modeWrite);
+                        }
+                        DialogTester::OnNextModal(script);
+                        window.Click(button);
+                        Drain();
+                    };
+                    if (press.where == "main") {
+                        click(t);
+                    } else {
+                        const UINT group = press.where == "adjust" ? IDC_BUTTON_ADJUSTGROUP : IDC_BUTTON_TESTGROUP;
+                        if (t.Visible(static_cast<int>(group)) && t.Enabled(static_cast<int>(group))) {
+                            DialogTester::OnNextModal([&](DialogTester& menu) {
+                                if (Drained(menu)) return;
+                                click(menu);
+                                if (menu.IsOpen()) menu.Click(IDCANCEL);
+                            });
+                            t.Click(static_cast<int>(group));
+                            Drain();
+                        }
+                    }
+                };
+                result.pressAt = result.sent.size();
+                const std::size_t wireAtPress = WireLog::Get().Commands().size();
+                pressOnce(result, true);
+                result.pressEnd = result.sent.size();
+                const auto wire = WireLog::Get().Commands();
+                result.wireAfterPress.assign(wire.begin() + static_cast<std::ptrdiff_t>(wireAtPress), wire.end());
+                armedAtCommand = false;
+                if (!result.met || fault.kind != Fault::Vanishes) scanner->Faults().Clear();
+                result.after = scanner->StoredBlocks();
+                result.running = Running(*scanner);
+                result.reserved = scanner->ReservedBy().has_value();
+                result.messages.assign(boxes.shown.begin() + static_cast<std::ptrdiff_t>(shown), boxes.shown.end());
+                result.asked = boxes.asked;
+                if (result.met)
+                    for (std::size_t i = 0; i < boxes.shown.size(); ++i)
+                        if (boxes.shownAt[i] > fault.at) result.boxesAfterFault.push_back(boxes.shown[i]);
+                // The same script again, as a technician tries once more,
+                // where the first attempt changed something: from the state
+                // it held, the scanner ends as the fault-free run left it.
+                if (retry && result.pressed && !(result.met && fault.kind == Fault::Vanishes) &&
+                    dlg.m_scanner.valid == 1 && result.after != result.before) {
+                    RunResult again;
+                    m_ticksLeft = kTicksPerRun;
+                    pressOnce(again, false);
+                    result.retried = again.pressed;
+                    result.afterRetry = scanner->StoredBlocks();
+                    result.runningAfterRetry = Running(*scanner);
+                    result.reservedAfterRetry = scanner->ReservedBy().has_value();
+                }
+                if (dlg.m_scanner.valid == 1 || t.IsOpen()) Close(t);
+            },
+            mode.prepare ? std::function<void(CHarrowfeldDlg&)>(mode.prepare) : nullptr);
         WireLog::Get().SetTamper(nullptr);
-        result.replies = std::move(replies);
+        scanner->Faults().Clear();
         // A dialog its script could not close (a run that never ends within
         // the run's time) is a difference too.
-        for (const std::string& problem : DialogTester::TakeProblems())
-            Report({std::to_string(code) + " " + std::to_string(id) + " " +
-                        (result.opened.empty() ? "-" : result.opened) + " | " + fault.Name(false) + " | dialog: " +
-                        problem,
-                    fault.Name()});
+        for (const std::string& problem : DialogTester::TakeProblems()) {
+            result.stuck = true;
+            result.problem += problem + " ";
+        }
         m_time = nullptr;
         m_boxes = nullptr;
         m_scanner = nullptr;
@@ -512,7 +836,7 @@ protected:
         if (kScripts.contains(TemplateOf(d)) && m_scanner) {
             RunResult ignored;
             ignored.opened = TemplateOf(d);
-            Drive(d, ignored, *m_scanner);
+            Drive(d, ignored, *m_scanner, 0);
             return;
         }
         for (int i = 0; i < 120 && d.IsOpen(); ++i)
@@ -544,245 +868,376 @@ protected:
         return said;
     }
 
-    void Drive(DialogTester& d, RunResult& result, emu::ScannerEmulator& scanner) {
+    void Drive(DialogTester& d, RunResult& result, emu::ScannerEmulator& scanner, std::size_t variant) {
         const auto row = kScripts.find(result.opened);
-        const Steps& script = row == kScripts.end() ? kClose : row->second;
+        result.scripted = row != kScripts.end();
+        const Steps& script =
+            !result.scripted ? kClose : row->second[std::min(variant, row->second.size() - 1)];
         if (const auto files = kFiles.find(result.opened); files != kFiles.end())
             for (const std::string& file : files->second) m_boxes->files.push_back((Dir().path() / file).string());
         for (const Step& step : script) {
             if (!d.IsOpen()) break;
-            if (*step.button == 0) {
-                const std::map<int, std::string> textsBefore = ControlTexts(d);
-                const std::size_t boxesBefore = m_boxes->shown.size();
-                for (int i = 0; i < step.ticks && d.IsOpen(); ++i)
-                    if (!Tick(d)) break;
-                result.afterStep.emplace_back("(its timers)", scanner.StoredBlocks());
-                result.stepClaims.push_back(SaidDone(d, textsBefore, boxesBefore));
-                continue;
-            }
-            const std::optional<int> button = ButtonOf(d, step.button);
-            if (!button || !d.Enabled(*button)) {
-                result.afterStep.emplace_back(std::string(step.button) + " (not there)", scanner.StoredBlocks());
-                result.stepClaims.push_back(false);
-                continue;
-            }
+            StepState state;
+            state.button = *step.button ? step.button : "(its timers)";
             const std::map<int, std::string> textsBefore = ControlTexts(d);
             const std::size_t boxesBefore = m_boxes->shown.size();
-            DialogTester::OnNextModal([this](DialogTester& nested) { Nested(nested); });
-            d.Click(*button);
-            Drain();
+            if (*step.button != 0) {
+                const std::optional<int> button = ButtonOf(d, step.button);
+                if (!button || !d.Visible(*button) || !d.Enabled(*button)) {
+                    state.missing = !button || !step.whereOffered;
+                    state.skipped = true;
+                    state.blocks = scanner.StoredBlocks();
+                    state.running = Running(scanner);
+                    result.steps.push_back(std::move(state));
+                    continue;
+                }
+                DialogTester::OnNextModal([this](DialogTester& nested) { Nested(nested); });
+                d.Click(*button);
+                Drain();
+            }
             for (int i = 0; i < step.ticks && d.IsOpen(); ++i)
                 if (!Tick(d)) break;
-            result.afterStep.emplace_back(step.button, scanner.StoredBlocks());
-            result.stepClaims.push_back(SaidDone(d, textsBefore, boxesBefore));
+            state.blocks = scanner.StoredBlocks();
+            state.running = Running(scanner);
+            state.claims = SaidDone(d, textsBefore, boxesBefore);
+            result.steps.push_back(std::move(state));
         }
         // A dialog busy with a run closes when the run has ended.
         for (int i = 0; i < 120 && d.IsOpen(); ++i) {
             if (d.Click(IDCANCEL) || d.Click(IDOK)) continue;
             if (!Tick(d) && !d.PressEscape()) d.CloseBox();
         }
+        if (d.IsOpen()) result.stuck = true;
     }
 
-    // The faults of a button's fault-free run.
-    static std::vector<Fault> FaultsOf(const RunResult& clean, bool reads) {
+    // The faults of a button's fault-free run: at each command from the
+    // press on (from the window's start with `connection`), each kind of
+    // fault that command can meet. A command sent again and again (a status
+    // look at every tick) meets them at its first, second and middle
+    // sending.
+    static std::vector<Fault> FaultsOf(const RunResult& clean, bool everyCommand, bool connection) {
         std::vector<Fault> faults;
-        std::map<std::pair<std::uint8_t, std::uint8_t>, std::vector<const Reply*>> byPage;
-        for (const Reply& r : clean.replies) byPage[{r.cdb[0], r.cdb.size() > 2 ? r.cdb[2] : std::uint8_t{0}}].push_back(&r);
-        if (!reads) byPage.clear();
-        for (const auto& [page, list] : byPage) {
-            std::set<int> occurrences = {0};
-            if (list.size() > 1) occurrences.insert(1);
-            if (list.size() > 2) occurrences.insert(static_cast<int>(list.size() / 2));
-            for (int n : occurrences) {
-                const Bytes& data = list[static_cast<std::size_t>(n)]->data;
-                Fault f{Fault::ReadFails, page.first, page.second, n};
-                faults.push_back(f);
-                if (!data.empty()) {
-                    f.kind = Fault::ReadShort;
-                    f.reply.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(data.size() / 2));
-                    faults.push_back(f);
-                    f.kind = Fault::ReadGarbled;
-                    f.reply.assign(data.size(), 0xFF);
-                    faults.push_back(f);
-                }
-            }
-        }
         faults.push_back({Fault::ReservationRefused});
         int modeWrites = 0;
-        for (const WireCommand& c : clean.wire) {
+        for (const WireCommand& c : clean.wireAfterPress) {
             if (c.cdb.size() > 2 && c.cdb[0] == kVendorWrite && c.cdb[2] == kOperationModePage) {
-                if (IsModeOff(c)) faults.push_back({Fault::StopRefused, kVendorWrite, kOperationModePage, modeWrites});
+                if (IsModeOff(c)) {
+                    Fault f{Fault::StopRefused};
+                    f.modeWrite = modeWrites;
+                    faults.push_back(f);
+                }
                 ++modeWrites;
+            }
+        }
+        if (!everyCommand && !connection) return faults;
+        std::map<Bytes, std::vector<std::size_t>> byCommand;
+        const std::size_t from = connection ? 0 : clean.pressAt;
+        const std::size_t to = everyCommand ? clean.pressEnd : clean.pressAt;
+        for (std::size_t i = from; i < to && i < clean.sent.size(); ++i) byCommand[clean.sent[i].cdb].push_back(i);
+        // Of the commands of one page that differ only in their address or
+        // length (a flash or scan transfer of a thousand blocks), the first
+        // three.
+        std::map<Page, std::vector<const std::vector<std::size_t>*>> byPage;
+        for (const auto& [cdb, list] : byCommand)
+            if (!cdb.empty()) byPage[{cdb[0], cdb.size() > 2 ? cdb[2] : std::uint8_t{0}}].push_back(&list);
+        std::set<std::size_t> chosen;
+        for (auto& [page, lists] : byPage) {
+            std::sort(lists.begin(), lists.end(), [](const auto* a, const auto* b) { return a->front() < b->front(); });
+            for (std::size_t k = 0; k < lists.size() && k < 3; ++k) {
+                const std::vector<std::size_t>& list = *lists[k];
+                chosen.insert(list[0]);
+                if (list.size() > 1) chosen.insert(list[1]);
+                if (list.size() > 2) chosen.insert(list[list.size() / 2]);
+            }
+        }
+        for (std::size_t i : chosen) {
+            const Sent& s = clean.sent[i];
+            const bool atConnection = i < clean.pressAt;
+            for (Fault::Kind kind : {Fault::Refused, Fault::Busy, Fault::Short, Fault::Garbled, Fault::Vanishes}) {
+                if ((kind == Fault::Short || kind == Fault::Garbled) && !(s.in && s.dataLength > 0)) continue;
+                // At the connection, the reads a dialog may write back from:
+                // refused or garbled (a scanner gone then has no window).
+                if (atConnection && !(s.in && (kind == Fault::Refused || kind == Fault::Garbled))) continue;
+                Fault f{kind};
+                f.at = static_cast<int>(i);
+                f.cdb = s.cdb;
+                f.connection = i < clean.pressAt;
+                faults.push_back(f);
             }
         }
         return faults;
     }
 
-    // The adjustment page as the scanner reported it in the fault-free run
-    // (its first read), zero-filled to `size` as the scanner keeps it.
-    static std::optional<Bytes> ReportedAdjustPage(const RunResult& clean, std::size_t size) {
-        for (const Reply& r : clean.replies)
-            if (r.cdb.size() > 2 && r.cdb[0] == kVendorRead && r.cdb[2] == kAdjustValuesPage) {
-                Bytes page = r.data;
-                page.resize(std::max(size, page.size()), 0);
-                return page;
-            }
-        return std::nullopt;
-    }
-
     // How a run differs from what the rule allows, judged against the
     // fault-free run.
-    static std::vector<Difference> Judge(const std::string& prefix, const Fault& fault, const RunResult& run,
-                                         const RunResult& clean, bool mayChange) {
+    static std::vector<Difference> Judge(const std::string& prefix, const std::string& dialogKey, const Fault& fault,
+                                         const RunResult& run, const RunResult& clean) {
         std::vector<Difference> found;
+        const bool isClean = &run == &clean;
         const std::string head = prefix + " | " + fault.Name(false) + " | ";
         const std::string met = fault.kind == Fault::None ? "" : "(" + fault.Name() + ") ";
-        std::set<std::string> names;
-        for (const auto& [name, bytes] : run.before) names.insert(name);
-        for (const auto& [name, bytes] : run.after) names.insert(name);
         const auto get = [](const Blocks& blocks, const std::string& name) -> std::optional<Bytes> {
             const auto it = blocks.find(name);
             if (it == blocks.end()) return std::nullopt;
             return it->second;
         };
-        for (const std::string& name : names) {
-            const auto before = get(run.before, name);
-            const auto after = get(run.after, name);
-            if (before == after) continue;
-            const auto cleanBefore = get(clean.before, name);
-            const auto cleanAfter = get(clean.after, name);
-            const bool cleanChanged = cleanBefore != cleanAfter;
-            if (mayChange && cleanChanged && after == cleanAfter) continue;
-            if (cleanChanged && kCountedByTheScanner.contains(name)) continue;
-            // A block the scanner held only as its defaults, written back
-            // by a fault-free OK: what it read, as far as the emulator tells.
-            if (&run == &clean && !before) continue;
-            // An adjustment page never stored, written back as the scanner
-            // reported it (the fault-free run's first read of it): unchanged.
-            if (!before && after && name == "adjust" && *after == ReportedAdjustPage(clean, after->size())) continue;
-            std::string step = "?";
-            for (const auto& [button, blocks] : run.afterStep)
-                if (get(blocks, name) != before) {
-                    step = button;
-                    break;
+        const auto names = [](std::initializer_list<const Blocks*> sets) {
+            std::set<std::string> all;
+            for (const Blocks* b : sets)
+                for (const auto& [name, bytes] : *b) all.insert(name);
+            return all;
+        };
+        // A block stands as the scanner held it, or as the fault-free run
+        // left it at the same point.
+        const auto allowed = [&](const std::string& name, const std::optional<Bytes>& now, const Blocks& held,
+                                 const Blocks* cleanThen) {
+            const auto before = get(held, name);
+            if (now == before) return true;
+            if (!cleanThen) return false;
+            const auto cleanNow = get(*cleanThen, name);
+            if (now == cleanNow) return true;
+            return now && before && cleanNow && CountedAlike(name, *now, *before, *cleanNow);
+        };
+        const bool gone = fault.kind == Fault::Vanishes && run.met;
+        if (run.stuck) found.push_back({head + "the dialog could not be closed", met + run.problem});
+        if (isClean) {
+            if (!run.scripted && !run.opened.empty()) found.push_back({head + "no script", ""});
+            for (const StepState& s : run.steps)
+                if (s.missing) found.push_back({head + "step " + s.button + " missing or greyed", ""});
+            // The fault-free action changes only the blocks its dialog is
+            // meant to change.
+            const auto meant = kChanges.find(dialogKey);
+            for (const std::string& name : names({&run.before, &run.after})) {
+                const auto before = get(run.before, name);
+                const auto after = get(run.after, name);
+                if (before == after) continue;
+                if (meant != kChanges.end() && meant->second.contains(name)) continue;
+                // A block the new scanner held only as its defaults, stored
+                // by the first write: what the dialog read and wrote back,
+                // as far as a scanner of factory values can tell.
+                if (!before) continue;
+                found.push_back({head + "block " + name + " changed",
+                                 (before ? Hex(*before) : "none") + " -> " + (after ? Hex(*after) : "none")});
+            }
+        } else if (!gone) {
+            // After every step, and at the end.
+            for (std::size_t i = 0; i < run.steps.size(); ++i) {
+                const StepState& s = run.steps[i];
+                const Blocks* cleanThen = i < clean.steps.size() && clean.steps[i].button == s.button
+                                              ? &clean.steps[i].blocks
+                                              : nullptr;
+                for (const std::string& name : names({&run.before, &s.blocks})) {
+                    const auto now = get(s.blocks, name);
+                    if (allowed(name, now, run.before, cleanThen) || allowed(name, now, run.before, &clean.after))
+                        continue;
+                    found.push_back({head + "block " + name + " after step " + s.button,
+                                     met + (get(run.before, name) ? Hex(*get(run.before, name)) : "none") + " -> " +
+                                         (now ? Hex(*now) : "none")});
                 }
-            found.push_back({head + "block " + name,
-                             met + "after step " + step + ": " + (before ? Hex(*before) : "none") + " -> " +
-                                 (after ? Hex(*after) : "none") +
-                                 (cleanChanged ? " (a fault-free run leaves " + (cleanAfter ? Hex(*cleanAfter) : "none") + ")"
-                                               : " (a fault-free run leaves it)")});
-        }
-        // "Complete" and "Finished" only where the step's writes all landed:
-        // every block the fault-free step changed holds what it wrote.
-        for (std::size_t i = 0; &run != &clean && i < run.stepClaims.size() && i < clean.afterStep.size(); ++i) {
-            if (!run.stepClaims[i] || i >= run.afterStep.size() || run.afterStep[i].first != clean.afterStep[i].first)
-                continue;
-            const Blocks& cleanBefore = i == 0 ? clean.before : clean.afterStep[i - 1].second;
-            const Blocks& cleanAfter = clean.afterStep[i].second;
-            std::set<std::string> stepNames;
-            for (const auto& [name, bytes] : cleanBefore) stepNames.insert(name);
-            for (const auto& [name, bytes] : cleanAfter) stepNames.insert(name);
-            for (const std::string& name : stepNames) {
-                if (kCountedByTheScanner.contains(name)) continue;
-                const auto wrote = get(cleanAfter, name);
-                if (get(cleanBefore, name) == wrote || get(run.afterStep[i].second, name) == wrote) continue;
-                found.push_back({head + "said done, block " + name + " not written",
-                                 met + "after step " + run.afterStep[i].first});
+            }
+            for (const std::string& name : names({&run.before, &run.after})) {
+                const auto after = get(run.after, name);
+                if (allowed(name, after, run.before, &clean.after)) continue;
+                const auto cleanAfter = get(clean.after, name);
+                found.push_back({head + "block " + name,
+                                 met + (get(run.before, name) ? Hex(*get(run.before, name)) : "none") + " -> " +
+                                     (after ? Hex(*after) : "none") + " (a fault-free run leaves " +
+                                     (cleanAfter ? Hex(*cleanAfter) : "none") + ")"});
+            }
+            // "Complete" and "Finished" only where the step's writes all
+            // landed: every block the fault-free step changed holds what it
+            // wrote.
+            for (std::size_t i = 0; i < run.steps.size() && i < clean.steps.size(); ++i) {
+                if (!run.steps[i].claims || run.steps[i].button != clean.steps[i].button) continue;
+                const Blocks& cleanBefore = i == 0 ? clean.before : clean.steps[i - 1].blocks;
+                const Blocks& cleanAfter = clean.steps[i].blocks;
+                for (const std::string& name : names({&cleanBefore, &cleanAfter})) {
+                    if (kCountedByTheScanner.contains(name)) continue;
+                    const auto wrote = get(cleanAfter, name);
+                    if (get(cleanBefore, name) == wrote || get(run.steps[i].blocks, name) == wrote) continue;
+                    found.push_back({head + "said done, block " + name + " not written",
+                                     met + "after step " + run.steps[i].button});
+                }
+            }
+            // The same script once more, without a fault, ends as the
+            // fault-free run does: a failed attempt loses nothing.
+            if (run.retried) {
+                for (const std::string& name : names({&clean.after, &run.afterRetry})) {
+                    const auto now = get(run.afterRetry, name);
+                    const auto cleanAfter = get(clean.after, name);
+                    if (now == cleanAfter) continue;
+                    // Tried twice, a run that feeds paper counts more.
+                    const auto heldBefore = get(clean.before, name);
+                    if (now && heldBefore && cleanAfter && CountedAlike(name, *now, *heldBefore, *cleanAfter, true))
+                        continue;
+                    found.push_back({head + "tried again, block " + name,
+                                     met + (now ? Hex(*now) : "none") + " (a fault-free run leaves " +
+                                         (cleanAfter ? Hex(*cleanAfter) : "none") + ")"});
+                }
+                if (run.runningAfterRetry != run.runningBefore)
+                    found.push_back({head + "tried again, left running", met + run.runningAfterRetry});
+                if (run.reservedAfterRetry) found.push_back({head + "tried again, left reserved", met});
             }
         }
-        if (run.running != run.runningBefore)
-            found.push_back({head + "left running", met + run.runningBefore + " -> " + run.running});
-        if (run.reserved) found.push_back({head + "left reserved", met});
-        // The reads a fault-free run sends without a reservation are the
-        // window's own; what comes unreserved beside them follows a fault.
-        std::multiset<Bytes> expected(clean.unreserved.begin(), clean.unreserved.end());
+        if (gone) {
+            // The scanner gone: the dialog stops what talks to it, says so
+            // once, and closes.
+            if (run.boxesAfterFault.size() > 1) {
+                std::string texts;
+                for (const std::string& text : run.boxesAfterFault) texts += "\"" + text.substr(0, 60) + "\" ";
+                found.push_back({head + "scanner gone: more than one box", met + texts});
+            }
+            if (run.sentAfterFault > kSentAfterGone)
+                found.push_back({head + "scanner gone: commands still sent",
+                                 met + std::to_string(run.sentAfterFault) + " commands"});
+        } else {
+            // After STOP nothing runs.
+            for (const StepState& s : run.steps)
+                if (s.button == "STOP" && !s.skipped && s.running != run.runningBefore)
+                    found.push_back({head + "running after STOP", met + s.running});
+            if (run.running != run.runningBefore)
+                found.push_back({head + "left running", met + run.runningBefore + " -> " + run.running});
+            if (run.reserved) found.push_back({head + "left reserved", met});
+        }
+        // Unreserved: only the window's status refresh (told by when it
+        // runs) and what a dialog sends unreserved by design.
+        const auto excused = kUnreservedByDesign.find(TemplateKey(run.opened.empty() ? clean.opened : run.opened,
+                                                                  dialogKey));
         std::string cdbs;
-        for (const Bytes& cdb : run.unreserved) {
-            if (clean.pollReads.contains(cdb)) continue;
-            const auto it = expected.find(cdb);
-            if (it != expected.end()) expected.erase(it);
-            else cdbs += "[" + Hex(cdb) + "] ";
+        for (std::size_t i = run.pressAt; i < run.pressEnd && i < run.sent.size(); ++i) {
+            const Sent& s = run.sent[i];
+            if (!s.unreserved || s.polling || s.maintenanceEntry) continue;
+            if (excused != kUnreservedByDesign.end() && s.cdb.size() > 2 &&
+                excused->second.contains({s.cdb[0], s.cdb[2]}))
+                continue;
+            if (gone) continue;
+            cdbs += "[" + Hex(s.cdb) + "] ";
         }
         if (!cdbs.empty()) found.push_back({head + "sent unreserved", met + cdbs});
         return found;
     }
 
-    // Sweeps every button of `code`'s scanner.
+    // The dialog's template, or "-<button>" for a button that opens none.
+    static std::string TemplateKey(const std::string& opened, const std::string& dialogKey) {
+        if (!opened.empty()) return opened;
+        return dialogKey.substr(0, dialogKey.find_first_of("#/"));
+    }
+    // The dialog as the rows name it: its template, the script ("#2" from
+    // the second on) and the answer its questions got ("/no").
+    static std::string DialogKey(const RunResult& clean, const Press& press) {
+        std::string key = clean.opened.empty() ? "-" + std::to_string(press.id) : clean.opened;
+        if (press.variant) key += "#" + std::to_string(press.variant + 1);
+        if (press.answerNo) key += "/no";
+        return key;
+    }
+
+    // Sweeps one press of a button: fault-free, then under each fault.
+    void SweepPress(int code, const Press& press, const RunResult& clean) {
+        const std::string dialogKey = DialogKey(clean, press);
+        const SweepMode& mode = kModes[press.mode];
+        const std::string prefix = std::to_string(code) + " " + std::to_string(press.id) +
+                                   (*mode.name ? std::string("@") + mode.name : "") + " " + dialogKey;
+        ++m_buttonsSwept;
+        for (Difference& d : Judge(prefix, dialogKey, {}, clean, clean)) Report(d);
+        const bool full = std::getenv("HF_SWEEP_FULL") != nullptr;
+        const auto at = kEveryCommandAt.find(clean.opened.empty() ? "-" + std::to_string(press.id) : clean.opened);
+        const bool everyCommand = full || (at != kEveryCommandAt.end() && at->second == code);
+        const bool writes = std::any_of(clean.wireAfterPress.begin(), clean.wireAfterPress.end(),
+                                        [](const WireCommand& c) {
+                                            return c.direction == STI_DIRECTION_OUT && !IsMaintenanceEntry(c);
+                                        });
+        const bool connection =
+            (full || (kConnectionFaults.contains(code) &&
+                      kWriteBackConnectionReads.contains(TemplateKey(clean.opened, dialogKey)))) &&
+            writes;
+        const auto started = std::chrono::steady_clock::now();
+        const int runsBefore = m_runs;
+        for (const Fault& fault : FaultsOf(clean, everyCommand, connection)) {
+            if (fault.kind == Fault::Short) m_shortBytes = clean.sent[static_cast<std::size_t>(fault.at)].dataLength / 2;
+            const RunResult run = RunButton(code, press, fault, true);
+            ++m_runs;
+            if (!run.pressed) continue;
+            for (Difference& d : Judge(prefix, dialogKey, fault, run, clean)) Report(d);
+        }
+        if (std::getenv("HF_SWEEP_TRACE"))
+            std::cout << "[sweep] " << prefix << ": " << m_runs - runsBefore << " runs in "
+                      << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                               started)
+                             .count()
+                      << " ms" << std::endl;
+    }
+
+    // Sweeps every button of `code`'s scanner, in every mode that offers it.
     void SweepModel(int code) {
         SCOPED_TRACE("model " + std::to_string(code));
-        // The buttons there are, on the window and its sub-menus.
-        std::vector<std::pair<std::string, UINT>> buttons;
-        DiscoverButtons(code, buttons);
-        EXPECT_FALSE(buttons.empty());
         const std::set<UINT> only = OnlyButtons();
-        for (const auto& [where, id] : buttons) {
-            if (kNotSwept.contains(id)) continue;
-            if (!only.empty() && !only.contains(id)) continue;
-            if (std::getenv("HF_SWEEP_TRACE")) std::cout << "[sweep] pressing " << code << " " << id << std::endl;
-            const RunResult clean = RunButton(code, where, id, {}, true);
-            if (!clean.pressed) continue;
-            const std::string prefix = std::to_string(code) + " " + std::to_string(id) + " " +
-                                       (clean.opened.empty() ? "-" : clean.opened);
-            ++m_buttonsSwept;
-            const auto script = kScripts.find(clean.opened);
-            // The action of a dialog closed with only OK or Close changes
-            // nothing unless the fault-free run changes it: OK writes what
-            // was shown, which must be what was read.
-            bool onlyCloses = !clean.opened.empty();
-            if (onlyCloses && script != kScripts.end())
-                for (const Step& s : script->second)
-                    onlyCloses = onlyCloses && (std::string(s.button) == "OK" || std::string(s.button) == "Close");
-            for (Difference& d : Judge(prefix, {}, clean, clean, !onlyCloses)) Report(d);
-            // HF_SWEEP_ALL_READS=1 arms the reads' faults on every family (a
-            // long run, for a look beyond the families chosen).
-            const bool allReads = std::getenv("HF_SWEEP_ALL_READS") != nullptr;
-            std::vector<Fault> faults = FaultsOf(clean, allReads || kReadFaults.contains(code));
-            const bool writes = std::any_of(clean.wire.begin(), clean.wire.end(), [](const WireCommand& c) {
-                return c.direction == STI_DIRECTION_OUT &&
-                       !(c.cdb.size() > 2 && c.cdb[2] == kOperationModePage && !c.dataOut.empty() &&
-                         (c.dataOut[0] & 0x3F) == kMaintenanceMode);
-            });
-            // The reads at connection, each failing once.
-            std::set<std::pair<std::uint8_t, std::uint8_t>> connectionPages;
-            for (const WireCommand& c : clean.connectionWire)
-                if (IsRead(c) && c.cdb.size() > 2) connectionPages.insert({c.cdb[0], c.cdb[2]});
-            if (kConnectionFaults.contains(code) && writes)
-                for (const auto& [op, page] : connectionPages)
-                    faults.push_back({Fault::ConnectionReadFails, op, page});
-            for (const Fault& fault : faults) {
-                const RunResult run = RunButton(code, where, id, fault, false);
-                ++m_runs;
-                if (!run.pressed) continue;
-                for (Difference& d : Judge(prefix, fault, run, clean, true)) Report(d);
+        std::map<UINT, std::set<std::string>> opened;  // what each button opened in the modes before
+        for (std::size_t m = 0; m < kModes.size(); ++m) {
+            std::vector<std::pair<std::string, UINT>> buttons;
+            DiscoverButtons(code, m, buttons);
+            if (m == 0) {
+                EXPECT_FALSE(buttons.empty());
+            }
+            for (const auto& [where, id] : buttons) {
+                if (kNotSwept.contains(id)) continue;
+                if (!only.empty() && !only.contains(id)) continue;
+                if (kFullSweepOnly.contains(id) && std::getenv("HF_SWEEP_FULL") == nullptr) continue;
+                // In a later mode, the buttons it adds, and the one whose
+                // dialog the mode chooses.
+                const auto again = kSweptAgainIn.find(id);
+                if (m != 0 && opened.contains(id) && (again == kSweptAgainIn.end() || again->second != kModes[m].name))
+                    continue;
+                if (std::getenv("HF_SWEEP_TRACE"))
+                    std::cout << "[sweep] pressing " << code << " " << id << " " << kModes[m].name << std::endl;
+                Press press{m, where, id};
+                RunResult clean = RunButton(code, press, {}, false);
+                if (!clean.pressed) continue;
+                opened[id].insert(clean.opened);
+                const auto row = kScripts.find(clean.opened);
+                const std::size_t variants = row == kScripts.end() ? 1 : row->second.size();
+                for (std::size_t v = 0; v < variants; ++v) {
+                    press.variant = v;
+                    press.answerNo = false;
+                    RunResult first = v == 0 ? clean : RunButton(code, press, {}, false);
+                    SweepPress(code, press, first);
+                    // Where a question decides what is written, both answers.
+                    if (first.asked) {
+                        press.answerNo = true;
+                        RunResult no = RunButton(code, press, {}, false);
+                        if (no.pressed) SweepPress(code, press, no);
+                    }
+                }
             }
         }
     }
 
-    void DiscoverButtons(int code, std::vector<std::pair<std::string, UINT>>& buttons) {
+    void DiscoverButtons(int code, std::size_t m, std::vector<std::pair<std::string, UINT>>& buttons) {
         RemoveScanners();
         const emu::ModelProfile* profile = emu::ModelProfile::FindByModelCode(code);
         ASSERT_NE(profile, nullptr);
         const sti::EmulatedDeviceOptions driver = DriverOf(*profile);
-        WriteDorvik(driver.vendorDescription.empty() ? "" : "OEM=1\n");
+        WriteDorvik(std::string(driver.vendorDescription.empty() ? "" : "OEM=1\n") + kModes[m].dorvik);
         auto scanner = AddProfile(*profile, driver);
         ASSERT_NE(scanner, nullptr);
         SweepMessages boxes;
-        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
-            ASSERT_EQ(dlg.m_scanner.valid, 1);
-            for (UINT id : UsableButtons(t)) buttons.emplace_back("main", id);
-            for (const auto& [group, where] : {std::pair{IDC_BUTTON_ADJUSTGROUP, "adjust"},
-                                               std::pair{IDC_BUTTON_TESTGROUP, "test"}}) {
-                if (!t.Visible(static_cast<int>(group)) || !t.Enabled(static_cast<int>(group))) continue;
-                DialogTester::OnNextModal([&](DialogTester& menu) {
-                    if (Drained(menu)) return;
-                    for (UINT id : UsableButtons(menu)) buttons.emplace_back(where, id);
-                    menu.Click(IDCANCEL);
-                });
-                t.Click(static_cast<int>(group));
-                Drain();
-            }
-            Close(t);
-        });
+        Run(
+            [&](CHarrowfeldDlg& dlg, DialogTester& t) {
+                ASSERT_EQ(dlg.m_scanner.valid, 1);
+                for (UINT id : UsableButtons(t)) buttons.emplace_back("main", id);
+                for (const auto& [group, where] : {std::pair{IDC_BUTTON_ADJUSTGROUP, "adjust"},
+                                                   std::pair{IDC_BUTTON_TESTGROUP, "test"}}) {
+                    if (!t.Visible(static_cast<int>(group)) || !t.Enabled(static_cast<int>(group))) continue;
+                    DialogTester::OnNextModal([&](DialogTester& menu) {
+                        if (Drained(menu)) return;
+                        for (UINT id : UsableButtons(menu)) buttons.emplace_back(where, id);
+                        menu.Click(IDCANCEL);
+                    });
+                    t.Click(static_cast<int>(group));
+                    Drain();
+                }
+                Close(t);
+            },
+            kModes[m].prepare ? std::function<void(CHarrowfeldDlg&)>(kModes[m].prepare) : nullptr);
     }
 
     void Report(const Difference& d) {
@@ -804,14 +1259,16 @@ protected:
     }
 
     // Every difference found on `codes` (one scanner of a family each) must
-    // be a known one, and every known one of those codes found.
+    // be a kept one or one still open, and every such row of those codes
+    // found.
     void SweepAndCompare(const std::vector<int>& codes) {
         for (int code : codes) SweepModel(code);
         const std::set<UINT> only = OnlyButtons();
         std::set<std::string> known;
-        std::set<std::string> kept;
-        for (const KeptGroup& group : kKept) kept.insert(group.rows.begin(), group.rows.end());
-        for (const std::string& row : kept) {
+        std::set<std::string> listed;
+        for (const KeptGroup& group : kKept) listed.insert(group.rows.begin(), group.rows.end());
+        listed.insert(kOpen.begin(), kOpen.end());
+        for (const std::string& row : listed) {
             std::stringstream in(row);
             int code = 0;
             UINT button = 0;
@@ -821,28 +1278,36 @@ protected:
         }
         for (const std::string& key : m_found)
             if (!known.contains(key)) ADD_FAILURE() << "a difference: " << key;
-        for (const std::string& key : known)
-            if (!m_found.contains(key)) ADD_FAILURE() << "a kept difference no longer occurs: " << key;
-        std::cout << "[sweep] " << m_buttonsSwept << " buttons, " << m_runs << " runs with a fault\n";
+        // A kept row that no longer occurs is a reason kept for nothing; an
+        // open one, a mend to take out of the list.
+        for (const std::string& key : known) {
+            if (m_found.contains(key)) continue;
+            if (kOpen.contains(key)) std::cout << "[sweep] an open difference no longer occurs: " << key << "\n";
+            else ADD_FAILURE() << "a kept difference no longer occurs: " << key;
+        }
+        std::cout << "[sweep] " << m_buttonsSwept << " presses, " << m_runs << " runs with a fault\n";
         EXPECT_GT(m_buttonsSwept, 0);
     }
 
     // The seconds a run's dialogs may let pass on the scanner's clock: a
     // shading run and its checks take less, the long memory test more.
     static constexpr int kTicksPerRun = 320;
+    // The commands a dialog may still send once its scanner is gone: its
+    // last look and the stop it tries.
+    static constexpr std::size_t kSentAfterGone = 8;
     int m_ticksLeft = 0;
     EmulatedTime* m_time = nullptr;
     emu::ScannerEmulator* m_scanner = nullptr;
     bool m_draining = false;
     SweepMessages* m_boxes = nullptr;
+    std::size_t m_variant = 0;
+    std::size_t m_shortBytes = 0;
     std::set<std::string> m_found;
     int m_buttonsSwept = 0;
     int m_runs = 0;
 };
 
-// One test per family, so that the shards spread them (a shard takes every
-// fourth); the families swept with the reads' faults come first, so that
-// each shard gets its share of them.
+// One test per family, each in a shard of its own.
 TEST_F(FaultSweep, Family1) { SweepAndCompare({1}); }
 TEST_F(FaultSweep, Family12) { SweepAndCompare({12}); }
 TEST_F(FaultSweep, Family22) { SweepAndCompare({22}); }

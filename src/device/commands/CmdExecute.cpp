@@ -14,6 +14,8 @@ namespace {
 DWORD g_transferred = 0;
 // The last command found no scanner (CmdScannerGone), kept beside the block.
 bool g_gone = false;
+// The scanner gone has been said since a command last reached it.
+bool g_goneSaid = false;
 ExecuteHookFn g_executeHook = nullptr;
 }  // namespace
 
@@ -37,6 +39,7 @@ DWORD CmdExecute() {
         // whole, so no caller refuses it as short.
         g_transferred = (CmdSrb.SRB_Flags & SRB_DIR_IN) ? CmdSrb.SRB_BufLen : 0;
         g_gone = false;
+        g_goneSaid = false;
         return CMD_STATUS_GOOD;
     }
 
@@ -62,6 +65,7 @@ DWORD CmdExecute() {
     // A sense that came back came from a scanner that is there.
     g_gone = CmdSrb.SRB_Status != SS_COMP && CmdSrb.SRB_TargStat != STATUS_CHKCOND &&
              CmdSrb.SRB_HaStat == HASTAT_SEL_TO;
+    if (!g_gone) g_goneSaid = false;
 
     if (CmdSrb.SRB_TargStat == STATUS_CHKCOND) {
         CmdSense = DecodeSense(CmdSrb.SenseArea);
@@ -78,3 +82,7 @@ void CmdGetSenseInfo(CMD_SENSE_INFO* info) {
 DWORD CmdGetTransferredLength() { return g_transferred; }
 
 bool CmdScannerGone() { return g_gone; }
+
+bool CmdScannerGoneSaid() { return g_goneSaid; }
+
+void CmdSetScannerGoneSaid() { g_goneSaid = true; }

@@ -62,6 +62,13 @@ DWORD CmdGetTransferredLength();
 // again clears it.
 bool CmdScannerGone();
 
+// The scanner has been said to be gone since a command last reached it:
+// the command layer says it once, not once a command, so a handler or a
+// dialog that goes on sending while the window has not noticed yet adds no
+// box after box. A command that reaches the scanner again clears it.
+bool CmdScannerGoneSaid();
+void CmdSetScannerGoneSaid();
+
 // Decodes a sense area of REQUEST SENSE (at least 14 bytes) the way the
 // executor fills CmdSense.
 CMD_SENSE_INFO DecodeSense(const BYTE* senseArea);

@@ -32,9 +32,16 @@ std::string Text(UINT id) { return AppIni().LoadStringEX(id); }
 // ScannerGoneUnreported objects alive.
 int g_goneUnreported = 0;
 
-// A failure below the target that found no scanner, while a dialog says so itself.
+// A failure below the target that found no scanner.
+bool FoundGone(DWORD low) { return (low & CMD_STATUS_CHECK) == 0 && low != CMD_STATUS_IN_USE && CmdScannerGone(); }
+
+// A scanner gone is not said here: a dialog says so itself, or it has been
+// said since a command last reached the scanner. Whoever says it, it is said.
 bool GoneUnreported(DWORD low) {
-    return g_goneUnreported > 0 && (low & CMD_STATUS_CHECK) == 0 && low != CMD_STATUS_IN_USE && CmdScannerGone();
+    if (!FoundGone(low)) return false;
+    const bool unreported = g_goneUnreported > 0 || CmdScannerGoneSaid();
+    CmdSetScannerGoneSaid();
+    return unreported;
 }
 
 }  // namespace
@@ -158,8 +165,14 @@ ScannerGoneUnreported::~ScannerGoneUnreported() { --g_goneUnreported; }
 
 int PromptScannerBusy(BYTE host, BYTE target, int result, int retry) {
     if (result == 0) return 1;
-    // No device: the dialog that asked says the scanner is gone itself.
-    if (result == 4 && g_goneUnreported > 0) return 0;
+    // No device: the dialog that asked says the scanner is gone itself, or
+    // it has been said already. A prompt that offers Retry is a question,
+    // and asked each time.
+    if (result == 4) {
+        const bool unreported = g_goneUnreported > 0 || (!retry && CmdScannerGoneSaid());
+        CmdSetScannerGoneSaid();
+        if (unreported) return 0;
+    }
     auto textFor = [](int r) { return Text(r == 4 ? IDS_ERR_NoTarget : IDS_ERR_ScanUsed); };
     if (!retry) {
         if (!ReportSilent) AfxMessageBox(textFor(result), MB_OK);

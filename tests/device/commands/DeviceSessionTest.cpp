@@ -216,9 +216,15 @@ TEST_F(Sessions, NoDeviceAsksToRetryWithItsOwnText) {
     EXPECT_EQ(ReserveScannerWith(0, 0, 0), 0);
     EXPECT_EQ(DeviceSessionOpen, 0);
 
-    // Without retry: one box, none while the report is silent.
+    // Without retry: no second box for a scanner said to be gone; one box
+    // once it has answered since, none while the report is silent.
+    EXPECT_EQ(PromptScannerBusy(0, 0, 4, 0), 0);
+    EXPECT_EQ(messages.shown().size(), 1u);
+    scanner->Faults().Clear();
+    ASSERT_EQ(CmdTestUnitReady(0, 0), 0u);
     messages.Expect("No Target Device!!");
     EXPECT_EQ(PromptScannerBusy(0, 0, 4, 0), 0);
+    EXPECT_EQ(messages.shown().size(), 2u);
     ReportSilent = 1;
     EXPECT_EQ(PromptScannerBusy(0, 0, 3, 0), 0);
     EXPECT_EQ(PromptScannerBusy(0, 0, 0, 0), 1);

@@ -108,6 +108,38 @@ TEST_F(Reporting, FailureReleasesTheScannerBeforeTheBox) {
     EXPECT_FALSE(scanner->ReservedBy().has_value());
 }
 
+// A scanner gone is said once: the commands a handler or a dialog sends
+// after it, before the window notices, add no box each; a command that
+// reaches the scanner again makes the next one said anew. A scanner that is
+// there and refuses is said every time.
+TEST_F(Reporting, AScannerGoneIsSaidOnceUntilItAnswersAgain) {
+    ScriptedMessages messages;
+    const std::string gone = "Error code=104";
+    scanner->Faults().SetOffline(true);
+    messages.Expect(gone);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ReportCommandResult(CmdTestUnitReady(0, 0)), 0) << i;
+    EXPECT_EQ(messages.shown().size(), 1u) << "said once";
+    // Nor does a session that finds no device ask again without Retry.
+    EXPECT_EQ(PromptScannerBusy(0, 0, 4, 0), 0);
+    EXPECT_EQ(messages.shown().size(), 1u);
+
+    scanner->Faults().Clear();
+    ASSERT_EQ(ReportCommandResult(CmdTestUnitReady(0, 0)), 1);
+    scanner->Faults().SetOffline(true);
+    messages.Expect(gone);
+    EXPECT_EQ(ReportCommandResult(CmdTestUnitReady(0, 0)), 0);
+    EXPECT_EQ(ReportCommandResult(CmdTestUnitReady(0, 0)), 0);
+    EXPECT_EQ(messages.shown().size(), 2u) << "said anew after the scanner answered";
+
+    scanner->Faults().Clear();
+    for (int i = 0; i < 2; ++i) {
+        scanner->Faults().CheckConditionNext(1, {.key = 4, .asc = 0x44, .ascq = 0x80});
+        messages.Expect("Internal RAM error occurred in Scanner.");
+        EXPECT_EQ(ReportCommandResult(CmdTestUnitReady(0, 0)), 0);
+    }
+    EXPECT_EQ(messages.shown().size(), 4u) << "a refusal is said every time";
+}
+
 TEST_F(Reporting, PollingAndSilentRunsShowNothing) {
     ScriptedMessages messages;
     PollingInProgress = 1;

@@ -7,12 +7,16 @@
 #include "app/ScopedPollStop.h"
 #include "device/model/CGainLevels.h"
 #include "device/model/CLedLevels.h"
+#include "device/commands/CmdExecute.h"
+#include "device/commands/DeviceSession.h"
 #include "device/model/ModelCodeSet.h"
+#include "device/model/TestRunStop.h"
 #include "dialogs/adjust/CDlgCcdLevel.h"
 #include "dialogs/adjust/CDlgCisLevel.h"
 #include "dialogs/adjust/CUDlgBlackLevel.h"
 #include "dialogs/adjust/CUDlgCISLevel.h"
 #include "dialogs/selftest/CUDlgStartStop.h"
+#include "resources/StringIds.h"
 
 namespace {
 
@@ -39,8 +43,12 @@ void CHarrowfeldDlg::OnButtonCisLevel() {
         dlg.m_pLevels = &levels;
         dlg.DoModal();
     }
-    // The dialog leaves in the object the gains the scanner keeps.
-    levels.WriteGains();
+    // The dialog leaves in the object the gains the scanner keeps. They go
+    // back as a stop does: reserved, once more reserved anew after a refusal.
+    BOOL reserved = m_bReserved != 0 ? TRUE : FALSE;
+    const bool putBack = StopTestRun(m_scanner, reserved, [&levels] { return levels.WriteGains() != 0; });
+    if (reserved && !m_bReserved) ReleaseScanner(m_scanner.hostAdapterId, m_scanner.targetId);
+    if (!putBack && !CmdScannerGone()) AfxMessageBox(Text(IDS_LEVEL_GAINS_NOT_PUT_BACK), MB_OK | MB_ICONEXCLAMATION);
     RefreshScannerStatus(0);
 }
 

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <utility>
 
+#include "device/commands/CmdExecute.h"
 #include "device/commands/ConsoleCommands.h"
 #include "device/commands/DeviceSession.h"
 #include "device/commands/OperationMode.h"
@@ -862,13 +863,26 @@ void CDlgCisFocus::StopFocusMeasure() {
     const BYTE host = info ? info->hostAdapterId : 0;
     const BYTE target = info ? info->targetId : 0;
 
-    // A failed read or refused command before this has given the
-    // reservation back: each command here goes out reserved again.
-    if (kAllPixStop.Contains(code) && m_bAllPix && HoldReservation()) SetShadingCorrectionMode(host, target, 0);
+    // The shading-correction mode START set goes off as a stop does: a
+    // failed read or refused command before this has given the reservation
+    // back, so it goes out reserved again, and once more reserved anew
+    // after a refusal.
+    bool modeOff = true;
+    if (info && kAllPixStop.Contains(code) && m_bAllPix) {
+        if (!ScannerReserved) m_bReserved = 0;
+        modeOff = StopTestRun(*info, m_bReserved, [host, target] { return SetShadingCorrectionMode(host, target, 0) != 0; });
+    }
     if (kGroupF.Contains(code) && !m_bFocusMode) {
-        if (HoldReservation()) SetShadingCorrectionModeEx(host, target, 0, 1);
+        if (info) {
+            if (!ScannerReserved) m_bReserved = 0;
+            modeOff = StopTestRun(*info, m_bReserved,
+                                  [host, target] { return SetShadingCorrectionModeEx(host, target, 0, 1) != 0; }) &&
+                      modeOff;
+        }
         EnableControl(IDC_CHECK_SHADING_REVICE, TRUE);
     }
+    if (!modeOff && !CmdScannerGone())
+        MessageBox(AppIni().LoadStringEX(IDS_SHADING_MODE_NOT_PUT_BACK), {}, MB_OK | MB_ICONEXCLAMATION);
 
     // The line mode is the run itself: sent again once when refused. Still
     // refused, the view stays running with STOP to try again.
@@ -966,7 +980,13 @@ void CDlgCisFocus::OnDestroy() {
         BYTE block[12];
         std::copy(std::begin(m_gainPage), std::end(m_gainPage), block);
         for (int i = 0; i < 6; ++i) block[kByteOf[i]] = static_cast<BYTE>(m_nOrigGain[i]);
-        WriteGainBlock(block);
+        // They go back as a stop does: reserved, once more reserved anew
+        // after a refusal.
+        BOOL reserved = FALSE;
+        const bool putBack = StopTestRun(*info, reserved, [this, &block] { return WriteGainBlock(block) != FALSE; });
+        if (reserved) ReleaseScanner(info->hostAdapterId, info->targetId);
+        if (!putBack && !CmdScannerGone())
+            AfxMessageBox(AppIni().LoadStringEX(IDS_FOCUS_GAINS_NOT_PUT_BACK), MB_OK | MB_ICONEXCLAMATION);
     }
     CDialog::OnDestroy();
 }

@@ -837,6 +837,12 @@ constexpr UINT IDS_GAINS_NOT_PUT_BACK = 5613;
 // A chart run's put-back of the adjustment values it cleared, sent twice,
 // was not taken.
 constexpr UINT IDS_ADJUST_VALUES_NOT_PUT_BACK = 5614;
+// The gains put back after the level dialog or the focus measurement, sent
+// twice, were not taken.
+constexpr UINT IDS_LEVEL_GAINS_NOT_PUT_BACK = 5615;
+constexpr UINT IDS_FOCUS_GAINS_NOT_PUT_BACK = 5616;
+// The feed test's or aging's test mode, put back to none twice, was not taken.
+constexpr UINT IDS_TEST_MODE_NOT_PUT_BACK = 5617;
 // The signal search's mode-off, sent twice, was not taken: Close sends it again.
 constexpr UINT IDS_WIFI_SEARCH_NOT_ENDED = 5620;
 // A dialog that ran something on the scanner found the scanner gone.

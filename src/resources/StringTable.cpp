@@ -794,6 +794,9 @@ constexpr STRING_RESOURCE kStrings[] = {
     STRING_RESOURCE{IDS_SHADING_MODE_NOT_PUT_BACK, nullptr, "The scanner did not take the end of the shading-correction mode, sent twice: the scanner may still be in shading-correction mode."},
     STRING_RESOURCE{IDS_GAINS_NOT_PUT_BACK, nullptr, "The scanner did not take its own gains back, sent twice: it now holds gains 0 and 4 at 128, set for the measurement, in place of its own %s and %s.\r\nThe next correction puts its own back."},
     STRING_RESOURCE{IDS_ADJUST_VALUES_NOT_PUT_BACK, nullptr, "The scanner did not take its adjustment values back, sent twice: it now holds the values this run set (those to be measured at 0, or as measured) in place of those it held before the run."},
+    STRING_RESOURCE{IDS_LEVEL_GAINS_NOT_PUT_BACK, nullptr, "The scanner did not take the gains back, sent twice: it keeps the gains it held before.\r\nOpen the gains again to write them."},
+    STRING_RESOURCE{IDS_FOCUS_GAINS_NOT_PUT_BACK, nullptr, "The scanner did not take its own gains back, sent twice: it still holds the gain set for the focus measurement.\r\nRun the focus measurement again and close it to put them back."},
+    STRING_RESOURCE{IDS_TEST_MODE_NOT_PUT_BACK, nullptr, "The scanner did not take its test mode back to none, sent twice: it still holds the test mode of this run.\r\nStart and stop the test again to end it."},
     STRING_RESOURCE{IDS_WIFI_SEARCH_NOT_ENDED, nullptr, "The scanner did not take the end of the signal search, sent twice: its wireless module may still be in the search mode.\r\nPress Close to end it."},
     STRING_RESOURCE{IDS_SCANNER_GONE, nullptr, "The scanner does not answer any more: it is offline, switched off or disconnected.\r\nIt may still be running what was started.\r\nClose this window, then check the scanner's power and connection."},
     // The framework's own texts: not in the message table, never translated.

@@ -107,6 +107,9 @@ int CUDlgAutoAdjust::StartFollowUpPass() {
     if (In(code, 40, 41)) {
         if (--m_nPassesLeft <= 0) return -1;
         m_nPassSelector = 1;
+        // The pass just finished gave the scanner back: the next one starts
+        // reserved, as every pass does.
+        if (!ReserveIfNeeded()) return 0;
         return StartShadingPass(1, 0);
     }
     if (In(code, 45, 46) || In(code, 84, 85)) {

@@ -3,6 +3,7 @@
 // gain page that cannot be read, and the status poll restarted after every
 // dialog. (The models whose buttons run the start/stop tests instead:
 // TestStartStopTest.cpp.)
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "app/FunctionButtons.h"
 #include "dialogs/adjust/AdjustResource.h"
 #include "emulator/DeviceRuntime.h"
+#include "resources/CResIni.h"
+#include "resources/StringIds.h"
 
 namespace adjust_levels_test {
 namespace {
@@ -186,6 +189,48 @@ TEST_F(AdjustLevelsWrites, OpeningAndClosingWritesThePageBackAsTheScannerHeldIt)
         for (const Bytes& data : c.writes) want.push_back(Write(data));
         EXPECT_EQ(writes, want);
         EXPECT_EQ(StoredPage(), kHeldGainPage);
+    }
+}
+
+// The window's write of the object's gains after the dialog goes as a stop
+// does: reserved; refused once, once more reserved anew, and it lands;
+// refused twice, a box says the scanner keeps the gains it held, and it
+// does. A reply row per try: the command block and the data.
+TEST_F(AdjustLevelsWrites, TheWindowsGainWriteAfterTheDialogIsSentReservedAndOnceMore) {
+    const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+    struct Case {
+        const char* name;
+        int refusals;
+        std::size_t writes;
+        bool box;
+    };
+    const Case cases[] = {
+        {"taken", 0, 1, false},
+        {"refused once", 1, 2, false},
+        {"refused twice", 2, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Attach(17));
+        messages->AllowAny(IDOK);
+        const std::size_t shownBefore = messages->shown().size();
+        std::size_t unreservedBefore = 0;
+        const auto writes = ClickLevel([&](DialogTester& d) {
+            if (c.refusals) scanner->Faults().CheckConditionOnPage(0xE1, 0x44, kHardwareFault, c.refusals);
+            unreservedBefore = scanner->UnreservedCount();
+            EXPECT_TRUE(d.Click(IDCANCEL));
+        });
+        EXPECT_EQ(writes, std::vector<GainWrite>(c.writes, Write(Held(12))));
+        EXPECT_EQ(StoredPage(), kHeldGainPage);
+        std::size_t notBack = 0;
+        for (std::size_t i = shownBefore; i < messages->shown().size(); ++i)
+            if (messages->shown()[i].text == AppIni().LoadStringEX(IDS_LEVEL_GAINS_NOT_PUT_BACK)) ++notBack;
+        EXPECT_EQ(notBack, c.box ? 1u : 0u);
+        const auto unreserved = scanner->UnreservedCommands();
+        const std::size_t since = scanner->UnreservedCount() - unreservedBefore;
+        for (std::size_t i = unreserved.size() - std::min(since, unreserved.size()); i < unreserved.size(); ++i)
+            EXPECT_FALSE(unreserved[i].size() > 2 && unreserved[i][0] == 0xE1 && unreserved[i][2] == 0x44)
+                << "the gain write went out unreserved";
     }
 }
 

@@ -5,6 +5,7 @@
 // reservation). A picture of each group's view is kept for people.
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -958,6 +959,102 @@ TEST_F(CisFocus, TheImageSensorViewOf22And23PutsThePageItFoundBack) {
             held));
         EXPECT_EQ(gainWrites(), std::vector<Block>{held}) << "Close puts the page back whole";
         EXPECT_EQ(scanner->StoredBlock("gains"), std::optional<Block>(held));
+    }
+}
+
+// Those gains go back at Close as a stop does: reserved; refused once, once
+// more reserved anew, and they land; refused twice, a box says the scanner
+// still holds the measurement's gain, and it does.
+TEST_F(CisFocus, TheGainPutBackIsSentReservedAndOnceMoreAfterARefusal) {
+    using Block = std::vector<std::uint8_t>;
+    const Block held = {0x61, 0x71, 0x62, 0x72, 0x64, 0x74, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
+    const Block least = {0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
+    const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+    struct Case {
+        const char* name;
+        int refusals;
+        Block after;
+        bool box;
+    };
+    const Case cases[] = {
+        {"taken", 0, held, false},
+        {"refused once", 1, held, false},
+        {"refused twice", 2, least, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.reset();
+        messages = std::make_unique<ScriptedMessages>();
+        messages->AllowAny(IDOK);
+        std::size_t unreservedBefore = 0;
+        EXPECT_TRUE(Open(
+            22, IDC_BUTTON_IMAGE_SENSOR_TEST, "[Debug]\n",
+            [&](DialogTester& d, CDlgCisFocus&) {
+                ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
+                ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
+                if (c.refusals) scanner->Faults().CheckConditionOnPage(0xE1, 0x44, kHardwareFault, c.refusals);
+                unreservedBefore = scanner->UnreservedCount();
+                EXPECT_TRUE(d.Click(IDCANCEL));
+            },
+            held));
+        std::size_t notBack = 0;
+        for (const ScriptedMessages::Shown& box : messages->shown())
+            if (box.text == AppIni().LoadStringEX(IDS_FOCUS_GAINS_NOT_PUT_BACK)) ++notBack;
+        EXPECT_EQ(notBack, c.box ? 1u : 0u);
+        EXPECT_EQ(scanner->StoredBlock("gains"), std::optional<Block>(c.after));
+        // Every write of the put-back went out reserved: the window's own
+        // look after the dialog may go unreserved, no gain write does.
+        const auto unreserved = scanner->UnreservedCommands();
+        const std::size_t since = scanner->UnreservedCount() - unreservedBefore;
+        for (std::size_t i = unreserved.size() - std::min(since, unreserved.size()); i < unreserved.size(); ++i)
+            EXPECT_FALSE(unreserved[i].size() > 2 && unreserved[i][0] == 0xE1 && unreserved[i][2] == 0x44)
+                << "a gain write went out unreserved";
+    }
+}
+
+// The shading-correction mode START sets goes off at STOP as a stop does:
+// reserved; refused once, once more reserved anew, and the mode is off;
+// refused twice, a box says the scanner may still be in the mode, and it
+// is (62: all pixels, the plain mode).
+TEST_F(CisFocus, TheCorrectionModeOffIsSentOnceMoreAfterARefusal) {
+    using Block = std::vector<std::uint8_t>;
+    const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+    struct Case {
+        const char* name;
+        int code;
+        int refusals;
+        bool off;
+    };
+    // Each code's first row is taken: what it leaves is the mode off.
+    const Case cases[] = {
+        {"62 taken", 62, 0, true}, {"62 refused once", 62, 1, true}, {"62 refused twice", 62, 2, false},
+    };
+    std::map<int, Block> offOf;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.reset();
+        messages = std::make_unique<ScriptedMessages>();
+        messages->AllowAny(IDOK);
+        std::optional<Block> during;
+        EXPECT_TRUE(Open(c.code, IDC_BUTTON_CISFOCUS, "[Debug]\n", [&](DialogTester& d, CDlgCisFocus&) {
+            ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
+            during = scanner->StoredBlock("shadingcorrection");
+            if (c.refusals) scanner->Faults().CheckConditionOnPage(0xE1, 0xB1, kHardwareFault, c.refusals);
+            ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
+            EXPECT_TRUE(d.Click(IDCANCEL));
+        }));
+        ASSERT_TRUE(during.has_value());
+        const auto after = scanner->StoredBlock("shadingcorrection");
+        ASSERT_TRUE(after.has_value());
+        if (c.refusals == 0) {
+            ASSERT_NE(*after, *during) << "STOP ends the mode START set";
+            offOf[c.code] = *after;
+        }
+        EXPECT_EQ(*after, c.off ? offOf[c.code] : *during);
+        std::size_t notOff = 0;
+        for (const ScriptedMessages::Shown& box : messages->shown())
+            if (box.text == AppIni().LoadStringEX(IDS_SHADING_MODE_NOT_PUT_BACK)) ++notOff;
+        EXPECT_EQ(notOff, c.off ? 0u : 1u);
     }
 }
 

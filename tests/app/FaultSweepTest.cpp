@@ -319,20 +319,31 @@ std::set<Page> Joined(std::set<Page> a, const std::set<Page>& b) {
     a.insert(b.begin(), b.end());
     return a;
 }
+// In the shipment and factory modes the window shows the USB identifier
+// and the power-off time again after a function that may change them,
+// reading them after the function has given the scanner back.
+const std::set<Page> kUsbIdShown = {{0xE0, 0x92}, {0xE0, 0x9E}};
 const std::map<std::string, std::set<Page>> kUnreservedByDesign = {
     // The opener reads the pages before its dialog opens, and reserves
     // only for the write after OK.
     {"IDD_DLG_SETADJUST", {{0xE0, 0x30}}},
-    {"IDD_DLG_DOUBLEFEED_ADJUST2", {{0xE0, 0x30}}},
-    {"IDD_DLG_SETSLEEPMODE", {{0xE0, 0x9E}}},
+    {"IDD_DLG_DOUBLEFEED_ADJUST2", {{0xE0, 0x30}, {0xE0, 0x32}}},
+    // The flatbed unit's times are read with the scanner's before the
+    // dialog; the sleep range is asked while the dialog checks its input.
+    {"IDD_DLG_SETSLEEPMODE", {{0xE0, 0x9E}, {0xE0, 0x7E}, {0xE8, 0x01}, {0xE8, 0x08}}},
     {"IDD_DLG_SETSLEEPMODE_72H", {{0xE0, 0x9E}, {0xE0, 0x7E}}},
     {"IDD_DLG_SETSLEEPMODE_QE_T4412R", {{0xE0, 0x9E}}},
+    // The roller page, the hopper position (page 94 on the models that keep
+    // it there), the sound and the counters are read quietly as the
+    // dialogs open; the session is taken for the write.
     {"IDD_DLG_SET_BUZZER_SETTING", {{0xE0, 0xA1}}},
     {"IDD_DLG_SET_PAPER_SIZE", {{0xE0, 0x8A}, {0xE0, 0xA1}}},
-    {"IDD_DLG_SET_DEFAULT", {{0xE0, 0x7C}, {0xE0, 0x86}, {0xE0, 0x95}, {0xE0, 0x9C}, {0xE0, 0x9E}, {0xE0, 0xA7}}},
-    {"IDD_DLG_ROLLER_MAITENANCE", {{0xE0, 0x86}, {0xE0, 0x95}, {0xE0, 0x9C}, {0xE0, 0x9D}, {0xE0, 0xB3}}},
+    {"IDD_DLG_SET_DEFAULT",
+     Joined(kUsbIdShown, {{0xE0, 0x7C}, {0xE0, 0x86}, {0xE0, 0x94}, {0xE0, 0x95}, {0xE0, 0x9C}, {0xE0, 0xA7}})},
+    {"IDD_DLG_ROLLER_MAITENANCE", {{0xE0, 0x86}, {0xE0, 0x94}, {0xE0, 0x95}, {0xE0, 0x9C}, {0xE0, 0x9D}, {0xE0, 0xB3}}},
     {"IDD_DLG_WARNIG", {{0xE0, 0x86}, {0xE0, 0x9C}}},
-    {"IDD_DLG_COUNTER_SETTING", {{0xE0, 0x86}, {0xE0, 0x9C}}},
+    // The counter setting shows the USB identifier beside the counters.
+    {"IDD_DLG_COUNTER_SETTING", {{0xE0, 0x86}, {0xE0, 0x9C}, {0xE0, 0x92}}},
     {"IDD_DLG_FEEDNAGING", {{0xE0, 0x41}, {0xE0, 0x86}, {0xE0, 0x9C}}},
     {"IDD_DLG_FEED_SPEED", {{0xE0, 0xA7}}},
     {"IDD_DLG_PLATENADJUST", {{0xE0, 0xBC}, {0xE0, 0xBD}}},
@@ -340,8 +351,15 @@ const std::map<std::string, std::set<Page>> kUnreservedByDesign = {
     {"IDD_DLG_SNSLEVTEST", {{0xE0, 0x32}, {0xE0, 0x33}}},
     {"IDD_DLG_SHADING_DATA", {{0xE0, 0x96}, {0xE0, 0xA4}}},
     {"IDD_DLG_SHADING_CHECKER", {{0xE0, 0x96}}},
+    // The later models' checker takes no session: it reads the positions as
+    // it opens, and Get Data the resolution and the shading lines.
+    {"IDD_DLG_SHADING_CHECKER_3318R", {{0xE0, 0x30}, {0xE0, 0xBE}, {0xE0, 0xBF}}},
+    // The rear paper exit is asked before the run on the model that has one.
+    {"IDD_DLG_SHADING_RESOL", {{0xE0, 0x32}}},
     {"IDD_DLG_DOUBLEFEED_TEST2", {{0xE0, 0x47}}},
-    {"IDD_CIS_FOCUS", {{0xE0, 0x43}}},
+    // The focus dialog reads the gains, and in the engineering mode the
+    // positions for its edge marks, as it opens; it reserves at START.
+    {"IDD_CIS_FOCUS", {{0xE0, 0x43}, {0xE0, 0x30}}},
     {"IDD_USER_SHADING", {{0xE0, 0xA4}, {0x28, 0x93}}},
     // The compatible mode is written without a session of its own, as the
     // scanner takes it.
@@ -349,24 +367,42 @@ const std::map<std::string, std::set<Page>> kUnreservedByDesign = {
     // Dialogs that look without a session: the level readings, the
     // clock, the slip counters and their reset, the simple memory test's
     // patterns and their check, the start/stop and ionizer tests' status.
-    {"IDD_DLG_CCD_LEVEL", {{0xE0, 0x01}, {0xE0, 0x43}, {0xE0, 0x46}}},
-    {"IDD_DLG_CISLEVEL", {{0xE0, 0x01}, {0xE0, 0x43}, {0xE0, 0x46}}},
-    {"IDD_DLG_LEDLEVELTEST", {{0xE0, 0x01}, {0xE0, 0x43}, {0xE0, 0x46}}},
-    {"IDD_DLG_BLACKLEVELTEST", {{0xE0, 0x01}, {0xE0, 0x43}, {0xE0, 0x46}}},
-    {"IDD_DLG_SCANNER_DATETIME_TEST", {{0xE0, 0x7D}}},
+    // The level dialogs hold no session at all: the technician's levels
+    // are stored and the measurement's mode set as each is changed, each
+    // command taking the device for itself.
+    {"IDD_DLG_CCD_LEVEL", {{0xE0, 0x01}, {0xE0, 0x43}, {0xE0, 0x46}, {0xE1, 0x44}, {0xE1, 0x45}}},
+    {"IDD_DLG_CISLEVEL", {{0xE0, 0x01}, {0xE0, 0x43}, {0xE0, 0x46}, {0xE1, 0x44}, {0xE1, 0x45}}},
+    {"IDD_DLG_LEDLEVELTEST", {{0xE0, 0x01}, {0xE0, 0x43}, {0xE0, 0x46}, {0xE1, 0x44}, {0xE1, 0x45}}},
+    {"IDD_DLG_BLACKLEVELTEST", {{0xE0, 0x01}, {0xE0, 0x43}, {0xE0, 0x46}, {0xE1, 0x44}, {0xE1, 0x45}}},
+    {"IDD_DLG_SCANNER_DATETIME_TEST", {{0xE0, 0x7D}, {0xE0, 0x85}}},
     {"IDD_DLG_ENCODER_TEST", {{0xE0, 0x4A}, {0xE1, 0x4A}}},
     {"IDD_DLG_DMATEST", {{0xE0, 0x01}, {0xE2, 0x00}, {0xE3, 0x00}}},
     {"IDD_DLG_STARTSTOP", {{0xE0, 0x01}}},
-    {"IDD_DLG_IONIZER_TEST", {{0xE0, 0x01}}},
+    // The ionizer test starts and watches its run without a session.
+    {"IDD_DLG_IONIZER_TEST", {{0xE0, 0x01}, {0xE1, 0x45}}},
+    // The flatbed unit's tests hold no session between commands: each
+    // command to the unit, and each of the carriage test's scans, takes the
+    // device for itself.
+    {"IDD_DLG_FLATBEDTEST",
+     {{0x1B, 0x00}, {0x24, 0x00}, {0x28, 0x00}, {0x28, 0x80}, {0x34, 0x00}, {0xE8, 0x05}, {0xE8, 0x06},
+      {0xE9, 0x03}, {0xE9, 0x07}}},
     {"IDD_DLG_CLEANINGMODE", {{0xE0, 0x01}}},
     // The scanner opened anew after its restart, before the session is
     // taken again.
-    {"-1041", kReopen},
+    // After the initialisation the window fills its information panel
+    // again (the compatible mode among it) and refreshes its counter panel,
+    // as Update Counters does, without a session.
+    {"-1041", Joined(Joined(kReopen, kUsbIdShown), {{0xE0, 0xA2}, {0xE0, 0x86}, {0xE0, 0x9C}})},
     {"IDD_DLG_ADJUSTING", {{0x28, 0x93}}},
-    {"IDD_DLG_LANG_INIT", kReopen},
+    {"IDD_DLG_LANG_INIT", Joined(kReopen, kUsbIdShown)},
+    // The USB identifier dialog shows the identifier as it opens, and Set
+    // reads it again before it writes.
+    {"IDD_DLG_SET_SERIALNO", {{0xE0, 0x92}}},
+    // Initialize for shipping shows what the scanner holds as it opens and
+    // after each sequence, without a session.
     {"IDD_DLG_SET_SHIPMENT",
-     Joined(kReopen, {{0xE0, 0x86}, {0xE0, 0x8A}, {0xE0, 0x95}, {0xE0, 0x9C}, {0xE0, 0xA2}, {0xE0, 0xA7},
-                      {0xE0, 0xA9}, {0xE0, 0xAA}})},
+     Joined(Joined(kReopen, kUsbIdShown), {{0xE0, 0x86}, {0xE0, 0x8A}, {0xE0, 0x94}, {0xE0, 0x95}, {0xE0, 0x9C},
+                                           {0xE0, 0xA2}, {0xE0, 0xA7}, {0xE0, 0xA9}, {0xE0, 0xAA}})},
 };
 
 // ---------------------------------------------------------------------------
@@ -439,7 +475,9 @@ std::string Running(emu::ScannerEmulator& scanner) {
         if (r.wireless.runningMode != 0) parts.push_back("wireless test mode " + std::to_string(r.wireless.runningMode));
         if (r.doubleFeedTest.startedAt) parts.push_back("double-feed detector test");
         if (r.optionUnit.sleepTestRunning) parts.push_back("option unit sleep test");
-        if (r.optionUnit.ledState != 0) parts.push_back("option unit LED " + std::to_string(r.optionUnit.ledState));
+        // The LED test's STOP leaves the unit's LED at 1, its resting
+        // state; 2 and 3 are states only the running cycle writes.
+        if (r.optionUnit.ledState > 1) parts.push_back("option unit LED " + std::to_string(r.optionUnit.ledState));
     });
     std::string text;
     for (const std::string& p : parts) text += (text.empty() ? "" : ", ") + p;
@@ -644,6 +682,10 @@ protected:
     RunResult RunButton(int code, const Press& press, const Fault& fault, bool retry) {
         RunResult result;
         RemoveScanners();
+        // Each run starts without the files a picker is given: a Put finds
+        // only what this run's Get wrote, not a file an earlier run left.
+        for (const auto& [dialog, files] : kFiles)
+            for (const std::string& file : files) std::filesystem::remove(Dir().path() / file);
         const emu::ModelProfile* profile = emu::ModelProfile::FindByModelCode(code);
         if (!profile) return result;
         const SweepMode& mode = kModes[press.mode];

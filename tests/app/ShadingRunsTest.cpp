@@ -569,6 +569,27 @@ TEST_F(ShadingRuns, TheChosenResolutionsReachTheShadingStart) {
 }
 
 // Cancelling the choice ends the run before any command.
+// Both resolutions chosen make two passes; the pass just finished gave the
+// scanner back, and the next one starts reserved all the same.
+TEST_F(ShadingRuns, EveryPassStartsReserved) {
+    for (const int model : {40, 41, 45}) {
+        SCOPED_TRACE(model);
+        Attach(model);
+        messages->AllowAny(IDOK);
+        const std::size_t unreservedBefore = scanner->UnreservedCount();
+        ClickRun(IDC_BUTTON_SHADING);
+        EXPECT_TRUE(chooser.shown);
+        EXPECT_EQ(runner.endText, kFinished);
+        EXPECT_EQ(StartCommands(wire).size(), 2u);
+        const auto unreserved = scanner->UnreservedCommands();
+        const std::size_t since = scanner->UnreservedCount() - unreservedBefore;
+        for (std::size_t i = unreserved.size() - std::min(since, unreserved.size()); i < unreserved.size(); ++i)
+            EXPECT_FALSE(unreserved[i].size() > 2 && unreserved[i][0] == 0xE1 && unreserved[i][2] == kExecutePage)
+                << "a shading pass started unreserved";
+        ExpectLeftClean();
+    }
+}
+
 TEST_F(ShadingRuns, CancellingTheChoiceSendsNothing) {
     for (int model : {45, 54, 62}) {
         SCOPED_TRACE(model);

@@ -166,10 +166,10 @@ ScannerGoneUnreported::~ScannerGoneUnreported() { --g_goneUnreported; }
 int PromptScannerBusy(BYTE host, BYTE target, int result, int retry) {
     if (result == 0) return 1;
     // No device: the dialog that asked says the scanner is gone itself, or
-    // it has been said already. A prompt that offers Retry is a question,
-    // and asked each time.
+    // it has been said already (also as this prompt: a stop or put-back
+    // tried again would ask it once more).
     if (result == 4) {
-        const bool unreported = g_goneUnreported > 0 || (!retry && CmdScannerGoneSaid());
+        const bool unreported = g_goneUnreported > 0 || CmdScannerGoneSaid();
         CmdSetScannerGoneSaid();
         if (unreported) return 0;
     }

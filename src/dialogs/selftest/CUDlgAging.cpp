@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
 #include "device/commands/ImageCommands.h"
 #include "device/commands/ReportCommandResult.h"
@@ -713,6 +714,9 @@ void CUDlgAging::OnButtonTestStart() {
     }
     if (!m_pTestMode->SetTestMode(TRUE)) {
         m_bRunning = FALSE;
+        // The conditions went out with the run's test mode: the run never
+        // started, so the mode goes back as it would after one.
+        PutBackNoTestMode();
         UpdateControls();
         Release();
         return;
@@ -865,12 +869,7 @@ void CUDlgAging::OnButtonTestEnd() {
     m_bMoving = FALSE;
     if (!StopScannerTest()) return;
     // Written while the scanner is still held.
-    if (!m_bEngineering) {
-        const int mode = m_pTestMode->testMode;
-        m_pTestMode->testMode = kModeNone;
-        m_pTestMode->Write(FALSE);
-        m_pTestMode->testMode = mode;
-    }
+    PutBackNoTestMode();
     Release();
     UpdateControls();
     GotoDlgCtrl(GetDlgItem(static_cast<int>(IDC_BUTTON_TESTSTART)));
@@ -890,6 +889,18 @@ bool CUDlgAging::StopScannerTest() {
     GotoDlgCtrl(GetDlgItem(static_cast<int>(IDC_BUTTON_TESTEND)));
     AfxMessageBox(Text(IDS_TEST_STOP_REFUSED), MB_OK | MB_ICONEXCLAMATION);
     return false;
+}
+
+bool CUDlgAging::PutBackNoTestMode() {
+    if (m_bEngineering) return true;
+    CScannerInfo* scanner = Scanner();
+    if (scanner == nullptr) return false;
+    const int mode = m_pTestMode->testMode;
+    m_pTestMode->testMode = kModeNone;
+    const bool back = StopTestRun(*scanner, m_bReserved, [this] { return m_pTestMode->Write(FALSE) != 0; });
+    m_pTestMode->testMode = mode;
+    if (!back && !CmdScannerGone()) AfxMessageBox(Text(IDS_TEST_MODE_NOT_PUT_BACK), MB_OK | MB_ICONEXCLAMATION);
+    return back;
 }
 
 void CUDlgAging::EndRun() {

@@ -78,6 +78,10 @@ private:
     // enabled, and a message says the scanner may still be running. True
     // when the scanner took the stop.
     bool StopScannerTest();
+    // Outside the engineering mode the run's test mode goes back to none
+    // once the run has ended or failed to start: sent as a stop is, and
+    // refused twice, said in a box. True when the scanner took it.
+    bool PutBackNoTestMode();
     // The scanner is idle: ends the run with the message its end code
     // calls for (a code that reports no error only after a while).
     void ShowRunEnd(BYTE endCode, DWORD fedPages, DWORD statusValue);

@@ -443,8 +443,10 @@ BOOL CUDlgKeyTest::OnInitDialog() {
         ShowTableRows();
         for (const RowSource& r : family.rows)
             if (r.greyed) GreyTableRow(r.label);
-        UpdateKeyStates();
-        m_nTimerId = SetTimer(kPollTimerId, kPollMs);
+        // A failed first read stops the poll as a failed tick does: it gave
+        // the scanner back, and the rows stay empty until the dialog closes.
+        const BOOL read = UpdateKeyStates();
+        if (read) m_nTimerId = SetTimer(kPollTimerId, kPollMs);
         return TRUE;
     }
 
@@ -468,9 +470,11 @@ BOOL CUDlgKeyTest::OnInitDialog() {
         if (row < 30) SetDlgItemText(static_cast<int>(kRows[row].on), "");
         SetDlgItemText(static_cast<int>(kRows[row].off), "");
     }
-    UpdateKeyStates();
+    // A failed first read stops the poll as a failed tick does: it gave
+    // the scanner back, and the rows stay empty until the dialog closes.
+    const BOOL read = UpdateKeyStates();
     EnableModelRows();
-    m_nTimerId = SetTimer(kPollTimerId, kPollMs);
+    if (read) m_nTimerId = SetTimer(kPollTimerId, kPollMs);
     return TRUE;
 }
 

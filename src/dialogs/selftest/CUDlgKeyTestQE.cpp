@@ -78,8 +78,10 @@ BOOL CUDlgKeyTestQE::OnInitDialog() {
     ini.SetDlgMain(kTexts[0], &m_font, fontFlag, this);
     for (int i = 2; i < kTextCount; ++i) ini.SetDlgCtrl(kTexts[i], &m_font, fontFlag, this);
     if (!m_pScanner) return TRUE;
-    UpdateKeyStates();
-    m_nTimerId = SetTimer(kPollTimerId, kPollMs);
+    // A failed first read stops the poll as a failed tick does: it gave
+    // the scanner back, and the rows stay empty until the dialog closes.
+    const BOOL read = UpdateKeyStates();
+    if (read) m_nTimerId = SetTimer(kPollTimerId, kPollMs);
     return TRUE;
 }
 

@@ -14,6 +14,7 @@
 #include "device/model/CHopperPositionSetting.h"
 #include "device/model/COperatingSoundSetting.h"
 #include "device/model/ModelCodeSet.h"
+#include "device/model/SettingLimits.h"
 #include "device/model/TestRunStop.h"
 #include "dialogs/settings/CUDlgSetSeialNO.h"
 #include "dialogs/settings/ProductNameGroups.h"
@@ -764,11 +765,13 @@ int CUDlgSetShipment::RunSequence() {
 
     // The buzzer page is read whole just before its write: only the buzzer
     // byte is set, the page's second byte goes back as the scanner holds it,
-    // and a page that cannot be read is not written.
+    // and a page that cannot be read, or whose buzzer lies past the model's
+    // own levels, is not written.
     const auto setBuzzer = [&](BYTE setting) {
         BYTE current = 0;
         BYTE second = 0;
-        return GetBuzzerPage(host, target, &current, &second) && SetBuzzerPage(host, target, setting, second);
+        return GetBuzzerPage(host, target, setting_limits::HighestBuzzer(s), &current, &second) &&
+               SetBuzzerPage(host, target, setting, second);
     };
 
     if (result == 1) {

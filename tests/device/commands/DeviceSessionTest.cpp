@@ -216,9 +216,10 @@ TEST_F(Sessions, NoDeviceAsksToRetryWithItsOwnText) {
     EXPECT_EQ(ReserveScannerWith(0, 0, 0), 0);
     EXPECT_EQ(DeviceSessionOpen, 0);
 
-    // Without retry: no second box for a scanner said to be gone; one box
-    // once it has answered since, none while the report is silent.
+    // No second box for a scanner said to be gone, with Retry or without;
+    // one box once it has answered since, none while the report is silent.
     EXPECT_EQ(PromptScannerBusy(0, 0, 4, 0), 0);
+    EXPECT_EQ(PromptScannerBusy(0, 0, 4, 1), 0);
     EXPECT_EQ(messages.shown().size(), 1u);
     scanner->Faults().Clear();
     ASSERT_EQ(CmdTestUnitReady(0, 0), 0u);
@@ -270,13 +271,15 @@ TEST_F(Sessions, AScannerGoneIsLeftToTheDialogThatSaysIt) {
         }
         scanner->Faults().Clear();
         if (c.box) continue;
-        // Without the dialog, the command layer says it as before.
+        // Without the dialog, the command layer says it, once: the
+        // reservation asked next asks nothing more of a scanner said gone.
         ASSERT_EQ(ReserveScanner(&info), 1);
         c.fault(*scanner);
         messages.Expect("Error code=104");
         EXPECT_EQ(GetDoubleFeedLevels5(0, 0, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
-        messages.Expect("No Target Device!!", IDCANCEL);
+        const std::size_t said = messages.shown().size();
         EXPECT_EQ(ReserveScanner(&info), 0);
+        EXPECT_EQ(messages.shown().size(), said);
         scanner->Faults().Clear();
     }
 }

@@ -712,6 +712,32 @@ TEST_F(AgingDialog, AStartThatCannotRunHoldsNothing) {
     }
 }
 
+// Outside the engineering mode a start the scanner refuses leaves no test
+// mode behind: the conditions went out with it, and it goes back to none as
+// after a run; refused, once more reserved anew.
+TEST_F(AgingDialog, AStartRefusedPutsTheTestModeBackToNone) {
+    for (const int clearRefusals : {0, 1}) {
+        SCOPED_TRACE(clearRefusals);
+        Open(22);
+        messages->AllowAny(IDOK);
+        Run(0, [&](Dlg& dlg, DialogTester& t) {
+            scanner->Faults().CheckConditionOnPage(kVendorWrite, kModePage, kHardwareFault, 1);
+            if (clearRefusals)
+                scanner->Faults().CheckConditionOnPage(kVendorWrite, kTestConditionPage, kHardwareFault, 1, 1);
+            ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTSTART)));
+            EXPECT_FALSE(dlg.IsRunning());
+            EXPECT_EQ(ScannerReserved, 0);
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        const std::vector<Bytes> writes = Writes(kTestConditionPage);
+        ASSERT_EQ(writes.size(), 2u + static_cast<std::size_t>(clearRefusals));
+        EXPECT_EQ(writes.front()[1], 1);  // the feed test
+        EXPECT_EQ(writes.back()[1], 0);   // none again
+        EXPECT_EQ(scanner->StoredBlock("testmode").value_or(Bytes{0, 0xEE}).at(1), 0);
+        scanner->Faults().Clear();
+    }
+}
+
 // Escape while running is ignored: the run goes on, nothing is sent, and
 // only STOP ends it; then the dialog closes.
 TEST_F(AgingDialog, EscapeMidRunIsIgnoredUntilStop) {
@@ -851,11 +877,17 @@ TEST_F(AgingDialog, StopWithoutEngineeringClearsTheTestMode) {
     struct Row {
         const char* name;
         int stopRefusals;
+        int clearRefusals;              // of the conditions that clear the mode
         std::vector<std::string> wire;  // from STOP on
+        BYTE modeLeft;                  // the scanner's test mode after
+        bool box;                       // the mode was not cleared, said so
     };
     const std::vector<Row> rows = {
-        {"stop taken", 0, {"stop", "conditions", "RELEASE"}},
-        {"stop refused once", 1, {"stop", "RELEASE", "RESERVE", "stop", "conditions", "RELEASE"}},
+        {"stop taken", 0, 0, {"stop", "conditions", "RELEASE"}, 0, false},
+        {"stop refused once", 1, 0, {"stop", "RELEASE", "RESERVE", "stop", "conditions", "RELEASE"}, 0, false},
+        // The clearing is a put-back: sent once more, reserved anew.
+        {"clearing refused once", 0, 1, {"stop", "conditions", "RELEASE", "RESERVE", "conditions", "RELEASE"}, 0, false},
+        {"clearing refused twice", 0, 2, {"stop", "conditions", "RELEASE", "RESERVE", "conditions", "RELEASE"}, 1, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -867,6 +899,9 @@ TEST_F(AgingDialog, StopWithoutEngineeringClearsTheTestMode) {
             Tick(t);
             if (row.stopRefusals > 0)
                 scanner->Faults().CheckConditionOnPage(kVendorWrite, kModePage, kHardwareFault, row.stopRefusals);
+            if (row.clearRefusals > 0)
+                scanner->Faults().CheckConditionOnPage(kVendorWrite, kTestConditionPage, kHardwareFault,
+                                                       row.clearRefusals);
             const size_t from = WireLog::Get().Commands().size();
             ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTEND)));
             const std::vector<WireCommand> wire = WireLog::Get().Commands();
@@ -884,9 +919,14 @@ TEST_F(AgingDialog, StopWithoutEngineeringClearsTheTestMode) {
         });
         EXPECT_EQ(seen, row.wire);
         const std::vector<Bytes> writes = Writes(kTestConditionPage);
-        ASSERT_EQ(writes.size(), 2u);
+        ASSERT_EQ(writes.size(), 2u + (row.clearRefusals > 0 ? 1u : 0u));
         EXPECT_EQ(writes[0][1], 1);  // the feed test
-        EXPECT_EQ(writes[1][1], 0);  // none
+        for (std::size_t i = 1; i < writes.size(); ++i) EXPECT_EQ(writes[i][1], 0);  // none
+        EXPECT_EQ(scanner->StoredBlock("testmode").value_or(Bytes{0, 0xEE}).at(1), row.modeLeft);
+        std::size_t notCleared = 0;
+        for (const ScriptedMessages::Shown& box : messages->shown())
+            if (box.text == AppIni().LoadStringEX(IDS_TEST_MODE_NOT_PUT_BACK)) ++notCleared;
+        EXPECT_EQ(notCleared, row.box ? 1u : 0u);
     }
 }
 

@@ -481,15 +481,21 @@ TEST_F(KeyTest, AFailedOrVanishedReadIsReportedFreezesTheRowsAndLeavesTheScanner
     }
 }
 
-TEST_F(KeyTest, TheFirstReadMayFailWithoutStoppingThePoll) {
+// A failed first read gave the scanner back: the dialog polls no further
+// (it would read unreserved), as after a failed tick; the rows stay empty
+// and Close closes it.
+TEST_F(KeyTest, AFailedFirstReadStopsThePoll) {
     Open(1, {0x80, 0, 0, 0, 0, 0});
     messages->AllowAny(IDOK);
     scanner->Faults().CheckConditionOnPage(kVendorRead, kKeyPage, kHardwareFault, 1);
     Run([&](CUDlgKeyTest&, DialogTester& t) {
+        EXPECT_EQ(messages->shown().size(), 1u);  // the read's own message
         EXPECT_EQ(t.Text(Id(RowOf(10).on)), "");
-        ASSERT_TRUE(t.FireTimer(CUDlgKeyTest::kPollTimerId));
-        EXPECT_EQ(t.Text(Id(RowOf(10).on)), "ON");
-        EXPECT_TRUE(t.IsTimerSet(CUDlgKeyTest::kPollTimerId));
+        EXPECT_FALSE(t.IsTimerSet(CUDlgKeyTest::kPollTimerId));
+        EXPECT_EQ(ScannerReserved, 0);
+        const std::size_t commands = WireLog::Get().Commands().size();
+        EXPECT_FALSE(t.FireTimer(CUDlgKeyTest::kPollTimerId));
+        EXPECT_EQ(WireLog::Get().Commands().size(), commands);
         EXPECT_TRUE(t.Click(IDCANCEL));
     });
 }

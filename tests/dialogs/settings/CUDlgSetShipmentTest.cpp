@@ -419,6 +419,7 @@ TEST_F(ShipmentDialog, AFailedStepStopsTheSequenceAndIsNamed) {
         const char* step;
         std::vector<BYTE> writes;  // what went out, the failed one included
         BYTE opcode = kVendorWrite;  // the command of `page` that fails
+        std::vector<BYTE> reply = {};  // not refused: this reply in place of the scanner's
     };
     const std::vector<Case> cases = {
         {"destination flags", 84, IDC_SHIP_RADIO_DEST3, 0x7C, 1, "destination setting", {0x7C}},
@@ -431,6 +432,10 @@ TEST_F(ShipmentDialog, AFailedStepStopsTheSequenceAndIsNamed) {
         // The buzzer page is read before its write: unread, it is not written.
         {"buzzer page unread", 84, IDC_SHIP_RADIO_DEST3, 0xA1, 1, "paper size, buzzer and compatible mode",
          {0x7C, 0x8A, 0x8A, 0xB7, 0x93}, kVendorRead},
+        // A buzzer one past the model's last level is a bad reply: the page
+        // is not written with the byte beside it as it came.
+        {"buzzer page past the model's levels", 84, IDC_SHIP_RADIO_DEST3, 0xA1, 1,
+         "paper size, buzzer and compatible mode", {0x7C, 0x8A, 0x8A, 0xB7, 0x93}, kVendorRead, {5, 0x5B}},
         {"power-off timer", 84, IDC_SHIP_RADIO_DEST3, 0x9F, 1, "sleep and power-off timers",
          {0x7C, 0x8A, 0x8A, 0xB7, 0x93, 0xA1, 0x9F}},
         {"scanner not back", 84, IDC_SHIP_RADIO_DEST3, 0, 0, "scanner restart",
@@ -444,7 +449,10 @@ TEST_F(ShipmentDialog, AFailedStepStopsTheSequenceAndIsNamed) {
         messages->AllowAny(IDOK);
         RunDialog(
             [&](CUDlgSetShipment& dlg, DialogTester& t) {
-                if (c.page != 0) scanner->Faults().CheckConditionOnPage(c.opcode, c.page, kHardwareFault, 1);
+                if (!c.reply.empty())
+                    scanner->Faults().ReplaceReplyOnPage(c.opcode, c.page, c.reply, 1);
+                else if (c.page != 0)
+                    scanner->Faults().CheckConditionOnPage(c.opcode, c.page, kHardwareFault, 1);
                 EXPECT_TRUE(t.Click(Id(c.destination)));
                 EXPECT_TRUE(t.Click(Id(IDC_SHIP_CHECK_SERIAL)));
                 EXPECT_TRUE(t.Click(Id(IDC_SHIP_BUTTON_GO)));

@@ -30,17 +30,21 @@ void CHarrowfeldDlg::OnButtonCisLevel() {
         RefreshScannerStatus(0);
         return;
     }
+    bool gone = false;
     if (kCcdModels.Contains(m_scanner.modelCode)) {
         CDlgCcdLevel dlg;
         dlg.m_pLevels = &levels;
         dlg.DoModal();
+        gone = dlg.ScannerFoundGone();
     } else {
         CDlgCisLevel dlg;
         dlg.m_pLevels = &levels;
         dlg.DoModal();
+        gone = dlg.ScannerFoundGone();
     }
-    // The dialog leaves in the object the gains the scanner keeps.
-    levels.WriteGains();
+    // The dialog leaves in the object the gains the scanner keeps; a
+    // scanner gone takes none.
+    if (!gone) levels.WriteGains();
     RefreshScannerStatus(0);
 }
 

@@ -34,21 +34,28 @@ void CHarrowfeldDlg::OnButtonCisLevel() {
         RefreshScannerStatus(0);
         return;
     }
+    bool gone = false;
     if (kCcdModels.Contains(m_scanner.modelCode)) {
         CDlgCcdLevel dlg;
         dlg.m_pLevels = &levels;
         dlg.DoModal();
+        gone = dlg.ScannerFoundGone();
     } else {
         CDlgCisLevel dlg;
         dlg.m_pLevels = &levels;
         dlg.DoModal();
+        gone = dlg.ScannerFoundGone();
     }
     // The dialog leaves in the object the gains the scanner keeps. They go
-    // back as a stop does: reserved, once more reserved anew after a refusal.
-    BOOL reserved = m_bReserved != 0 ? TRUE : FALSE;
-    const bool putBack = StopTestRun(m_scanner, reserved, [&levels] { return levels.WriteGains() != 0; });
-    if (reserved && !m_bReserved) ReleaseScanner(m_scanner.hostAdapterId, m_scanner.targetId);
-    if (!putBack && !CmdScannerGone()) AfxMessageBox(Text(IDS_LEVEL_GAINS_NOT_PUT_BACK), MB_OK | MB_ICONEXCLAMATION);
+    // back as a stop does: reserved, once more reserved anew after a
+    // refusal; a scanner gone takes none.
+    if (!gone) {
+        BOOL reserved = m_bReserved != 0 ? TRUE : FALSE;
+        const bool putBack = StopTestRun(m_scanner, reserved, [&levels] { return levels.WriteGains() != 0; });
+        if (reserved && !m_bReserved) ReleaseScanner(m_scanner.hostAdapterId, m_scanner.targetId);
+        if (!putBack && !CmdScannerGone())
+            AfxMessageBox(Text(IDS_LEVEL_GAINS_NOT_PUT_BACK), MB_OK | MB_ICONEXCLAMATION);
+    }
     RefreshScannerStatus(0);
 }
 

@@ -235,7 +235,7 @@ const MessageMap<CDlgCisFocus> CDlgCisFocus::kMessages = {
 };
 const MessageMapBase* CDlgCisFocus::GetMessageMap() const { return &kMessages; }
 
-CDlgCisFocus::CDlgCisFocus(CWnd* parent) : CDialog(kTemplate, parent) {
+CDlgCisFocus::CDlgCisFocus(CWnd* parent) : CDialog(kTemplate, parent), m_gone(*this, {kMeasureTimerId}) {
     for (auto& points : m_points) points.assign(kMaxPixels, POINT{0, 0});
 }
 
@@ -422,7 +422,7 @@ BOOL CDlgCisFocus::OnInitDialog() {
     if (m_bEdgeMarkers && (kGroupL.Contains(code) || kGroupM.Contains(code) || kGroupF.Contains(code) ||
                            k37To39.Contains(code))) {
         m_adjust.m_pInfo = info;
-        m_adjust.Read();
+        if (!m_adjust.Read()) m_gone.Gone();
     }
 
     DebugSettings settings{};
@@ -508,7 +508,10 @@ BOOL CDlgCisFocus::OnInitDialog() {
     }
 
     // The gains the scanner holds; 33 and 34 go no further without them.
-    if (ReadsGains() && !ReadGains() && k33And34.Contains(code)) return TRUE;
+    if (ReadsGains() && !m_gone.Found() && !ReadGains()) {
+        if (m_gone.Gone()) EnableControl(IDC_BUTTON_FOCUS_START, FALSE);
+        if (k33And34.Contains(code)) return TRUE;
+    }
 
     const int line1Default = kLine1At45.Contains(code) ? 45 : kGroupF.Contains(code) ? 35 : 60;
     const int line2Default = kLine1At45.Contains(code) ? 5 : kGroupF.Contains(code) ? 15 : 10;
@@ -542,6 +545,8 @@ BOOL CDlgCisFocus::OnInitDialog() {
         }
     }
     EnableControl(IDC_BUTTON_FOCUS_STOP, FALSE);
+    // Nothing starts on a scanner gone.
+    if (m_gone.Found()) EnableControl(IDC_BUTTON_FOCUS_START, FALSE);
     m_bRunning = 0;
     m_bReady = 1;
     ClearLines();
@@ -609,18 +614,24 @@ void CDlgCisFocus::ReleaseReservation() {
     }
 }
 
+void CDlgCisFocus::StartEnded() {
+    if (m_gone.Gone()) EnableControl(IDC_BUTTON_FOCUS_START, FALSE);
+    EndDeviceSession();
+    ReleaseReservation();
+}
+
 void CDlgCisFocus::StartFocusMeasure() {
     CScannerInfo* info = Scanner();
-    if (!info || m_bRunning) return;
+    if (!info || m_bRunning || m_gone.Found()) return;
     const int code = Model();
     const BYTE host = info->hostAdapterId;
     const BYTE target = info->targetId;
 
     if (!m_bReserved) {
-        if (!ReserveScanner(info)) return;
+        if (!ReserveScanner(info)) return StartEnded();
         m_bReserved = 1;
     }
-    if (!PromptScannerBusy(host, target, WaitScannerReady(host, target, 5, 1000), 0)) return ReleaseReservation();
+    if (!PromptScannerBusy(host, target, WaitScannerReady(host, target, 5, 1000), 0)) return StartEnded();
     if (k33And34.Contains(code)) info->EnterMaintenanceMode();
     if (k37To39.Contains(code)) {
         SetOperationMode(host, target, 5, 1, 0, 0, 0);
@@ -628,17 +639,14 @@ void CDlgCisFocus::StartFocusMeasure() {
     }
     CScannerStatus status(info);
     if (!status.Read(FALSE, FALSE)) {
-        EndDeviceSession();
-        return ReleaseReservation();
+        return StartEnded();
     }
     if (status.scannerState == 1 || status.scannerState == 2) {
         MessageBox(AppIni().LoadStringEX(IDS_ERR_ScanBusy));
-        EndDeviceSession();
-        return ReleaseReservation();
+        return StartEnded();
     }
     if (!UpdateData(TRUE)) {
-        EndDeviceSession();
-        return ReleaseReservation();
+        return StartEnded();
     }
     // START's gain block carries the gains the view read as it opened (the
     // field's, and on some models the sides, resolutions and paths not
@@ -651,8 +659,7 @@ void CDlgCisFocus::StartFocusMeasure() {
         BYTE set[6];
         std::copy(std::begin(m_gainLevel), std::end(m_gainLevel), set);
         if (!ReadGains()) {
-            EndDeviceSession();
-            return ReleaseReservation();
+            return StartEnded();
         }
         for (int i = 0; i < 6; ++i) {
             if (m_gainTyped[i]) m_gainLevel[i] = set[i];
@@ -664,23 +671,20 @@ void CDlgCisFocus::StartFocusMeasure() {
     // no gains were read as the view opened, the page is read now, or
     // nothing starts.
     if (WritesGains() && !m_bGainPageRead && !ReadGainPage()) {
-        EndDeviceSession();
-        return ReleaseReservation();
+        return StartEnded();
     }
     const bool lOrM = kGroupL.Contains(code) || kGroupM.Contains(code);
     const bool keepsSleep = !k33And34.Contains(code) && !lOrM;
     if (keepsSleep) {
         CSleepTimers timers(info);
         if (!timers.Read()) {
-            EndDeviceSession();
-            return ReleaseReservation();
+            return StartEnded();
         }
         // STOP writes these back: times the scanner cannot hold are not
         // taken for its own.
         if (!SleepTimesHeld(timers)) {
             MessageBox(AppIni().LoadStringEX(IDS_FOCUS_REPLY_UNUSABLE), {}, MB_OK | MB_ICONEXCLAMATION);
-            EndDeviceSession();
-            return ReleaseReservation();
+            return StartEnded();
         }
         m_savedSleep = {timers.sleepEnabled, timers.sleepMinutes, timers.powerOffEnabled, timers.powerOffMinutes};
         info->EnterMaintenanceMode();
@@ -863,17 +867,20 @@ void CDlgCisFocus::StopFocusMeasure() {
     const BYTE host = info ? info->hostAdapterId : 0;
     const BYTE target = info ? info->targetId : 0;
 
+    // After a command that found the scanner gone nothing is sent: the
+    // measurement ends where it stands, said once.
+    const bool gone = m_gone.Gone();
     // The shading-correction mode START set goes off as a stop does: a
     // failed read or refused command before this has given the reservation
     // back, so it goes out reserved again, and once more reserved anew
     // after a refusal.
     bool modeOff = true;
-    if (info && kAllPixStop.Contains(code) && m_bAllPix) {
+    if (!gone && info && kAllPixStop.Contains(code) && m_bAllPix) {
         if (!ScannerReserved) m_bReserved = 0;
         modeOff = StopTestRun(*info, m_bReserved, [host, target] { return SetShadingCorrectionMode(host, target, 0) != 0; });
     }
     if (kGroupF.Contains(code) && !m_bFocusMode) {
-        if (info) {
+        if (!gone && info) {
             if (!ScannerReserved) m_bReserved = 0;
             modeOff = StopTestRun(*info, m_bReserved,
                                   [host, target] { return SetShadingCorrectionModeEx(host, target, 0, 1) != 0; }) &&
@@ -887,7 +894,8 @@ void CDlgCisFocus::StopFocusMeasure() {
     // The line mode is the run itself: sent again once when refused. Still
     // refused, the view stays running with STOP to try again.
     if (!ScannerReserved) m_bReserved = 0;
-    if (!info || !StopTestRun(*info, m_bReserved, [this] { return LineModeOff() != 0; })) {
+    if (!gone && (!info || !StopTestRun(*info, m_bReserved, [this] { return LineModeOff() != 0; })) &&
+        !m_gone.Gone()) {
         m_bRunning = 1;
         EnableControl(IDC_BUTTON_FOCUS_STOP, TRUE);
         EnableControl(IDC_BUTTON_FOCUS_START, FALSE);
@@ -930,12 +938,13 @@ void CDlgCisFocus::StopFocusMeasure() {
         if (!m_bFocusMode) EnableControl(IDC_CHECK_SHADING_REVICE, TRUE);
     }
 
-    EnableControl(IDC_BUTTON_FOCUS_START, TRUE);
-    if (CWnd* start = GetDlgItem(IDC_BUTTON_FOCUS_START)) GotoDlgCtrl(start);
+    // Nothing more starts on a scanner gone.
+    EnableControl(IDC_BUTTON_FOCUS_START, m_gone.Found() ? FALSE : TRUE);
+    if (CWnd* start = GetDlgItem(IDC_BUTTON_FOCUS_START); start && !m_gone.Found()) GotoDlgCtrl(start);
     EnableControl(IDC_BUTTON_FOCUS_STOP, FALSE);
     SetCloseEnabled(TRUE);
 
-    if (!k33And34.Contains(code) && !lOrM && HoldReservation()) {
+    if (!m_gone.Found() && !k33And34.Contains(code) && !lOrM && HoldReservation()) {
         CSleepTimers timers(info);
         timers.sleepEnabled = m_savedSleep.sleepEnabled;
         timers.sleepMinutes = m_savedSleep.sleepMinutes;
@@ -973,7 +982,7 @@ void CDlgCisFocus::OnDestroy() {
     m_bReady = 0;
     // Only gains that were read are put back: zeros in their place would
     // leave the sensors dark.
-    if (info && k22And23.Contains(Model()) && !m_bFocusMode && m_bGainsRead) {
+    if (info && k22And23.Contains(Model()) && !m_bFocusMode && m_bGainsRead && !m_gone.Found()) {
         // m_nOrigGain holds b0, b2, b4, b1, b3, b5: each goes back to its
         // byte, over the page as read.
         static constexpr int kByteOf[6] = {0, 2, 4, 1, 3, 5};

@@ -11,6 +11,7 @@
 
 #include "device/model/CFocusProfiles.h"
 #include "device/model/CLineProfiles.h"
+#include "device/model/ScannerGoneWatch.h"
 #include "foundation/DebugSettings.h"
 #include "imaging/CAdjustValues.h"
 #include "imaging/SensorLineCsv.h"
@@ -197,6 +198,9 @@ private:
     void SendLineCycle();
     // Gives the scanner's reservation back when the view holds one.
     void ReleaseReservation();
+    // START could not start the measurement: the session and the
+    // reservation go back, and a scanner gone is said once (START greyed).
+    void StartEnded();
     // The view's reservation as the command layer left it (a refused or
     // failed command gives it back), taken again when it was given back;
     // FALSE when the scanner cannot be reserved.
@@ -226,5 +230,8 @@ private:
     BOOL m_bPainting = 0;          // inside OnPaint: the graph does not ask for another paint
     std::array<std::vector<POINT>, 3> m_points;
     int m_nPointCount = 0;
+    // A command found the scanner gone: nothing more is sent, and Close
+    // closes.
+    ScannerGoneWatch m_gone;
     static const MessageMap<CDlgCisFocus> kMessages;
 };

@@ -256,7 +256,9 @@ TEST_F(CisFocus, EveryWayOutLeavesTheScannerAsItWasFound) {
         bool closed = false;
         messages.reset();
         messages = std::make_unique<ScriptedMessages>();
-        if (c.way == Way::FailedRead || c.way == Way::Vanished) messages->AllowAny(IDOK);
+        if (c.way == Way::FailedRead) messages->AllowAny(IDOK);
+        if (c.way == Way::Vanished) messages->Expect("does not answer any more");
+        std::size_t wireAtVanish = 0;
         Open(c.code, c.button, "[Debug]\n", [&](DialogTester& d, CDlgCisFocus& dlg) {
             sleepBefore = SleepOf(*scanner);
             ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
@@ -289,31 +291,34 @@ TEST_F(CisFocus, EveryWayOutLeavesTheScannerAsItWasFound) {
                 EXPECT_TRUE(d.Click(IDCANCEL));
                 break;
             case Way::Vanished:
-                // The stop cannot be sent to a scanner that is gone: the
-                // view stays running and says so, and STOP ends the run once
-                // the scanner answers again.
+                // No stop is sent to a scanner that is gone: the view says
+                // once that it is gone and may still be running what was
+                // started, sends nothing more, and Close closes.
                 scanner->Faults().VanishAfter(0);
+                wireAtVanish = WireLog::Get().Commands().size();
                 ASSERT_TRUE(d.FireTimer(CDlgCisFocus::kMeasureTimerId));
-                EXPECT_EQ(dlg.m_bRunning, 1);
-                EXPECT_TRUE(d.Enabled(IDC_BUTTON_FOCUS_STOP));
+                EXPECT_EQ(dlg.m_bRunning, 0);
+                EXPECT_FALSE(d.IsTimerSet(CDlgCisFocus::kMeasureTimerId));
+                EXPECT_FALSE(d.Enabled(IDC_BUTTON_FOCUS_STOP));
                 EXPECT_FALSE(d.Enabled(IDC_BUTTON_FOCUS_START));
-                EXPECT_FALSE(d.CloseEnabled());
-                ASSERT_FALSE(messages->shown().empty());
-                EXPECT_NE(messages->shown().back().text.find("may still be running"), std::string::npos);
-                scanner->Faults().Clear();
-                ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
-                ExpectIdle(d, sleepBefore);
+                EXPECT_TRUE(d.CloseEnabled());
+                EXPECT_EQ(messages->pending(), 0u);
+                // The line read that found it gone, and no write after it.
+                for (std::size_t i = wireAtVanish; i < WireLog::Get().Commands().size(); ++i)
+                    EXPECT_NE(WireLog::Get().Commands()[i].cdb.at(0), 0xE1) << "a write to a scanner gone";
                 EXPECT_TRUE(d.Click(IDCANCEL));
                 break;
             }
             closed = !d.IsOpen();
         });
         EXPECT_TRUE(closed);
+        EXPECT_EQ(ScannerReserved, 0);
+        scanner->Faults().Clear();
+        // A scanner gone holds what it held when it went.
+        if (c.way == Way::Vanished) continue;
         EXPECT_FALSE(ModeOf(*scanner).started);
         EXPECT_FALSE(scanner->ReservedBy().has_value());
         EXPECT_EQ(SleepOf(*scanner), sleepBefore);
-        EXPECT_EQ(ScannerReserved, 0);
-        scanner->Faults().Clear();
     }
 }
 

@@ -102,7 +102,7 @@ const MessageMap<CDlgCcdLevel> CDlgCcdLevel::kMessages = {
 };
 const MessageMapBase* CDlgCcdLevel::GetMessageMap() const { return &kMessages; }
 
-CDlgCcdLevel::CDlgCcdLevel(CWnd* parent) : CDialog(kTemplate, parent) {}
+CDlgCcdLevel::CDlgCcdLevel(CWnd* parent) : CDialog(kTemplate, parent), m_gone(*this, {kLevelPeakTimer}) {}
 
 void CDlgCcdLevel::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
@@ -138,7 +138,10 @@ void CDlgCcdLevel::Load() {
     // START stays disabled until the gains were read: it writes what the
     // edits show.
     m_bGainsRead = m_pLevels->ReadGains() ? 1 : 0;
-    if (!m_bGainsRead) return;
+    if (!m_bGainsRead) {
+        m_gone.Gone();
+        return;
+    }
     BYTE gains[6] = {};
     m_pLevels->GetGains(&gains[0], &gains[1], &gains[2], &gains[3], &gains[4], &gains[5]);
     // A single-sided scanner's back gains are not shown: their edits keep
@@ -171,7 +174,7 @@ BOOL CDlgCcdLevel::Store() {
 }
 
 void CDlgCcdLevel::UpdateControls() {
-    ShowLevelRunState(*this, m_bRunning, (m_pLevels && m_bGainsRead) ? TRUE : FALSE);
+    ShowLevelRunState(*this, m_bRunning, (m_pLevels && m_bGainsRead && !m_gone.Found()) ? TRUE : FALSE);
     const BOOL back = TwoSided();
     EnableLevelControls(*this,
                         {IDC_STATIC_BACKGROUP, IDC_STATIC_BACK, IDC_EDIT_BACK, IDC_SPIN_BACK, IDC_STATIC_BACK2,
@@ -182,15 +185,19 @@ void CDlgCcdLevel::UpdateControls() {
 }
 
 void CDlgCcdLevel::OnButtonStart() {
-    if (m_bRunning || !m_pLevels || !m_bGainsRead || !LevelScannerIsFree(m_pLevels->m_pInfo)) return;
-    StartLevelRun(*this, m_bRunning, m_nTimerId, [this] { return Store() && m_pLevels->SetLevelMode(TRUE); });
+    if (m_bRunning || !m_pLevels || !m_bGainsRead || m_gone.Found()) return;
+    if (!LevelScannerIsFree(m_pLevels->m_pInfo)) {
+        if (m_gone.Gone()) UpdateControls();
+        return;
+    }
+    StartLevelRun(*this, m_gone, m_bRunning, m_nTimerId, [this] { return Store() && m_pLevels->SetLevelMode(TRUE); });
     UpdateControls();
     if (m_bRunning) FocusLevelControlIfNone(*this, IDC_BUTTON_STOP);
 }
 
 void CDlgCcdLevel::OnButtonStop() {
     StopLevelRun(
-        *this, m_bRunning, m_nTimerId,
+        *this, m_gone, m_bRunning, m_nTimerId,
         [this] {
             return !m_pLevels ||
                    EndLevelMeasurement(m_pLevels->m_pInfo, [this] { return m_pLevels->SetLevelMode(FALSE) != 0; });
@@ -237,8 +244,9 @@ void CDlgCcdLevel::OnCancel() {
 
 void CDlgCcdLevel::OnDestroy() {
     CDialog::OnDestroy();
-    // Gains the dialog never read are no opening gains to give back.
-    if (!m_pLevels || !m_bGainsRead || !m_pLevels->m_pInfo ||
+    // Gains the dialog never read are no opening gains to give back, and a
+    // scanner gone takes none.
+    if (!m_pLevels || !m_bGainsRead || m_gone.Found() || !m_pLevels->m_pInfo ||
         !kRestoreOpeningGains.Contains(m_pLevels->m_pInfo->modelCode))
         return;
     const BYTE* g = m_openingGains;

@@ -6,6 +6,7 @@
 // STOP ends it. Codes 22 and 23 get back the gains the dialog found when it
 // opened; codes 37-39 keep the last written ones.
 #include "device/model/CGainLevels.h"
+#include "device/model/ScannerGoneWatch.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
@@ -21,6 +22,9 @@ public:
     int m_bRunning = 0;
     // 1 once the dialog read the gains from the scanner.
     int m_bGainsRead = 0;
+    // A command found the scanner gone: nothing more is sent, and the
+    // opener writes nothing back.
+    bool ScannerFoundGone() const { return m_gone.Found(); }
     int m_bInKillfocus = 0;
     UINT_PTR m_nTimerId = 0;
     // In the order of CGainLevels: red back, red front, blue back, blue
@@ -58,6 +62,8 @@ private:
     BOOL WriteGains(const int (&gains)[6]);
     void UpdateControls();
     BOOL TwoSided() const;
+
+    ScannerGoneWatch m_gone;
 
     static const MessageMap<CDlgCcdLevel> kMessages;
 };

@@ -69,7 +69,7 @@ const MessageMap<CDlgCisLevel> CDlgCisLevel::kMessages = {
 };
 const MessageMapBase* CDlgCisLevel::GetMessageMap() const { return &kMessages; }
 
-CDlgCisLevel::CDlgCisLevel(CWnd* parent) : CDialog(kTemplate, parent) {}
+CDlgCisLevel::CDlgCisLevel(CWnd* parent) : CDialog(kTemplate, parent), m_gone(*this, {kLevelPeakTimer}) {}
 
 void CDlgCisLevel::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
@@ -105,7 +105,10 @@ void CDlgCisLevel::Load() {
     // START stays disabled until the gains were read: it writes what the
     // edits show.
     m_bGainsRead = m_pLevels->ReadGains() ? 1 : 0;
-    if (!m_bGainsRead) return;
+    if (!m_bGainsRead) {
+        m_gone.Gone();
+        return;
+    }
     BYTE back = 0, front = 0;
     m_pLevels->GetGains(&back, &front);
     m_scannerBack = back;
@@ -131,7 +134,7 @@ BOOL CDlgCisLevel::Store() {
 }
 
 void CDlgCisLevel::UpdateControls() {
-    ShowLevelRunState(*this, m_bRunning, (m_pLevels && m_bGainsRead) ? TRUE : FALSE);
+    ShowLevelRunState(*this, m_bRunning, (m_pLevels && m_bGainsRead && !m_gone.Found()) ? TRUE : FALSE);
     EnableLevelControls(*this,
                         {IDC_STATIC_BACKGROUP, IDC_STATIC_BACK, IDC_EDIT_BACK, IDC_SPIN_BACK,
                          IDC_STATIC_BRCISPEAK_TITLE, IDC_STATIC_BRCISPEAK, IDC_STATIC_BBCISPEAK_TITLE,
@@ -140,15 +143,19 @@ void CDlgCisLevel::UpdateControls() {
 }
 
 void CDlgCisLevel::OnButtonStart() {
-    if (m_bRunning || !m_pLevels || !m_bGainsRead || !LevelScannerIsFree(m_pLevels->m_pInfo)) return;
-    StartLevelRun(*this, m_bRunning, m_nTimerId, [this] { return Store() && m_pLevels->SetLevelMode(TRUE); });
+    if (m_bRunning || !m_pLevels || !m_bGainsRead || m_gone.Found()) return;
+    if (!LevelScannerIsFree(m_pLevels->m_pInfo)) {
+        if (m_gone.Gone()) UpdateControls();
+        return;
+    }
+    StartLevelRun(*this, m_gone, m_bRunning, m_nTimerId, [this] { return Store() && m_pLevels->SetLevelMode(TRUE); });
     UpdateControls();
     if (m_bRunning) FocusLevelControlIfNone(*this, IDC_BUTTON_STOP);
 }
 
 void CDlgCisLevel::OnButtonStop() {
     StopLevelRun(
-        *this, m_bRunning, m_nTimerId,
+        *this, m_gone, m_bRunning, m_nTimerId,
         [this] {
             return !m_pLevels ||
                    EndLevelMeasurement(m_pLevels->m_pInfo, [this] { return m_pLevels->SetLevelMode(FALSE) != 0; });

@@ -5,6 +5,7 @@
 // during the measurement is written at once, STOP ends it. The opener
 // writes the gains the dialog leaves in the level object.
 #include "device/model/CGainLevels.h"
+#include "device/model/ScannerGoneWatch.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
@@ -19,6 +20,9 @@ public:
     int m_bRunning = 0;
     // 1 once the dialog read the gains from the scanner.
     int m_bGainsRead = 0;
+    // A command found the scanner gone: nothing more is sent, and the
+    // opener writes nothing back.
+    bool ScannerFoundGone() const { return m_gone.Found(); }
     int m_bInKillfocus = 0;
     UINT_PTR m_nTimerId = 0;
     // Back, front: the first two gains of CGainLevels.
@@ -52,6 +56,8 @@ private:
     BOOL WriteGains(int back, int front);
     void UpdateControls();
     BOOL TwoSided() const;
+
+    ScannerGoneWatch m_gone;
 
     static const MessageMap<CDlgCisLevel> kMessages;
 };

@@ -69,7 +69,7 @@ const MessageMap<CUDlgBlackLevel> CUDlgBlackLevel::kMessages = {
 };
 const MessageMapBase* CUDlgBlackLevel::GetMessageMap() const { return &kMessages; }
 
-CUDlgBlackLevel::CUDlgBlackLevel(CWnd* parent) : CDialog(kTemplate, parent) {}
+CUDlgBlackLevel::CUDlgBlackLevel(CWnd* parent) : CDialog(kTemplate, parent), m_gone(*this, {kLevelPeakTimer}) {}
 
 void CUDlgBlackLevel::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
@@ -108,6 +108,7 @@ BOOL CUDlgBlackLevel::OnInitDialog() {
 void CUDlgBlackLevel::Load() {
     if (!m_pLevels) return;
     m_bLevelsRead = m_pLevels->Read() ? 1 : 0;
+    if (!m_bLevelsRead) m_gone.Gone();
     BYTE front = 0, back = 0;
     m_pLevels->GetLevel(kBlackLevel, &front, &back);
     m_nFront = front;
@@ -130,7 +131,7 @@ BOOL CUDlgBlackLevel::Store() {
 }
 
 void CUDlgBlackLevel::UpdateControls() {
-    ShowLevelRunState(*this, m_bRunning, (m_pLevels && m_bLevelsRead) ? TRUE : FALSE);
+    ShowLevelRunState(*this, m_bRunning, (m_pLevels && m_bLevelsRead && !m_gone.Found()) ? TRUE : FALSE);
     const BOOL back = TwoSided();
     EnableLevelControls(*this,
                         {IDC_STATIC_BACKGROUP, IDC_STATIC_BCISPEAK_TITLE, IDC_STATIC_BCISPEAK,
@@ -141,8 +142,12 @@ void CUDlgBlackLevel::UpdateControls() {
 }
 
 void CUDlgBlackLevel::OnButtonStart() {
-    if (m_bRunning || !m_pLevels || !m_bLevelsRead || !LevelScannerIsFree(m_pLevels->m_pInfo)) return;
-    StartLevelRun(*this, m_bRunning, m_nTimerId,
+    if (m_bRunning || !m_pLevels || !m_bLevelsRead || m_gone.Found()) return;
+    if (!LevelScannerIsFree(m_pLevels->m_pInfo)) {
+        if (m_gone.Gone()) UpdateControls();
+        return;
+    }
+    StartLevelRun(*this, m_gone, m_bRunning, m_nTimerId,
                   [this] { return Store() && m_pLevels->SetLevelMode(TRUE, kBlackLevel); });
     UpdateControls();
     if (m_bRunning) FocusLevelControlIfNone(*this, IDC_BUTTON_STOP);
@@ -150,7 +155,7 @@ void CUDlgBlackLevel::OnButtonStart() {
 
 void CUDlgBlackLevel::OnButtonStop() {
     StopLevelRun(
-        *this, m_bRunning, m_nTimerId,
+        *this, m_gone, m_bRunning, m_nTimerId,
         [this] {
             return !m_pLevels ||
                    EndLevelMeasurement(m_pLevels->m_pInfo, [this] { return m_pLevels->SetLevelMode(FALSE, kBlackLevel) != 0; });
@@ -168,10 +173,14 @@ void CUDlgBlackLevel::OnTimer(UINT_PTR idEvent) {
 
 void CUDlgBlackLevel::KillfocusOffset(UINT edit) {
     StoreLeftLevel(m_bRunning, m_bInKillfocus, [&] {
-        // A refused value: the measurement has stopped, the user corrects it.
-        if (!Store()) {
-            if (CWnd* control = GetDlgItem(static_cast<int>(edit))) GotoDlgCtrl(control);
+        if (Store()) return;
+        // A scanner gone ends the measurement where it stands.
+        if (m_gone.Gone()) {
+            OnButtonStop();
+            return;
         }
+        // A refused value: the measurement has stopped, the user corrects it.
+        if (CWnd* control = GetDlgItem(static_cast<int>(edit))) GotoDlgCtrl(control);
     });
 }
 

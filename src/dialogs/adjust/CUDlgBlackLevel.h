@@ -3,6 +3,7 @@
 // black peaks they produce. Models without a back offset of its own keep
 // the back offset equal to the front one.
 #include "device/model/CLedLevels.h"
+#include "device/model/ScannerGoneWatch.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
@@ -24,6 +25,9 @@ public:
     // The offsets were read from the scanner: until then START would
     // write the empty slots of the level object over the scanner's levels.
     int m_bLevelsRead = 0;
+    // A command found the scanner gone: nothing more is sent, and the
+    // opener writes nothing back.
+    bool ScannerFoundGone() const { return m_gone.Found(); }
     CFont m_font;
     CSpinButtonCtrl m_spinFront;
     CSpinButtonCtrl m_spinBack;
@@ -54,6 +58,8 @@ private:
     void KillfocusOffset(UINT edit);
     void UpdateControls();
     BOOL TwoSided() const;
+
+    ScannerGoneWatch m_gone;
 
     static const MessageMap<CUDlgBlackLevel> kMessages;
 };

@@ -67,7 +67,7 @@ const MessageMap<CUDlgCISLevel> CUDlgCISLevel::kMessages = {
 };
 const MessageMapBase* CUDlgCISLevel::GetMessageMap() const { return &kMessages; }
 
-CUDlgCISLevel::CUDlgCISLevel(CWnd* parent) : CDialog(kTemplate, parent) {}
+CUDlgCISLevel::CUDlgCISLevel(CWnd* parent) : CDialog(kTemplate, parent), m_gone(*this, {kLevelPeakTimer}) {}
 
 void CUDlgCISLevel::DoDataExchange(CDataExchange* dx) {
     CDialog::DoDataExchange(dx);
@@ -109,6 +109,7 @@ BOOL CUDlgCISLevel::OnInitDialog() {
 void CUDlgCISLevel::Load() {
     if (!m_pLevels) return;
     m_bLevelsRead = m_pLevels->Read() ? 1 : 0;
+    if (!m_bLevelsRead) m_gone.Gone();
     BYTE front = 0, back = 0;
     m_pLevels->GetLevel(ColourCode(), &front, &back);
     m_nFront = front;
@@ -129,7 +130,7 @@ BOOL CUDlgCISLevel::Store() {
 }
 
 void CUDlgCISLevel::UpdateControls() {
-    ShowLevelRunState(*this, m_bRunning, (m_pLevels && m_bLevelsRead) ? TRUE : FALSE);
+    ShowLevelRunState(*this, m_bRunning, (m_pLevels && m_bLevelsRead && !m_gone.Found()) ? TRUE : FALSE);
     EnableLevelControls(*this,
                         {IDC_STATIC_BACKGROUP, IDC_STATIC_BACK, IDC_EDIT_BACK, IDC_SPIN_BACK,
                          IDC_STATIC_BCISPEAK_TITLE, IDC_STATIC_BCISPEAK, IDC_STATIC_BDGPEAK_TITLE,
@@ -138,8 +139,12 @@ void CUDlgCISLevel::UpdateControls() {
 }
 
 void CUDlgCISLevel::OnButtonStart() {
-    if (m_bRunning || !m_pLevels || !m_bLevelsRead || !LevelScannerIsFree(m_pLevels->m_pInfo)) return;
-    StartLevelRun(*this, m_bRunning, m_nTimerId,
+    if (m_bRunning || !m_pLevels || !m_bLevelsRead || m_gone.Found()) return;
+    if (!LevelScannerIsFree(m_pLevels->m_pInfo)) {
+        if (m_gone.Gone()) UpdateControls();
+        return;
+    }
+    StartLevelRun(*this, m_gone, m_bRunning, m_nTimerId,
                   [this] { return Store() && m_pLevels->SetLevelMode(TRUE, ColourCode()); });
     UpdateControls();
     if (m_bRunning) FocusLevelControlIfNone(*this, IDC_BUTTON_STOP);
@@ -147,7 +152,7 @@ void CUDlgCISLevel::OnButtonStart() {
 
 void CUDlgCISLevel::OnButtonStop() {
     StopLevelRun(
-        *this, m_bRunning, m_nTimerId,
+        *this, m_gone, m_bRunning, m_nTimerId,
         [this] {
             return !m_pLevels ||
                    EndLevelMeasurement(m_pLevels->m_pInfo, [this] { return m_pLevels->SetLevelMode(FALSE, ColourCode()) != 0; });
@@ -191,6 +196,11 @@ void CUDlgCISLevel::OnSelchangeComboLed() {
         if (!EndLevelMeasurement(m_pLevels->m_pInfo,
                                  [&] { return m_pLevels->SetLevelMode(FALSE, oldColour) != 0; })) {
             m_comboLed.SetCurSel(m_nColor);
+            // A scanner gone takes no stop: the measurement ends there.
+            if (m_gone.Gone()) {
+                OnButtonStop();
+                return;
+            }
             ShowLevelStopRefused(*this);
             return;
         }

@@ -3,6 +3,7 @@
 // back, set while the scanner measures the peaks they produce. Changing the
 // colour during a measurement restarts it for the new colour.
 #include "device/model/CLedLevels.h"
+#include "device/model/ScannerGoneWatch.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
@@ -24,6 +25,9 @@ public:
     // The levels were read from the scanner: until then START would write
     // the empty slots of the level object over the scanner's levels.
     int m_bLevelsRead = 0;
+    // A command found the scanner gone: nothing more is sent, and the
+    // opener writes nothing back.
+    bool ScannerFoundGone() const { return m_gone.Found(); }
     CFont m_font;
     CComboBox m_comboLed;
     CSpinButtonCtrl m_spinFront;
@@ -56,6 +60,8 @@ private:
     void UpdateControls();
     BOOL TwoSided() const;
     BYTE ColourCode() const { return static_cast<BYTE>(m_nColor + 1); }
+
+    ScannerGoneWatch m_gone;
 
     static const MessageMap<CUDlgCISLevel> kMessages;
 };

@@ -191,7 +191,8 @@ const MessageMap<CUDlgSnsLevel> CUDlgSnsLevel::kMessages = {
 };
 const MessageMapBase* CUDlgSnsLevel::GetMessageMap() const { return &kMessages; }
 
-CUDlgSnsLevel::CUDlgSnsLevel(CWnd* parent) : CDialog(kTemplate, parent) {}
+CUDlgSnsLevel::CUDlgSnsLevel(CWnd* parent)
+    : CDialog(kTemplate, parent), m_gone(*this, {kPollTimerId, kAdjustTimerId}) {}
 
 CUDlgSnsLevel::~CUDlgSnsLevel() { Release(); }
 
@@ -229,8 +230,9 @@ BOOL CUDlgSnsLevel::OnInitDialog() {
     if (!m_pScanner) return TRUE;
 
     LayOut();
-    ReadGrid();
+    const BOOL read = ReadGrid();
     EnableRows();
+    if (!read && ScannerGone()) return TRUE;
 
     const Reader reader = ReaderOf(*m_pScanner);
     const bool pollsAtOnce = reader == Reader::Levels18Status || reader == Reader::Levels18;
@@ -493,14 +495,17 @@ void CUDlgSnsLevel::OnTimer(UINT_PTR id) {
     if (id != kPollTimerId) return;
     KillTimer(kPollTimerId);
     m_nTimerId = 0;
-    if (m_bStop == 0 && ReadGrid()) {
+    if (m_bStop != 0) return;
+    if (ReadGrid()) {
         Invalidate();
         StartPolling();
+        return;
     }
+    ScannerGone();
 }
 
 void CUDlgSnsLevel::OnButtonAdjust() {
-    if (!m_pScanner || m_bAdjusting) return;
+    if (!m_pScanner || m_bAdjusting || m_gone.Found()) return;
     KillTimer(kPollTimerId);
     m_nTimerId = 0;
     m_bStop = 0;
@@ -514,6 +519,7 @@ void CUDlgSnsLevel::OnButtonAdjust() {
     if (m_bReserved == 0) {
         if (!ReserveScanner(m_pScanner)) {
             EndWaitCursor();
+            ScannerGone();
             return;
         }
         m_bReserved = 1;
@@ -522,6 +528,10 @@ void CUDlgSnsLevel::OnButtonAdjust() {
     // wait for: the grid shows what the scanner holds and polls on, as after
     // a run.
     if (!StartSensorLevelAdjust(m_pScanner->hostAdapterId, m_pScanner->targetId)) {
+        if (ScannerGone()) {
+            EndWaitCursor();
+            return;
+        }
         FinishAdjust(false, false, 0);
         return;
     }
@@ -541,6 +551,7 @@ void CUDlgSnsLevel::PollAdjust() {
     // next one, so that no look goes out unreserved.
     if (m_bReserved == 0) {
         if (!ReserveScanner(m_pScanner)) {
+            if (ScannerGone()) return;
             FinishAdjust(true, false, 0);
             AfxMessageBox(AppIni().LoadStringEX(IDS_ADJUST_NOT_FOLLOWED), MB_OK | MB_ICONSTOP);
             return;
@@ -549,6 +560,7 @@ void CUDlgSnsLevel::PollAdjust() {
     }
     CScannerStatus status(m_pScanner);
     if (!status.Read(FALSE, TRUE)) {
+        if (ScannerGone()) return;
         // One lost look does not lose the scanner, and no command stops its
         // adjustment: the run is watched on to its end, within the bound.
         Release();
@@ -578,8 +590,24 @@ void CUDlgSnsLevel::FinishAdjust(bool statusFailed, bool timedOut, BYTE endCode)
         AfxMessageBox(AppIni().LoadStringEX(IDS_ADJUST_FAILED), MB_OK | MB_ICONSTOP);
     // The grid is read while the scanner is still held.
     const bool polls = m_bStop || ReadGrid();
+    if (!polls && ScannerGone()) return;
     Release();
     if (polls && !kNoPollAfterAdjust.Contains(m_pScanner->modelCode)) StartPolling();
+}
+
+bool CUDlgSnsLevel::ScannerGone() {
+    if (!m_gone.Gone()) return false;
+    // The watch has given the scanner back.
+    m_bReserved = 0;
+    m_nTimerId = 0;
+    m_bStop = 1;
+    if (m_bAdjusting) {
+        m_bAdjusting = false;
+        EndWaitCursor();
+    }
+    EnableForRun(TRUE);
+    if (CWnd* adjust = GetDlgItem(static_cast<int>(IDC_BUTTON_SNSLEV_ADJUST))) adjust->EnableWindow(FALSE);
+    return true;
 }
 
 void CUDlgSnsLevel::Release() {

@@ -5,6 +5,7 @@
 // depend on the model; the dialog holds a reservation only while an
 // adjustment runs.
 #include "device/model/CScannerInfo.h"
+#include "device/model/ScannerGoneWatch.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
 #include "resources/CResIni.h"
@@ -69,9 +70,14 @@ private:
     // Adjust, Close and the close box while a run is (not) under way.
     void EnableForRun(BOOL idle);
     void StartPolling();
+    // After a failed command: true when the scanner is gone (said once).
+    // The polling and the watch of an adjustment end where they stand,
+    // Adjust is greyed and Close closes.
+    bool ScannerGone();
 
     int m_nAdjustPolls = 0;
     bool m_bAdjusting = false;
+    ScannerGoneWatch m_gone;
 
     static const MessageMap<CUDlgSnsLevel> kMessages;
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
 #include "device/model/CScannerStatus.h"
 #include "device/model/TestRunStop.h"
@@ -96,7 +97,9 @@ bool ShowGainPeaks(CDialog& dialog, CGainLevels* levels) {
 
 bool ShowLedPeaks(CDialog& dialog, CLedLevels* levels, const int (&words)[4]) {
     WORD peaks[8] = {};
-    if (!levels || !levels->ReadPeaks(peaks)) return false;
+    // The page is read unchecked (what did not come reads as zero): a read
+    // that found the scanner gone shows no peaks and ends the measurement.
+    if (!levels || !levels->ReadPeaks(peaks) || CmdScannerGone()) return false;
     ShowLevelPeak(dialog, IDC_STATIC_FCISPEAK, peaks[words[0]]);
     ShowLevelPeak(dialog, IDC_STATIC_FDGPEAK, peaks[words[1]]);
     if (LevelScannerTwoSided(levels->m_pInfo)) {

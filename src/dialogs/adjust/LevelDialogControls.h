@@ -8,6 +8,7 @@
 #include "device/model/CGainLevels.h"
 #include "device/model/CLedLevels.h"
 #include "device/model/CScannerInfo.h"
+#include "device/model/ScannerGoneWatch.h"
 #include "platform/ui/Dialog.h"
 
 // The level measurement polls its peaks at this period (timer 1).
@@ -43,19 +44,22 @@ bool ShowGainPeaks(CDialog& dialog, CGainLevels* levels);
 
 // Reads the LED peak page and shows four of its words in the front CIS,
 // front digital-gain, back CIS and back digital-gain texts, the back ones
-// only on a two-sided scanner. False when the page could not be read.
+// only on a two-sided scanner. False when the page could not be read for
+// the scanner gone (any other failure reads as zeros).
 bool ShowLedPeaks(CDialog& dialog, CLedLevels* levels, const int (&words)[4]);
 
 // START: `begin` stores the values and starts the scanner's measurement;
 // the peak timer runs only when it succeeded. `running` is already set
 // while `begin` runs, so a refused value stops the measurement it began.
+// A scanner found gone on the way is said once.
 template <class Begin>
-void StartLevelRun(CDialog& dialog, int& running, UINT_PTR& timerId, Begin begin) {
+void StartLevelRun(CDialog& dialog, ScannerGoneWatch& gone, int& running, UINT_PTR& timerId, Begin begin) {
     running = 1;
     if (begin()) {
         timerId = dialog.SetTimer(kLevelPeakTimer, kLevelPeakPeriodMs);
     } else {
         running = 0;
+        gone.Gone();
     }
 }
 
@@ -79,11 +83,14 @@ void ShowLevelStopRefused(CDialog& dialog);
 // STOP: no more peak ticks, `end` ends the scanner's measurement (false:
 // the scanner may still measure), `update` sets the controls for the
 // state, then the last step. A measurement that may go on keeps the
-// dialog measuring, with STOP to try again, and says so.
+// dialog measuring, with STOP to try again, and says so. A scanner gone
+// (found by the command that failed before, or by the stop itself) takes
+// no stop: the measurement ends where it stands, said once, and Close
+// closes.
 template <class End, class Update>
-void StopLevelRun(CDialog& dialog, int& running, UINT_PTR& timerId, End end, Update update) {
+void StopLevelRun(CDialog& dialog, ScannerGoneWatch& gone, int& running, UINT_PTR& timerId, End end, Update update) {
     EndLevelRun(dialog, running, timerId);
-    if (!end()) {
+    if (!gone.Gone() && !end() && !gone.Gone()) {
         running = 1;
         update();
         ShowLevelStopRefused(dialog);

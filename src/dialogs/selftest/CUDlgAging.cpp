@@ -232,7 +232,8 @@ const MessageMap<CUDlgAging> CUDlgAging::kMessages = {
 };
 const MessageMapBase* CUDlgAging::GetMessageMap() const { return &kMessages; }
 
-CUDlgAging::CUDlgAging(CWnd* parent) : CDialog(kTemplate, parent) {}
+CUDlgAging::CUDlgAging(CWnd* parent)
+    : CDialog(kTemplate, parent), m_gone(*this, {kProgressTimerId, kCycleTimerId}) {}
 
 // A dialog torn down mid-run must not leave the scanner testing or reserved.
 CUDlgAging::~CUDlgAging() {
@@ -488,7 +489,8 @@ void CUDlgAging::UpdateControls() {
         Enable(IDCANCEL, TRUE);
         if (CMenu* menu = GetSystemMenu(FALSE)) menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
         Enable(IDC_BUTTON_TESTEND, FALSE);
-        Enable(IDC_BUTTON_TESTSTART, !(m_bEngineering && m_nTestMode == 0));
+        // Nothing more starts on a scanner gone.
+        Enable(IDC_BUTTON_TESTSTART, !(m_bEngineering && m_nTestMode == 0) && !m_gone.Found());
         for (UINT id : {IDC_COMBO_TESTMODE, IDC_EDIT_RESOL, IDC_SPIN_RESOL, IDC_STATIC_DPI}) Enable(id, TRUE);
         Enable(IDC_COMBO_DATATYPE, !kImageOne.Contains(model));
         Enable(IDC_COMBO_SIZE, TRUE);
@@ -565,6 +567,7 @@ BOOL CUDlgAging::TransferTestConditions(BOOL apply, BOOL set) {
 
     if (!apply) {
         if (!rec.Read()) {
+            m_gone.Gone();
             UpdateControls();
             OnCancel();
             return FALSE;
@@ -682,22 +685,25 @@ void CUDlgAging::OnButtonSetTestMode() { TransferTestConditions(TRUE, TRUE); }
 
 void CUDlgAging::OnButtonTestStart() {
     CScannerInfo* scanner = Scanner();
-    if (scanner == nullptr || m_bRunning) return;
+    if (scanner == nullptr || m_bRunning || m_gone.Found()) return;
     const BYTE host = scanner->hostAdapterId;
     const BYTE target = scanner->targetId;
     if (!m_bReserved) {
-        if (!ReserveScanner(scanner)) return;
+        if (!ReserveScanner(scanner)) {
+            StartFailed();
+            return;
+        }
         m_bReserved = TRUE;
     }
     // A scanner that does not become ready gets its session back at once:
     // holding it would lock out every other program until Close.
     if (!CheckScannerReady(host, target)) {
-        Release();
+        StartFailed();
         return;
     }
     CScannerStatus status(scanner);
     if (!status.Read(FALSE, FALSE)) {
-        Release();
+        StartFailed();
         return;
     }
     if (status.scannerState == 1 || status.scannerState == 2 || status.scannerState == 3) {
@@ -706,19 +712,14 @@ void CUDlgAging::OnButtonTestStart() {
         return;
     }
     m_bRunning = TRUE;
-    if (!TransferTestConditions(TRUE, FALSE)) {
+    const bool conditionsWritten = TransferTestConditions(TRUE, FALSE) != 0;
+    if (!conditionsWritten || !m_pTestMode->SetTestMode(TRUE)) {
         m_bRunning = FALSE;
-        UpdateControls();
-        Release();
-        return;
-    }
-    if (!m_pTestMode->SetTestMode(TRUE)) {
-        m_bRunning = FALSE;
-        // The conditions went out with the run's test mode: the run never
-        // started, so the mode goes back as it would after one.
-        PutBackNoTestMode();
-        UpdateControls();
-        Release();
+        // The conditions went out with the run's test mode: a run that did
+        // not start puts the mode back as it would after one (not to a
+        // scanner gone).
+        if (conditionsWritten && !CmdScannerGone()) PutBackNoTestMode();
+        StartFailed();
         return;
     }
     m_nIdleTicks = 0;
@@ -729,6 +730,13 @@ void CUDlgAging::OnButtonTestStart() {
         m_nTimer2 = SetTimer(kCycleTimerId, static_cast<UINT>(m_nMoveSeconds) * 1000u);
         m_bMoving = TRUE;
     }
+}
+
+void CUDlgAging::StartFailed() {
+    Release();
+    // Said once on a scanner gone; a refusal the command layer has said.
+    m_gone.Gone();
+    UpdateControls();
 }
 
 void CUDlgAging::UpdateProgress(BOOL starting) {
@@ -754,7 +762,11 @@ void CUDlgAging::UpdateProgress(BOOL starting) {
         return;
     }
     if (IsFlatbedMode()) {
-        if (m_counters.Read(FALSE) != 1) return;
+        if (m_counters.Read(FALSE) != 1) {
+            // A scanner gone is not watched any more.
+            if (m_gone.Gone()) OnButtonTestEnd();
+            return;
+        }
         const long long count = static_cast<long long>(m_counters.flatbedCounter) - m_nFlatbedStart;
         SetDlgItemText(static_cast<int>(IDC_STATIC_FEEDCOUNT), FormatMessageText(Text(IDS_CARREAGECOUNT), {count}));
         if (m_nScanCountLimit != -1 && count >= m_nScanCountLimit) OnButtonTestEnd();
@@ -837,12 +849,17 @@ void CUDlgAging::OnTimer(UINT_PTR id) {
     if (!m_bRunning) return;
     auto fail = [this] {
         m_bRunning = FALSE;
-        UpdateControls();
         Release();
+        m_gone.Gone();
+        UpdateControls();
     };
     if (m_bMoving) {
         m_bMoving = FALSE;
         if (!StopScannerTest()) return;
+        if (m_gone.Found()) {
+            UpdateControls();
+            return;
+        }
         m_nTimer2 = SetTimer(kCycleTimerId, static_cast<UINT>(m_nPauseSeconds) * 1000u);
     } else {
         if (!m_pTestMode->SetTestMode(TRUE)) {
@@ -868,8 +885,8 @@ void CUDlgAging::OnButtonTestEnd() {
     }
     m_bMoving = FALSE;
     if (!StopScannerTest()) return;
-    // Written while the scanner is still held.
-    PutBackNoTestMode();
+    // Written while the scanner is still held; a scanner gone takes nothing.
+    if (!m_gone.Found()) PutBackNoTestMode();
     Release();
     UpdateControls();
     GotoDlgCtrl(GetDlgItem(static_cast<int>(IDC_BUTTON_TESTSTART)));
@@ -878,9 +895,13 @@ void CUDlgAging::OnButtonTestEnd() {
 bool CUDlgAging::StopScannerTest() {
     CScannerInfo* scanner = Scanner();
     m_bStopRefused = FALSE;
+    // After a command that found the scanner gone no stop is sent: the run
+    // ends where it stands, said once.
+    if (m_gone.Gone()) return StoppedGone();
     if (scanner != nullptr &&
         StopTestRun(*scanner, m_bReserved, [this] { return m_pTestMode->SetTestMode(FALSE) != 0; }))
         return true;
+    if (m_gone.Gone()) return StoppedGone();
     // The scanner may still run its test: the dialog stays running, with
     // STOP to try again and Close greyed.
     m_bStopRefused = TRUE;
@@ -901,6 +922,13 @@ bool CUDlgAging::PutBackNoTestMode() {
     m_pTestMode->testMode = mode;
     if (!back && !CmdScannerGone()) AfxMessageBox(Text(IDS_TEST_MODE_NOT_PUT_BACK), MB_OK | MB_ICONEXCLAMATION);
     return back;
+}
+
+bool CUDlgAging::StoppedGone() {
+    // The watch has given the scanner back.
+    m_bReserved = FALSE;
+    m_bRunning = FALSE;
+    return true;
 }
 
 void CUDlgAging::EndRun() {

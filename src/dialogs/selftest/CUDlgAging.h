@@ -15,6 +15,7 @@
 #include "device/model/CScannerCounters.h"
 #include "device/model/CScannerInfo.h"
 #include "device/model/CTestModeSettings.h"
+#include "device/model/ScannerGoneWatch.h"
 #include "dialogs/selftest/DeskewInfo.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
@@ -76,12 +77,17 @@ private:
     // The test mode stopped at the scanner, reserving again after a refusal
     // (StopTestRun). Refused twice, the run stays on: running, STOP
     // enabled, and a message says the scanner may still be running. True
-    // when the scanner took the stop.
+    // when the scanner took the stop, or when the scanner is gone: then no
+    // stop is sent and the run ends where it stands, said once.
     bool StopScannerTest();
     // Outside the engineering mode the run's test mode goes back to none
     // once the run has ended or failed to start: sent as a stop is, and
     // refused twice, said in a box. True when the scanner took it.
     bool PutBackNoTestMode();
+    bool StoppedGone();
+    // START could not start the run: the scanner is given back, and a
+    // scanner gone is said once.
+    void StartFailed();
     // The scanner is idle: ends the run with the message its end code
     // calls for (a code that reports no error only after a while).
     void ShowRunEnd(BYTE endCode, DWORD fedPages, DWORD statusValue);
@@ -114,6 +120,7 @@ private:
     BOOL m_bInitialised = FALSE;
     int m_nIdleTicks = 0;
     BOOL m_bStopRefused = FALSE;  // the last stop was refused twice: running, not watched
+    ScannerGoneWatch m_gone;
 
     // Dialog fields.
     int m_nTestMode = -1;

@@ -280,7 +280,8 @@ BOOL CUDlgStartStop::OnInitDialog() {
 
     SetWindowText(ini.LoadStringEX(CaptionOf(m_nKind, s)));
     m_bRunning = 0;
-    if (!KeepsCloseWhileRunning()) m_gone.emplace(*this, std::initializer_list<UINT_PTR>{kTimerId});
+    if (!KeepsCloseWhileRunning() || m_nKind == kKindSleep)
+        m_gone.emplace(*this, std::initializer_list<UINT_PTR>{kTimerId});
     UpdateButtons();
     m_nPattern = 0;
     return TRUE;
@@ -289,6 +290,9 @@ BOOL CUDlgStartStop::OnInitDialog() {
 void CUDlgStartStop::UpdateButtons() {
     if (KeepsCloseWhileRunning()) {
         if (m_bRunning) EnableItem(IDC_BUTTON_STOP, m_nOptionA == 0);
+        // Nothing more is sent to a scanner gone.
+        if (ScannerFoundGone())
+            for (UINT id : {IDC_BUTTON_START, IDC_BUTTON_STOP}) EnableItem(id, false);
         return;
     }
     const bool running = m_bRunning != 0;
@@ -324,7 +328,13 @@ int CUDlgStartStop::SendTestMode() {
     const BYTE mode = Mode();
     const int done = SetOperationMode(m_pScanner->hostAdapterId, m_pScanner->targetId, mode, m_bRunning,
                                       Parameter(), 0, 0);
-    if (done && mode == kStandbyMode && m_bRunning) m_bStandbyEntered = 1;
+    if (done && mode == kStandbyMode && m_bRunning) {
+        m_bStandbyEntered = 1;
+        // In standby the scanner drops its connection on purpose: what fails
+        // from now on is said as any failure is, and the opener connects
+        // again.
+        m_gone.reset();
+    }
     return done;
 }
 
@@ -530,6 +540,8 @@ void CUDlgStartStop::SleepTick() {
     if (m_nOnTime == 0) return;
     CScannerStatus status(m_pScanner);
     if (!status.Read(FALSE, FALSE)) {
+        // A scanner gone is not woken: the cycle ends where it stands.
+        if (ScannerGone()) return;
         OnButtonStop();
         return;
     }
@@ -596,8 +608,9 @@ void CUDlgStartStop::OnCancel() {
         // the opener's reconnection wakes it instead.
         const bool stop = (m_nKind == kKindDisplay && m_nPattern != 0) || m_nKind == kKindLamp ||
                           (m_nKind == kKindSleep && m_bRunning && !m_bStandbyEntered);
-        // A stop refused twice keeps the dialog open and running.
-        if (stop && !StopAtScanner()) return;
+        // A stop refused twice keeps the dialog open and running; a scanner
+        // gone takes none, and the dialog closes.
+        if (stop && !StopAtScanner() && !ScannerFoundGone()) return;
         Release();
     }
     m_bRunning = 0;

@@ -5,8 +5,9 @@
 // the caption, the option radios, what START and STOP send and what the
 // timer watches. The run is watched on a timer so that the window stays
 // responsive; every way out leaves the scanner stopped and released. The
-// tests that grey Close while they run (the motors, the LED cycle) end the
-// watch on a scanner gone with one box that says so, and Close closes.
+// tests that grey Close while they run (the motors, the LED cycle) and the
+// sleep test end the watch on a scanner gone with one box that says so, and
+// Close closes.
 #include <optional>
 #include <string>
 
@@ -98,7 +99,8 @@ private:
     // enabled, and a message says the scanner may still be running. True
     // when the scanner took the stop.
     bool StopAtScanner();
-    // After a failed command of a test that greys Close while it runs: true
+    // After a failed command of a test that greys Close while it runs, or of
+    // the sleep test before standby: true
     // when the scanner is gone, the run then ended where it stands (said
     // once in a box).
     bool ScannerGone();
@@ -116,8 +118,9 @@ private:
     BYTE Parameter() const;
     void EnableItem(UINT id, bool enable);
 
-    // Only for the tests that grey Close while they run: in the sleep and
-    // standby tests the scanner drops its connection on purpose.
+    // For the tests that grey Close while they run, and for the sleep test
+    // until it enters standby: in standby the scanner drops its connection
+    // on purpose.
     std::optional<ScannerGoneWatch> m_gone;
 
     static const MessageMap<CUDlgStartStop> kMessages;

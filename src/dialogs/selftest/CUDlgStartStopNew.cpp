@@ -55,7 +55,7 @@ const MessageMap<CUDlgStartStopNew> CUDlgStartStopNew::kMessages = {
 };
 const MessageMapBase* CUDlgStartStopNew::GetMessageMap() const { return &kMessages; }
 
-CUDlgStartStopNew::CUDlgStartStopNew(CWnd* parent) : CDialog(kTemplate, parent) {}
+CUDlgStartStopNew::CUDlgStartStopNew(CWnd* parent) : CDialog(kTemplate, parent), m_gone(*this, {kTimerId}) {}
 
 CUDlgStartStopNew::~CUDlgStartStopNew() { Release(); }
 
@@ -99,14 +99,29 @@ void CUDlgStartStopNew::EndRun() {
     EndDeviceSession();
 }
 
+bool CUDlgStartStopNew::ScannerGone() {
+    if (m_gone.Found()) return true;
+    if (!m_gone.Gone()) return false;
+    m_bReserved = 0;
+    EndRun();
+    if (CWnd* start = GetDlgItem(static_cast<int>(IDC_BUTTON_START))) start->EnableWindow(FALSE);
+    return true;
+}
+
 void CUDlgStartStopNew::OnButtonStart() {
-    if (!m_pScanner) return;
+    if (!m_pScanner || m_gone.Found()) return;
     UpdateData(TRUE);
     if (m_bReserved == 0) {
-        if (!ReserveScanner(m_pScanner)) return;
+        if (!ReserveScanner(m_pScanner)) {
+            ScannerGone();
+            return;
+        }
         m_bReserved = 1;
     }
-    if (CheckTestStart(m_pScanner, TRUE, [this] { EndRun(); }) != TestStart::Go) return;
+    if (CheckTestStart(m_pScanner, TRUE, [this] { EndRun(); }) != TestStart::Go) {
+        ScannerGone();
+        return;
+    }
     m_bRunning = 1;
     const BYTE* steps = Family62() ? kSteps62 : kStepsOther;
     const int count = Family62() ? static_cast<int>(std::size(kSteps62)) : static_cast<int>(std::size(kStepsOther));
@@ -116,7 +131,7 @@ void CUDlgStartStopNew::OnButtonStart() {
         m_nLampStep = (m_nLampStep + 1) % count;
         m_nTimerId = SetTimer(kTimerId, kIdleMs);
         EnableColors(false);
-    } else {
+    } else if (!ScannerGone()) {
         // The command is quiet: the refusal is said here.
         EndRun();
         AfxMessageBox(AppIni().LoadStringEX(IDS_STARTSTOP_COMMAND_FAILED), MB_OK | MB_ICONSTOP);
@@ -128,7 +143,9 @@ int CUDlgStartStopNew::SendLampsOff() {
 }
 
 bool CUDlgStartStopNew::LampsOffAtScanner() {
+    if (m_gone.Found()) return true;
     if (StopTestRun(*m_pScanner, m_bReserved, [this] { return SendLampsOff() != 0; })) return true;
+    if (ScannerGone()) return true;
     // The lamps may still be lit: the dialog stays running, with STOP to
     // try again.
     m_bRunning = 1;
@@ -164,9 +181,14 @@ void CUDlgStartStopNew::OnCancel() {
     KillTimer(kTimerId);
     m_nTimerId = 0;
     m_bRunning = 0;
-    if (m_pScanner) {
+    if (m_pScanner && !m_gone.Found()) {
         if (m_bReserved == 0) {
-            if (!ReserveScanner(m_pScanner)) return;
+            if (!ReserveScanner(m_pScanner)) {
+                // A scanner gone holds the lamps as they are: Close closes.
+                if (!ScannerGone()) return;
+                CDialog::OnCancel();
+                return;
+            }
             m_bReserved = 1;
         }
         if (!LampsOffAtScanner()) return;

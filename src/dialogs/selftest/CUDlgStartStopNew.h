@@ -1,8 +1,10 @@
 #pragma once
 // The CIS LED lamp test of the newer model families: each START lights the
 // next lamp selector in the chosen colour; STOP and Close switch the lamps
-// off and release the scanner.
+// off and release the scanner. On a scanner gone the lamps are left as they
+// are, said once in a box, and Close closes.
 #include "device/model/CScannerInfo.h"
+#include "device/model/ScannerGoneWatch.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
 #include "resources/CResIni.h"
@@ -42,12 +44,18 @@ private:
     int SendLampsOff();
     // The lamps off, reserved (again after a refusal, StopTestRun). Refused
     // twice, the dialog stays running with STOP enabled and says so; false.
+    // A scanner gone takes no lamps-off: true, said once.
     bool LampsOffAtScanner();
+    // After a failed command: true when the scanner is gone (said once);
+    // the run then ends where it stands and nothing more starts.
+    bool ScannerGone();
     // Back to idle after a failed status read or a refused command.
     void EndRun();
     void EnableColors(bool enable);
     void Release();
     bool Family62() const;
+
+    ScannerGoneWatch m_gone;
 
     static const MessageMap<CUDlgStartStopNew> kMessages;
 };

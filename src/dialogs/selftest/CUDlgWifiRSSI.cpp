@@ -56,7 +56,7 @@ const MessageMap<CUDlgWifiRSSI> CUDlgWifiRSSI::kMessages = {
 };
 const MessageMapBase* CUDlgWifiRSSI::GetMessageMap() const { return &kMessages; }
 
-CUDlgWifiRSSI::CUDlgWifiRSSI(CWnd* parent) : CDialog(kTemplate, parent) {}
+CUDlgWifiRSSI::CUDlgWifiRSSI(CWnd* parent) : CDialog(kTemplate, parent), m_gone(*this, {kWifiPollTimerId}) {}
 
 CUDlgWifiRSSI::~CUDlgWifiRSSI() {
     RemoveWaitBox();
@@ -83,8 +83,10 @@ void CUDlgWifiRSSI::ShowResult() {
 
 void CUDlgWifiRSSI::UpdateButtons() {
     const BOOL idle = m_bRunning ? FALSE : TRUE;
-    for (UINT id : {IDC_BUTTON_START, static_cast<UINT>(IDCANCEL)})
-        if (CWnd* control = GetDlgItem(static_cast<int>(id))) control->EnableWindow(idle);
+    if (CWnd* close = GetDlgItem(IDCANCEL)) close->EnableWindow(idle);
+    // Nothing more is searched on a scanner gone.
+    if (CWnd* search = GetDlgItem(static_cast<int>(IDC_BUTTON_START)))
+        search->EnableWindow(idle && !m_gone.Found() ? TRUE : FALSE);
     if (CMenu* menu = GetSystemMenu(FALSE)) menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | (idle ? MF_ENABLED : MF_GRAYED));
 }
 
@@ -97,8 +99,11 @@ void CUDlgWifiRSSI::RemoveWaitBox() {
 }
 
 void CUDlgWifiRSSI::OnButtonStart() {
-    if (m_bRunning || m_bClosed || m_pScanner == nullptr) return;
-    if (!PrepareWirelessTest(m_pScanner, m_bReserved, [this] { StopTest(false); })) return;
+    if (m_bRunning || m_bClosed || m_pScanner == nullptr || m_gone.Found()) return;
+    if (!PrepareWirelessTest(m_pScanner, m_bReserved, [this] { StopTest(false); })) {
+        if (m_gone.Gone()) StopTest(false);
+        return;
+    }
     if (!m_bSuppressWaitBox) {
         EnableWindow(FALSE);
         m_waitBox = std::make_unique<CUDlgLoadWrite>(this);
@@ -160,7 +165,9 @@ bool CUDlgWifiRSSI::StopTest(bool closing) {
     m_bRunning = 0;
     m_waitCursor.reset();
     RemoveWaitBox();
-    if (!EndWirelessTest(m_pScanner, kWifiModeSearch, m_bReserved)) {
+    // After a command that found the scanner gone no mode-off is sent: the
+    // search ends where it stands, said once.
+    if (!m_gone.Gone() && !EndWirelessTest(m_pScanner, kWifiModeSearch, m_bReserved) && !m_gone.Gone()) {
         // The search ends by itself, but the module stays in its mode until
         // the scanner takes the mode-off: the user is told, and Close (or
         // the next SEARCH) sends it again.
@@ -169,6 +176,8 @@ bool CUDlgWifiRSSI::StopTest(bool closing) {
         AfxMessageBox(AppIni().LoadStringEX(IDS_WIFI_SEARCH_NOT_ENDED), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
+    // Given back by the mode-off, or by the watch on a scanner gone.
+    m_bReserved = 0;
     m_bStopFailed = 0;
     if (!closing) {
         UpdateButtons();

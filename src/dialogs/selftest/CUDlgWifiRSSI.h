@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "device/model/CScannerInfo.h"
+#include "device/model/ScannerGoneWatch.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/WaitCursor.h"
@@ -48,6 +49,7 @@ private:
     void OnButtonStart();
     // Ends the search: the wait box goes (unless closing), the test mode
     // is switched off. False when the scanner could not be reserved for it.
+    // A scanner gone takes no mode-off: true, said once.
     bool StopTest(bool closing);
     void UpdateButtons();
     void ShowResult();
@@ -60,6 +62,7 @@ private:
     bool m_bClosed = false;
     std::unique_ptr<CUDlgLoadWrite> m_waitBox;
     std::unique_ptr<CWaitCursor> m_waitCursor;
+    ScannerGoneWatch m_gone;
 
     static const MessageMap<CUDlgWifiRSSI> kMessages;
 };

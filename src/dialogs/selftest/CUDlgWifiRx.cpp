@@ -67,7 +67,9 @@ const MessageMap<CUDlgWifiRx> CUDlgWifiRx::kMessages = {
 };
 const MessageMapBase* CUDlgWifiRx::GetMessageMap() const { return &kMessages; }
 
-CUDlgWifiRx::CUDlgWifiRx(CWnd* parent) : CDialog(kTemplate, parent) { m_settings.ReadDebugSettings(); }
+CUDlgWifiRx::CUDlgWifiRx(CWnd* parent) : CDialog(kTemplate, parent), m_gone(*this, {kWifiPollTimerId}) {
+    m_settings.ReadDebugSettings();
+}
 
 // A dialog torn down mid-test must not leave the scanner reserved.
 CUDlgWifiRx::~CUDlgWifiRx() {
@@ -118,7 +120,9 @@ void CUDlgWifiRx::UpdateButtons() {
     const BOOL idle = m_bRunning ? FALSE : TRUE;
     for (UINT id : kParameterControls)
         if (CWnd* control = GetDlgItem(static_cast<int>(id))) control->EnableWindow(idle);
-    if (CWnd* start = GetDlgItem(static_cast<int>(IDC_BUTTON_START))) start->EnableWindow(idle);
+    // Nothing more starts on a scanner gone.
+    if (CWnd* start = GetDlgItem(static_cast<int>(IDC_BUTTON_START)))
+        start->EnableWindow(idle && !m_gone.Found() ? TRUE : FALSE);
     if (CWnd* stop = GetDlgItem(static_cast<int>(IDC_BUTTON_STOP))) stop->EnableWindow(!idle);
     // The close box is offered whenever the Close button is.
     const BOOL closable = idle || m_bStopFailed;
@@ -128,10 +132,13 @@ void CUDlgWifiRx::UpdateButtons() {
 }
 
 void CUDlgWifiRx::OnButtonStart() {
-    if (m_bRunning || m_pScanner == nullptr || !UpdateData(TRUE)) return;
+    if (m_bRunning || m_pScanner == nullptr || m_gone.Found() || !UpdateData(TRUE)) return;
     m_nPackets = 0;
     ShowPackets();
-    if (!PrepareWirelessTest(m_pScanner, m_bReserved, [this] { StopTest(); })) return;
+    if (!PrepareWirelessTest(m_pScanner, m_bReserved, [this] { StopTest(); })) {
+        if (m_gone.Gone()) StopTest();
+        return;
+    }
     BYTE params[8] = {};
     params[0] = static_cast<BYTE>(m_comboChannel.GetItemData(m_comboChannel.GetCurSel()));
     params[2] = static_cast<BYTE>(m_nAntenna);
@@ -162,15 +169,19 @@ void CUDlgWifiRx::OnTimer(UINT_PTR id) {
             break;
     }
     DWORD packets = 0;
-    if (GetWirelessTestResult(m_pScanner->hostAdapterId, m_pScanner->targetId, nullptr, nullptr, &packets))
+    if (GetWirelessTestResult(m_pScanner->hostAdapterId, m_pScanner->targetId, nullptr, nullptr, &packets)) {
         m_nPackets = packets;
+    } else if (m_gone.Gone()) {
+        StopTest();
+        return;
+    }
     ShowPackets();
     SetTimer(kWifiPollTimerId, kWifiPollIntervalMs);
 }
 
 bool CUDlgWifiRx::StopTest() {
     KillTimer(kWifiPollTimerId);
-    const bool stopped = StopWirelessTest(m_pScanner, kWifiModeReceive, m_bRunning, m_bReserved, m_bStopFailed);
+    const bool stopped = StopWirelessTest(m_pScanner, kWifiModeReceive, m_bRunning, m_bReserved, m_bStopFailed, m_gone);
     UpdateButtons();
     if (stopped) FocusStartIfLost(*this);
     return stopped;

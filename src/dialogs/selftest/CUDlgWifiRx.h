@@ -4,6 +4,7 @@
 // of packets the module has received, until STOP, Close or the scanner's
 // end.
 #include "device/model/CScannerInfo.h"
+#include "device/model/ScannerGoneWatch.h"
 #include "foundation/DebugSettings.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
@@ -46,7 +47,7 @@ private:
     void OnButtonStop();
     // Switches the test mode off; false (a running dialog stays running,
     // STOP enabled, to be stopped again) when the scanner could not be
-    // reserved for it.
+    // reserved for it. A scanner gone takes no stop: true, said once.
     bool StopTest();
     void UpdateButtons();
     void FillChannels();
@@ -54,6 +55,7 @@ private:
 
     CFont m_font;
     CComboBox m_comboChannel;
+    ScannerGoneWatch m_gone;
 
     static const MessageMap<CUDlgWifiRx> kMessages;
 };

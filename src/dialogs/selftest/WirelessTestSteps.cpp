@@ -76,17 +76,42 @@ bool EndWirelessTest(CScannerInfo* scanner, BYTE mode, int& reserved) {
     return stopped;
 }
 
-bool StopWirelessTest(CScannerInfo* scanner, BYTE mode, int& running, int& reserved, int& stopFailed) {
-    const int wasRunning = running;
-    running = 0;
-    if (!EndWirelessTest(scanner, mode, reserved)) {
-        running = wasRunning;
-        stopFailed = 1;
-        AfxMessageBox(AppIni().LoadStringEX(IDS_TEST_STOP_REFUSED), MB_OK | MB_ICONEXCLAMATION);
-        return false;
+namespace {
+
+// `gone` null: a dialog without a watch, whose every failed stop is a
+// stop that may not have been taken.
+bool StopAndSay(CScannerInfo* scanner, BYTE mode, int& running, int& reserved, int& stopFailed,
+                ScannerGoneWatch* gone) {
+    if (gone == nullptr || !gone->Gone()) {
+        const int wasRunning = running;
+        running = 0;
+        if (EndWirelessTest(scanner, mode, reserved)) {
+            stopFailed = 0;
+            return true;
+        }
+        if (gone == nullptr || !gone->Gone()) {
+            running = wasRunning;
+            stopFailed = 1;
+            AfxMessageBox(AppIni().LoadStringEX(IDS_TEST_STOP_REFUSED), MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
     }
+    // The watch has given the scanner back.
+    running = 0;
+    reserved = 0;
     stopFailed = 0;
     return true;
+}
+
+}  // namespace
+
+bool StopWirelessTest(CScannerInfo* scanner, BYTE mode, int& running, int& reserved, int& stopFailed) {
+    return StopAndSay(scanner, mode, running, reserved, stopFailed, nullptr);
+}
+
+bool StopWirelessTest(CScannerInfo* scanner, BYTE mode, int& running, int& reserved, int& stopFailed,
+                      ScannerGoneWatch& gone) {
+    return StopAndSay(scanner, mode, running, reserved, stopFailed, &gone);
 }
 
 void FocusStartIfLost(CWnd& dialog) {

@@ -7,6 +7,7 @@
 
 #include "device/model/CScannerInfo.h"
 #include "device/model/CScannerStatus.h"
+#include "device/model/ScannerGoneWatch.h"
 #include "platform/WinTypes.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WinUser.h"
@@ -59,6 +60,13 @@ bool EndWirelessTest(CScannerInfo* scanner, BYTE mode, int& reserved);
 // scanner sending; otherwise `running` and
 // `stopFailed` are cleared.
 bool StopWirelessTest(CScannerInfo* scanner, BYTE mode, int& running, int& reserved, int& stopFailed);
+
+// The same for a dialog that watches for its scanner gone: after a command
+// that found it gone, or when the stop itself finds it gone, no stop is
+// sent (again). The test ends where it stands, said once in the watch's
+// box, and true is returned: the dialog can close.
+bool StopWirelessTest(CScannerInfo* scanner, BYTE mode, int& running, int& reserved, int& stopFailed,
+                      ScannerGoneWatch& gone);
 
 // Gives the START button the focus once nothing in `dialog` has it.
 void FocusStartIfLost(CWnd& dialog);

@@ -533,44 +533,55 @@ TEST_F(AgingDialog, AnImprinterRunEndsWithItsClosingCommand) {
 // ---- Early ends ----
 
 // A status look that fails mid-run ends the watch and the run: the stop
-// reaches a scanner that still answers. One that vanished takes no stop, so
-// the dialog stays running with STOP enabled; back again, its run ends at
-// the next STOP.
+// reaches a scanner that still answers. One that vanished is sent no stop:
+// the dialog says once that it is gone, offers neither START nor STOP, and
+// Close closes at once.
 TEST_F(AgingDialog, AFailureMidRunEndsItAndReleases) {
     struct Case {
         const char* name;
         std::function<void(emu::ScannerEmulator&)> midRun;
         bool answers;  // the scanner takes the stop
     };
+    // A scanner that vanished keeps its reservation and its run in the
+    // emulator: the last case's scanner is the one the fixture looks at.
     const Case cases[] = {
+        {"scanner_vanished", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }, false},
         {"status_unreadable",
          [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault, 1); },
          true},
-        {"scanner_vanished", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open(22, 100);
-        messages->AllowAny(IDOK);
+        if (c.answers)
+            messages->AllowAny(IDOK);
+        else
+            messages->Expect("does not answer any more");
+        std::size_t modeWrites = 0;
         Run(1, [&](Dlg& dlg, DialogTester& t) {
             ASSERT_TRUE(t.Choose(Id(IDC_COMBO_TESTMODE), 1));
             ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTSTART)));
             Tick(t);
             c.midRun(*scanner);
+            modeWrites = Writes(kModePage).size();
             Tick(t);
-            EXPECT_EQ(dlg.IsRunning(), !c.answers);
-            EXPECT_FALSE(dlg.IsReserved());
-            EXPECT_FALSE(t.IsTimerSet(Dlg::kProgressTimerId));
-            EXPECT_EQ(t.Enabled(Id(IDC_BUTTON_TESTSTART)), c.answers);
-            EXPECT_EQ(t.Enabled(Id(IDC_BUTTON_TESTEND)), !c.answers);
-            if (!c.answers) {
-                // The scanner comes back (powered again).
-                scanner->Faults().Clear();
-                ASSERT_TRUE(t.Click(Id(IDC_BUTTON_TESTEND)));
+            if (c.answers) {
+                ExpectIdleAndReleased(dlg, t);
+            } else {
+                EXPECT_FALSE(dlg.IsRunning());
+                EXPECT_FALSE(dlg.IsReserved());
+                EXPECT_FALSE(t.IsTimerSet(Dlg::kProgressTimerId));
+                EXPECT_FALSE(t.Enabled(Id(IDC_BUTTON_TESTSTART)));
+                EXPECT_FALSE(t.Enabled(Id(IDC_BUTTON_TESTEND)));
+                EXPECT_TRUE(t.Enabled(IDCANCEL));
+                EXPECT_EQ(Writes(kModePage).size(), modeWrites) << "a stop sent to a scanner gone";
             }
-            ExpectIdleAndReleased(dlg, t);
             EXPECT_TRUE(t.Click(IDCANCEL));
+            EXPECT_FALSE(t.IsOpen());
         });
+        EXPECT_EQ(messages->pending(), 0u);
+        EXPECT_EQ(ScannerReserved, 0);
+        scanner->Faults().Clear();
     }
 }
 

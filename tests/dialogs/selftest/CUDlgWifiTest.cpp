@@ -250,14 +250,14 @@ TEST_F(WifiDialog, ReceiverSendsTheChosenAntennaAndBandWidth) {
 }
 
 // A STOP posted while the receive test runs is handled at the next pump and
-// ends it; a scanner that vanishes mid-run leaves the dialog closable and
-// nothing held.
+// ends it; a scanner that vanishes mid-run is said gone once, takes no stop,
+// and leaves the dialog closable at once and nothing held.
 TEST_F(WifiDialog, AReceiveTestEndsOnAPostedStopOrAVanishedScanner) {
     for (const bool vanish : {false, true}) {
         SCOPED_TRACE(vanish ? "vanished" : "posted STOP");
         Open(77);
         Script([](emu::WirelessTestScript& w) { w.packetsPerSecond = 150; });
-        if (vanish) messages->AllowAny(IDOK);
+        if (vanish) messages->Expect("does not answer any more");
         CUDlgWifiRx dlg;
         dlg.m_pScanner = &info;
         DialogTester::RunModal(dlg, [&](DialogTester& t) {
@@ -268,6 +268,8 @@ TEST_F(WifiDialog, AReceiveTestEndsOnAPostedStopOrAVanishedScanner) {
                 time->Advance(1000);
                 EXPECT_TRUE(t.FireTimer(kWifiPollTimerId));
                 EXPECT_FALSE(t.IsTimerSet(kWifiPollTimerId));
+                EXPECT_FALSE(t.Enabled(kStart)) << "nothing starts on a scanner gone";
+                EXPECT_EQ(Writes(kModePage), std::vector<Bytes>{kRxOn});
             } else {
                 dlg.PostMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(kStop), BN_CLICKED), 0);
                 t.Pump();
@@ -277,15 +279,13 @@ TEST_F(WifiDialog, AReceiveTestEndsOnAPostedStopOrAVanishedScanner) {
             }
             EXPECT_TRUE(t.Enabled(IDCANCEL));
             EXPECT_TRUE(t.Click(IDCANCEL));
-            if (vanish) {
-                // The receive mode could not be switched off: the dialog
-                // stays until the scanner is back and takes the stop.
-                EXPECT_TRUE(t.IsOpen());
-                scanner->Faults().Clear();
-                EXPECT_TRUE(t.Click(IDCANCEL));
-            }
             EXPECT_FALSE(t.IsOpen());
         });
+        // Nothing more went to the scanner gone.
+        if (vanish) {
+            EXPECT_EQ(Writes(kModePage), std::vector<Bytes>{kRxOn});
+        }
+        EXPECT_EQ(messages->pending(), 0u);
         scanner->Faults().Clear();
         EXPECT_EQ(ScannerReserved, 0);
         EXPECT_EQ(DeviceSessionOpen, 0);

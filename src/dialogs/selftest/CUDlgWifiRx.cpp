@@ -174,6 +174,15 @@ void CUDlgWifiRx::OnTimer(UINT_PTR id) {
     } else if (m_gone.Gone()) {
         StopTest();
         return;
+    } else if (!ScannerReserved) {
+        // The failed read gave the reservation back: the next look goes out
+        // reserved again, or the test is stopped.
+        m_bReserved = 0;
+        if (!ReserveScanner(m_pScanner)) {
+            StopTest();
+            return;
+        }
+        m_bReserved = 1;
     }
     ShowPackets();
     SetTimer(kWifiPollTimerId, kWifiPollIntervalMs);

@@ -232,6 +232,28 @@ TEST_F(WifiDialog, ReceiverCountsPacketsUntilStop) {
     }
 }
 
+// A packet count the scanner refuses has given the reservation back: the
+// test goes on counting, its next looks reserved again, and STOP ends it
+// as ever.
+TEST_F(WifiDialog, ACountReadRefusedMidRunIsFollowedReservedAgain) {
+    Open(77);
+    messages->AllowAny(IDOK);
+    Script([](emu::WirelessTestScript& w) { w.packetsPerSecond = 150; });
+    RunStarted<CUDlgWifiRx>(info, [&](DialogTester& t) {
+        EXPECT_EQ(Tick(t, 1), 1);
+        scanner->Faults().CheckConditionOnPage(kVendorRead, kWirelessParams, kHardwareFault, 1);
+        EXPECT_EQ(Tick(t, 1), 1);
+        const std::size_t unreservedBefore = scanner->UnreservedCount();
+        EXPECT_EQ(Tick(t, 2), 2);
+        EXPECT_EQ(scanner->UnreservedCount(), unreservedBefore) << "a look went out unreserved";
+        EXPECT_EQ(t.Text(kPackets), "600");
+        EXPECT_TRUE(t.Click(kStop));
+        EXPECT_EQ(Writes(kModePage), (std::vector<Bytes>{kRxOn, kRxOff}));
+        EXPECT_TRUE(t.Click(IDCANCEL));
+    });
+    EXPECT_EQ(ScannerReserved, 0);
+}
+
 // The antenna and band width chosen on the form go into bytes 2 and 3.
 TEST_F(WifiDialog, ReceiverSendsTheChosenAntennaAndBandWidth) {
     Open(77);

@@ -108,7 +108,7 @@ const std::map<std::string, std::vector<Steps>> kScripts = {
     {"IDD_DLG_DOUBLEFEED_TEST2", {kStartStop}},
     {"IDD_DLG_WIFI_RX", {kStartStop}},
     {"IDD_DLG_WIFI_SEND", {kStartStop}},
-    {"IDD_DLG_WIFI_RSSI", {{{"SEARCH", 3}, {"Close"}}}},
+    {"IDD_DLG_WIFI_RSSI", {{{"SEARCH", 8}, {"Close"}}}},
     // The short memory test may end by itself before STOP.
     {"IDD_DLG_DMA_TEST2", {{{"START", 3}, {"STOP", 2, kWhereOffered}, {"Close"}}}},
     {"IDD_CIS_FOCUS", {kStartStop}},
@@ -146,7 +146,7 @@ const std::map<std::string, std::vector<Steps>> kScripts = {
     {"IDD_DLG_MICROPHONE_LEVEL_ADJUST", {{{"Adjust Automatically", 2}, {"OK"}}}},
     // The dialog's own caption, as it spells it.
     {"IDD_DLG_PAPER_BENT_ADJUST", {{{"Adjust Automaticaly", 30}, {"OK"}}}},
-    {"IDD_DLG_PLATENADJUST", {{{"Adjust", 2}, {"Close"}}}},
+    {"IDD_DLG_PLATENADJUST", {{{"Adjust", 35}, {"Close"}}}},
     // Adjust is greyed on the scanners whose levels are only shown (17-21,
     // the 36 family; 55 and 56 outside the engineering mode).
     {"IDD_DLG_SNSLEVTEST", {{{"Adjust", 30, kWhereOffered}, {"Close"}}}},

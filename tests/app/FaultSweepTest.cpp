@@ -43,6 +43,7 @@
 
 #include "FaultSweepKept.h"
 #include "FaultSweepOpen.h"
+#include "FaultSweepSeeds.h"
 #include "MainWindowFixture.h"
 #include "UsableButtons.h"
 #include "app/CAboutDlg.h"
@@ -69,6 +70,9 @@ constexpr std::uint8_t kAdjustValuesPage = 0x30;
 constexpr std::uint8_t kOperationModePage = 0x45;
 constexpr std::uint8_t kModeStart = 0x80;
 constexpr std::uint8_t kMaintenanceMode = 5;
+// The bytes of a command kept for the judge: a settings page, not a flash
+// or scan transfer.
+constexpr std::size_t kKeptBytes = 256;
 const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
 
 
@@ -506,13 +510,17 @@ private:
 // index in the run's numbering (the commands from the window's start,
 // REQUEST SENSE left out), as the fault-free run numbered them.
 struct Fault {
-    enum Kind { None, ReservationRefused, StopRefused, Refused, Busy, Short, Garbled, Vanishes };
+    enum Kind { None, ReservationRefused, StopRefused, Refused, Busy, Short, Garbled, Vanishes, OutsideLimits };
     Fault(Kind kind = None) : kind(kind) {}
     Kind kind;
     int at = -1;          // Refused .. Vanishes: the command met
     Bytes cdb;            // its command block, for the name
     bool connection = false;  // it is one of the window's connection
     int modeWrite = 0;    // StopRefused: the mode write met, counted from 0
+    // OutsideLimits: the field of the reply set one step outside its
+    // model's limits, the rest as the seeded scanner holds it.
+    SeedField field{};
+    unsigned outside = 0;
 
     bool AtCommand() const { return kind >= Refused; }
     // "command E0/30 #12 garbled": with `occurrence`, the command's number;
@@ -531,6 +539,9 @@ struct Fault {
         case Short: return where + " short";
         case Garbled: return where + " garbled";
         case Vanishes: return "scanner gone after " + where;
+        case OutsideLimits:
+            return where + " " + field.name + " outside its limits" +
+                   (occurrence ? " (" + std::to_string(outside) + ")" : "");
         }
         return "?";
     }
@@ -544,6 +555,8 @@ struct Sent {
     bool unreserved = false;  // the scanner carried it out without the reservation
     bool polling = false;     // the window's status refresh sent it
     bool maintenanceEntry = false;  // the operation-mode write that enters the maintenance mode
+    Bytes dataOut;  // what a write brought
+    Bytes reply;    // what a read of a settings page answered (short pages only)
 };
 
 // What the scanner held after a step of a dialog's script.
@@ -554,6 +567,7 @@ struct StepState {
     bool missing = false;  // its button was not there, or greyed where it is meant to be offered
     bool skipped = false;  // not pressed
     bool claims = false;   // it said "Complete" or "Finished" (a box or a new text)
+    std::size_t sentEnd = 0;  // the commands of the run when the step had ended
 };
 
 // What one run of a button left.
@@ -587,6 +601,14 @@ struct RunResult {
 };
 
 bool IsSense(const Bytes& cdb) { return !cdb.empty() && cdb[0] == kRequestSense; }
+
+// A model's scanner as the sweep meets it: its factory pages, then the
+// seeded settings over them.
+emu::ModelProfile Seeded(const emu::ModelProfile& profile) {
+    emu::ModelProfile seeded = profile;
+    for (const SeedBlock& seed : SeedsOf(profile.modelCode)) seeded.presetBlocks.push_back({seed.block, seed.bytes});
+    return seeded;
+}
 // A write that stops a mode (the maintenance mode's entry, written with
 // its start bit clear, is none).
 bool IsModeOff(const WireCommand& c) {
@@ -651,11 +673,12 @@ protected:
         // every brand's lists.
         const sti::EmulatedDeviceOptions driver = DriverOf(*profile);
         WriteDorvik(std::string(driver.vendorDescription.empty() ? "" : "OEM=1\n") + mode.dorvik);
-        auto scanner = AddProfile(*profile, driver);
+        auto scanner = AddProfile(Seeded(*profile), driver);
         if (!scanner) return result;
         EmulatedTime time(*scanner);
         m_time = &time;
         m_scanner = scanner.get();
+        m_sentSoFar = &result.sent;
         m_ticksLeft = kTicksPerRun;
         m_variant = press.variant;
         SweepMessages boxes;
@@ -684,7 +707,10 @@ protected:
             if (IsSense(reply.command.cdb)) return;
             const std::size_t count = scanner->UnreservedCount();
             Sent sent{reply.command.cdb, reply.command.dataLength, reply.command.direction == STI_DIRECTION_IN,
-                      count != lastUnreserved, PollingInProgress != 0, IsMaintenanceEntry(reply.command)};
+                      count != lastUnreserved, PollingInProgress != 0, IsMaintenanceEntry(reply.command),
+                      reply.command.dataOut.size() <= kKeptBytes ? reply.command.dataOut : Bytes{}, {}};
+            if (sent.in && reply.dataIn != nullptr && reply.command.dataLength <= kKeptBytes)
+                sent.reply.assign(reply.dataIn, reply.dataIn + reply.command.dataLength);
             lastUnreserved = count;
             const int index = static_cast<int>(result.sent.size());
             result.sent.push_back(std::move(sent));
@@ -696,6 +722,11 @@ protected:
                 result.met = true;
                 if (fault.kind == Fault::Garbled && reply.dataIn != nullptr)
                     std::fill(reply.dataIn, reply.dataIn + reply.command.dataLength, std::uint8_t{0xFF});
+                if (fault.kind == Fault::OutsideLimits && reply.dataIn != nullptr &&
+                    fault.field.at + fault.field.width <= reply.command.dataLength)
+                    for (std::size_t i = 0; i < fault.field.width; ++i)
+                        reply.dataIn[fault.field.at + i] =
+                            static_cast<std::uint8_t>(fault.outside >> (8 * (fault.field.width - 1 - i)));
                 if (fault.kind == Fault::Vanishes) scanner->Faults().VanishAfter(0);
             }
         });
@@ -792,6 +823,7 @@ protected:
         m_time = nullptr;
         m_boxes = nullptr;
         m_scanner = nullptr;
+        m_sentSoFar = nullptr;
         return result;
     }
 
@@ -888,6 +920,7 @@ protected:
                     state.skipped = true;
                     state.blocks = scanner.StoredBlocks();
                     state.running = Running(scanner);
+                    state.sentEnd = m_sentSoFar ? m_sentSoFar->size() : 0;
                     result.steps.push_back(std::move(state));
                     continue;
                 }
@@ -900,6 +933,7 @@ protected:
             state.blocks = scanner.StoredBlocks();
             state.running = Running(scanner);
             state.claims = SaidDone(d, textsBefore, boxesBefore);
+            state.sentEnd = m_sentSoFar ? m_sentSoFar->size() : 0;
             result.steps.push_back(std::move(state));
         }
         // A dialog busy with a run closes when the run has ended.
@@ -915,7 +949,7 @@ protected:
     // fault that command can meet. A command sent again and again (a status
     // look at every tick) meets them at its first, second and middle
     // sending.
-    static std::vector<Fault> FaultsOf(const RunResult& clean, bool everyCommand, bool connection) {
+    static std::vector<Fault> FaultsOf(int code, const RunResult& clean, bool everyCommand, bool connection) {
         std::vector<Fault> faults;
         faults.push_back({Fault::ReservationRefused});
         int modeWrites = 0;
@@ -965,6 +999,40 @@ protected:
                 faults.push_back(f);
             }
         }
+        if (everyCommand) {
+            std::vector<Fault> outside = OutsideLimitsOf(code, clean);
+            faults.insert(faults.end(), outside.begin(), outside.end());
+        }
+        return faults;
+    }
+
+    // A reply a dialog writes back, one field at a time one step outside
+    // its model's limits: the first read of each seeded page in the press
+    // that a write follows.
+    static std::vector<Fault> OutsideLimitsOf(int code, const RunResult& clean) {
+        std::vector<Fault> faults;
+        for (const SeedBlock& seed : SeedsOf(code)) {
+            for (std::size_t i = clean.pressAt; i < clean.pressEnd && i < clean.sent.size(); ++i) {
+                const Sent& s = clean.sent[i];
+                if (!s.in || s.cdb.size() < 3 || s.cdb[0] != seed.readOpcode || s.cdb[2] != seed.readCode) continue;
+                const bool writtenAfter =
+                    std::any_of(clean.sent.begin() + static_cast<std::ptrdiff_t>(i), clean.sent.begin() +
+                                    static_cast<std::ptrdiff_t>(std::min(clean.pressEnd, clean.sent.size())),
+                                [](const Sent& later) { return !later.in && !later.dataOut.empty() &&
+                                                               !later.maintenanceEntry; });
+                if (!writtenAfter) break;
+                for (const SeedField& field : seed.fields) {
+                    if (field.at + field.width > s.dataLength) continue;
+                    Fault f{Fault::OutsideLimits};
+                    f.at = static_cast<int>(i);
+                    f.cdb = s.cdb;
+                    f.field = field;
+                    f.outside = OutsideOf(field);
+                    faults.push_back(f);
+                }
+                break;
+            }
+        }
         return faults;
     }
 
@@ -1012,13 +1080,10 @@ protected:
                 const auto after = get(run.after, name);
                 if (before == after) continue;
                 if (meant != kChanges.end() && meant->second.contains(name)) continue;
-                // A block the new scanner held only as its defaults, stored
-                // by the first write: what the dialog read and wrote back,
-                // as far as a scanner of factory values can tell.
-                if (!before) continue;
                 found.push_back({head + "block " + name + " changed",
                                  (before ? Hex(*before) : "none") + " -> " + (after ? Hex(*after) : "none")});
             }
+            for (Difference& d : WrittenTwice(head, run)) found.push_back(std::move(d));
         } else if (!gone) {
             // After every step, and at the end.
             for (std::size_t i = 0; i < run.steps.size(); ++i) {
@@ -1117,6 +1182,51 @@ protected:
         return found;
     }
 
+    // A page written twice within one step, the first time with other bytes
+    // than the second and than the page held: the scanner held, for a
+    // while, bytes nobody chose (a default or a zero before the value).
+    static std::vector<Difference> WrittenTwice(const std::string& head, const RunResult& run) {
+        std::vector<Difference> found;
+        std::vector<std::pair<std::size_t, std::string>> ends;  // each step's last command, and its name
+        for (const StepState& s : run.steps)
+            if (!s.skipped && s.sentEnd > run.pressAt) ends.emplace_back(std::min(s.sentEnd, run.pressEnd), s.button);
+        ends.emplace_back(run.pressEnd, "(the closing)");
+        std::size_t from = run.pressAt;
+        std::set<Page> reported;
+        for (const auto& [to, step] : ends) {
+            std::map<Page, std::vector<std::size_t>> writes;
+            for (std::size_t i = from; i < to && i < run.sent.size(); ++i) {
+                const Sent& s = run.sent[i];
+                if (s.in || s.dataOut.empty() || s.cdb.size() < 3 || s.maintenanceEntry) continue;
+                writes[{s.cdb[0], s.cdb[2]}].push_back(i);
+            }
+            for (const auto& [page, at] : writes) {
+                if (at.size() < 2 || reported.contains(page)) continue;
+                const Bytes& last = run.sent[at.back()].dataOut;
+                for (std::size_t k = 0; k + 1 < at.size(); ++k) {
+                    const Bytes& first = run.sent[at[k]].dataOut;
+                    if (first == last || HeldAsRead(run, at[k], page, first)) continue;
+                    reported.insert(page);
+                    found.push_back({head + "page " + Hex2(page.first) + "/" + Hex2(page.second) + " written twice",
+                                     "in step " + step + ": " + Hex(first, 16) + " then " + Hex(last, 16)});
+                    break;
+                }
+            }
+            from = std::max(from, to);
+        }
+        return found;
+    }
+    // The bytes a write brought are those the page's last read answered
+    // before it (a value put back as it was held).
+    static bool HeldAsRead(const RunResult& run, std::size_t write, const Page& page, const Bytes& bytes) {
+        for (std::size_t i = write; i-- > 0;) {
+            const Sent& s = run.sent[i];
+            if (s.in && s.cdb.size() > 2 && s.cdb[0] == kVendorRead && s.cdb[2] == page.second)
+                return s.reply.size() >= bytes.size() && std::equal(bytes.begin(), bytes.end(), s.reply.begin());
+        }
+        return false;
+    }
+
     // The dialog's template, or "-<button>" for a button that opens none.
     static std::string TemplateKey(const std::string& opened, const std::string& dialogKey) {
         if (!opened.empty()) return opened;
@@ -1152,10 +1262,11 @@ protected:
             writes;
         const auto started = std::chrono::steady_clock::now();
         const int runsBefore = m_runs;
-        for (const Fault& fault : FaultsOf(clean, everyCommand, connection)) {
+        for (const Fault& fault : FaultsOf(code, clean, everyCommand, connection)) {
             if (fault.kind == Fault::Short) m_shortBytes = clean.sent[static_cast<std::size_t>(fault.at)].dataLength / 2;
             const RunResult run = RunButton(code, press, fault, true);
             ++m_runs;
+            if (std::getenv("HF_SWEEP_TRACE")) std::cout << "[sweep]   run: " << fault.Name() << std::endl;
             if (!run.pressed) continue;
             for (Difference& d : Judge(prefix, dialogKey, fault, run, clean)) Report(d);
         }
@@ -1217,7 +1328,7 @@ protected:
         ASSERT_NE(profile, nullptr);
         const sti::EmulatedDeviceOptions driver = DriverOf(*profile);
         WriteDorvik(std::string(driver.vendorDescription.empty() ? "" : "OEM=1\n") + kModes[m].dorvik);
-        auto scanner = AddProfile(*profile, driver);
+        auto scanner = AddProfile(Seeded(*profile), driver);
         ASSERT_NE(scanner, nullptr);
         SweepMessages boxes;
         Run(
@@ -1300,6 +1411,7 @@ protected:
     emu::ScannerEmulator* m_scanner = nullptr;
     bool m_draining = false;
     SweepMessages* m_boxes = nullptr;
+    const std::vector<Sent>* m_sentSoFar = nullptr;  // the commands of the run under way
     std::size_t m_variant = 0;
     std::size_t m_shortBytes = 0;
     std::set<std::string> m_found;

@@ -65,6 +65,47 @@ inline const Ranges kSleep120 = {{84, 85}};
 // 21, 23, 32 and the 40/41 partner products).
 inline const Ranges kPowerOff72h = {{21, 21}, {23, 23}, {32, 32}, {40, 41}, {45, 85}};
 
+// The adjustment page's frequency code (byte 11): three steps on the
+// family of codes 12-32, nine on codes 13, 28 and 29.
+inline const Ranges kFrequencyThree = {{12, 12}, {14, 14}, {16, 16}, {25, 27}, {32, 32}};
+inline const Ranges kFrequencyNine = {{13, 13}, {28, 29}};
+inline const Ranges kOtherAdjustPages = {{1, 11}, {15, 15}, {17, 24}, {30, 31}, {33, 85}};
+// LCD contrast and brightness: list rows 0-4, except on 75-78, whose
+// panel values the program never writes.
+inline const Ranges kLcdList = {{1, 74}, {79, 85}};
+inline const Ranges kLcdRaw = {{75, 78}};
+// The adjustment page: the values in signed tenths of a millimetre or
+// percent (bytes 0-9 and 12 by family), the double-feed levels and the
+// frequency code among the option bytes, and the bytes a family does not
+// list, which go back as held as well. One layout of 24 bytes serves
+// every family: each reads its own prefix.
+inline std::vector<std::uint8_t> AdjustSeed() {
+    return {0x03, 0xFD, 0x05, 0xFB, 0x02, 0x04, 0xFE, 0x01, 0x06, 0xFA, 0x5A, 0x01,
+            0x07, 0x6B, 0x7C, 0x21, 0x8D, 0x9E, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87};
+}
+
+// Roller cautions, counted in pages, as the caution dialog takes them: the
+// clean and the replace caution, and the paper-feed roller's on 37 and 38.
+inline const Ranges kCautions37 = {{37, 38}};
+inline const Ranges kCautions39 = {{39, 43}};
+inline const Ranges kCautions5000 = {{12, 14}, {16, 23}, {25, 29}, {32, 32}};
+inline const Ranges kCautions57 = {{57, 61}};
+inline const Ranges kCautions1000 = {{1, 11}, {15, 15}, {24, 24}, {30, 31}, {33, 36}, {44, 56}, {62, 85}};
+// The block: clean, replace and paper-feed cautions (BE32 each), then the
+// warning-off switches (clean bit 0 and paper feed bit 1, replace bit 0)
+// that the 18-byte roller page answers in its bytes 16 and 17.
+inline std::vector<std::uint8_t> RollersSeed(std::uint32_t paperFeed) {
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t v : {60000u, 450000u, paperFeed})
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(v >> shift));
+    bytes.push_back(0x02);
+    bytes.push_back(0x01);
+    return bytes;
+}
+// Fields of the roller page (E0/9C): the cautions at 8, 12 and 20.
+inline SeedField CleanCaution(unsigned lo) { return {"clean caution", 8, 4, lo, 1000000, {}}; }
+inline SeedField ReplaceCaution(unsigned lo, unsigned hi) { return {"replace caution", 12, 4, lo, hi, {}}; }
+
 inline std::vector<SeedBlock> SweepSeeds() {
     return {
         // Sleep timers: byte 1 sleep minutes, BE16(2) power-off minutes.
@@ -103,6 +144,27 @@ inline std::vector<SeedBlock> SweepSeeds() {
         // answered in byte 1 of their 2-byte pages.
         {"optionunit.sleep", kEveryModel, 0xE8, 0x01, {25}, {{"flatbed sleep minutes", 1, 1, 1, 60, {}}}},
         {"optionunit.poweroff", kEveryModel, 0xE8, 0x08, {50}, {{"flatbed power-off minutes", 1, 1, 0, 60, {}}}},
+        {"adjust", kFrequencyThree, 0xE0, 0x30, AdjustSeed(),
+         {{"double-feed frequency", 11, 1, 0, 255, {0xFF, 0x00, 0x01}}}},
+        {"adjust", kFrequencyNine, 0xE0, 0x30, AdjustSeed(),
+         {{"double-feed frequency", 11, 1, 0, 255, {0xFC, 0xFD, 0xFF, 0xFE, 0x00, 0x02, 0x01, 0x03, 0x04}}}},
+        {"adjust", kOtherAdjustPages, 0xE0, 0x30, AdjustSeed(), {}},
+        // Gains and LED levels, 0-255 each.
+        {"gains", kEveryModel, 0xE0, 0x43, {0x71, 0x62, 0x93, 0x54, 0xA5, 0x46, 0xB7, 0x38, 0x29, 0x1A, 0x0B, 0x3C}, {}},
+        {"lcd", kLcdList, 0xE0, 0xB3, {4, 1},
+         {{"LCD contrast", 0, 1, 0, 4, {0, 1, 2, 3, 4}}, {"LCD brightness", 1, 1, 0, 4, {0, 1, 2, 3, 4}}}},
+        {"lcd", kLcdRaw, 0xE0, 0xB3, {4, 1}, {}},
+        // Feeding assist: non-zero on.
+        {"feedassist", kEveryModel, 0xE0, 0x9D, {1, 0}, {}},
+        {"rollers", kCautions37, 0xE0, 0x9C, RollersSeed(350000),
+         {CleanCaution(1), ReplaceCaution(5000, 1000000), {"paper-feed caution", 20, 4, 5000, 1000000, {}}}},
+        {"rollers", kCautions39, 0xE0, 0x9C, RollersSeed(0), {CleanCaution(1), ReplaceCaution(5000, 1000000)}},
+        {"rollers", kCautions5000, 0xE0, 0x9C, RollersSeed(0), {CleanCaution(5000), ReplaceCaution(5000, 1000000)}},
+        {"rollers", kCautions57, 0xE0, 0x9C, RollersSeed(0), {CleanCaution(1000), ReplaceCaution(1000, 2000000)}},
+        {"rollers", kCautions1000, 0xE0, 0x9C, RollersSeed(0), {CleanCaution(1000), ReplaceCaution(1000, 1000000)}},
+        // Double-feed settings: the sensor levels, and the flag byte of the
+        // one- and three-setting pages; byte 5 unused.
+        {"dfsettings", kEveryModel, 0xE0, 0x47, {0x31, 0x01, 0x53, 0x01, 0x75, 0x16}, {}},
         {"shadingsource", kEveryModel, 0xE0, 0xA4, {0, 0}, {{"shading source", 0, 1, 0, 1, {0, 1}}}},
     };
 }

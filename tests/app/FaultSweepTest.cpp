@@ -1,17 +1,20 @@
 // After one fault the scanner keeps what it held. Every button of the main
 // window and of its Adjust and Test sub-menus, in the service mode and in
 // the modes that offer more (engineering, shipment, inspection), is pressed
-// on an emulated scanner of each family, and the dialog it opens is driven
+// on an emulated scanner of each family, its settings seeded away from a new
+// scanner's (FaultSweepSeeds.h), and the dialog it opens is driven
 // by its script (START, STOP, OK, Set, Put, Go, Close; nothing typed); where
 // a question decides what is written, once with each answer:
 //  - once without a fault, numbering every command from the window's start
 //    and keeping what the scanner holds after each step. The fault-free run
-//    is judged too: every step's button is there, and the action changes
-//    only the blocks its dialog is meant to change;
+//    is judged too: every step's button is there, the action changes only
+//    the blocks its dialog is meant to change, and no step writes a page
+//    twice with other bytes first;
 //  - then once for each fault: the first reservation refused, each stop or
 //    mode-off write refused once (every family); and, on one family per
 //    dialog, each command refused once, BUSY once, short or garbled (every
-//    byte 0xFF) once for a read, and the scanner vanishing after it.
+//    byte 0xFF) once for a read, the scanner vanishing after it, and each
+//    seeded field of a page it writes back one step outside its limits.
 // After every step, and at the end, every stored block must be as it was,
 // or as the fault-free run left it at that point; after STOP nothing runs;
 // no test, mode or reservation may be left; no command may go out

@@ -139,7 +139,6 @@ inline std::vector<SeedBlock> SweepSeeds() {
         // Special settings: the double-feed page, MTF and imprinter width
         // flags, and which of them the scanner supports.
         {"special", kEveryModel, 0xE0, 0xAA, {0x48, 0x00, 0x58, 0x00}, {}},
-        // Shading source: 0 the factory data, 1 the user's.
         // The flatbed option unit's sleep and power-off minutes (0: off),
         // answered in byte 1 of their 2-byte pages.
         {"optionunit.sleep", kEveryModel, 0xE8, 0x01, {25}, {{"flatbed sleep minutes", 1, 1, 1, 60, {}}}},
@@ -165,7 +164,9 @@ inline std::vector<SeedBlock> SweepSeeds() {
         // Double-feed settings: the sensor levels, and the flag byte of the
         // one- and three-setting pages; byte 5 unused.
         {"dfsettings", kEveryModel, 0xE0, 0x47, {0x31, 0x01, 0x53, 0x01, 0x75, 0x16}, {}},
-        {"shadingsource", kEveryModel, 0xE0, 0xA4, {0, 0}, {{"shading source", 0, 1, 0, 1, {0, 1}}}},
+        // Shading source: 0 the factory data, 1 the user's (so that the
+        // user shading's Restore Default is offered); its second byte held.
+        {"shadingsource", kEveryModel, 0xE0, 0xA4, {1, 0x01}, {{"shading source", 0, 1, 0, 1, {0, 1}}}},
     };
 }
 

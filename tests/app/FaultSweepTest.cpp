@@ -69,6 +69,7 @@ constexpr std::uint8_t kInquiry = 0x12;
 constexpr std::uint8_t kReserveUnit = 0x16;
 constexpr std::uint8_t kVendorRead = 0xE0;
 constexpr std::uint8_t kVendorWrite = 0xE1;
+constexpr std::uint8_t kOptionUnitWrite = 0xE9;
 constexpr std::uint8_t kAdjustValuesPage = 0x30;
 constexpr std::uint8_t kOperationModePage = 0x45;
 constexpr std::uint8_t kModeStart = 0x80;
@@ -310,6 +311,11 @@ const std::map<std::string, std::set<std::string>> kChanges = {
     {"-1041", {"special", "counters"}},
     // The feed test and aging feed paper, and the scanner counts it.
     {"IDD_DLG_FEEDNAGING", {"counters"}},
+    // Putting shading data and the user's shading store it in the flash.
+    {"IDD_DLG_SHADING_DATA", {"flash"}},
+    {"IDD_USER_SHADING", {"flash"}},
+    // Restoring the default shading data switches to the factory's.
+    {"IDD_USER_SHADING#2", {"shadingsource"}},
 };
 
 // Commands a dialog sends without the reservation in every run, by design,
@@ -604,6 +610,10 @@ struct RunResult {
 };
 
 bool IsSense(const Bytes& cdb) { return !cdb.empty() && cdb[0] == kRequestSense; }
+
+// The flash memory's pages are blocks of their own; a shading write changes
+// hundreds of them, and the rows name them as one: "flash".
+std::string BlockGroup(const std::string& name) { return name.rfind("flash.", 0) == 0 ? "flash" : name; }
 
 // A model's scanner as the sweep meets it: its factory pages, then the
 // seeded settings over them.
@@ -1078,14 +1088,23 @@ protected:
             // The fault-free action changes only the blocks its dialog is
             // meant to change.
             const auto meant = kChanges.find(dialogKey);
+            std::map<std::string, std::vector<std::string>> changedPages;  // of a group, by its name
             for (const std::string& name : names({&run.before, &run.after})) {
                 const auto before = get(run.before, name);
                 const auto after = get(run.after, name);
                 if (before == after) continue;
-                if (meant != kChanges.end() && meant->second.contains(name)) continue;
+                const std::string group = BlockGroup(name);
+                if (meant != kChanges.end() && meant->second.contains(group)) continue;
+                if (group != name) {
+                    changedPages[group].push_back(name);
+                    continue;
+                }
                 found.push_back({head + "block " + name + " changed",
                                  (before ? Hex(*before) : "none") + " -> " + (after ? Hex(*after) : "none")});
             }
+            for (const auto& [group, pages] : changedPages)
+                found.push_back({head + "block " + group + " changed",
+                                 std::to_string(pages.size()) + " pages, " + pages.front() + " to " + pages.back()});
             for (Difference& d : WrittenTwice(head, run)) found.push_back(std::move(d));
         } else if (!gone) {
             // After every step, and at the end.
@@ -1200,7 +1219,7 @@ protected:
             std::map<Page, std::vector<std::size_t>> writes;
             for (std::size_t i = from; i < to && i < run.sent.size(); ++i) {
                 const Sent& s = run.sent[i];
-                if (s.in || s.dataOut.empty() || s.cdb.size() < 3 || s.maintenanceEntry) continue;
+                if (s.in || s.dataOut.empty() || !StoresAPage(s.cdb)) continue;
                 writes[{s.cdb[0], s.cdb[2]}].push_back(i);
             }
             for (const auto& [page, at] : writes) {
@@ -1209,6 +1228,17 @@ protected:
                 for (std::size_t k = 0; k + 1 < at.size(); ++k) {
                     const Bytes& first = run.sent[at[k]].dataOut;
                     if (first == last || HeldAsRead(run, at[k], page, first)) continue;
+                    // Set for a run (a scan, an operation) and put back as
+                    // held after it; with nothing but the readiness checks
+                    // and the reservation between the two, there was no run.
+                    const auto aRun = [&](const Sent& s) {
+                        static const std::set<std::uint8_t> kNoRun = {0x00, kRequestSense, kReserveUnit, 0x17};
+                        return !s.cdb.empty() && !kNoRun.contains(s.cdb[0]) && !(s.cdb.size() > 2 && s.cdb[2] == page.second);
+                    };
+                    if (HeldAsRead(run, at.back(), page, last) &&
+                        std::any_of(run.sent.begin() + static_cast<std::ptrdiff_t>(at[k]) + 1,
+                                    run.sent.begin() + static_cast<std::ptrdiff_t>(at.back()), aRun))
+                        continue;
                     reported.insert(page);
                     found.push_back({head + "page " + Hex2(page.first) + "/" + Hex2(page.second) + " written twice",
                                      "in step " + step + ": " + Hex(first, 16) + " then " + Hex(last, 16)});
@@ -1219,12 +1249,31 @@ protected:
         }
         return found;
     }
+    // A write that stores a page the scanner keeps, not a command that
+    // starts, steps or stops something (an operation, a mode, a test's
+    // parameter or pattern, a counter clear, a cleaning, a restart).
+    static bool StoresAPage(const Bytes& cdb) {
+        static const std::set<std::uint8_t> kCommands = {0x34, 0x40, 0x45, 0x4D, 0x91, 0xA0, 0xAB, 0xEF};
+        if (cdb.size() < 3) return false;
+        if (cdb[0] == kVendorWrite) return !kCommands.contains(cdb[2]);
+        // The flatbed unit's sleep and power-off times.
+        return cdb[0] == kOptionUnitWrite && (cdb[2] == 0x02 || cdb[2] == 0x09);
+    }
     // The bytes a write brought are those the page's last read answered
     // before it (a value put back as it was held).
     static bool HeldAsRead(const RunResult& run, std::size_t write, const Page& page, const Bytes& bytes) {
+        // The pages read by one code and written by another.
+        static const std::map<std::uint8_t, std::uint8_t> kReadBy = {
+            {0x31, 0x30}, {0x42, 0x41}, {0x44, 0x43}, {0x48, 0x47}, {0x93, 0x92}, {0x9E, 0x9D}, {0x9F, 0x9E}};
+        const auto pair = kReadBy.find(page.second);
+        // The flatbed unit's times: written by 2 and 9, read by 1 and 8.
+        const std::uint8_t readCode = page.first != kVendorWrite ? static_cast<std::uint8_t>(page.second - 1)
+                                      : pair != kReadBy.end()    ? pair->second
+                                                                 : page.second;
+        const std::uint8_t readOpcode = page.first == kVendorWrite ? kVendorRead : std::uint8_t{0xE8};
         for (std::size_t i = write; i-- > 0;) {
             const Sent& s = run.sent[i];
-            if (s.in && s.cdb.size() > 2 && s.cdb[0] == kVendorRead && s.cdb[2] == page.second)
+            if (s.in && s.cdb.size() > 2 && s.cdb[0] == readOpcode && s.cdb[2] == readCode)
                 return s.reply.size() >= bytes.size() && std::equal(bytes.begin(), bytes.end(), s.reply.begin());
         }
         return false;

@@ -1318,6 +1318,7 @@ protected:
             if (fault.kind == Fault::Short) m_shortBytes = clean.sent[static_cast<std::size_t>(fault.at)].dataLength / 2;
             const RunResult run = RunButton(code, press, fault, true);
             ++m_runs;
+            if (fault.kind == Fault::OutsideLimits) ++m_outsideRuns;
             if (std::getenv("HF_SWEEP_TRACE")) std::cout << "[sweep]   run: " << fault.Name() << std::endl;
             if (!run.pressed) continue;
             for (Difference& d : Judge(prefix, dialogKey, fault, run, clean)) Report(d);
@@ -1448,7 +1449,8 @@ protected:
             if (kOpen.contains(key)) std::cout << "[sweep] an open difference no longer occurs: " << key << "\n";
             else ADD_FAILURE() << "a kept difference no longer occurs: " << key;
         }
-        std::cout << "[sweep] " << m_buttonsSwept << " presses, " << m_runs << " runs with a fault\n";
+        std::cout << "[sweep] " << m_buttonsSwept << " presses, " << m_runs << " runs with a fault, " << m_outsideRuns
+                  << " of them a field outside its limits\n";
         EXPECT_GT(m_buttonsSwept, 0);
     }
 
@@ -1469,6 +1471,7 @@ protected:
     std::set<std::string> m_found;
     int m_buttonsSwept = 0;
     int m_runs = 0;
+    int m_outsideRuns = 0;
 };
 
 // One test per family, each in a shard of its own.

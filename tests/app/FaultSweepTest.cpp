@@ -1219,7 +1219,7 @@ protected:
             std::map<Page, std::vector<std::size_t>> writes;
             for (std::size_t i = from; i < to && i < run.sent.size(); ++i) {
                 const Sent& s = run.sent[i];
-                if (s.in || s.dataOut.empty() || !StoresAPage(s.cdb)) continue;
+                if (s.in || s.dataOut.empty() || !StoresAPage(s.cdb, s.dataOut)) continue;
                 writes[{s.cdb[0], s.cdb[2]}].push_back(i);
             }
             for (const auto& [page, at] : writes) {
@@ -1252,9 +1252,12 @@ protected:
     // A write that stores a page the scanner keeps, not a command that
     // starts, steps or stops something (an operation, a mode, a test's
     // parameter or pattern, a counter clear, a cleaning, a restart).
-    static bool StoresAPage(const Bytes& cdb) {
+    static bool StoresAPage(const Bytes& cdb, const Bytes& data) {
         static const std::set<std::uint8_t> kCommands = {0x34, 0x40, 0x45, 0x4D, 0x91, 0xA0, 0xAB, 0xEF};
         if (cdb.size() < 3) return false;
+        // Code 0x8A carries the settings initialisations, {0, selector}, and
+        // the detected paper size, {size, 2}: only the latter is a page.
+        if (cdb[0] == kVendorWrite && cdb[2] == 0x8A) return data.size() > 1 && data[1] == 2;
         if (cdb[0] == kVendorWrite) return !kCommands.contains(cdb[2]);
         // The flatbed unit's sleep and power-off times.
         return cdb[0] == kOptionUnitWrite && (cdb[2] == 0x02 || cdb[2] == 0x09);

@@ -15,12 +15,13 @@
 namespace fault_sweep_test {
 
 // A field of a page's reply: `width` bytes big-endian at `at`, inside
-// [lo, hi], or, with `list`, one of those values.
+// [lo, hi], or, with `list`, one of those values. A signed byte's lower
+// limit may lie below zero; its upper never does.
 struct SeedField {
     const char* name;
     std::size_t at;
     std::size_t width;
-    unsigned lo;
+    int lo;
     unsigned hi;
     std::vector<unsigned> list;  // a code: only these values
 };
@@ -69,7 +70,7 @@ inline const Ranges kPowerOff72h = {{21, 21}, {23, 23}, {32, 32}, {40, 41}, {45,
 // family of codes 12-32, nine on codes 13, 28 and 29.
 inline const Ranges kFrequencyThree = {{12, 12}, {14, 14}, {16, 16}, {25, 27}, {32, 32}};
 inline const Ranges kFrequencyNine = {{13, 13}, {28, 29}};
-inline const Ranges kOtherAdjustPages = {{1, 11}, {15, 15}, {17, 24}, {30, 31}, {33, 85}};
+inline const Ranges kOtherAdjustPages = {{1, 11}, {15, 15}, {17, 24}, {30, 31}, {33, 44}, {47, 53}};
 // LCD contrast and brightness: list rows 0-4, except on 75-78, whose
 // panel values the program never writes.
 inline const Ranges kLcdList = {{1, 74}, {79, 85}};
@@ -78,10 +79,14 @@ inline const Ranges kLcdRaw = {{75, 78}};
 // percent (bytes 0-9 and 12 by family), the double-feed levels and the
 // frequency code among the option bytes, and the bytes a family does not
 // list, which go back as held as well. One layout of 24 bytes serves
-// every family: each reads its own prefix.
+// every family: each reads its own prefix. The values stay within -0.7 and
+// 0.5, inside every model's limits (horizontal -4 to 7 or -10 to 10, the
+// rest -10 to 10); the bytes that are a paper width on some family (5 and
+// 6 on 37-43 and 47-53, 8 and 9 on 22, 23, 45, 46 and 54-85) within the
+// widths' -3 to 0.
 inline std::vector<std::uint8_t> AdjustSeed() {
-    return {0x03, 0xFD, 0x05, 0xFB, 0x02, 0x04, 0xFE, 0x01, 0x06, 0xFA, 0x5A, 0x01,
-            0x07, 0x6B, 0x7C, 0x21, 0x8D, 0x9E, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87};
+    return {0x03, 0xFD, 0x05, 0xFB, 0x02, 0xFC, 0xFE, 0x01, 0xFA, 0xF9, 0x5A, 0x01,
+            0x04, 0x6B, 0x7C, 0x21, 0x8D, 0x9E, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87};
 }
 
 // Roller cautions, counted in pages, as the caution dialog takes them: the
@@ -103,8 +108,21 @@ inline std::vector<std::uint8_t> RollersSeed(std::uint32_t paperFeed) {
     return bytes;
 }
 // Fields of the roller page (E0/9C): the cautions at 8, 12 and 20.
-inline SeedField CleanCaution(unsigned lo) { return {"clean caution", 8, 4, lo, 1000000, {}}; }
-inline SeedField ReplaceCaution(unsigned lo, unsigned hi) { return {"replace caution", 12, 4, lo, hi, {}}; }
+inline SeedField CleanCaution(int lo) { return {"clean caution", 8, 4, lo, 1000000, {}}; }
+inline SeedField ReplaceCaution(int lo, unsigned hi) { return {"replace caution", 12, 4, lo, hi, {}}; }
+
+// The values of the 24-byte adjustment page (codes 45, 46 and 54-85), in
+// tenths: the horizontal positions and the rest -10 to 10 mm or %, the
+// paper widths -3 to 0 %.
+inline const Ranges kAdjustPage24 = {{45, 46}, {54, 85}};
+inline std::vector<SeedField> AdjustValueFields24() {
+    return {{"front horizontal position", 0, 1, -100, 100, {}}, {"front vertical position", 1, 1, -100, 100, {}},
+            {"back horizontal position", 2, 1, -100, 100, {}},  {"back vertical position", 3, 1, -100, 100, {}},
+            {"paper length", 4, 1, -100, 100, {}},              {"flatbed paper length", 5, 1, -100, 100, {}},
+            {"flatbed horizontal position", 6, 1, -100, 100, {}}, {"flatbed vertical position", 7, 1, -100, 100, {}},
+            {"front paper width", 8, 1, -30, 0, {}},            {"back paper width", 9, 1, -30, 0, {}},
+            {"paper end position", 12, 1, -100, 100, {}}};
+}
 
 inline std::vector<SeedBlock> SweepSeeds() {
     return {
@@ -147,6 +165,7 @@ inline std::vector<SeedBlock> SweepSeeds() {
          {{"double-feed frequency", 11, 1, 0, 255, {0xFF, 0x00, 0x01}}}},
         {"adjust", kFrequencyNine, 0xE0, 0x30, AdjustSeed(),
          {{"double-feed frequency", 11, 1, 0, 255, {0xFC, 0xFD, 0xFF, 0xFE, 0x00, 0x02, 0x01, 0x03, 0x04}}}},
+        {"adjust", kAdjustPage24, 0xE0, 0x30, AdjustSeed(), AdjustValueFields24()},
         {"adjust", kOtherAdjustPages, 0xE0, 0x30, AdjustSeed(), {}},
         // Gains and LED levels, 0-255 each.
         {"gains", kEveryModel, 0xE0, 0x43, {0x71, 0x62, 0x93, 0x54, 0xA5, 0x46, 0xB7, 0x38, 0x29, 0x1A, 0x0B, 0x3C}, {}},
@@ -199,7 +218,7 @@ inline unsigned OutsideOf(const SeedField& field) {
         }
     }
     const unsigned top = field.width >= 4 ? 0xFFFFFFFFu : (1u << (8 * field.width)) - 1;
-    return field.hi < top ? field.hi + 1 : field.lo - 1;
+    return field.hi < top ? field.hi + 1 : static_cast<unsigned>(field.lo - 1);
 }
 
 }  // namespace fault_sweep_test

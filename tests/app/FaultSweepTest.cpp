@@ -1,17 +1,20 @@
 // After one fault the scanner keeps what it held. Every button of the main
 // window and of its Adjust and Test sub-menus, in the service mode and in
 // the modes that offer more (engineering, shipment, inspection), is pressed
-// on an emulated scanner of each family, and the dialog it opens is driven
+// on an emulated scanner of each family, its settings seeded away from a new
+// scanner's (FaultSweepSeeds.h), and the dialog it opens is driven
 // by its script (START, STOP, OK, Set, Put, Go, Close; nothing typed); where
 // a question decides what is written, once with each answer:
 //  - once without a fault, numbering every command from the window's start
 //    and keeping what the scanner holds after each step. The fault-free run
-//    is judged too: every step's button is there, and the action changes
-//    only the blocks its dialog is meant to change;
+//    is judged too: every step's button is there, the action changes only
+//    the blocks its dialog is meant to change, and no step writes a page
+//    twice with other bytes first;
 //  - then once for each fault: the first reservation refused, each stop or
 //    mode-off write refused once (every family); and, on one family per
 //    dialog, each command refused once, BUSY once, short or garbled (every
-//    byte 0xFF) once for a read, and the scanner vanishing after it.
+//    byte 0xFF) once for a read, the scanner vanishing after it, and each
+//    seeded field of a page it writes back one step outside its limits.
 // After every step, and at the end, every stored block must be as it was,
 // or as the fault-free run left it at that point; after STOP nothing runs;
 // no test, mode or reservation may be left; no command may go out
@@ -43,6 +46,7 @@
 
 #include "FaultSweepKept.h"
 #include "FaultSweepOpen.h"
+#include "FaultSweepSeeds.h"
 #include "MainWindowFixture.h"
 #include "UsableButtons.h"
 #include "app/CAboutDlg.h"
@@ -65,10 +69,14 @@ constexpr std::uint8_t kInquiry = 0x12;
 constexpr std::uint8_t kReserveUnit = 0x16;
 constexpr std::uint8_t kVendorRead = 0xE0;
 constexpr std::uint8_t kVendorWrite = 0xE1;
+constexpr std::uint8_t kOptionUnitWrite = 0xE9;
 constexpr std::uint8_t kAdjustValuesPage = 0x30;
 constexpr std::uint8_t kOperationModePage = 0x45;
 constexpr std::uint8_t kModeStart = 0x80;
 constexpr std::uint8_t kMaintenanceMode = 5;
+// The bytes of a command kept for the judge: a settings page, not a flash
+// or scan transfer.
+constexpr std::size_t kKeptBytes = 256;
 const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
 
 
@@ -303,6 +311,11 @@ const std::map<std::string, std::set<std::string>> kChanges = {
     {"-1041", {"special", "counters"}},
     // The feed test and aging feed paper, and the scanner counts it.
     {"IDD_DLG_FEEDNAGING", {"counters"}},
+    // Putting shading data and the user's shading store it in the flash.
+    {"IDD_DLG_SHADING_DATA", {"flash"}},
+    {"IDD_USER_SHADING", {"flash"}},
+    // Restoring the default shading data switches to the factory's.
+    {"IDD_USER_SHADING#2", {"shadingsource"}},
 };
 
 // Commands a dialog sends without the reservation in every run, by design,
@@ -544,13 +557,17 @@ private:
 // index in the run's numbering (the commands from the window's start,
 // REQUEST SENSE left out), as the fault-free run numbered them.
 struct Fault {
-    enum Kind { None, ReservationRefused, StopRefused, Refused, Busy, Short, Garbled, Vanishes };
+    enum Kind { None, ReservationRefused, StopRefused, Refused, Busy, Short, Garbled, Vanishes, OutsideLimits };
     Fault(Kind kind = None) : kind(kind) {}
     Kind kind;
     int at = -1;          // Refused .. Vanishes: the command met
     Bytes cdb;            // its command block, for the name
     bool connection = false;  // it is one of the window's connection
     int modeWrite = 0;    // StopRefused: the mode write met, counted from 0
+    // OutsideLimits: the field of the reply set one step outside its
+    // model's limits, the rest as the seeded scanner holds it.
+    SeedField field{};
+    unsigned outside = 0;
 
     bool AtCommand() const { return kind >= Refused; }
     // "command E0/30 #12 garbled": with `occurrence`, the command's number;
@@ -569,6 +586,9 @@ struct Fault {
         case Short: return where + " short";
         case Garbled: return where + " garbled";
         case Vanishes: return "scanner gone after " + where;
+        case OutsideLimits:
+            return where + " " + field.name + " outside its limits" +
+                   (occurrence ? " (" + std::to_string(outside) + ")" : "");
         }
         return "?";
     }
@@ -582,6 +602,8 @@ struct Sent {
     bool unreserved = false;  // the scanner carried it out without the reservation
     bool polling = false;     // the window's status refresh sent it
     bool maintenanceEntry = false;  // the operation-mode write that enters the maintenance mode
+    Bytes dataOut;  // what a write brought
+    Bytes reply;    // what a read of a settings page answered (short pages only)
 };
 
 // What the scanner held after a step of a dialog's script.
@@ -592,6 +614,7 @@ struct StepState {
     bool missing = false;  // its button was not there, or greyed where it is meant to be offered
     bool skipped = false;  // not pressed
     bool claims = false;   // it said "Complete" or "Finished" (a box or a new text)
+    std::size_t sentEnd = 0;  // the commands of the run when the step had ended
 };
 
 // What one run of a button left.
@@ -625,6 +648,18 @@ struct RunResult {
 };
 
 bool IsSense(const Bytes& cdb) { return !cdb.empty() && cdb[0] == kRequestSense; }
+
+// The flash memory's pages are blocks of their own; a shading write changes
+// hundreds of them, and the rows name them as one: "flash".
+std::string BlockGroup(const std::string& name) { return name.rfind("flash.", 0) == 0 ? "flash" : name; }
+
+// A model's scanner as the sweep meets it: its factory pages, then the
+// seeded settings over them.
+emu::ModelProfile Seeded(const emu::ModelProfile& profile) {
+    emu::ModelProfile seeded = profile;
+    for (const SeedBlock& seed : SeedsOf(profile.modelCode)) seeded.presetBlocks.push_back({seed.block, seed.bytes});
+    return seeded;
+}
 // A write that stops a mode (the maintenance mode's entry, written with
 // its start bit clear, is none).
 bool IsModeOff(const WireCommand& c) {
@@ -693,11 +728,12 @@ protected:
         // every brand's lists.
         const sti::EmulatedDeviceOptions driver = DriverOf(*profile);
         WriteDorvik(std::string(driver.vendorDescription.empty() ? "" : "OEM=1\n") + mode.dorvik);
-        auto scanner = AddProfile(*profile, driver);
+        auto scanner = AddProfile(Seeded(*profile), driver);
         if (!scanner) return result;
         EmulatedTime time(*scanner);
         m_time = &time;
         m_scanner = scanner.get();
+        m_sentSoFar = &result.sent;
         m_ticksLeft = kTicksPerRun;
         m_variant = press.variant;
         SweepMessages boxes;
@@ -726,7 +762,10 @@ protected:
             if (IsSense(reply.command.cdb)) return;
             const std::size_t count = scanner->UnreservedCount();
             Sent sent{reply.command.cdb, reply.command.dataLength, reply.command.direction == STI_DIRECTION_IN,
-                      count != lastUnreserved, PollingInProgress != 0, IsMaintenanceEntry(reply.command)};
+                      count != lastUnreserved, PollingInProgress != 0, IsMaintenanceEntry(reply.command),
+                      reply.command.dataOut.size() <= kKeptBytes ? reply.command.dataOut : Bytes{}, {}};
+            if (sent.in && reply.dataIn != nullptr && reply.command.dataLength <= kKeptBytes)
+                sent.reply.assign(reply.dataIn, reply.dataIn + reply.command.dataLength);
             lastUnreserved = count;
             const int index = static_cast<int>(result.sent.size());
             result.sent.push_back(std::move(sent));
@@ -738,6 +777,11 @@ protected:
                 result.met = true;
                 if (fault.kind == Fault::Garbled && reply.dataIn != nullptr)
                     std::fill(reply.dataIn, reply.dataIn + reply.command.dataLength, std::uint8_t{0xFF});
+                if (fault.kind == Fault::OutsideLimits && reply.dataIn != nullptr &&
+                    fault.field.at + fault.field.width <= reply.command.dataLength)
+                    for (std::size_t i = 0; i < fault.field.width; ++i)
+                        reply.dataIn[fault.field.at + i] =
+                            static_cast<std::uint8_t>(fault.outside >> (8 * (fault.field.width - 1 - i)));
                 if (fault.kind == Fault::Vanishes) scanner->Faults().VanishAfter(0);
             }
         });
@@ -834,6 +878,7 @@ protected:
         m_time = nullptr;
         m_boxes = nullptr;
         m_scanner = nullptr;
+        m_sentSoFar = nullptr;
         return result;
     }
 
@@ -930,6 +975,7 @@ protected:
                     state.skipped = true;
                     state.blocks = scanner.StoredBlocks();
                     state.running = Running(scanner);
+                    state.sentEnd = m_sentSoFar ? m_sentSoFar->size() : 0;
                     result.steps.push_back(std::move(state));
                     continue;
                 }
@@ -942,6 +988,7 @@ protected:
             state.blocks = scanner.StoredBlocks();
             state.running = Running(scanner);
             state.claims = SaidDone(d, textsBefore, boxesBefore);
+            state.sentEnd = m_sentSoFar ? m_sentSoFar->size() : 0;
             result.steps.push_back(std::move(state));
         }
         // A dialog busy with a run closes when the run has ended.
@@ -957,7 +1004,7 @@ protected:
     // fault that command can meet. A command sent again and again (a status
     // look at every tick) meets them at its first, second and middle
     // sending.
-    static std::vector<Fault> FaultsOf(const RunResult& clean, bool everyCommand, bool connection) {
+    static std::vector<Fault> FaultsOf(int code, const RunResult& clean, bool everyCommand, bool connection) {
         std::vector<Fault> faults;
         faults.push_back({Fault::ReservationRefused});
         int modeWrites = 0;
@@ -1007,6 +1054,40 @@ protected:
                 faults.push_back(f);
             }
         }
+        if (everyCommand) {
+            std::vector<Fault> outside = OutsideLimitsOf(code, clean);
+            faults.insert(faults.end(), outside.begin(), outside.end());
+        }
+        return faults;
+    }
+
+    // A reply a dialog writes back, one field at a time one step outside
+    // its model's limits: the first read of each seeded page in the press
+    // that a write follows.
+    static std::vector<Fault> OutsideLimitsOf(int code, const RunResult& clean) {
+        std::vector<Fault> faults;
+        for (const SeedBlock& seed : SeedsOf(code)) {
+            for (std::size_t i = clean.pressAt; i < clean.pressEnd && i < clean.sent.size(); ++i) {
+                const Sent& s = clean.sent[i];
+                if (!s.in || s.cdb.size() < 3 || s.cdb[0] != seed.readOpcode || s.cdb[2] != seed.readCode) continue;
+                const bool writtenAfter =
+                    std::any_of(clean.sent.begin() + static_cast<std::ptrdiff_t>(i), clean.sent.begin() +
+                                    static_cast<std::ptrdiff_t>(std::min(clean.pressEnd, clean.sent.size())),
+                                [](const Sent& later) { return !later.in && !later.dataOut.empty() &&
+                                                               !later.maintenanceEntry; });
+                if (!writtenAfter) break;
+                for (const SeedField& field : seed.fields) {
+                    if (field.at + field.width > s.dataLength) continue;
+                    Fault f{Fault::OutsideLimits};
+                    f.at = static_cast<int>(i);
+                    f.cdb = s.cdb;
+                    f.field = field;
+                    f.outside = OutsideOf(field);
+                    faults.push_back(f);
+                }
+                break;
+            }
+        }
         return faults;
     }
 
@@ -1049,18 +1130,24 @@ protected:
             // The fault-free action changes only the blocks its dialog is
             // meant to change.
             const auto meant = kChanges.find(dialogKey);
+            std::map<std::string, std::vector<std::string>> changedPages;  // of a group, by its name
             for (const std::string& name : names({&run.before, &run.after})) {
                 const auto before = get(run.before, name);
                 const auto after = get(run.after, name);
                 if (before == after) continue;
-                if (meant != kChanges.end() && meant->second.contains(name)) continue;
-                // A block the new scanner held only as its defaults, stored
-                // by the first write: what the dialog read and wrote back,
-                // as far as a scanner of factory values can tell.
-                if (!before) continue;
+                const std::string group = BlockGroup(name);
+                if (meant != kChanges.end() && meant->second.contains(group)) continue;
+                if (group != name) {
+                    changedPages[group].push_back(name);
+                    continue;
+                }
                 found.push_back({head + "block " + name + " changed",
                                  (before ? Hex(*before) : "none") + " -> " + (after ? Hex(*after) : "none")});
             }
+            for (const auto& [group, pages] : changedPages)
+                found.push_back({head + "block " + group + " changed",
+                                 std::to_string(pages.size()) + " pages, " + pages.front() + " to " + pages.back()});
+            for (Difference& d : WrittenTwice(head, run)) found.push_back(std::move(d));
         } else if (!gone) {
             // After every step, and at the end.
             for (std::size_t i = 0; i < run.steps.size(); ++i) {
@@ -1159,6 +1246,84 @@ protected:
         return found;
     }
 
+    // A page written twice within one step, the first time with other bytes
+    // than the second and than the page held: the scanner held, for a
+    // while, bytes nobody chose (a default or a zero before the value).
+    static std::vector<Difference> WrittenTwice(const std::string& head, const RunResult& run) {
+        std::vector<Difference> found;
+        std::vector<std::pair<std::size_t, std::string>> ends;  // each step's last command, and its name
+        for (const StepState& s : run.steps)
+            if (!s.skipped && s.sentEnd > run.pressAt) ends.emplace_back(std::min(s.sentEnd, run.pressEnd), s.button);
+        ends.emplace_back(run.pressEnd, "(the closing)");
+        std::size_t from = run.pressAt;
+        std::set<Page> reported;
+        for (const auto& [to, step] : ends) {
+            std::map<Page, std::vector<std::size_t>> writes;
+            for (std::size_t i = from; i < to && i < run.sent.size(); ++i) {
+                const Sent& s = run.sent[i];
+                if (s.in || s.dataOut.empty() || !StoresAPage(s.cdb, s.dataOut)) continue;
+                writes[{s.cdb[0], s.cdb[2]}].push_back(i);
+            }
+            for (const auto& [page, at] : writes) {
+                if (at.size() < 2 || reported.contains(page)) continue;
+                const Bytes& last = run.sent[at.back()].dataOut;
+                for (std::size_t k = 0; k + 1 < at.size(); ++k) {
+                    const Bytes& first = run.sent[at[k]].dataOut;
+                    if (first == last || HeldAsRead(run, at[k], page, first)) continue;
+                    // Set for a run (a scan, an operation) and put back as
+                    // held after it; with nothing but the readiness checks
+                    // and the reservation between the two, there was no run.
+                    const auto aRun = [&](const Sent& s) {
+                        static const std::set<std::uint8_t> kNoRun = {0x00, kRequestSense, kReserveUnit, 0x17};
+                        return !s.cdb.empty() && !kNoRun.contains(s.cdb[0]) && !(s.cdb.size() > 2 && s.cdb[2] == page.second);
+                    };
+                    if (HeldAsRead(run, at.back(), page, last) &&
+                        std::any_of(run.sent.begin() + static_cast<std::ptrdiff_t>(at[k]) + 1,
+                                    run.sent.begin() + static_cast<std::ptrdiff_t>(at.back()), aRun))
+                        continue;
+                    reported.insert(page);
+                    found.push_back({head + "page " + Hex2(page.first) + "/" + Hex2(page.second) + " written twice",
+                                     "in step " + step + ": " + Hex(first, 16) + " then " + Hex(last, 16)});
+                    break;
+                }
+            }
+            from = std::max(from, to);
+        }
+        return found;
+    }
+    // A write that stores a page the scanner keeps, not a command that
+    // starts, steps or stops something (an operation, a mode, a test's
+    // parameter or pattern, a counter clear, a cleaning, a restart).
+    static bool StoresAPage(const Bytes& cdb, const Bytes& data) {
+        static const std::set<std::uint8_t> kCommands = {0x34, 0x40, 0x45, 0x4D, 0x91, 0xA0, 0xAB, 0xEF};
+        if (cdb.size() < 3) return false;
+        // Code 0x8A carries the settings initialisations, {0, selector}, and
+        // the detected paper size, {size, 2}: only the latter is a page.
+        if (cdb[0] == kVendorWrite && cdb[2] == 0x8A) return data.size() > 1 && data[1] == 2;
+        if (cdb[0] == kVendorWrite) return !kCommands.contains(cdb[2]);
+        // The flatbed unit's sleep and power-off times.
+        return cdb[0] == kOptionUnitWrite && (cdb[2] == 0x02 || cdb[2] == 0x09);
+    }
+    // The bytes a write brought are those the page's last read answered
+    // before it (a value put back as it was held).
+    static bool HeldAsRead(const RunResult& run, std::size_t write, const Page& page, const Bytes& bytes) {
+        // The pages read by one code and written by another.
+        static const std::map<std::uint8_t, std::uint8_t> kReadBy = {
+            {0x31, 0x30}, {0x42, 0x41}, {0x44, 0x43}, {0x48, 0x47}, {0x93, 0x92}, {0x9E, 0x9D}, {0x9F, 0x9E}};
+        const auto pair = kReadBy.find(page.second);
+        // The flatbed unit's times: written by 2 and 9, read by 1 and 8.
+        const std::uint8_t readCode = page.first != kVendorWrite ? static_cast<std::uint8_t>(page.second - 1)
+                                      : pair != kReadBy.end()    ? pair->second
+                                                                 : page.second;
+        const std::uint8_t readOpcode = page.first == kVendorWrite ? kVendorRead : std::uint8_t{0xE8};
+        for (std::size_t i = write; i-- > 0;) {
+            const Sent& s = run.sent[i];
+            if (s.in && s.cdb.size() > 2 && s.cdb[0] == readOpcode && s.cdb[2] == readCode)
+                return s.reply.size() >= bytes.size() && std::equal(bytes.begin(), bytes.end(), s.reply.begin());
+        }
+        return false;
+    }
+
     // The dialog's template, or "-<button>" for a button that opens none.
     static std::string TemplateKey(const std::string& opened, const std::string& dialogKey) {
         if (!opened.empty()) return opened;
@@ -1194,10 +1359,12 @@ protected:
             writes;
         const auto started = std::chrono::steady_clock::now();
         const int runsBefore = m_runs;
-        for (const Fault& fault : FaultsOf(clean, everyCommand, connection)) {
+        for (const Fault& fault : FaultsOf(code, clean, everyCommand, connection)) {
             if (fault.kind == Fault::Short) m_shortBytes = clean.sent[static_cast<std::size_t>(fault.at)].dataLength / 2;
             const RunResult run = RunButton(code, press, fault, true);
             ++m_runs;
+            if (fault.kind == Fault::OutsideLimits) ++m_outsideRuns;
+            if (std::getenv("HF_SWEEP_TRACE")) std::cout << "[sweep]   run: " << fault.Name() << std::endl;
             if (!run.pressed) continue;
             for (Difference& d : Judge(prefix, dialogKey, fault, run, clean)) Report(d);
         }
@@ -1259,7 +1426,7 @@ protected:
         ASSERT_NE(profile, nullptr);
         const sti::EmulatedDeviceOptions driver = DriverOf(*profile);
         WriteDorvik(std::string(driver.vendorDescription.empty() ? "" : "OEM=1\n") + kModes[m].dorvik);
-        auto scanner = AddProfile(*profile, driver);
+        auto scanner = AddProfile(Seeded(*profile), driver);
         ASSERT_NE(scanner, nullptr);
         SweepMessages boxes;
         Run(
@@ -1327,7 +1494,8 @@ protected:
             if (kOpen.contains(key)) std::cout << "[sweep] an open difference no longer occurs: " << key << "\n";
             else ADD_FAILURE() << "a kept difference no longer occurs: " << key;
         }
-        std::cout << "[sweep] " << m_buttonsSwept << " presses, " << m_runs << " runs with a fault\n";
+        std::cout << "[sweep] " << m_buttonsSwept << " presses, " << m_runs << " runs with a fault, " << m_outsideRuns
+                  << " of them a field outside its limits\n";
         EXPECT_GT(m_buttonsSwept, 0);
     }
 
@@ -1342,11 +1510,13 @@ protected:
     emu::ScannerEmulator* m_scanner = nullptr;
     bool m_draining = false;
     SweepMessages* m_boxes = nullptr;
+    const std::vector<Sent>* m_sentSoFar = nullptr;  // the commands of the run under way
     std::size_t m_variant = 0;
     std::size_t m_shortBytes = 0;
     std::set<std::string> m_found;
     int m_buttonsSwept = 0;
     int m_runs = 0;
+    int m_outsideRuns = 0;
 };
 
 // One test per family, each in a shard of its own.

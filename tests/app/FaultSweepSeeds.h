@@ -1,0 +1,224 @@
+#pragma once
+// What the sweep's scanners hold before a button is pressed: the settings a
+// dialog reads and writes back, each field inside its model's own limits
+// and away from what a new scanner holds, so that a default, a zero or a
+// byte of another field written over it shows. The limits are the ones the
+// dialogs' input checks and the pages' value lists give per model; a reply
+// one step outside them is a bad reply that nothing may be written from.
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fault_sweep_test {
+
+// A field of a page's reply: `width` bytes big-endian at `at`, inside
+// [lo, hi], or, with `list`, one of those values. A signed byte's lower
+// limit may lie below zero; its upper never does.
+struct SeedField {
+    const char* name;
+    std::size_t at;
+    std::size_t width;
+    int lo;
+    unsigned hi;
+    std::vector<unsigned> list;  // a code: only these values
+};
+
+// The block a model's scanner holds, the page a dialog reads it by
+// (operation code, CDB byte 2) and the fields it writes back.
+struct SeedBlock {
+    const char* block;
+    std::vector<std::pair<int, int>> models;  // code ranges, both ends in
+    std::uint8_t readOpcode;
+    std::uint8_t readCode;
+    std::vector<std::uint8_t> bytes;
+    std::vector<SeedField> fields;
+
+    bool For(int code) const {
+        for (const auto& [first, last] : models)
+            if (code >= first && code <= last) return true;
+        return false;
+    }
+};
+
+using Ranges = std::vector<std::pair<int, int>>;
+inline const Ranges kEveryModel = {{1, 85}};
+// The models whose buzzer has a volume (on: 2 low, 3 middle, 4 high).
+inline const Ranges kBuzzerVolume = {{57, 61}, {75, 78}, {84, 85}};
+// The other models of the buzzer dialog (1 on, 0 off).
+inline const Ranges kBuzzerOnOff = {{13, 13}, {17, 23}, {28, 29}, {45, 46}, {55, 56}};
+// The models of the paper-mode dialog: their buzzer byte is 0 on, 1 off.
+inline const Ranges kPaperMode = {{1, 12}, {14, 16}, {24, 27}, {30, 44}, {47, 54}, {62, 74}, {79, 83}};
+// Feed speed limits: in PPS (500-1750 and 300-800), or in percent (10-100).
+inline const Ranges kSpeedPps300 = {{12, 12}, {14, 14}, {16, 16}, {25, 27}, {32, 32}};
+inline const Ranges kSpeedPercent = {{13, 13}, {17, 23}, {28, 29}, {45, 46}, {54, 66}, {84, 85}};
+inline const Ranges kSpeedPps500 = {{1, 11}, {15, 15}, {24, 24}, {30, 31}, {33, 44}, {47, 53}, {67, 83}};
+// Sleep minutes: 1-60; 15-60 on 37-39; up to 240 on 42, 43 and the
+// families 47-83 (with the 72-hour power-off), 120 on 84 and 85.
+inline const Ranges kSleep60 = {{1, 36}, {40, 41}, {44, 46}};
+inline const Ranges kSleep15To60 = {{37, 39}};
+inline const Ranges kSleep240 = {{42, 43}, {47, 83}};
+inline const Ranges kSleep120 = {{84, 85}};
+// Power-off minutes: 0 (off) to 60, or to 72 hours where the dialog shows
+// hours (the 72-hour dialog's families, and those of its smaller sibling:
+// 21, 23, 32 and the 40/41 partner products).
+inline const Ranges kPowerOff72h = {{21, 21}, {23, 23}, {32, 32}, {40, 41}, {45, 85}};
+
+// The adjustment page's frequency code (byte 11): three steps on the
+// family of codes 12-32, nine on codes 13, 28 and 29.
+inline const Ranges kFrequencyThree = {{12, 12}, {14, 14}, {16, 16}, {25, 27}, {32, 32}};
+inline const Ranges kFrequencyNine = {{13, 13}, {28, 29}};
+inline const Ranges kOtherAdjustPages = {{1, 11}, {15, 15}, {17, 24}, {30, 31}, {33, 44}, {47, 53}};
+// LCD contrast and brightness: list rows 0-4, except on 75-78, whose
+// panel values the program never writes.
+inline const Ranges kLcdList = {{1, 74}, {79, 85}};
+inline const Ranges kLcdRaw = {{75, 78}};
+// The adjustment page: the values in signed tenths of a millimetre or
+// percent (bytes 0-9 and 12 by family), the double-feed levels and the
+// frequency code among the option bytes, and the bytes a family does not
+// list, which go back as held as well. One layout of 24 bytes serves
+// every family: each reads its own prefix. The values stay within -0.7 and
+// 0.5, inside every model's limits (horizontal -4 to 7 or -10 to 10, the
+// rest -10 to 10); the bytes that are a paper width on some family (5 and
+// 6 on 37-43 and 47-53, 8 and 9 on 22, 23, 45, 46 and 54-85) within the
+// widths' -3 to 0.
+inline std::vector<std::uint8_t> AdjustSeed() {
+    return {0x03, 0xFD, 0x05, 0xFB, 0x02, 0xFC, 0xFE, 0x01, 0xFA, 0xF9, 0x5A, 0x01,
+            0x04, 0x6B, 0x7C, 0x21, 0x8D, 0x9E, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87};
+}
+
+// Roller cautions, counted in pages, as the caution dialog takes them: the
+// clean and the replace caution, and the paper-feed roller's on 37 and 38.
+inline const Ranges kCautions37 = {{37, 38}};
+inline const Ranges kCautions39 = {{39, 43}};
+inline const Ranges kCautions5000 = {{12, 14}, {16, 23}, {25, 29}, {32, 32}};
+inline const Ranges kCautions57 = {{57, 61}};
+inline const Ranges kCautions1000 = {{1, 11}, {15, 15}, {24, 24}, {30, 31}, {33, 36}, {44, 56}, {62, 85}};
+// The block: clean, replace and paper-feed cautions (BE32 each), then the
+// warning-off switches (clean bit 0 and paper feed bit 1, replace bit 0)
+// that the 18-byte roller page answers in its bytes 16 and 17.
+inline std::vector<std::uint8_t> RollersSeed(std::uint32_t paperFeed) {
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t v : {60000u, 450000u, paperFeed})
+        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(v >> shift));
+    bytes.push_back(0x02);
+    bytes.push_back(0x01);
+    return bytes;
+}
+// Fields of the roller page (E0/9C): the cautions at 8, 12 and 20.
+inline SeedField CleanCaution(int lo) { return {"clean caution", 8, 4, lo, 1000000, {}}; }
+inline SeedField ReplaceCaution(int lo, unsigned hi) { return {"replace caution", 12, 4, lo, hi, {}}; }
+
+// The values of the 24-byte adjustment page (codes 45, 46 and 54-85), in
+// tenths: the horizontal positions and the rest -10 to 10 mm or %, the
+// paper widths -3 to 0 %.
+inline const Ranges kAdjustPage24 = {{45, 46}, {54, 85}};
+inline std::vector<SeedField> AdjustValueFields24() {
+    return {{"front horizontal position", 0, 1, -100, 100, {}}, {"front vertical position", 1, 1, -100, 100, {}},
+            {"back horizontal position", 2, 1, -100, 100, {}},  {"back vertical position", 3, 1, -100, 100, {}},
+            {"paper length", 4, 1, -100, 100, {}},              {"flatbed paper length", 5, 1, -100, 100, {}},
+            {"flatbed horizontal position", 6, 1, -100, 100, {}}, {"flatbed vertical position", 7, 1, -100, 100, {}},
+            {"front paper width", 8, 1, -30, 0, {}},            {"back paper width", 9, 1, -30, 0, {}},
+            {"paper end position", 12, 1, -100, 100, {}}};
+}
+
+inline std::vector<SeedBlock> SweepSeeds() {
+    return {
+        // Sleep timers: byte 1 sleep minutes, BE16(2) power-off minutes.
+        {"sleep", kSleep60, 0xE0, 0x9E, {0x00, 37, 0x00, 45},
+         {{"sleep minutes", 1, 1, 1, 60, {}}}},
+        {"sleep", kSleep15To60, 0xE0, 0x9E, {0x00, 37, 0x00, 45},
+         {{"sleep minutes", 1, 1, 15, 60, {}}}},
+        {"sleep", kSleep240, 0xE0, 0x9E, {0x00, 37, 0x00, 45},
+         {{"sleep minutes", 1, 1, 1, 240, {}}}},
+        {"sleep", kSleep120, 0xE0, 0x9E, {0x00, 37, 0x00, 45},
+         {{"sleep minutes", 1, 1, 1, 120, {}}}},
+        // Buzzer byte, then a zero the write sends.
+        {"buzzer", kBuzzerVolume, 0xE0, 0xA1, {4, 0}, {{"buzzer", 0, 1, 0, 4, {0, 2, 3, 4}}}},
+        {"buzzer", kBuzzerOnOff, 0xE0, 0xA1, {0, 0}, {{"buzzer", 0, 1, 0, 1, {0, 1}}}},
+        {"buzzer", kPaperMode, 0xE0, 0xA1, {0, 0}, {{"buzzer", 0, 1, 0, 1, {0, 1}}}},
+        // Detected paper size: 1 A4, 0 Letter.
+        {"detectpaper", kPaperMode, 0xE0, 0x8A, {1, 0}, {{"paper size", 0, 1, 0, 1, {0, 1}}}},
+        // Feed speed (BE16) and the platen cleaning information after it.
+        {"feedspeed", kSpeedPps500, 0xE0, 0xA7, {0x04, 0xB0, 0x00, 0x01, 0x00, 0x00, 0x23, 0x45},
+         {{"feed speed", 0, 2, 500, 1750, {}}}},
+        {"feedspeed", kSpeedPps300, 0xE0, 0xA7, {0x02, 0x8A, 0x00, 0x01, 0x00, 0x00, 0x23, 0x45},
+         {{"feed speed", 0, 2, 300, 800, {}}}},
+        {"feedspeed", kSpeedPercent, 0xE0, 0xA7, {0x00, 70, 0x00, 0x01, 0x00, 0x00, 0x23, 0x45},
+         {{"feed speed", 0, 2, 10, 100, {}}}},
+        // Hopper position: 0 low, 1 middle, 2 high.
+        {"hopper", kEveryModel, 0xE0, 0x94, {2, 0}, {{"hopper position", 0, 1, 0, 2, {0, 1, 2}}}},
+        // Reduced operating sound (bit 0).
+        {"sound", kEveryModel, 0xE0, 0x95, {1, 0}, {}},
+        // Destination flags: bit 1 the replace-roller warning's default.
+        {"destination", kEveryModel, 0xE0, 0x7C, {0x02, 0}, {}},
+        // Special settings: the double-feed page, MTF and imprinter width
+        // flags, and which of them the scanner supports.
+        {"special", kEveryModel, 0xE0, 0xAA, {0x48, 0x00, 0x58, 0x00}, {}},
+        // The flatbed option unit's sleep and power-off minutes (0: off),
+        // answered in byte 1 of their 2-byte pages.
+        {"optionunit.sleep", kEveryModel, 0xE8, 0x01, {25}, {{"flatbed sleep minutes", 1, 1, 1, 60, {}}}},
+        {"optionunit.poweroff", kEveryModel, 0xE8, 0x08, {50}, {{"flatbed power-off minutes", 1, 1, 0, 60, {}}}},
+        {"adjust", kFrequencyThree, 0xE0, 0x30, AdjustSeed(),
+         {{"double-feed frequency", 11, 1, 0, 255, {0xFF, 0x00, 0x01}}}},
+        {"adjust", kFrequencyNine, 0xE0, 0x30, AdjustSeed(),
+         {{"double-feed frequency", 11, 1, 0, 255, {0xFC, 0xFD, 0xFF, 0xFE, 0x00, 0x02, 0x01, 0x03, 0x04}}}},
+        {"adjust", kAdjustPage24, 0xE0, 0x30, AdjustSeed(), AdjustValueFields24()},
+        {"adjust", kOtherAdjustPages, 0xE0, 0x30, AdjustSeed(), {}},
+        // Gains and LED levels, 0-255 each.
+        {"gains", kEveryModel, 0xE0, 0x43, {0x71, 0x62, 0x93, 0x54, 0xA5, 0x46, 0xB7, 0x38, 0x29, 0x1A, 0x0B, 0x3C}, {}},
+        {"lcd", kLcdList, 0xE0, 0xB3, {4, 1},
+         {{"LCD contrast", 0, 1, 0, 4, {0, 1, 2, 3, 4}}, {"LCD brightness", 1, 1, 0, 4, {0, 1, 2, 3, 4}}}},
+        {"lcd", kLcdRaw, 0xE0, 0xB3, {4, 1}, {}},
+        // Feeding assist: non-zero on.
+        {"feedassist", kEveryModel, 0xE0, 0x9D, {1, 0}, {}},
+        {"rollers", kCautions37, 0xE0, 0x9C, RollersSeed(350000),
+         {CleanCaution(1), ReplaceCaution(5000, 1000000), {"paper-feed caution", 20, 4, 5000, 1000000, {}}}},
+        {"rollers", kCautions39, 0xE0, 0x9C, RollersSeed(0), {CleanCaution(1), ReplaceCaution(5000, 1000000)}},
+        {"rollers", kCautions5000, 0xE0, 0x9C, RollersSeed(0), {CleanCaution(5000), ReplaceCaution(5000, 1000000)}},
+        {"rollers", kCautions57, 0xE0, 0x9C, RollersSeed(0), {CleanCaution(1000), ReplaceCaution(1000, 2000000)}},
+        {"rollers", kCautions1000, 0xE0, 0x9C, RollersSeed(0), {CleanCaution(1000), ReplaceCaution(1000, 1000000)}},
+        // Double-feed settings: the sensor levels, and the flag byte of the
+        // one- and three-setting pages; byte 5 unused.
+        {"dfsettings", kEveryModel, 0xE0, 0x47, {0x31, 0x01, 0x53, 0x01, 0x75, 0x16}, {}},
+        // Shading source: 0 the factory data, 1 the user's (so that the
+        // user shading's Restore Default is offered); its second byte held.
+        {"shadingsource", kEveryModel, 0xE0, 0xA4, {1, 0x01}, {{"shading source", 0, 1, 0, 1, {0, 1}}}},
+    };
+}
+
+// The power-off minutes field, where the 4-byte timer page carries it.
+inline SeedField PowerOffField(int code) {
+    for (const auto& [first, last] : kPowerOff72h)
+        if (code >= first && code <= last) return {"power-off minutes", 2, 2, 0, 72 * 60, {}};
+    return {"power-off minutes", 2, 2, 0, 60, {}};
+}
+
+// The seeds of one model, each block once.
+inline std::vector<SeedBlock> SeedsOf(int code) {
+    std::vector<SeedBlock> seeds;
+    for (SeedBlock& seed : SweepSeeds()) {
+        if (!seed.For(code)) continue;
+        if (std::string(seed.block) == "sleep") seed.fields.push_back(PowerOffField(code));
+        seeds.push_back(std::move(seed));
+    }
+    return seeds;
+}
+
+// One step outside a field's limits: above the upper, or below the lower
+// when the upper is the field's top; for a list, the first value in none.
+inline unsigned OutsideOf(const SeedField& field) {
+    if (!field.list.empty()) {
+        for (unsigned v = 0;; ++v) {
+            bool listed = false;
+            for (unsigned l : field.list) listed = listed || l == v;
+            if (!listed) return v;
+        }
+    }
+    const unsigned top = field.width >= 4 ? 0xFFFFFFFFu : (1u << (8 * field.width)) - 1;
+    return field.hi < top ? field.hi + 1 : static_cast<unsigned>(field.lo - 1);
+}
+
+}  // namespace fault_sweep_test

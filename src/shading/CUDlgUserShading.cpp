@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
 #include "device/commands/VendorReadCommands.h"
 #include "device/commands/VendorWriteCommands.h"
@@ -94,6 +95,8 @@ void CUDlgUserShading::ReleaseReservation() {
 
 BOOL CUDlgUserShading::SetSource(BYTE source, BYTE second) {
     for (int attempt = 0; attempt < 2; ++attempt) {
+        // A scanner gone takes nothing: asking again only sends into nothing.
+        if (CmdScannerGone()) return FALSE;
         if (!ReserveIfNeeded()) continue;
         if (SetShadingSourcePage(m_pScannerInfo->hostAdapterId, m_pScannerInfo->targetId, source, second) == 1)
             return TRUE;
@@ -112,6 +115,8 @@ void CUDlgUserShading::UpdateDefaultButton() {
 }
 
 void CUDlgUserShading::FailedToAdjust() {
+    // A command that failed on a scanner gone has been said: no second box.
+    if (CmdScannerGone()) return;
     AfxMessageBox(AppIni().LoadStringEX(IDS_ADJUST_FAILED), MB_OK | MB_ICONSTOP);
 }
 
@@ -164,6 +169,11 @@ void CUDlgUserShading::OnButtonShadingStart() {
         }
 
         const int result = runner.m_nResult;
+        // The runner has said the scanner is gone: nothing more is sent.
+        if (CmdScannerGone()) {
+            ReleaseReservation();
+            return;
+        }
         if (result != 0 && result != 3) {
             // Nothing finished: the scanner uses what it used before Start.
             if (!SetSource(before, second))
@@ -198,7 +208,7 @@ void CUDlgUserShading::OnButtonShadingDefault() {
     if (set == 1) set = SetShadingSourcePage(host, target, kFactorySource, second);
     ReleaseReservation();
     if (set != 1) {
-        AfxMessageBox(ini.LoadStringEX(IDS_ERR_SETDEFAULT), MB_OK | MB_ICONSTOP);
+        if (!CmdScannerGone()) AfxMessageBox(ini.LoadStringEX(IDS_ERR_SETDEFAULT), MB_OK | MB_ICONSTOP);
         return;
     }
     AfxMessageBox(ini.LoadStringEX(IDS_STR_COMPLETE), MB_OK | MB_ICONINFORMATION);

@@ -109,7 +109,16 @@ BOOL CUDlgUserShading::SetSource(BYTE source, BYTE second) {
 void CUDlgUserShading::UpdateDefaultButton() {
     if (!m_pScannerInfo) return;
     BYTE source = 0;
-    if (GetShadingSource(m_pScannerInfo->hostAdapterId, m_pScannerInfo->targetId, &source, 0) != 1) return;
+    if (GetShadingSource(m_pScannerInfo->hostAdapterId, m_pScannerInfo->targetId, &source, 0) != 1) {
+        // A scanner gone (said by the command layer) is offered nothing
+        // more to start: Close is left.
+        if (CmdScannerGone()) {
+            for (UINT id : {IDC_BUTTON_SHADING_START, IDC_BUTTON_SHADING_DEFAULT})
+                if (CWnd* button = GetDlgItem(static_cast<int>(id))) button->EnableWindow(FALSE);
+            GotoDlgCtrl(GetDlgItem(IDCANCEL));
+        }
+        return;
+    }
     if (CWnd* button = GetDlgItem(static_cast<int>(IDC_BUTTON_SHADING_DEFAULT)))
         button->EnableWindow(source != kFactorySource ? TRUE : FALSE);
 }
@@ -176,7 +185,7 @@ void CUDlgUserShading::OnButtonShadingStart() {
         }
         if (result != 0 && result != 3) {
             // Nothing finished: the scanner uses what it used before Start.
-            if (!SetSource(before, second))
+            if (!SetSource(before, second) && !CmdScannerGone())
                 AfxMessageBox(AppIni().LoadStringEX(IDS_USER_SHADING_SOURCE_KEPT), MB_OK | MB_ICONSTOP);
         } else if (mode == kLineReductionMode) {
             if (!ReserveIfNeeded()) return;

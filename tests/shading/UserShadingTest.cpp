@@ -599,6 +599,31 @@ TEST_F(UserShadingRoad, RestoreDefaultOnAScannerGoneIsSaidOnce) {
     }
 }
 
+
+// A scanner gone when the dialog opens: the command layer's one box, Start
+// and Restore Default greyed out, Close closes; nothing more is sent.
+TEST_F(UserShadingRoad, OpenedOnAScannerGoneOffersOnlyClose) {
+    ASSERT_TRUE(Open(8, 1));
+    scanner->Faults().SetOffline(true);
+    messages->AllowAny(IDOK);
+    CUDlgUserShading dlg;
+    dlg.m_pScannerInfo = &info;
+    std::size_t sentAtClose = 0;
+    DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        t.Pump();
+        EXPECT_FALSE(t.Enabled(IDC_BUTTON_SHADING_START));
+        EXPECT_FALSE(t.Enabled(IDC_BUTTON_SHADING_DEFAULT));
+        EXPECT_TRUE(t.Enabled(IDCANCEL));
+        sentAtClose = WireLog::Get().Commands().size();
+        EXPECT_TRUE(t.PressEscape());
+        EXPECT_FALSE(t.IsOpen());
+    });
+    EXPECT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(WireLog::Get().Commands().size(), sentAtClose);
+    EXPECT_EQ(dlg.m_bReserved, 0);
+    scanner->Faults().Clear();
+}
+
 }  // namespace
 
 }  // namespace user_shading_test

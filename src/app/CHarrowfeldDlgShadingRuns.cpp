@@ -11,6 +11,7 @@
 #include "app/CHarrowfeldDlg.h"
 #include "app/ScopedHandlerReservation.h"
 #include "app/ScopedPollStop.h"
+#include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
 #include "device/commands/VendorReadCommands.h"
 #include "device/commands/VendorWriteCommands.h"
@@ -63,7 +64,12 @@ bool ReadShadingSource(BYTE host, BYTE target, BYTE& source, BYTE& second) {
     return GetShadingSourcePage(host, target, &source, &second, 0) == 1;
 }
 
-void ShowAdjustFailed() { AfxMessageBox(AppIni().LoadStringEX(IDS_ADJUST_FAILED), MB_OK | MB_ICONSTOP); }
+// A command that failed on a scanner gone has been said by the command
+// layer: no second box.
+void ShowAdjustFailed() {
+    if (CmdScannerGone()) return;
+    AfxMessageBox(AppIni().LoadStringEX(IDS_ADJUST_FAILED), MB_OK | MB_ICONSTOP);
+}
 
 // The choices a shading run hands to the runner.
 struct ShadingChoices {
@@ -189,8 +195,8 @@ void CHarrowfeldDlg::RunShadingAdjustment(int kind) {
 
     // The user's shading data comes back into use however the run ended:
     // a failed or cancelled run must not leave the scanner on its factory
-    // data without the user knowing.
-    if (switched) {
+    // data without the user knowing. A scanner gone is sent nothing more.
+    if (switched && !CmdScannerGone()) {
         if (!ReserveForWindow(*this)) return;
         const int restored = SetShadingSourcePage(host, target, source, second);
         ReleaseForWindow(*this);
@@ -238,7 +244,7 @@ void CHarrowfeldDlg::OnButtonEasyShading() {
     runner.DoModal();
 
     // As for the shading run: the source is restored however the run ended.
-    if (switched) {
+    if (switched && !CmdScannerGone()) {
         if (!ReserveForWindow(*this)) return;
         if (!SetShadingSourcePage(host, target, source, second)) ShowAdjustFailed();
     }

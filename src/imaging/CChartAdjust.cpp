@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device/commands/AdjustPaperProgress.h"
+#include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
 #include "device/model/CScannerInfo.h"
 #include "device/model/TestRunStop.h"
@@ -81,10 +82,13 @@ public:
     ~KeptValues() {
         if (!m_armed) return;
         static_cast<ADJUST_VALUE_SET&>(m_owner) = m_kept;
+        // A run that ended on a scanner gone has nothing to send them to;
+        // the scanner gone has been said.
+        if (CmdScannerGone()) return;
         BOOL reserved = ScannerReserved ? TRUE : FALSE;
         const bool back = StopTestRun(*m_owner.m_pInfo, reserved, [this] { return m_owner.Write() != 0; });
         m_owner.m_reserved = reserved ? 1 : 0;
-        if (!back) AfxMessageBox(AppIni().LoadStringEX(IDS_ADJUST_VALUES_NOT_PUT_BACK), MB_OK | MB_ICONEXCLAMATION);
+        if (!back && !CmdScannerGone()) AfxMessageBox(AppIni().LoadStringEX(IDS_ADJUST_VALUES_NOT_PUT_BACK), MB_OK | MB_ICONEXCLAMATION);
     }
     KeptValues(const KeptValues&) = delete;
     KeptValues& operator=(const KeptValues&) = delete;
@@ -438,6 +442,7 @@ void CChartAdjust::Release() {
 
 int CChartAdjust::RetryAfterFailedRead() {
     Release();
+    if (CmdScannerGone()) return 0;
     AfxMessageBox(AppIni().LoadStringEX(IDS_ADJUST_FAILED), MB_OK);
     return Reserve();
 }

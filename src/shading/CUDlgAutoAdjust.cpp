@@ -88,9 +88,20 @@ int& CUDlgAutoAdjust::Reserved() { return m_pReserved != nullptr ? *m_pReserved 
 
 int CUDlgAutoAdjust::ReserveIfNeeded() {
     if (Reserved()) return 1;
-    if (!m_pScannerInfo || !ReserveScanner(m_pScannerInfo)) return 0;
+    if (!m_pScannerInfo || (m_gone && m_gone->Found())) return 0;
+    if (!ReserveScanner(m_pScannerInfo)) {
+        ScannerGone();
+        return 0;
+    }
     Reserved() = 1;
     return 1;
+}
+
+bool CUDlgAutoAdjust::ScannerGone() {
+    if (!m_gone || !m_gone->Gone()) return false;
+    // Given back at the command layer with the box.
+    Reserved() = 0;
+    return true;
 }
 
 void CUDlgAutoAdjust::ReleaseReservation() {
@@ -130,7 +141,8 @@ void CUDlgAutoAdjust::GiveUpWaiting(UINT messageId) {
 
 int CUDlgAutoAdjust::ReserveToFollowRun() {
     if (ReserveIfNeeded()) return 1;
-    GiveUpWaiting(IDS_ADJUST_NOT_FOLLOWED);
+    // A scanner gone has been said already; nothing is left to follow.
+    if (!m_gone || !m_gone->Found()) GiveUpWaiting(IDS_ADJUST_NOT_FOLLOWED);
     return 0;
 }
 
@@ -157,6 +169,7 @@ BOOL CUDlgAutoAdjust::OnInitDialog() {
     ini.SetDlgMain(kTexts[0], &m_font, fontFlag, this);
     for (int i = 2; i < kTextCount; ++i) ini.SetDlgCtrl(kTexts[i], &m_font, fontFlag, this);
 
+    m_gone.emplace(*this, std::initializer_list<UINT_PTR>{kStartTimerId});
     ReserveIfNeeded();
 
     if (const UINT title = TitleOfMode(m_nMode)) SetWindowText(ini.LoadStringEX(title));
@@ -213,6 +226,8 @@ void CUDlgAutoAdjust::OnTimer(UINT_PTR id) {
         finished = 1;
         if (IsLineReductionMode()) m_nResult = 3;
     }
+    // A procedure that failed on a scanner gone says so once.
+    if (!finished) ScannerGone();
     ReleaseReservation();
     SetStatusText(finished ? IDS_ADJUST_END : IDS_ADJUST_FAILED);
     EnableClose(TRUE);
@@ -228,6 +243,7 @@ void CUDlgAutoAdjust::OnCancel() {
 void CUDlgAutoAdjust::OnDestroy() {
     CDialog::OnDestroy();
     ReleaseReservation();
+    m_gone.reset();
 }
 
 void CUDlgAutoAdjust::MarkLengthFailed() {
@@ -358,6 +374,7 @@ int CUDlgAutoAdjust::WaitForSensorAdjust() {
 int CUDlgAutoAdjust::CheckSensorAdjustProgress() {
     CScannerStatus status(m_pScannerInfo);
     if (!status.Read(FALSE, FALSE)) {
+        if (ScannerGone()) return 6;
         // One lost read does not lose the scanner, and no command stops its
         // adjustment: the reservation the refusal gave back is taken again
         // before the next poll, within the wait's bound.

@@ -7,10 +7,12 @@
 // messages between its steps; the user closes the box with OK afterwards
 // and the opener reads m_nResult.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "device/model/CScannerInfo.h"
+#include "device/model/ScannerGoneWatch.h"
 #include "foundation/DebugSettings.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
@@ -136,8 +138,13 @@ protected:
 private:
     // The reservation flag the opener handed over, or the runner's own.
     int& Reserved();
-    // Reserves when not reserved: 1 reserved.
+    // Reserves when not reserved: 1 reserved. Nothing is reserved again on a
+    // scanner found gone.
     int ReserveIfNeeded();
+    // Asked after a failed command: true when the scanner is gone (said
+    // once, in one box); the procedure then sends nothing more and holds no
+    // reservation.
+    bool ScannerGone();
     // Releases once when reserved.
     void ReleaseReservation();
     BYTE ModelCode() const;
@@ -171,6 +178,9 @@ private:
 
     int m_ownReservation = 0;
     BOOL m_bProcedureRunning = FALSE;
+    // Held while the box is up: the opener's own commands before and after
+    // it are the command layer's to report.
+    std::optional<ScannerGoneWatch> m_gone;
 
     static const MessageMap<CUDlgAutoAdjust> kMessages;
 };

@@ -63,6 +63,8 @@ int CUDlgAutoAdjust::PromptShadingClean() {
     if (!asks || m_bFactoryOperation) return 1;
     const bool keepsReservation = In(code, 67, 85);
     if (!keepsReservation) ReleaseReservation();
+    // A release that found the scanner gone asks the user for nothing.
+    if (ScannerGone()) return 0;
     UINT id = IDS_BEFORE_SHADING_CLEAN2;
     if (code == 5 || code == 6 || code == 8 || code == 10 || In(code, 37, 43) || In(code, 47, 54) || In(code, 62, 83))
         id = IDS_BEFORE_SHADING_CLEAN3;

@@ -38,6 +38,8 @@ int CUDlgAutoAdjust::StartShadingPass(int kind, int paperAsked) {
     // The user works at the scanner while prompted: it is not held meanwhile.
     if (HasReferencePlates(code)) {
         ReleaseReservation();
+        // A release that found the scanner gone asks the user for nothing.
+        if (ScannerGone()) return 0;
         if (!PromptReferencePlates(kind, paperAsked) || !ReserveIfNeeded()) {
             ReleaseReservation();
             return 0;
@@ -52,6 +54,7 @@ int CUDlgAutoAdjust::StartShadingPass(int kind, int paperAsked) {
             flatbed = m_bFlatbed ? 1 : 0;
         }
         ReleaseReservation();
+        if (ScannerGone()) return 0;
         const bool ask = !m_bFactoryOperation || (m_pSettings && m_pSettings->MessageForFlatbedShading);
         if ((flatbed && ask && !PromptReferencePlates(kind, paperAsked)) || !ReserveIfNeeded()) {
             ReleaseReservation();
@@ -181,6 +184,7 @@ int CUDlgAutoAdjust::WaitForShading() {
 int CUDlgAutoAdjust::CheckShadingProgress() {
     CScannerStatus status(m_pScannerInfo);
     if (!status.Read(FALSE, FALSE)) {
+        if (ScannerGone()) return 2;
         // One lost read does not lose the scanner, and no command stops a
         // shading pass: the reservation the refusal gave back is taken
         // again before the next poll, within the wait's bound.

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
 #include "device/commands/VendorReadCommands.h"
 #include "device/commands/VendorWriteCommands.h"
@@ -94,6 +95,8 @@ void CUDlgUserShading::ReleaseReservation() {
 
 BOOL CUDlgUserShading::SetSource(BYTE source, BYTE second) {
     for (int attempt = 0; attempt < 2; ++attempt) {
+        // A scanner gone takes nothing: asking again only sends into nothing.
+        if (CmdScannerGone()) return FALSE;
         if (!ReserveIfNeeded()) continue;
         if (SetShadingSourcePage(m_pScannerInfo->hostAdapterId, m_pScannerInfo->targetId, source, second) == 1)
             return TRUE;
@@ -106,12 +109,23 @@ BOOL CUDlgUserShading::SetSource(BYTE source, BYTE second) {
 void CUDlgUserShading::UpdateDefaultButton() {
     if (!m_pScannerInfo) return;
     BYTE source = 0;
-    if (GetShadingSource(m_pScannerInfo->hostAdapterId, m_pScannerInfo->targetId, &source, 0) != 1) return;
+    if (GetShadingSource(m_pScannerInfo->hostAdapterId, m_pScannerInfo->targetId, &source, 0) != 1) {
+        // A scanner gone (said by the command layer) is offered nothing
+        // more to start: Close is left.
+        if (CmdScannerGone()) {
+            for (UINT id : {IDC_BUTTON_SHADING_START, IDC_BUTTON_SHADING_DEFAULT})
+                if (CWnd* button = GetDlgItem(static_cast<int>(id))) button->EnableWindow(FALSE);
+            GotoDlgCtrl(GetDlgItem(IDCANCEL));
+        }
+        return;
+    }
     if (CWnd* button = GetDlgItem(static_cast<int>(IDC_BUTTON_SHADING_DEFAULT)))
         button->EnableWindow(source != kFactorySource ? TRUE : FALSE);
 }
 
 void CUDlgUserShading::FailedToAdjust() {
+    // A command that failed on a scanner gone has been said: no second box.
+    if (CmdScannerGone()) return;
     AfxMessageBox(AppIni().LoadStringEX(IDS_ADJUST_FAILED), MB_OK | MB_ICONSTOP);
 }
 
@@ -164,9 +178,14 @@ void CUDlgUserShading::OnButtonShadingStart() {
         }
 
         const int result = runner.m_nResult;
+        // The runner has said the scanner is gone: nothing more is sent.
+        if (CmdScannerGone()) {
+            ReleaseReservation();
+            return;
+        }
         if (result != 0 && result != 3) {
             // Nothing finished: the scanner uses what it used before Start.
-            if (!SetSource(before, second))
+            if (!SetSource(before, second) && !CmdScannerGone())
                 AfxMessageBox(AppIni().LoadStringEX(IDS_USER_SHADING_SOURCE_KEPT), MB_OK | MB_ICONSTOP);
         } else if (mode == kLineReductionMode) {
             if (!ReserveIfNeeded()) return;
@@ -198,7 +217,7 @@ void CUDlgUserShading::OnButtonShadingDefault() {
     if (set == 1) set = SetShadingSourcePage(host, target, kFactorySource, second);
     ReleaseReservation();
     if (set != 1) {
-        AfxMessageBox(ini.LoadStringEX(IDS_ERR_SETDEFAULT), MB_OK | MB_ICONSTOP);
+        if (!CmdScannerGone()) AfxMessageBox(ini.LoadStringEX(IDS_ERR_SETDEFAULT), MB_OK | MB_ICONSTOP);
         return;
     }
     AfxMessageBox(ini.LoadStringEX(IDS_STR_COMPLETE), MB_OK | MB_ICONINFORMATION);

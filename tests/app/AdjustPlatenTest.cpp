@@ -2,6 +2,7 @@
 // platen dialog opens only when the scanner holds shading data and runs an
 // adjustment to its end from there; the jam microphone models get their
 // level dialog instead; the poll restarts at once on every way out.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -194,6 +195,88 @@ TEST_F(AdjustPlaten, JamMicrophoneModelsGetTheirLevelDialogWithoutTheShadingChec
         });
         // No box about shading data (the scripted service fails on one).
         EXPECT_TRUE(opened);
+    }
+}
+
+
+// The scanner gone at the start, in the middle of the looks or at Restore
+// Default: the looks stop, one box says the scanner is gone and may still be
+// adjusting, nothing is sent after it, and Close or Escape closes at once.
+TEST_F(AdjustPlaten, AScannerGoneIsSaidOnceAndTheDialogCloses) {
+    enum class When { AtStart, MidLooks, AtDefault };
+    struct Case {
+        const char* name;
+        int model;
+        When when;
+        bool offline;  // else vanished
+        bool escape;   // else Close
+    };
+    const Case kCases[] = {
+        {"84, at the start", 84, When::AtStart, false, false},
+        {"84, mid-run", 84, When::MidLooks, false, true},
+        {"84, mid-run, offline", 84, When::MidLooks, true, false},
+        {"45, mid-run", 45, When::MidLooks, false, false},
+        {"84, at Restore Default", 84, When::AtDefault, true, true},
+    };
+    const int adjust = static_cast<int>(IDC_BUTTON_PLATEN_ADJUST);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Attach(c.model, true);
+        std::size_t boxesAt = 0;
+        std::size_t wireAtBox = 0;
+        std::string texts;
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            ASSERT_EQ(dlg.m_scanner.valid, 1);
+            t.Pump();
+            DialogTester::OnNextModal([&](DialogTester& d) {
+                const auto gone = [&] {
+                    boxesAt = messages->shown().size();
+                    messages->Expect("", IDOK, [&] { wireAtBox = WireLog::Get().Commands().size(); });
+                    messages->AllowAny(IDOK);
+                    if (c.offline)
+                        scanner->Faults().SetOffline(true);
+                    else
+                        scanner->Faults().VanishAfter(0);
+                };
+                if (c.when == When::AtDefault) {
+                    gone();
+                    EXPECT_TRUE(d.Click(static_cast<int>(IDC_BUTTON_PLATEN_DEFAULT)));
+                } else if (c.when == When::AtStart) {
+                    gone();
+                    EXPECT_TRUE(d.Click(adjust));
+                } else {
+                    EXPECT_TRUE(d.Click(adjust));
+                    for (int i = 0; i < 2; ++i) {
+                        time->Advance(1000);
+                        EXPECT_TRUE(d.FireTimer(CUDlgPlatenPositionAdjust::kPollTimerId));
+                    }
+                    gone();
+                    time->Advance(1000);
+                    EXPECT_TRUE(d.FireTimer(CUDlgPlatenPositionAdjust::kPollTimerId));
+                }
+                EXPECT_FALSE(d.IsTimerSet(CUDlgPlatenPositionAdjust::kPollTimerId));
+                EXPECT_TRUE(d.Enabled(IDCANCEL));
+                EXPECT_FALSE(d.Enabled(adjust));
+                int presses = 0;
+                while (d.IsOpen() && presses < 3) {
+                    EXPECT_TRUE(c.escape ? d.PressEscape() : d.Click(IDCANCEL));
+                    ++presses;
+                }
+                EXPECT_FALSE(d.IsOpen()) << "the dialog cannot be closed";
+                EXPECT_EQ(presses, 1);
+                EXPECT_EQ(WireLog::Get().Commands().size(), wireAtBox) << "a command after the box";
+                for (std::size_t i = boxesAt; i < messages->shown().size(); ++i)
+                    texts += "\"" + messages->shown()[i].text.substr(0, 60) + "\" ";
+            });
+            Click(dlg, IDC_BUTTON_PLATENADJUST);
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            EXPECT_EQ(ScannerReserved, 0);
+            scanner->Faults().Clear();
+            if (const auto holder = scanner->ReservedBy()) scanner->Disconnect(*holder);
+            Close(t);
+        });
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), '"'), 2) << texts;
+        EXPECT_NE(texts.find("does not answer any more"), std::string::npos) << texts;
     }
 }
 

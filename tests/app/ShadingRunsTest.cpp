@@ -7,6 +7,7 @@
 // way out.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,6 +18,8 @@
 
 #include "MainWindowFixture.h"
 #include "app/FunctionButtons.h"
+#include "device/commands/CmdExecute.h"
+#include "device/commands/CmdExecuteTesting.h"
 #include "device/commands/CommandConventions.h"
 #include "device/commands/ImageCommands.h"
 #include "emulator/DeviceRuntime.h"
@@ -203,7 +206,9 @@ protected:
                     Drive(dlg, t, d, during);
                 });
                 WireLog::Get().Clear();
+                if (beforeClick) beforeClick();
                 Click(dlg, button);
+                boxesAfterClick = messages->shown().size();
                 EXPECT_EQ(DialogTester::PendingScripts(), 0);
                 pollAfter = t.IsTimerSet(kPollTimerId) ? static_cast<int>(t.TimerInterval(kPollTimerId)) : -1;
                 reservedAfter = dlg.m_bReserved;
@@ -241,6 +246,10 @@ protected:
     }
 
     std::shared_ptr<emu::ScannerEmulator> scanner;
+    // Runs right before ClickRun's click, once the window is up.
+    std::function<void()> beforeClick;
+    // The boxes shown up to the end of ClickRun's click.
+    std::size_t boxesAfterClick = 0;
     std::unique_ptr<EmulatedTime> time;
     Chooser chooser;
     Runner runner;
@@ -952,6 +961,108 @@ TEST_F(ShadingRuns, ShadingCheckOpensTheCheckerOfTheFamily) {
             EXPECT_EQ(dlg.m_bReserved, 0);
             Close(t);
         });
+    }
+}
+
+
+// ------------------------------------------------------------- scanner gone
+
+// The scanner goes (unplugged, switched off) right after the nth command
+// of one kind that a run sends. The command layer says so once; the runner
+// and its opener add no box of their own, reserve nothing again, stop
+// polling, and end "Failed to adjust!" with OK to close.
+struct GoneAfter {
+    BYTE opcode = 0;
+    int page = -1;  // the cdb's byte 2, when it names a page
+    int nth = 1;
+    emu::ScannerEmulator* scanner = nullptr;
+    int seen = 0;
+    std::size_t boxesAt = 0;
+    std::size_t wireAt = 0;
+    bool met = false;
+    const ScriptedMessages* messages = nullptr;
+};
+GoneAfter g_goneAfter;
+
+void VanishAtTheCommand() {
+    GoneAfter& g = g_goneAfter;
+    if (g.scanner == nullptr || g.met) return;
+    if (CmdSrb.CDBByte[0] != g.opcode || (g.page >= 0 && CmdSrb.CDBByte[2] != g.page)) return;
+    if (++g.seen < g.nth) return;
+    g.met = true;
+    g.boxesAt = g.messages->shown().size();
+    g.wireAt = WireLog::Get().Commands().size() + 1;
+    g.scanner->Faults().VanishAfter(1);
+}
+
+TEST_F(ShadingRuns, TheScannerGoneDuringARunIsSaidOnce) {
+    // As many commands as a last look and a stop take.
+    constexpr std::size_t kSentAfterGone = 8;
+    struct Case {
+        const char* name;
+        int model;
+        UINT button;
+        BYTE opcode;
+        int page;
+        int nth;
+        bool runs;  // the runner opens
+        // Questions asked after the scanner went and before a command
+        // could find it gone (the paper prompt after the plates read).
+        std::size_t asked = 0;
+    };
+    const Case kCases[] = {
+        {"shading, first status read", 28, IDC_BUTTON_SHADING, kVendorRead, 0x01, 1, true},
+        {"shading, the plates read", 28, IDC_BUTTON_SHADING, 0x28, 0x93, 1, true, 1},
+        {"shading, the start", 28, IDC_BUTTON_SHADING, kVendorWrite, 0x40, 1, true},
+        {"shading, mid-run", 28, IDC_BUTTON_SHADING, kVendorRead, 0x01, 4, true},
+        {"shading, a reservation", 28, IDC_BUTTON_SHADING, kReserveUnit, -1, 2, false},
+        {"simple shading, mid-run", 28, IDC_BUTTON_EASY_SHADING, kVendorRead, 0x01, 3, true},
+        {"shading, code 57, mid-run", 57, IDC_BUTTON_SHADING, kVendorRead, 0x01, 3, true},
+        {"all position, the values read", 28, IDC_BUTTON_AUTOADJUST, kVendorRead, 0x30, 1, true},
+        {"all position, the values cleared", 28, IDC_BUTTON_AUTOADJUST, kVendorWrite, 0x31, 1, true},
+        {"all position, the scan", 28, IDC_BUTTON_AUTOADJUST, 0x28, 0x00, 1, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Attach(c.model, 1);
+        auto chart = std::make_shared<emu::TestChartSource>();
+        scanner->WithRuntime([&](emu::DeviceRuntime& r) { r.scan.source = chart; });
+        messages->AllowAny(IDOK);
+        g_goneAfter = {c.opcode, c.page, c.nth, scanner.get(), 0, 0, 0, false, messages.get()};
+        beforeClick = [] { SetExecuteHookForTest(&VanishAtTheCommand); };
+        bool reservedAfterRun = true;
+        ClickRun(c.button, 0, c.runs, true, [&](CHarrowfeldDlg&, DialogTester&, DialogTester& r) {
+            reservedAfterRun = ScannerReserved != 0;
+            EXPECT_TRUE(r.Enabled(IDOK));
+        });
+        SetExecuteHookForTest(nullptr);
+        beforeClick = nullptr;
+        ASSERT_TRUE(g_goneAfter.met) << "the run never sent that command";
+        std::string texts;
+        for (std::size_t i = g_goneAfter.boxesAt; i < boxesAfterClick; ++i)
+            texts += "\"" + messages->shown()[i].text.substr(0, 50) + "\" ";
+        EXPECT_EQ(boxesAfterClick - g_goneAfter.boxesAt, 1u + c.asked) << "boxes after the scanner went: " << texts;
+        // The sense the driver fetches after a failed command is no command
+        // of the program's.
+        std::size_t sentAfter = 0;
+        std::string sent;
+        for (std::size_t i = g_goneAfter.wireAt; i < wire.size(); ++i) {
+            if (wire[i].cdb.empty() || wire[i].cdb[0] == 0x03) continue;
+            ++sentAfter;
+            char name[8];
+            std::snprintf(name, sizeof name, "%02X/%02X ", wire[i].cdb[0], wire[i].cdb.size() > 2 ? wire[i].cdb[2] : 0);
+            sent += name;
+        }
+        EXPECT_LE(sentAfter, kSentAfterGone) << sent;
+        EXPECT_EQ(reservedAfter, 0);
+        if (c.runs) {
+            // The runner's box says that what was started may still run.
+            EXPECT_NE(texts.find("does not answer any more"), std::string::npos) << texts;
+            EXPECT_FALSE(reservedAfterRun);
+            EXPECT_EQ(runner.endText, kFailed);
+        }
+        g_goneAfter = {};
+        scanner->Faults().Clear();
     }
 }
 

@@ -16,7 +16,10 @@
 #include <vector>
 
 #include "ModelRoadFixture.h"
+#include "device/commands/CmdExecute.h"
+#include "device/commands/CmdExecuteTesting.h"
 #include "device/commands/CommandConventions.h"
+#include "device/commands/DeviceSession.h"
 #include "device/commands/ImageCommands.h"
 #include "device/commands/VendorWriteCommands.h"
 #include "emulator/DeviceRuntime.h"
@@ -32,6 +35,7 @@ namespace {
 
 constexpr BYTE kVendorRead = 0xE0;
 constexpr BYTE kVendorWrite = 0xE1;
+constexpr BYTE kReserveUnit = 0x16;
 constexpr BYTE kShadingSourcePage = 0xA4;
 // The page's second byte as every scanner here holds it: the dialog never
 // edits it, so each source write carries it back unchanged.
@@ -477,6 +481,147 @@ TEST_F(UserShadingRoad, StartRefusedBeforeTheRun) {
         EXPECT_EQ(Source(), 0);
         ExpectReleased(out);
     }
+}
+
+
+// ---------------------------------------------------------- scanner gone
+
+// The scanner goes right after the nth command of one kind; the hook arms
+// it as that command goes out and notes what had been shown and sent.
+struct GoneAfter {
+    BYTE opcode = 0;
+    int page = -1;
+    int nth = 1;
+    emu::ScannerEmulator* scanner = nullptr;
+    const ScriptedMessages* messages = nullptr;
+    int seen = 0;
+    bool met = false;
+    std::size_t boxesAt = 0;
+    std::size_t wireAt = 0;
+};
+GoneAfter g_gone;
+
+void VanishAtTheCommand() {
+    GoneAfter& g = g_gone;
+    if (g.scanner == nullptr || g.met) return;
+    if (CmdSrb.CDBByte[0] != g.opcode || (g.page >= 0 && CmdSrb.CDBByte[2] != g.page)) return;
+    if (++g.seen < g.nth) return;
+    g.met = true;
+    g.boxesAt = g.messages->shown().size();
+    g.wireAt = WireLog::Get().Commands().size() + 1;
+    g.scanner->Faults().VanishAfter(1);
+}
+
+// Start with the scanner gone at each step: one box says so (the command
+// layer's before the run, the runner's during it), nothing is put back
+// into nothing, the dialog is left with nothing reserved and closes.
+TEST_F(UserShadingRoad, TheScannerGoneDuringStartIsSaidOnce) {
+    // As many commands as a last look and a stop take.
+    constexpr std::size_t kSentAfterGone = 8;
+    struct Case {
+        const char* name;
+        int model;
+        BYTE opcode;
+        int page;
+        int nth;
+        bool runs;  // the runner opens
+        // Questions asked after the scanner went and before a command could
+        // find it gone (the line reduction's cleaning and sheets prompts).
+        std::size_t asked = 0;
+    };
+    const Case kCases[] = {
+        {"source read", 8, kVendorRead, kShadingSourcePage, 1, false},
+        {"source switched", 8, kVendorWrite, kShadingSourcePage, 1, true},
+        {"first status read", 8, kVendorRead, 0x01, 1, true},
+        {"mid-run", 8, kVendorRead, 0x01, 3, true},
+        {"the start", 8, kVendorWrite, 0x40, 1, true},
+        {"code 57, mid-run", 57, kVendorRead, 0x01, 3, true},
+        {"line reduction, first status read", 62, kVendorRead, 0x01, 1, true, 2},
+        {"line reduction, a sheet read", 62, 0x28, 0x00, 1, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(c.model, 0));
+        messages->AllowAny(IDOK);
+        g_gone = {c.opcode, c.page, c.nth, scanner.get(), messages.get()};
+        const Outcome out = Start(nullptr, c.runs, [] { SetExecuteHookForTest(&VanishAtTheCommand); });
+        SetExecuteHookForTest(nullptr);
+        ASSERT_TRUE(g_gone.met) << "Start never sent that command";
+        EXPECT_EQ(out.runnerShown, c.runs);
+        if (c.runs) {
+            EXPECT_EQ(out.runnerEnd, kFailed);
+        }
+        std::string texts;
+        for (std::size_t i = g_gone.boxesAt; i < messages->shown().size(); ++i)
+            texts += "\"" + messages->shown()[i].text.substr(0, 50) + "\" ";
+        EXPECT_EQ(messages->shown().size() - g_gone.boxesAt, 1u + c.asked) << texts;
+        // The sense the driver fetches after a failed command is no command
+        // of the dialog's.
+        std::size_t sent = 0;
+        const auto& wire = WireLog::Get().Commands();
+        for (std::size_t i = g_gone.wireAt; i < wire.size(); ++i) sent += !wire[i].cdb.empty() && wire[i].cdb[0] != 0x03;
+        EXPECT_LE(sent, kSentAfterGone);
+        EXPECT_EQ(out.reserved, 0);
+        EXPECT_EQ(ScannerReserved, 0);
+        g_gone = {};
+        scanner->Faults().Clear();
+    }
+}
+
+// Restore Default with the scanner gone: the command layer's box only.
+TEST_F(UserShadingRoad, RestoreDefaultOnAScannerGoneIsSaidOnce) {
+    for (const BYTE opcode : {kVendorRead, kVendorWrite}) {
+        SCOPED_TRACE(opcode == kVendorRead ? "page read" : "source written");
+        ASSERT_TRUE(Open(8, 1));
+        messages->Expect(kFactoryQuestion, IDOK);
+        messages->AllowAny(IDOK);
+        // The write goes once the read was answered.
+        if (opcode == kVendorWrite)
+            g_gone = {kVendorRead, kShadingSourcePage, 1, scanner.get(), messages.get()};
+        else
+            g_gone = {kReserveUnit, -1, 1, scanner.get(), messages.get()};
+        CUDlgUserShading dlg;
+        dlg.m_pScannerInfo = &info;
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            t.Pump();
+            SetExecuteHookForTest(&VanishAtTheCommand);
+            EXPECT_TRUE(t.Click(IDC_BUTTON_SHADING_DEFAULT));
+            SetExecuteHookForTest(nullptr);
+            EXPECT_TRUE(t.Enabled(IDC_BUTTON_SHADING_DEFAULT));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        ASSERT_TRUE(g_gone.met);
+        EXPECT_EQ(messages->shown().size() - g_gone.boxesAt, 1u) << messages->shown().back().text;
+        EXPECT_EQ(dlg.m_bReserved, 0);
+        g_gone = {};
+        scanner->Faults().Clear();
+        EXPECT_EQ(Source(), 1);
+    }
+}
+
+
+// A scanner gone when the dialog opens: the command layer's one box, Start
+// and Restore Default greyed out, Close closes; nothing more is sent.
+TEST_F(UserShadingRoad, OpenedOnAScannerGoneOffersOnlyClose) {
+    ASSERT_TRUE(Open(8, 1));
+    scanner->Faults().SetOffline(true);
+    messages->AllowAny(IDOK);
+    CUDlgUserShading dlg;
+    dlg.m_pScannerInfo = &info;
+    std::size_t sentAtClose = 0;
+    DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        t.Pump();
+        EXPECT_FALSE(t.Enabled(IDC_BUTTON_SHADING_START));
+        EXPECT_FALSE(t.Enabled(IDC_BUTTON_SHADING_DEFAULT));
+        EXPECT_TRUE(t.Enabled(IDCANCEL));
+        sentAtClose = WireLog::Get().Commands().size();
+        EXPECT_TRUE(t.PressEscape());
+        EXPECT_FALSE(t.IsOpen());
+    });
+    EXPECT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(WireLog::Get().Commands().size(), sentAtClose);
+    EXPECT_EQ(dlg.m_bReserved, 0);
+    scanner->Faults().Clear();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
 #include "device/commands/ReportCommandResult.h"
 #include "dialogs/adjust/AdjustResource.h"
@@ -92,9 +93,30 @@ BOOL CUDlgPlatenPositionAdjust::OnInitDialog() {
     SetDlgItemText(static_cast<int>(IDC_STATIC_POSITION_ADJUST_FRONT), "");
     SetDlgItemText(static_cast<int>(IDC_STATIC_POSITION_ADJUST_BACK), "");
 
-    if (!m_platen.Read()) return FALSE;
+    const BOOL read = m_platen.Read();
+    m_gone.emplace(*this, std::initializer_list<UINT_PTR>{kPollTimerId});
+    if (!read) {
+        // The command layer has said the scanner is gone: only Close is left.
+        if (CmdScannerGone()) {
+            for (UINT id : {IDC_BUTTON_PLATEN_ADJUST, IDC_BUTTON_PLATEN_DEFAULT})
+                if (CWnd* button = GetDlgItem(static_cast<int>(id))) button->EnableWindow(FALSE);
+        }
+        return FALSE;
+    }
     ShowPositions();
     return TRUE;
+}
+
+bool CUDlgPlatenPositionAdjust::ScannerGone() {
+    if (!m_gone || !m_gone->Gone()) return false;
+    // Given back at the command layer with the box.
+    m_bReserved = FALSE;
+    if (m_bAdjusting) StopWatching();
+    m_waitCursor.reset();
+    for (UINT id : {IDC_BUTTON_PLATEN_ADJUST, IDC_BUTTON_PLATEN_DEFAULT})
+        if (CWnd* button = GetDlgItem(static_cast<int>(id))) button->EnableWindow(FALSE);
+    GotoDlgCtrl(GetDlgItem(IDCANCEL));
+    return true;
 }
 
 void CUDlgPlatenPositionAdjust::ShowPositions() {
@@ -119,22 +141,26 @@ void CUDlgPlatenPositionAdjust::OnButtonAdjust() {
 
     if (!PromptScannerBusy(host, target, WaitScannerReady(host, target, kReadyTries, kReadyPauseMs), 1)) {
         m_waitCursor.reset();
+        ScannerGone();
         return;
     }
     // A scanner that is not ready leaves the session it was given.
     if (!CheckScannerReady(host, target)) {
         EndDeviceSession();
         m_waitCursor.reset();
+        ScannerGone();
         return;
     }
     if (!ReserveScanner(m_pScanner)) {
         m_waitCursor.reset();
+        ScannerGone();
         return;
     }
     if (!m_platen.StartAutoAdjust()) {
         ReleaseScanner(host, target);
         EndDeviceSession();
         m_waitCursor.reset();
+        ScannerGone();
         return;
     }
 
@@ -156,6 +182,7 @@ void CUDlgPlatenPositionAdjust::PollAdjustment() {
     // next one, so that no look goes out unreserved.
     if (!m_bReserved) {
         if (!ReserveScanner(m_pScanner)) {
+            if (ScannerGone()) return;
             StopWatching();
             AfxMessageBox(AppIni().LoadStringEX(IDS_ADJUST_NOT_FOLLOWED), MB_OK | MB_ICONSTOP);
             return;
@@ -164,6 +191,7 @@ void CUDlgPlatenPositionAdjust::PollAdjustment() {
     }
     const int verdict = m_platen.PollAutoAdjust();
     if (verdict == kStatusLost) {
+        if (ScannerGone()) return;
         // One lost look does not lose the scanner, and no command stops its
         // adjustment: the run is watched on to its end, within the bound.
         m_bReserved = FALSE;
@@ -194,7 +222,10 @@ void CUDlgPlatenPositionAdjust::EndAdjustment(int result) {
     StopWatching();
     const std::string text = AppIni().LoadStringEX(result == kRunFinished ? IDS_ADJUST_END : IDS_ADJUST_FAILED);
     // A failed read has reported itself; its values would not be the scanner's.
-    if (!m_platen.Read()) return;
+    if (!m_platen.Read()) {
+        ScannerGone();
+        return;
+    }
     ShowPositions();
     AfxMessageBox(text);
 }
@@ -203,7 +234,10 @@ void CUDlgPlatenPositionAdjust::OnButtonDefault() {
     if (m_bAdjusting || m_pScanner == nullptr) return;
     const BYTE host = m_pScanner->hostAdapterId;
     const BYTE target = m_pScanner->targetId;
-    if (!PromptScannerBusy(host, target, WaitScannerReady(host, target, kReadyTries, kReadyPauseMs), 1)) return;
+    if (!PromptScannerBusy(host, target, WaitScannerReady(host, target, kReadyTries, kReadyPauseMs), 1)) {
+        ScannerGone();
+        return;
+    }
 
     const BYTE front = m_platen.frontPosition;
     const BYTE back = m_platen.backPosition;
@@ -216,6 +250,7 @@ void CUDlgPlatenPositionAdjust::OnButtonDefault() {
     };
     if (!ReserveScanner(m_pScanner)) {
         keepHeld();
+        ScannerGone();
         return;
     }
     const BOOL written = m_platen.Write();
@@ -223,9 +258,13 @@ void CUDlgPlatenPositionAdjust::OnButtonDefault() {
     EndDeviceSession();
     if (!written) {
         keepHeld();
+        ScannerGone();
         return;
     }
-    if (m_platen.Read()) ShowPositions();
+    if (m_platen.Read())
+        ShowPositions();
+    else
+        ScannerGone();
 }
 
 void CUDlgPlatenPositionAdjust::OnCancel() {
@@ -238,4 +277,5 @@ void CUDlgPlatenPositionAdjust::OnCancel() {
 void CUDlgPlatenPositionAdjust::OnDestroy() {
     if (m_bAdjusting) StopWatching();
     CDialog::OnDestroy();
+    m_gone.reset();
 }

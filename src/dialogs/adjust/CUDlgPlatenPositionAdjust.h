@@ -13,6 +13,7 @@
 #include "device/commands/CShadingDataPresence.h"
 #include "device/model/CPlatenPosition.h"
 #include "device/model/CScannerInfo.h"
+#include "device/model/ScannerGoneWatch.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/WaitCursor.h"
@@ -67,8 +68,14 @@ private:
     void StopWatching();
     void ShowPositions();
     void EnableButtons(BOOL enable);
+    // Asked after a failed command: true when the scanner is gone. The look
+    // stops, one box says so (the adjustment may still run), and only Close
+    // is left.
+    bool ScannerGone();
 
     BOOL m_bAdjusting = FALSE;
+    // Held while the dialog is up, from its first look on.
+    std::optional<ScannerGoneWatch> m_gone;
     // The watch holds the reservation (a lost look gave it back).
     BOOL m_bReserved = FALSE;
     int m_nPolls = 0;

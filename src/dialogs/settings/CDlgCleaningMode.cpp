@@ -69,11 +69,15 @@ void CDlgCleaningMode::FocusWhenNone(UINT id) {
 
 void CDlgCleaningMode::OnButtonEnter() {
     UpdateData(TRUE);
-    if (m_pScanner == nullptr) return;
-    if (!CheckScannerReady(m_pScanner->hostAdapterId, m_pScanner->targetId)) return;
+    if (m_pScanner == nullptr || m_gone.Found()) return;
+    if (!CheckScannerReady(m_pScanner->hostAdapterId, m_pScanner->targetId)) {
+        ScannerGone();
+        return;
+    }
     CScannerStatus status(m_pScanner);
     if (!status.Read(FALSE, TRUE)) {
         StopCleaningMode();
+        ScannerGone();
         return;
     }
     if (status.scannerState == kStateInUse1 || status.scannerState == kStateInUse2) {
@@ -85,6 +89,7 @@ void CDlgCleaningMode::OnButtonEnter() {
     if (!SwitchCleaningMode(TRUE)) {
         m_bInMode = FALSE;
         UpdateCleaningButtons();
+        ScannerGone();
         return;
     }
     UpdateCleaningButtons();
@@ -121,6 +126,7 @@ void CDlgCleaningMode::OnTimer(UINT_PTR id) {
     KillTimer(kStatusTimer);
     CScannerStatus status(m_pScanner);
     if (!status.Read(FALSE, TRUE)) {
+        if (ScannerGone()) return;
         // The failed read gave the reservation back: the leave reserves anew.
         m_bReserved = FALSE;
         m_bEnded = TRUE;
@@ -138,6 +144,7 @@ void CDlgCleaningMode::OnTimer(UINT_PTR id) {
 void CDlgCleaningMode::OnButtonExit() {
     KillTimer(kStatusTimer);
     UpdateData(TRUE);
+    if (m_gone.Found()) return;
     if (!m_bEnded && m_pScanner != nullptr && CheckScannerReady(m_pScanner->hostAdapterId, m_pScanner->targetId)) {
         // The status is looked at before leaving; a failed read does not
         // mean the scanner is lost, so the leave goes out all the same.
@@ -158,7 +165,10 @@ BOOL CDlgCleaningMode::LeaveCleaningMode() {
     constexpr int kTries = 2;
     for (int attempt = 0; attempt < kTries; ++attempt) {
         if (!m_bReserved) {
-            if (!ReserveScanner(m_pScanner)) continue;
+            if (!ReserveScanner(m_pScanner)) {
+                if (ScannerGone()) return TRUE;
+                continue;
+            }
             m_bReserved = TRUE;
         }
         if (SwitchCleaningMode(FALSE)) {
@@ -167,6 +177,8 @@ BOOL CDlgCleaningMode::LeaveCleaningMode() {
             FocusWhenNone(IDC_BUTTON_ENTER);
             return TRUE;
         }
+        // Asked again, a scanner gone only takes more into nothing.
+        if (ScannerGone()) return TRUE;
     }
     UpdateCleaningButtons();
     FocusWhenNone(IDC_BUTTON_EXIT);
@@ -188,7 +200,22 @@ void CDlgCleaningMode::StopCleaningMode() {
     FocusWhenNone(IDC_BUTTON_ENTER);
 }
 
+bool CDlgCleaningMode::ScannerGone() {
+    if (!m_gone.Gone()) return false;
+    // Given back at the command layer with the box; nothing more is sent.
+    m_bReserved = FALSE;
+    m_bInMode = FALSE;
+    if (CWnd* enter = GetDlgItem(static_cast<int>(IDC_BUTTON_ENTER))) enter->EnableWindow(FALSE);
+    if (CWnd* exit = GetDlgItem(static_cast<int>(IDC_BUTTON_EXIT))) exit->EnableWindow(FALSE);
+    GotoDlgCtrl(GetDlgItem(IDCANCEL));
+    return true;
+}
+
 void CDlgCleaningMode::OnCancel() {
+    if (m_gone.Found()) {
+        CDialog::OnCancel();
+        return;
+    }
     if (m_bInMode && !LeaveCleaningMode()) return;
     StopCleaningMode();
     CDialog::OnCancel();

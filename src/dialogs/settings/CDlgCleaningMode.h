@@ -6,6 +6,7 @@
 // Closing the dialog always leaves the mode first: the dialog shows itself
 // out of the mode, or closes, only once the scanner took the leave.
 #include "device/model/CScannerInfo.h"
+#include "device/model/ScannerGoneWatch.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
 #include "resources/CResIni.h"
@@ -51,6 +52,10 @@ private:
     BOOL m_bInMode = FALSE;
     BOOL m_bEnded = FALSE;     // the status could no longer be read
     BOOL m_bReserved = FALSE;  // this dialog reserved the scanner
+    // A scanner gone: the look stops, one box says so, and the dialog,
+    // which can no longer leave the mode, closes as it is.
+    ScannerGoneWatch m_gone{*this, {kStatusTimer}};
+    bool ScannerGone();
 
     static const MessageMap<CDlgCleaningMode> kMessages;
 };

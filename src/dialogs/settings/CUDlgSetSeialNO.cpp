@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
 #include "dialogs/settings/SettingsResource.h"
 #include "dialogs/settings/UsbIdText.h"
@@ -79,6 +80,12 @@ void CUDlgSetSeialNO::ShowUsbId() {
         // identifier, and Set reads it again before it writes one.
         m_usbIdRead = m_pScanner->ReadUsbId(usbId, FALSE) ? true : false;
         if (m_usbIdRead) TakeUsbId(usbId);
+        // A scanner gone (said by the command layer) is offered nothing to
+        // set: Close is left.
+        if (!m_usbIdRead && CmdScannerGone()) {
+            GetDlgItem(static_cast<int>(IDC_SERIALNO_BUTTON_GO))->EnableWindow(FALSE);
+            GotoDlgCtrl(GetDlgItem(IDCANCEL));
+        }
     }
     UpdateData(FALSE);
 }
@@ -111,7 +118,8 @@ void CUDlgSetSeialNO::OnButtonGo() {
     // The scanner is free again before the technician is told anything.
     Release();
     UpdateData(FALSE);
-    if (message != 0) AfxMessageBox(AppIni().LoadStringEX(message), MB_OK | MB_ICONEXCLAMATION);
+    // A command that failed on a scanner gone has been said: no second box.
+    if (message != 0 && !CmdScannerGone()) AfxMessageBox(AppIni().LoadStringEX(message), MB_OK | MB_ICONEXCLAMATION);
 }
 
 UINT CUDlgSetSeialNO::SetUsbIdReserved(const std::string& usbId) {

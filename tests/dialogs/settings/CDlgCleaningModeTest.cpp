@@ -136,6 +136,82 @@ TEST_F(CleaningMode, CloseInTheModeLeavesItFirst) {
     ExpectLeftClean();
 }
 
+
+// The scanner gone (unplugged, switched off) at each point: one box says
+// so (and, once the mode was entered, that it may still be in it), the
+// look stops, nothing more is sent, and Close or Escape closes at once.
+TEST_F(CleaningMode, AScannerGoneIsSaidOnceAndTheDialogCloses) {
+    enum class When { BeforeEnter, AtALook, AtExit, AtClose };
+    struct Case {
+        const char* name;
+        When when;
+        bool offline;  // else vanished
+        bool escape;   // else Close
+        bool saysRunning;
+    };
+    const Case kCases[] = {
+        {"before Enter", When::BeforeEnter, true, false, false},
+        {"at a look", When::AtALook, false, false, true},
+        {"at a look, offline", When::AtALook, true, true, true},
+        {"at Exit", When::AtExit, false, true, true},
+        {"at Close", When::AtClose, false, false, true},
+        {"at Escape, offline", When::AtClose, true, true, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CDlgCleaningMode dlg;
+        dlg.m_pScanner = &info;
+        messages->AllowAny(IDOK);
+        std::size_t boxesAt = 0;
+        std::size_t wireAtBox = 0;
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            const auto gone = [&] {
+                boxesAt = messages->shown().size();
+                messages->Expect("", IDOK, [&] { wireAtBox = WireLog::Get().Commands().size(); });
+                if (c.offline)
+                    scanner->Faults().SetOffline(true);
+                else
+                    scanner->Faults().VanishAfter(0);
+            };
+            if (c.when == When::BeforeEnter) {
+                gone();
+                EXPECT_TRUE(t.Click(kEnter));
+            } else {
+                EXPECT_TRUE(t.Click(kEnter));
+                gone();
+                if (c.when == When::AtALook) {
+                    EXPECT_TRUE(t.FireTimer(CDlgCleaningMode::kStatusTimer));
+                }
+                if (c.when == When::AtExit) {
+                    EXPECT_TRUE(t.Click(kExit));
+                }
+            }
+            if (c.when != When::AtClose) {
+                EXPECT_FALSE(t.IsTimerSet(CDlgCleaningMode::kStatusTimer));
+                EXPECT_TRUE(t.Enabled(IDCANCEL));
+            }
+            int presses = 0;
+            while (t.IsOpen() && presses < 3) {
+                EXPECT_TRUE(c.escape ? t.PressEscape() : t.Click(IDCANCEL));
+                ++presses;
+            }
+            EXPECT_FALSE(t.IsOpen()) << "the dialog cannot be closed";
+            EXPECT_EQ(presses, 1);
+        });
+        std::string texts;
+        for (std::size_t i = boxesAt; i < messages->shown().size(); ++i) texts += "\"" + messages->shown()[i].text + "\" ";
+        EXPECT_EQ(messages->shown().size() - boxesAt, 1u) << texts;
+        if (c.saysRunning) {
+            EXPECT_NE(texts.find("may still be running"), std::string::npos) << texts;
+        }
+        EXPECT_EQ(WireLog::Get().Commands().size(), wireAtBox) << "a command after the box";
+        EXPECT_EQ(ScannerReserved, 0);
+        EXPECT_EQ(DeviceSessionOpen, 0);
+        scanner->Faults().Clear();
+        if (const auto holder = scanner->ReservedBy()) scanner->Disconnect(*holder);
+    }
+}
+
 }  // namespace
 
 }  // namespace c_dlg_cleaning_mode_test

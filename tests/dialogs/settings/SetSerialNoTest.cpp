@@ -290,6 +290,38 @@ TEST_F(SetSerialNo, EnterLeavesTheDialogOpen) {
     });
 }
 
+
+// The scanner gone when the dialog opens, or when Set is pressed: one box
+// says so, nothing is sent after it, Set is greyed out once the scanner was
+// found gone at the opening, and Close closes.
+TEST_F(SetSerialNo, AScannerGoneIsSaidOnce) {
+    for (const bool atOpening : {true, false}) {
+        SCOPED_TRACE(atOpening ? "at the opening" : "at Set");
+        ASSERT_NO_FATAL_FAILURE(Start(UsbIdBytes(kUnsetUsbId)));
+        std::size_t wireAtBox = 0;
+        const std::size_t boxesAt = messages->shown().size();
+        messages->Expect("", IDOK, [&] { wireAtBox = WireLog::Get().Commands().size(); });
+        messages->AllowAny(IDOK);
+        if (atOpening) scanner->Faults().SetOffline(true);
+        Run(nullptr, [&](DialogTester& t) {
+            if (atOpening) {
+                EXPECT_FALSE(t.Enabled(kSet));
+            } else {
+                scanner->Faults().SetOffline(true);
+                EXPECT_TRUE(t.Click(kSet));
+            }
+            EXPECT_TRUE(t.Enabled(IDCANCEL));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+            EXPECT_FALSE(t.IsOpen());
+        });
+        EXPECT_EQ(messages->shown().size() - boxesAt, 1u) << messages->shown().back().text;
+        EXPECT_EQ(WireLog::Get().Commands().size(), wireAtBox) << "a command after the box";
+        EXPECT_EQ(ScannerReserved, 0);
+        scanner->Faults().Clear();
+        if (const auto holder = scanner->ReservedBy()) scanner->Disconnect(*holder);
+    }
+}
+
 }  // namespace
 
 }  // namespace set_serial_no_test

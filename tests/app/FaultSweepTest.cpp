@@ -303,20 +303,46 @@ const std::set<std::string> kCountedByTheScanner = {"counters", "slipcounters"};
 // dialog as the rows name it: "-<button>" for a button that opens none).
 // Any other block it changes is a difference; a dialog closed with OK or
 // Close and nothing typed changes none.
+// A dialog's template row holds for its scripts and answers too; "*" is
+// every block.
 const std::map<std::string, std::set<std::string>> kChanges = {
     // The counter resets: their action is to zero the counts.
     {"-1021", {"counters"}},
     {"-1022", {"counters"}},
-    // Initialising the EEPROM restores every setting.
-    {"-1041", {"special", "counters"}},
-    // The feed test and aging feed paper, and the scanner counts it.
-    {"IDD_DLG_FEEDNAGING", {"counters"}},
+    // Initialising the EEPROM, the factory reset and the initialisation for
+    // shipping restore every setting; Set Default the timers, the roller
+    // cautions, the feed speed, the hopper and the sound.
+    {"-1041", {"*"}},
+    {"IDD_DLG_LANG_INIT", {"*"}},
+    {"IDD_DLG_SET_SHIPMENT", {"*"}},
+    {"IDD_DLG_SET_DEFAULT", {"sleep", "rollers", "feedspeed", "hopper", "sound"}},
+    // The feed test and aging write their test conditions and feed paper,
+    // and the scanner counts it.
+    {"IDD_DLG_FEEDNAGING", {"counters", "testmode"}},
+    // The adjustments store what they measured.
+    {"IDD_DLG_ADJUSTING", {"adjust", "flash"}},
+    {"IDD_DLG_SHADING_RESOL", {"flash"}},
+    {"IDD_DLG_DOUBLEFEED_ADJUST2", {"adjust"}},
+    {"IDD_DLG_PAPER_BENT_ADJUST", {"bentpaper", "page.32"}},
+    {"IDD_DLG_PLATENADJUST", {"platen"}},
+    {"IDD_DLG_SNSLEVTEST", {"page.33"}},
+    // The slip sensor test's Reset buttons zero the counters they name.
+    {"IDD_DLG_ENCODER_TEST", {"slipcounters"}},
     // Putting shading data and the user's shading store it in the flash.
     {"IDD_DLG_SHADING_DATA", {"flash"}},
     {"IDD_USER_SHADING", {"flash"}},
     // Restoring the default shading data switches to the factory's.
     {"IDD_USER_SHADING#2", {"shadingsource"}},
 };
+
+// What the emulator keeps of a command or a measurement rather than a
+// setting the scanner stores: the last operation and initialisation asked,
+// the restarts, the measured peaks, the test runs' controls and the modes
+// switched (a mode left on is a run left running, judged as such).
+const std::set<std::string> kRecords = {"operation",    "initialize",      "shipdestination", "restart",
+                                        "rebootcount",  "levelpeaks",      "lamptest",        "testpattern",
+                                        "testparameter", "wirelesstest",   "cleaningmode",    "imprintercleaning",
+                                        "shadingcorrection"};
 
 // Commands a dialog sends without the reservation in every run, by design,
 // each with its reason: (operation code, CDB byte 2). Nothing else goes out
@@ -492,6 +518,9 @@ std::string Running(emu::ScannerEmulator& scanner) {
         // state; 2 and 3 are states only the running cycle writes.
         if (r.optionUnit.ledState > 1) parts.push_back("option unit LED " + std::to_string(r.optionUnit.ledState));
     });
+    // A shading-correction mode a run set and did not end.
+    if (const auto mode = scanner.StoredBlock("shadingcorrection"); mode && !mode->empty() && mode->at(0) != 0)
+        parts.push_back("shading-correction mode " + std::to_string(mode->at(0)));
     std::string text;
     for (const std::string& p : parts) text += (text.empty() ? "" : ", ") + p;
     return text;
@@ -1107,7 +1136,8 @@ protected:
         const auto names = [](std::initializer_list<const Blocks*> sets) {
             std::set<std::string> all;
             for (const Blocks* b : sets)
-                for (const auto& [name, bytes] : *b) all.insert(name);
+                for (const auto& [name, bytes] : *b)
+                    if (!kRecords.contains(BlockGroup(name))) all.insert(name);
             return all;
         };
         // A block stands as the scanner held it, or as the fault-free run
@@ -1129,14 +1159,21 @@ protected:
                 if (s.missing) found.push_back({head + "step " + s.button + " missing or greyed", ""});
             // The fault-free action changes only the blocks its dialog is
             // meant to change.
-            const auto meant = kChanges.find(dialogKey);
+            const auto meant = [&](const std::string& group) {
+                for (const std::string& key : {dialogKey, TemplateKey(run.opened, dialogKey)}) {
+                    const auto row = kChanges.find(key);
+                    if (row != kChanges.end() && (row->second.contains(group) || row->second.contains("*")))
+                        return true;
+                }
+                return false;
+            };
             std::map<std::string, std::vector<std::string>> changedPages;  // of a group, by its name
             for (const std::string& name : names({&run.before, &run.after})) {
                 const auto before = get(run.before, name);
                 const auto after = get(run.after, name);
                 if (before == after) continue;
                 const std::string group = BlockGroup(name);
-                if (meant != kChanges.end() && meant->second.contains(group)) continue;
+                if (meant(group)) continue;
                 if (group != name) {
                     changedPages[group].push_back(name);
                     continue;

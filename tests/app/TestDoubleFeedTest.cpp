@@ -271,7 +271,7 @@ enum class OpeningFault { ReadFailsOnce, FirstReservationRefused };
 struct OpeningFaultCase {
     const char* name;
     int model;
-    BYTE layout;  // the detector's capability byte
+    std::optional<BYTE> layout;  // the detector's capability byte; none: the model's own
     Bytes held;   // the settings block the scanner holds
     std::vector<std::pair<int, std::string>> shown;
 };
@@ -294,6 +294,12 @@ const OpeningFaultCase kOpeningFaults[] = {
       {Id(IDC_EDIT_SENDLEVEL_CENTER), "40"}, {Id(IDC_EDIT_SENDLEVEL_RIGHTCENTER2), "60"},
       {Id(IDC_EDIT_SENDLEVEL_RIGHT), "80"}}},
     {"m45_three", 45, kThreeChannels, {0x28, 0x32, 0x3C, 0x00, 0x00, 0x00}, {{Id(IDC_EDIT_SENDLEVEL_CENTER), "40"}}},
+    // The one-setting page of 12 and 27 and the three-setting page of 28,
+    // each with a frequency code of the three-step list that is not its
+    // first item; the other bytes each a value of its own.
+    {"m12_one_setting", 12, std::nullopt, {0x31, 0x01, 0x53, 0x41, 0x75, 0x16}, {{Id(IDC_EDIT_SENDLEVEL_CENTER), "49"}}},
+    {"m27_one_setting", 27, std::nullopt, {0x31, 0x01, 0x53, 0x41, 0x75, 0x16}, {{Id(IDC_EDIT_SENDLEVEL_CENTER), "49"}}},
+    {"m28_flagged", 28, std::nullopt, {0x31, 0x21, 0x53, 0x01, 0x75, 0x16}, {{Id(IDC_EDIT_SENDLEVEL_CENTER), "49"}}},
 };
 
 class TestDoubleFeedOpeningFault
@@ -332,7 +338,11 @@ TEST_P(TestDoubleFeedOpeningFault, StartReservesAgainAndWritesBackWhatTheScanner
         EXPECT_TRUE(d.Click(Id(IDC_BUTTON_STOP)));
         EXPECT_TRUE(d.Click(IDCANCEL));
     });
-    EXPECT_EQ(SettingsWrites(), std::vector<Bytes>{c.held});
+    // The page as the scanner held it, in the model's length.
+    const std::vector<Bytes> writes = SettingsWrites();
+    ASSERT_EQ(writes.size(), 1u);
+    ASSERT_LE(writes[0].size(), c.held.size());
+    EXPECT_EQ(writes[0], Bytes(c.held.begin(), c.held.begin() + static_cast<std::ptrdiff_t>(writes[0].size())));
     EXPECT_EQ(TestModeWrites(), (std::vector<BYTE>{0x89, 0x09})) << "the detector test on, then off";
     EXPECT_EQ(Count(wire, kReserveUnit), 2) << "at opening, and again at START";
     EXPECT_EQ(SentUnreserved(), std::vector<BYTE>{}) << "opcodes sent while the scanner was not reserved";

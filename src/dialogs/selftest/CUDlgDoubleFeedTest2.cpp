@@ -246,7 +246,10 @@ BOOL CUDlgDoubleFeedTest2::OnInitDialog() {
     for (CSpinButtonCtrl* spin : {&m_spinLeft, &m_spinCenter, &m_spinRight, &m_spinLeftCenter, &m_spinRightCenter})
         spin->SetRange32(kMinLevel, kMaxLevel);
 
-    if (FrequencyModel() && m_nUnlistedCode < 0) m_nFrequency = 0;
+    // The first item only where the opener gave no code: the code it read
+    // from the scanner stands, and is what a dialog that cannot read the
+    // settings again writes back.
+    if (FrequencyModel() && m_nUnlistedCode < 0 && m_nFrequency < 0) m_nFrequency = 0;
     if (!FrequencyModel() || FixedFrequency()) {
         ShowControl(IDC_COMBO_FREQUENCY, FALSE);
         ShowControl(IDC_STATIC_FREQUENCY_TITLE, FALSE);
@@ -297,7 +300,12 @@ void CUDlgDoubleFeedTest2::DoDataExchange(CDataExchange* dx) {
 BOOL CUDlgDoubleFeedTest2::ApplySettings(BOOL write) {
     if (!m_pSensor || !Info()) return FALSE;
     if (!write) {
-        if (!Reserve()) return FALSE;
+        if (!Reserve()) {
+            // The form shows, and START later takes, the opener's values as
+            // the scanner gave them, its frequency code among them.
+            UpdateData(FALSE);
+            return FALSE;
+        }
         // A failed read keeps the opener's values; the command has said why
         // and given the reservation back, so the dialog holds none either:
         // START reserves again before it writes.

@@ -8,6 +8,7 @@
 // source that was switched is written back, the reservation the run took
 // is released and the status poll restarts.
 #include "app/AppResource.h"
+#include "device/model/TestRunStop.h"
 #include "app/CHarrowfeldDlg.h"
 #include "app/ScopedHandlerReservation.h"
 #include "app/ScopedPollStop.h"
@@ -92,6 +93,21 @@ void ReleaseForWindow(CHarrowfeldDlg& window) {
     if (!window.m_bReserved) return;
     ReleaseScanner(window.m_scanner.hostAdapterId, window.m_scanner.targetId);
     window.m_bReserved = 0;
+}
+
+// The source a run switched goes back as a stop is sent: reserved, and once
+// more reserved anew after a refusal. Refused twice, a box says the scanner
+// was not switched back; a scanner gone is sent nothing more.
+void PutSourceBack(CHarrowfeldDlg& window, BYTE source, BYTE second) {
+    if (CmdScannerGone()) return;
+    const BYTE host = window.m_scanner.hostAdapterId;
+    const BYTE target = window.m_scanner.targetId;
+    BOOL reserved = window.m_bReserved && ScannerReserved ? TRUE : FALSE;
+    const bool back = StopTestRun(window.m_scanner, reserved,
+                                  [&] { return SetShadingSourcePage(host, target, source, second) != 0; });
+    window.m_bReserved = reserved ? 1 : 0;
+    if (!back && !CmdScannerGone())
+        AfxMessageBox(AppIni().LoadStringEX(IDS_USER_SHADING_SOURCE_KEPT), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // Releases whatever the window holds reserved when the handler ends.
@@ -196,11 +212,9 @@ void CHarrowfeldDlg::RunShadingAdjustment(int kind) {
     // The user's shading data comes back into use however the run ended:
     // a failed or cancelled run must not leave the scanner on its factory
     // data without the user knowing. A scanner gone is sent nothing more.
-    if (switched && !CmdScannerGone()) {
-        if (!ReserveForWindow(*this)) return;
-        const int restored = SetShadingSourcePage(host, target, source, second);
+    if (switched) {
+        PutSourceBack(*this, source, second);
         ReleaseForWindow(*this);
-        if (!restored) ShowAdjustFailed();
     }
 }
 
@@ -244,10 +258,7 @@ void CHarrowfeldDlg::OnButtonEasyShading() {
     runner.DoModal();
 
     // As for the shading run: the source is restored however the run ended.
-    if (switched && !CmdScannerGone()) {
-        if (!ReserveForWindow(*this)) return;
-        if (!SetShadingSourcePage(host, target, source, second)) ShowAdjustFailed();
-    }
+    if (switched) PutSourceBack(*this, source, second);
 }
 
 void CHarrowfeldDlg::OnButtonAutoAdjust() {

@@ -226,11 +226,7 @@ TEST_F(AdjustLevelsWrites, TheWindowsGainWriteAfterTheDialogIsSentReservedAndOnc
         for (std::size_t i = shownBefore; i < messages->shown().size(); ++i)
             if (messages->shown()[i].text == AppIni().LoadStringEX(IDS_LEVEL_GAINS_NOT_PUT_BACK)) ++notBack;
         EXPECT_EQ(notBack, c.box ? 1u : 0u);
-        const auto unreserved = scanner->UnreservedCommands();
-        const std::size_t since = scanner->UnreservedCount() - unreservedBefore;
-        for (std::size_t i = unreserved.size() - std::min(since, unreserved.size()); i < unreserved.size(); ++i)
-            EXPECT_FALSE(unreserved[i].size() > 2 && unreserved[i][0] == 0xE1 && unreserved[i][2] == 0x44)
-                << "the gain write went out unreserved";
+        EXPECT_EQ(UnreservedSince(*scanner, unreservedBefore, 0xE1, 0x44), 0u) << "the gain write went out unreserved";
     }
 }
 

@@ -1009,11 +1009,7 @@ TEST_F(CisFocus, TheGainPutBackIsSentReservedAndOnceMoreAfterARefusal) {
         EXPECT_EQ(scanner->StoredBlock("gains"), std::optional<Block>(c.after));
         // Every write of the put-back went out reserved: the window's own
         // look after the dialog may go unreserved, no gain write does.
-        const auto unreserved = scanner->UnreservedCommands();
-        const std::size_t since = scanner->UnreservedCount() - unreservedBefore;
-        for (std::size_t i = unreserved.size() - std::min(since, unreserved.size()); i < unreserved.size(); ++i)
-            EXPECT_FALSE(unreserved[i].size() > 2 && unreserved[i][0] == 0xE1 && unreserved[i][2] == 0x44)
-                << "a gain write went out unreserved";
+        EXPECT_EQ(UnreservedSince(*scanner, unreservedBefore, 0xE1, 0x44), 0u) << "a gain write went out unreserved";
     }
 }
 

@@ -6,6 +6,7 @@
 // them, and the window layer's problems fail the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -41,6 +42,17 @@ protected:
     }
     // Closes the window as the Close button does.
     static void Close(DialogTester& t) { EXPECT_TRUE(t.Click(IDCANCEL)); }
+    // The commands of this operation code and CDB byte 2 the scanner took
+    // unreserved since it had taken `before` unreserved in all.
+    static std::size_t UnreservedSince(const emu::ScannerEmulator& scanner, std::size_t before, BYTE opcode,
+                                       BYTE page) {
+        const auto kept = scanner.UnreservedCommands();
+        const std::size_t since = std::min(scanner.UnreservedCount() - before, kept.size());
+        return static_cast<std::size_t>(std::count_if(kept.end() - static_cast<std::ptrdiff_t>(since), kept.end(),
+                                                      [&](const std::vector<std::uint8_t>& cdb) {
+                                                          return cdb.size() > 2 && cdb[0] == opcode && cdb[2] == page;
+                                                      }));
+    }
 
     static std::string Text(UINT id) { return AppIni().LoadStringEX(id); }
     // The status as the box shows it (lines joined by CR LF).

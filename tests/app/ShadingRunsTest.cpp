@@ -25,6 +25,7 @@
 #include "emulator/DeviceRuntime.h"
 #include "emulator/TestChartSource.h"
 #include "platform/ui/PictureFile.h"
+#include "resources/StringIds.h"
 #include "shading/CDlgShadingChecker.h"
 #include "shading/CUDlgAutoAdjust.h"
 #include "shading/CUDlgShadingChecker_3318R.h"
@@ -590,11 +591,8 @@ TEST_F(ShadingRuns, EveryPassStartsReserved) {
         EXPECT_TRUE(chooser.shown);
         EXPECT_EQ(runner.endText, kFinished);
         EXPECT_EQ(StartCommands(wire).size(), 2u);
-        const auto unreserved = scanner->UnreservedCommands();
-        const std::size_t since = scanner->UnreservedCount() - unreservedBefore;
-        for (std::size_t i = unreserved.size() - std::min(since, unreserved.size()); i < unreserved.size(); ++i)
-            EXPECT_FALSE(unreserved[i].size() > 2 && unreserved[i][0] == 0xE1 && unreserved[i][2] == kExecutePage)
-                << "a shading pass started unreserved";
+        EXPECT_EQ(UnreservedSince(*scanner, unreservedBefore, 0xE1, kExecutePage), 0u)
+            << "a shading pass started unreserved";
         ExpectLeftClean();
     }
 }
@@ -647,34 +645,49 @@ TEST_F(ShadingRuns, EngineeringModeOnCodes62to66FixesThePaperSourceByButton) {
 // reservation and the poll as on every other way out.
 TEST_F(ShadingRuns, SourceCommandsThatFail) {
     const emu::SenseData refused{.key = 5, .asc = 0x24, .ascq = 0x00};
+    const std::string notBack = AppIni().LoadStringEX(IDS_USER_SHADING_SOURCE_KEPT);
     struct Case {
         const char* name;
         UINT button;
-        BYTE opcode;  // the command that fails, at once or after the run
+        BYTE opcode;    // the command that fails, at once or after the run
         bool afterRun;
+        int refusals;   // 0: every time
         Bytes writes;
         int sourceAfter;
+        bool notBackBox;  // the put-back refused twice, said so; else "Failed to adjust!" or none
     };
     const Case cases[] = {
-        {"read, Shading", IDC_BUTTON_SHADING, kVendorRead, false, {}, 1},
-        {"switch, Shading", IDC_BUTTON_SHADING, kVendorWrite, false, {0}, 1},
-        {"write back, Shading", IDC_BUTTON_SHADING, kVendorWrite, true, {0, 1}, 0},
-        {"read, Simple Shading", IDC_BUTTON_EASY_SHADING, kVendorRead, false, {}, 1},
-        {"write back, Simple Shading", IDC_BUTTON_EASY_SHADING, kVendorWrite, true, {0, 1}, 0},
+        {"read, Shading", IDC_BUTTON_SHADING, kVendorRead, false, 0, {}, 1, false},
+        {"switch, Shading", IDC_BUTTON_SHADING, kVendorWrite, false, 0, {0}, 1, false},
+        // The put-back is sent as a stop is: refused once, once more.
+        {"write back refused once, Shading", IDC_BUTTON_SHADING, kVendorWrite, true, 1, {0, 1, 1}, 1, false},
+        {"write back, Shading", IDC_BUTTON_SHADING, kVendorWrite, true, 0, {0, 1, 1}, 0, true},
+        {"read, Simple Shading", IDC_BUTTON_EASY_SHADING, kVendorRead, false, 0, {}, 1, false},
+        {"write back refused once, Simple Shading", IDC_BUTTON_EASY_SHADING, kVendorWrite, true, 1, {0, 1, 1}, 1,
+         false},
+        {"write back, Simple Shading", IDC_BUTTON_EASY_SHADING, kVendorWrite, true, 0, {0, 1, 1}, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Attach(37);
-        if (!c.afterRun) scanner->Faults().CheckConditionOnPage(c.opcode, kShadingSourcePage, refused);
+        const int count = c.refusals == 0 ? emu::FaultInjector::kAlways : c.refusals;
+        if (!c.afterRun) scanner->Faults().CheckConditionOnPage(c.opcode, kShadingSourcePage, refused, count);
         if (c.button == IDC_BUTTON_SHADING && c.afterRun) messages->Expect(kClean, IDOK);
         messages->Expect("", IDOK);  // the command layer's message
-        messages->Expect(kFailed, IDOK);
+        if (c.afterRun && c.refusals != 1) messages->Expect("", IDOK);  // the second refusal's
+        if (!c.afterRun) messages->Expect(kFailed, IDOK);
+        if (c.notBackBox) messages->Expect(notBack, IDOK);
         ClickRun(c.button, 0, c.afterRun, true, [&](CHarrowfeldDlg&, DialogTester&, DialogTester&) {
-            scanner->Faults().CheckConditionOnPage(c.opcode, kShadingSourcePage, refused);
+            scanner->Faults().CheckConditionOnPage(c.opcode, kShadingSourcePage, refused, count);
         });
         scanner->Faults().Clear();
         ASSERT_FALSE(messages->shown().empty());
-        EXPECT_EQ(messages->shown().back().type, static_cast<UINT>(MB_OK | MB_ICONSTOP));
+        if (!c.afterRun) {
+            EXPECT_EQ(messages->shown().back().type, static_cast<UINT>(MB_OK | MB_ICONSTOP));
+        }
+        if (c.notBackBox) {
+            EXPECT_EQ(messages->shown().back().text, notBack);
+        }
         EXPECT_EQ(runner.shown, c.afterRun);
         EXPECT_EQ(SourceWrites(wire), c.writes);
         EXPECT_EQ(SourceNow(), c.sourceAfter);

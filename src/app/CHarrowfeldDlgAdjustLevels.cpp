@@ -53,6 +53,8 @@ void CHarrowfeldDlg::OnButtonCisLevel() {
         BOOL reserved = m_bReserved != 0 ? TRUE : FALSE;
         const bool putBack = StopTestRun(m_scanner, reserved, [&levels] { return levels.WriteGains() != 0; });
         if (reserved && !m_bReserved) ReleaseScanner(m_scanner.hostAdapterId, m_scanner.targetId);
+        // Refused twice, the window's own reservation went with the refusals.
+        if (!reserved) m_bReserved = 0;
         if (!putBack && !CmdScannerGone())
             AfxMessageBox(Text(IDS_LEVEL_GAINS_NOT_PUT_BACK), MB_OK | MB_ICONEXCLAMATION);
     }

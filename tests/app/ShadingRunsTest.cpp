@@ -33,6 +33,7 @@
 #include "shading/CUDlgUserShading.h"
 #include "shading/ShadingResource.h"
 #include "support/EmulatedTime.h"
+#include "support/VanishAtCommand.h"
 #include "support/TempDir.h"
 
 namespace shading_runs_test {
@@ -984,30 +985,6 @@ TEST_F(ShadingRuns, ShadingCheckOpensTheCheckerOfTheFamily) {
 // of one kind that a run sends. The command layer says so once; the runner
 // and its opener add no box of their own, reserve nothing again, stop
 // polling, and end "Failed to adjust!" with OK to close.
-struct GoneAfter {
-    BYTE opcode = 0;
-    int page = -1;  // the cdb's byte 2, when it names a page
-    int nth = 1;
-    emu::ScannerEmulator* scanner = nullptr;
-    int seen = 0;
-    std::size_t boxesAt = 0;
-    std::size_t wireAt = 0;
-    bool met = false;
-    const ScriptedMessages* messages = nullptr;
-};
-GoneAfter g_goneAfter;
-
-void VanishAtTheCommand() {
-    GoneAfter& g = g_goneAfter;
-    if (g.scanner == nullptr || g.met) return;
-    if (CmdSrb.CDBByte[0] != g.opcode || (g.page >= 0 && CmdSrb.CDBByte[2] != g.page)) return;
-    if (++g.seen < g.nth) return;
-    g.met = true;
-    g.boxesAt = g.messages->shown().size();
-    g.wireAt = WireLog::Get().Commands().size() + 1;
-    g.scanner->Faults().VanishAfter(1);
-}
-
 TEST_F(ShadingRuns, TheScannerGoneDuringARunIsSaidOnce) {
     // As many commands as a last look and a stop take.
     constexpr std::size_t kSentAfterGone = 8;
@@ -1041,7 +1018,7 @@ TEST_F(ShadingRuns, TheScannerGoneDuringARunIsSaidOnce) {
         auto chart = std::make_shared<emu::TestChartSource>();
         scanner->WithRuntime([&](emu::DeviceRuntime& r) { r.scan.source = chart; });
         messages->AllowAny(IDOK);
-        g_goneAfter = {c.opcode, c.page, c.nth, scanner.get(), 0, 0, 0, false, messages.get()};
+        ArmVanishAtCommand(c.opcode, c.page, c.nth, scanner.get(), messages.get());
         beforeClick = [] { SetExecuteHookForTest(&VanishAtTheCommand); };
         bool reservedAfterRun = true;
         ClickRun(c.button, 0, c.runs, true, [&](CHarrowfeldDlg&, DialogTester&, DialogTester& r) {
@@ -1050,16 +1027,16 @@ TEST_F(ShadingRuns, TheScannerGoneDuringARunIsSaidOnce) {
         });
         SetExecuteHookForTest(nullptr);
         beforeClick = nullptr;
-        ASSERT_TRUE(g_goneAfter.met) << "the run never sent that command";
+        ASSERT_TRUE(g_vanishAtCommand.met) << "the run never sent that command";
         std::string texts;
-        for (std::size_t i = g_goneAfter.boxesAt; i < boxesAfterClick; ++i)
+        for (std::size_t i = g_vanishAtCommand.boxesAt; i < boxesAfterClick; ++i)
             texts += "\"" + messages->shown()[i].text.substr(0, 50) + "\" ";
-        EXPECT_EQ(boxesAfterClick - g_goneAfter.boxesAt, 1u + c.asked) << "boxes after the scanner went: " << texts;
+        EXPECT_EQ(boxesAfterClick - g_vanishAtCommand.boxesAt, 1u + c.asked) << "boxes after the scanner went: " << texts;
         // The sense the driver fetches after a failed command is no command
         // of the program's.
         std::size_t sentAfter = 0;
         std::string sent;
-        for (std::size_t i = g_goneAfter.wireAt; i < wire.size(); ++i) {
+        for (std::size_t i = g_vanishAtCommand.wireAt; i < wire.size(); ++i) {
             if (wire[i].cdb.empty() || wire[i].cdb[0] == 0x03) continue;
             ++sentAfter;
             char name[8];
@@ -1074,7 +1051,7 @@ TEST_F(ShadingRuns, TheScannerGoneDuringARunIsSaidOnce) {
             EXPECT_FALSE(reservedAfterRun);
             EXPECT_EQ(runner.endText, kFailed);
         }
-        g_goneAfter = {};
+        g_vanishAtCommand = {};
         scanner->Faults().Clear();
     }
 }

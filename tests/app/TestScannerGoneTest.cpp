@@ -17,6 +17,7 @@
 #include "dialogs/selftest/SelfTestRunDialog.h"
 #include "dialogs/selftest/TestResource.h"
 #include "emulator/DeviceRuntime.h"
+#include "ScannerGoneSteps.h"
 #include "emulator/FaultInjector.h"
 
 namespace test_scanner_gone_test {
@@ -26,7 +27,8 @@ using adjust_window::Click;
 
 enum class Kind { Memory, Ionizer, DoubleFeed };
 enum class When { Idle, BeforeStart, AfterStart, MidLooks, AtStop };
-enum class Leave { Close, Escape, CloseBox };
+using scanner_gone_steps::Leave;
+using scanner_gone_steps::Leaving;
 
 struct Row {
     const char* name;
@@ -99,18 +101,7 @@ protected:
         return false;
     }
     void GoneNow(const Row& row, int answeredFirst = 0) {
-        if (row.offline)
-            scanner->Faults().SetOffline(true);
-        else
-            scanner->Faults().VanishAfter(answeredFirst);
-    }
-    static bool Leaving(DialogTester& d, Leave leave) {
-        switch (leave) {
-            case Leave::Close: return d.Click(IDCANCEL);
-            case Leave::Escape: return d.PressEscape();
-            case Leave::CloseBox: return d.CloseBox();
-        }
-        return false;
+        scanner_gone_steps::GoneNow(*scanner, row.offline, answeredFirst);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "AdjustWindowFixture.h"
 #include "device/commands/DeviceSession.h"
 #include "emulator/DeviceRuntime.h"
+#include "ScannerGoneSteps.h"
 #include "emulator/FaultInjector.h"
 
 namespace test_scanner_gone_timers_test {
@@ -23,7 +24,8 @@ using adjust_window::Click;
 // The dialogs, by the button that opens them.
 enum class Kind { CisLevel, CcdLevel, BlackLevel, LedLevel, LampNew, Sleep, Feed, WifiRx, Search, SensorLevel, Focus };
 enum class When { AtOpen, BeforeStart, MidRun, AtStop, AtClose };
-enum class Leave { Close, Escape, CloseBox };
+using scanner_gone_steps::Leave;
+using scanner_gone_steps::Leaving;
 
 struct Row {
     const char* name;
@@ -131,19 +133,8 @@ protected:
         }
         EXPECT_TRUE(d.Click(StartId(kind)));
     }
-    void GoneNow(const Row& row) {
-        if (row.offline)
-            scanner->Faults().SetOffline(true);
-        else
-            scanner->Faults().VanishAfter(0);
-    }
-    static bool Leaving(DialogTester& d, Leave leave) {
-        switch (leave) {
-            case Leave::Close: return d.Click(IDCANCEL);
-            case Leave::Escape: return d.PressEscape();
-            case Leave::CloseBox: return d.CloseBox();
-        }
-        return false;
+    void GoneNow(const Row& row, int answeredFirst = 0) {
+        scanner_gone_steps::GoneNow(*scanner, row.offline, answeredFirst);
     }
 };
 

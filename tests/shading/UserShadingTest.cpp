@@ -29,6 +29,7 @@
 #include "shading/CUDlgUserShading.h"
 #include "shading/ShadingResource.h"
 #include "support/EmulatedTime.h"
+#include "support/VanishAtCommand.h"
 
 namespace user_shading_test {
 namespace {
@@ -486,32 +487,6 @@ TEST_F(UserShadingRoad, StartRefusedBeforeTheRun) {
 
 // ---------------------------------------------------------- scanner gone
 
-// The scanner goes right after the nth command of one kind; the hook arms
-// it as that command goes out and notes what had been shown and sent.
-struct GoneAfter {
-    BYTE opcode = 0;
-    int page = -1;
-    int nth = 1;
-    emu::ScannerEmulator* scanner = nullptr;
-    const ScriptedMessages* messages = nullptr;
-    int seen = 0;
-    bool met = false;
-    std::size_t boxesAt = 0;
-    std::size_t wireAt = 0;
-};
-GoneAfter g_gone;
-
-void VanishAtTheCommand() {
-    GoneAfter& g = g_gone;
-    if (g.scanner == nullptr || g.met) return;
-    if (CmdSrb.CDBByte[0] != g.opcode || (g.page >= 0 && CmdSrb.CDBByte[2] != g.page)) return;
-    if (++g.seen < g.nth) return;
-    g.met = true;
-    g.boxesAt = g.messages->shown().size();
-    g.wireAt = WireLog::Get().Commands().size() + 1;
-    g.scanner->Faults().VanishAfter(1);
-}
-
 // Start with the scanner gone at each step: one box says so (the command
 // layer's before the run, the runner's during it), nothing is put back
 // into nothing, the dialog is left with nothing reserved and closes.
@@ -543,27 +518,27 @@ TEST_F(UserShadingRoad, TheScannerGoneDuringStartIsSaidOnce) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(Open(c.model, 0));
         messages->AllowAny(IDOK);
-        g_gone = {c.opcode, c.page, c.nth, scanner.get(), messages.get()};
+        ArmVanishAtCommand(c.opcode, c.page, c.nth, scanner.get(), messages.get());
         const Outcome out = Start(nullptr, c.runs, [] { SetExecuteHookForTest(&VanishAtTheCommand); });
         SetExecuteHookForTest(nullptr);
-        ASSERT_TRUE(g_gone.met) << "Start never sent that command";
+        ASSERT_TRUE(g_vanishAtCommand.met) << "Start never sent that command";
         EXPECT_EQ(out.runnerShown, c.runs);
         if (c.runs) {
             EXPECT_EQ(out.runnerEnd, kFailed);
         }
         std::string texts;
-        for (std::size_t i = g_gone.boxesAt; i < messages->shown().size(); ++i)
+        for (std::size_t i = g_vanishAtCommand.boxesAt; i < messages->shown().size(); ++i)
             texts += "\"" + messages->shown()[i].text.substr(0, 50) + "\" ";
-        EXPECT_EQ(messages->shown().size() - g_gone.boxesAt, 1u + c.asked) << texts;
+        EXPECT_EQ(messages->shown().size() - g_vanishAtCommand.boxesAt, 1u + c.asked) << texts;
         // The sense the driver fetches after a failed command is no command
         // of the dialog's.
         std::size_t sent = 0;
         const auto& wire = WireLog::Get().Commands();
-        for (std::size_t i = g_gone.wireAt; i < wire.size(); ++i) sent += !wire[i].cdb.empty() && wire[i].cdb[0] != 0x03;
+        for (std::size_t i = g_vanishAtCommand.wireAt; i < wire.size(); ++i) sent += !wire[i].cdb.empty() && wire[i].cdb[0] != 0x03;
         EXPECT_LE(sent, kSentAfterGone);
         EXPECT_EQ(out.reserved, 0);
         EXPECT_EQ(ScannerReserved, 0);
-        g_gone = {};
+        g_vanishAtCommand = {};
         scanner->Faults().Clear();
     }
 }
@@ -577,9 +552,9 @@ TEST_F(UserShadingRoad, RestoreDefaultOnAScannerGoneIsSaidOnce) {
         messages->AllowAny(IDOK);
         // The write goes once the read was answered.
         if (opcode == kVendorWrite)
-            g_gone = {kVendorRead, kShadingSourcePage, 1, scanner.get(), messages.get()};
+            ArmVanishAtCommand(kVendorRead, kShadingSourcePage, 1, scanner.get(), messages.get());
         else
-            g_gone = {kReserveUnit, -1, 1, scanner.get(), messages.get()};
+            ArmVanishAtCommand(kReserveUnit, -1, 1, scanner.get(), messages.get());
         CUDlgUserShading dlg;
         dlg.m_pScannerInfo = &info;
         DialogTester::RunModal(dlg, [&](DialogTester& t) {
@@ -590,10 +565,10 @@ TEST_F(UserShadingRoad, RestoreDefaultOnAScannerGoneIsSaidOnce) {
             EXPECT_TRUE(t.Enabled(IDC_BUTTON_SHADING_DEFAULT));
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
-        ASSERT_TRUE(g_gone.met);
-        EXPECT_EQ(messages->shown().size() - g_gone.boxesAt, 1u) << messages->shown().back().text;
+        ASSERT_TRUE(g_vanishAtCommand.met);
+        EXPECT_EQ(messages->shown().size() - g_vanishAtCommand.boxesAt, 1u) << messages->shown().back().text;
         EXPECT_EQ(dlg.m_bReserved, 0);
-        g_gone = {};
+        g_vanishAtCommand = {};
         scanner->Faults().Clear();
         EXPECT_EQ(Source(), 1);
     }

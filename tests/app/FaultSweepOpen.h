@@ -13,9 +13,6 @@ namespace fault_sweep_test {
 const std::set<std::string> kOpen = {
     "1 1036 IDD_DLG_BLACKLEVELTEST | none | block gains changed",
     "8 1036 IDD_DLG_BLACKLEVELTEST | none | block gains changed",
-    "8 1070 IDD_USER_SHADING | scanner gone after command 17/00 | scanner gone: more than one box",
-    "8 1070 IDD_USER_SHADING#2 | scanner gone after command E0/A4 | scanner gone: more than one box",
-    "8 1070 IDD_USER_SHADING/no | scanner gone after command 17/00 | scanner gone: more than one box",
     "12 1069 IDD_DLG_COMPATIBLE | none | block compatible changed",
     "13 1044 IDD_DLG_DOUBLEFEED_TEST2 | none | block dfsettings changed",
     "13 1050 IDD_DLG_DOUBLEFEED_ADJUST2 | first reservation refused | block adjust",
@@ -26,8 +23,6 @@ const std::set<std::string> kOpen = {
     "17 1071 IDD_DLG_PAPER_BENT_ADJUST | first reservation refused | block bentpaper after step OK",
     "22 1071 IDD_DLG_PAPER_BENT_ADJUST | first reservation refused | block bentpaper",
     "22 1071 IDD_DLG_PAPER_BENT_ADJUST | first reservation refused | block bentpaper after step OK",
-    "28 1057 IDD_DLG_ADJUSTING | scanner gone after command 17/00 | scanner gone: more than one box",
-    "28 1057 IDD_DLG_ADJUSTING | scanner gone after command 28/93 | scanner gone: more than one box",
     "28 1057 IDD_DLG_ADJUSTING | scanner gone after command E0/A4 | scanner gone: more than one box",
     "28 1065 IDD_CIS_FOCUS | none | block gains changed",
     "33 1055 IDD_CIS_FOCUS | none | block gains changed",
@@ -87,7 +82,6 @@ const std::set<std::string> kOpen = {
     "58 1071 IDD_DLG_PAPER_BENT_ADJUST | first reservation refused | block bentpaper",
     "58 1071 IDD_DLG_PAPER_BENT_ADJUST | first reservation refused | block bentpaper after step OK",
     "58 1071 IDD_DLG_PAPER_BENT_ADJUST | scanner gone after command 00/00 | scanner gone: more than one box",
-    "58 1071 IDD_DLG_PAPER_BENT_ADJUST | scanner gone after command 17/00 | scanner gone: more than one box",
     "58 1071 IDD_DLG_PAPER_BENT_ADJUST | scanner gone after command E0/01 | scanner gone: more than one box",
     "58 1071 IDD_DLG_PAPER_BENT_ADJUST | scanner gone after command E0/32 | scanner gone: more than one box",
     "58 1071 IDD_DLG_PAPER_BENT_ADJUST | scanner gone after command E0/4C | scanner gone: more than one box",
@@ -105,10 +99,8 @@ const std::set<std::string> kOpen = {
     "71 1060@engineering IDD_DLG_SHADING_DATA | scanner gone after command F0/00 | scanner gone: more than one box",
     "75 1067 IDD_DLG_SET_BUZZER_SETTING | command E0/A1 buzzer outside its limits | block buzzer",
     "75 1067 IDD_DLG_SET_BUZZER_SETTING | command E0/A1 buzzer outside its limits | tried again, block buzzer",
-    "77 1057 IDD_DLG_SHADING_RESOL | scanner gone after command E0/01 | scanner gone: more than one box",
     "84 1071 IDD_DLG_PAPER_BENT_ADJUST | first reservation refused | block bentpaper",
     "84 1071 IDD_DLG_PAPER_BENT_ADJUST | first reservation refused | block bentpaper after step OK",
-    "84 1082 IDD_DLG_SNSLEVTEST | scanner gone after command E0/33 | scanner gone: more than one box",
 };
 // clang-format on
 

@@ -540,6 +540,7 @@ public:
     int ShowMessage(const std::string& text, const std::string&, UINT type) override {
         shown.push_back(text);
         shownAt.push_back(commands ? commands->load() : 0);
+        failuresAt.push_back(WireLog::Get().Failures());
         const UINT kind = type & MB_TYPEMASK;
         if (kind == MB_YESNO || kind == MB_YESNOCANCEL || kind == MB_OKCANCEL) asked = true;
         if (answerNo && (kind == MB_YESNO || kind == MB_YESNOCANCEL)) return IDNO;
@@ -575,6 +576,7 @@ public:
     bool asked = false;     // a question was shown
     std::vector<std::string> shown;
     std::vector<int> shownAt;  // the commands sent when each was shown
+    std::vector<int> failuresAt;  // the accesses failed by then
     const std::atomic<int>* commands = nullptr;
     std::vector<std::string> files;
 
@@ -769,6 +771,7 @@ protected:
         boxes.answerNo = press.answerNo;
         m_boxes = &boxes;
         std::size_t lastUnreserved = scanner->UnreservedCount();
+        int failuresAtFault = 0;
         std::atomic<int> commands{0};
         boxes.commands = &commands;
         bool armedAtCommand = fault.AtCommand();
@@ -804,6 +807,7 @@ protected:
             if (index + 1 == fault.at) armNext();
             if (index == fault.at) {
                 result.met = true;
+                failuresAtFault = WireLog::Get().Failures();
                 if (fault.kind == Fault::Garbled && reply.dataIn != nullptr)
                     std::fill(reply.dataIn, reply.dataIn + reply.command.dataLength, std::uint8_t{0xFF});
                 if (fault.kind == Fault::OutsideLimits && reply.dataIn != nullptr &&
@@ -877,9 +881,12 @@ protected:
                 result.reserved = scanner->ReservedBy().has_value();
                 result.messages.assign(boxes.shown.begin() + static_cast<std::ptrdiff_t>(shown), boxes.shown.end());
                 result.asked = boxes.asked;
+                // The scanner is found gone by the first access after the
+                // fault that fails; a question asked before it cannot know.
                 if (result.met)
                     for (std::size_t i = 0; i < boxes.shown.size(); ++i)
-                        if (boxes.shownAt[i] > fault.at) result.boxesAfterFault.push_back(boxes.shown[i]);
+                        if (boxes.shownAt[i] > fault.at && boxes.failuresAt[i] > failuresAtFault)
+                            result.boxesAfterFault.push_back(boxes.shown[i]);
                 // The same script again, as a technician tries once more,
                 // where the first attempt changed something: from the state
                 // it held, the scanner ends as the fault-free run left it.

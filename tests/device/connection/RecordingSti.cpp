@@ -17,7 +17,11 @@ public:
         if (left == 0) delete this;
         return left;
     }
-    HRESULT LockDevice(DWORD timeout) override { return m_inner->LockDevice(timeout); }
+    HRESULT LockDevice(DWORD timeout) override {
+        const HRESULT hr = m_inner->LockDevice(timeout);
+        if (FAILED(hr)) WireLog::Get().NoteFailure();
+        return hr;
+    }
     HRESULT UnLockDevice() override { return m_inner->UnLockDevice(); }
     HRESULT SetCommandTimeout(DWORD timeout) override { return m_inner->SetCommandTimeout(timeout); }
 
@@ -66,6 +70,7 @@ public:
         WireLog::Get().Record(escape, request ? &command : nullptr);
         if (escape == WireLog::Get().FailingEscape()) return E_FAIL;
         HRESULT hr = m_inner->Escape(escape, in, inSize, out, outSize, actual);
+        if (FAILED(hr)) WireLog::Get().NoteFailure();
         if (request) {
             if (escape == STI_ESCAPE_EXECUTE && out != nullptr) {
                 wowStatus = sti_le::Get32(static_cast<BYTE*>(out) + sti_wow64::kOutStatus);
@@ -123,7 +128,10 @@ public:
     HRESULT CreateDevice(const WCHAR* name, DWORD mode, IStiDevice** device, void* outer) override {
         IStiDevice* inner = nullptr;
         const HRESULT hr = m_inner->CreateDevice(name, mode, &inner, outer);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr)) {
+            WireLog::Get().NoteFailure();
+            return hr;
+        }
         *device = new RecordingDevice(inner);
         return hr;
     }
@@ -149,6 +157,7 @@ void WireLog::Clear() {
         m_tamper = nullptr;
         m_unterminated = false;
         m_failingEscape = 0;
+        m_failures = 0;
         m_startHangs = false;
     }
     m_hangReleased.notify_all();
@@ -206,6 +215,16 @@ void WireLog::Record(DWORD escape, const WireCommand* command) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_escapes.push_back(escape);
     if (command != nullptr) m_commands.push_back(*command);
+}
+
+int WireLog::Failures() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_failures;
+}
+
+void WireLog::NoteFailure() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_failures;
 }
 
 bool WireLog::HasTamper() const {

@@ -51,6 +51,11 @@ public:
     void SetStartHangs(bool on);
     void WaitWhileStartHangs();
 
+    // Device opens, locks and requests the driver failed, since Clear: a
+    // scanner gone is first met here, before any request reaches it.
+    int Failures() const;
+    void NoteFailure();
+
     void Record(DWORD escape, const WireCommand* command);
     void Tamper(WireReply& reply);
     bool HasTamper() const;
@@ -65,6 +70,7 @@ private:
     std::function<void(WireReply&)> m_tamper;
     bool m_unterminated = false;
     DWORD m_failingEscape = 0;
+    int m_failures = 0;
 };
 
 // Factory for DevSetStiFactory: the real service behind the recorder.

@@ -50,9 +50,16 @@ const std::vector<KeptGroup> kKept = {
             "58 1071 IDD_DLG_PAPER_BENT_ADJUST | command E0/4C garbled | block bentpaper after step OK",
         }},
     {
-        // The operating-sound byte garbled to 0xFF: the switch is bit 0 alone, so the byte reads
-        // as "reduce"; the dialog shows it and OK writes that switch.
+        // The shading image garbled to all 0xFF while Get Shading Data reads it: 0xFF is what an
+        // erased flash area holds and the fill byte of the shading images, so the scanner could
+        // give it. Get saves it in the file the technician chose, and Put writes that file back
+        // as the technician asked; the dialog cannot tell it from the scanner's own.
         {
+            "71 1060@engineering IDD_DLG_SHADING_DATA | command F0/00 garbled | block flash.a00",
+            "71 1060@engineering IDD_DLG_SHADING_DATA | command F0/00 garbled | block flash.a00 after step Close",
+            "71 1060@engineering IDD_DLG_SHADING_DATA | command F0/00 garbled | block flash.a00 after step Put Shading Data",
+            "71 1060@engineering IDD_DLG_SHADING_DATA | command F0/00 garbled | said done, block flash.a00 not written",
+            "71 1060@engineering IDD_DLG_SHADING_DATA | command F0/00 garbled | tried again, block flash.a00",
         }},
 };
 // clang-format on

@@ -186,6 +186,11 @@ inline std::vector<SeedBlock> SweepSeeds() {
         // Shading source: 0 the factory data, 1 the user's (so that the
         // user shading's Restore Default is offered); its second byte held.
         {"shadingsource", kEveryModel, 0xE0, 0xA4, {1, 0x01}, {{"shading source", 0, 1, 0, 1, {0, 1}}}},
+        // Platen positions, front and back, signed; bytes 2-3 go as 0.
+        {"platen", kEveryModel, 0xE0, 0xBC, {0x05, 0xFB, 0x00, 0x00}, {}},
+        // The wireless channel range and adaptivity (0 or 1 each) that the
+        // shipping destination sets.
+        {"wlanchannel", kEveryModel, 0xE0, 0xC9, {0x01, 0x01, 0, 0, 0, 0, 0, 0}, {}},
     };
 }
 

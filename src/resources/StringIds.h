@@ -758,6 +758,9 @@ constexpr UINT IDS_POSITION_NOT_READ_BACK = 5346;
 // Double feed detector: the levels an automatic adjustment stored could not
 // be read back, so OK does not write over them.
 constexpr UINT IDS_DOUBLEFEED_NOT_READ_BACK = 5347;
+// Bent paper sensor: after a run whose end the dialog did not see, the
+// levels it may have stored could not be read again, so OK writes nothing.
+constexpr UINT IDS_BENTPAPER_NOT_READ_BACK = 5349;
 // The vertical line reduction's reads of the white sheets do not match, and
 // the user shading dialog could not set the scanner's shading source back.
 constexpr UINT IDS_VLINE_NO_COMMON_AREA = 5350;

@@ -739,6 +739,7 @@ constexpr STRING_RESOURCE kStrings[] = {
     STRING_RESOURCE{IDS_ADJUST_NOT_FOLLOWED, nullptr, "The scanner could not be reserved again to follow the adjustment: it may still be running it."},
     STRING_RESOURCE{IDS_POSITION_NOT_READ_BACK, nullptr, "The value the automatic adjustment stored could not be read back from the scanner, so nothing was written: the scanner keeps the measured value.\r\nPress OK to try the read again, or Cancel to leave the values as the scanner holds them."},
     STRING_RESOURCE{IDS_DOUBLEFEED_NOT_READ_BACK, nullptr, "The send levels the automatic adjustment stored could not be read back from the scanner, so nothing was written: the scanner keeps the measured levels.\r\nPress OK to try the read again, or Cancel to leave the levels as the scanner holds them."},
+    STRING_RESOURCE{IDS_BENTPAPER_NOT_READ_BACK, nullptr, "The levels the automatic adjustment may have stored could not be read from the scanner, so nothing was written.\r\nPress OK to try the read again, or Cancel to put back the levels the scanner had when the dialog opened."},
     // The line reduction's own texts, kept out of the message table of the language files.
     STRING_RESOURCE{IDS_VLINE_NO_COMMON_AREA, nullptr, "The white sheets were not found at the same place in every read: no column range is common to all of them.\r\nSet the sheets straight in the feed tray and try again."},
     STRING_RESOURCE{IDS_VLINE_READ_WIDER, nullptr, "A read of the white sheets was wider than the first read of the same resolution.\r\nNothing was written to the scanner."},

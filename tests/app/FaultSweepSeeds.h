@@ -124,6 +124,27 @@ inline std::vector<SeedField> AdjustValueFields24() {
             {"paper end position", 12, 1, -100, 100, {}}};
 }
 
+// Bent-paper sensor levels, Right 3 first (bytes 0-5), bytes 6 and 7 zero.
+// The lower limit is 153, 1 on code 45, 0 on 84 and the families 57-61
+// (which leave nothing outside); the four-sensor models 22, 23, 45 and 84
+// hold 0 for Right 3 and Left 3. The values are neither a new scanner's
+// nor what an adjustment measures.
+inline const Ranges kBentPaper153 = {{1, 21}, {24, 44}, {46, 56}, {62, 83}, {85, 85}};
+inline const Ranges kBentPaperFour153 = {{22, 23}};
+inline const Ranges kBentPaperFourOne = {{45, 45}};
+inline const Ranges kBentPaperFourZero = {{84, 84}};
+inline const Ranges kBentPaperZero = {{57, 61}};
+inline SeedField BentPaperLevel(const char* name, std::size_t at, int lo) { return {name, at, 1, lo, 255, {}}; }
+inline std::vector<SeedField> BentPaperSixFields(int lo) {
+    return {BentPaperLevel("Right 3 level", 0, lo), BentPaperLevel("Right 2 level", 1, lo),
+            BentPaperLevel("Right 1 level", 2, lo), BentPaperLevel("Left 3 level", 3, lo),
+            BentPaperLevel("Left 2 level", 4, lo),  BentPaperLevel("Left 1 level", 5, lo)};
+}
+inline std::vector<SeedField> BentPaperFourFields(int lo) {
+    return {BentPaperLevel("Right 2 level", 1, lo), BentPaperLevel("Right 1 level", 2, lo),
+            BentPaperLevel("Left 2 level", 4, lo), BentPaperLevel("Left 1 level", 5, lo)};
+}
+
 inline std::vector<SeedBlock> SweepSeeds() {
     return {
         // Sleep timers: byte 1 sleep minutes, BE16(2) power-off minutes.
@@ -191,6 +212,11 @@ inline std::vector<SeedBlock> SweepSeeds() {
         // The wireless channel range and adaptivity (0 or 1 each) that the
         // shipping destination sets.
         {"wlanchannel", kEveryModel, 0xE0, 0xC9, {0x01, 0x01, 0, 0, 0, 0, 0, 0}, {}},
+        {"bentpaper", kBentPaper153, 0xE0, 0x4C, {0xC9, 0xC8, 0xC7, 0xCA, 0xCB, 0xCC, 0, 0}, BentPaperSixFields(153)},
+        {"bentpaper", kBentPaperFour153, 0xE0, 0x4C, {0, 0xC8, 0xC7, 0, 0xCB, 0xCC, 0, 0}, BentPaperFourFields(153)},
+        {"bentpaper", kBentPaperFourOne, 0xE0, 0x4C, {0, 0xC8, 0xC7, 0, 0xCB, 0xCC, 0, 0}, BentPaperFourFields(1)},
+        {"bentpaper", kBentPaperFourZero, 0xE0, 0x4C, {0, 0xC8, 0xC7, 0, 0xCB, 0xCC, 0, 0}, {}},
+        {"bentpaper", kBentPaperZero, 0xE0, 0x4C, {0xC9, 0xC8, 0xC7, 0xCA, 0xCB, 0xCC, 0, 0}, {}},
     };
 }
 

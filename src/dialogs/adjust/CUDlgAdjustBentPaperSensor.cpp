@@ -4,6 +4,7 @@
 #include <iterator>
 #include <utility>
 
+#include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
 #include "device/commands/OperationCommands.h"
 #include "device/commands/SensorReadCommands.h"
@@ -151,9 +152,25 @@ int CUDlgAdjustBentPaperSensor::LowerLimit() const {
 }
 
 BOOL CUDlgAdjustBentPaperSensor::Reserve() {
-    if (!m_pScannerInfo || !ReserveScanner(m_pScannerInfo)) return FALSE;
+    if (!m_pScannerInfo || m_gone.Found()) return FALSE;
+    if (!ReserveScanner(m_pScannerInfo)) {
+        ScannerGone();
+        return FALSE;
+    }
     m_bReserved = 1;
     return TRUE;
+}
+
+bool CUDlgAdjustBentPaperSensor::ScannerGone() {
+    if (!m_gone.Found() && !CmdScannerGone()) return false;
+    // The watch ends before the box: there is no run left to wait for.
+    StopAdjusting();
+    m_gone.Gone();
+    // The scanner was given back with the box.
+    m_bReserved = 0;
+    m_bAdjustReserved = FALSE;
+    EnableWrites();
+    return true;
 }
 
 void CUDlgAdjustBentPaperSensor::ReleaseOwnReservation() {
@@ -163,51 +180,63 @@ void CUDlgAdjustBentPaperSensor::ReleaseOwnReservation() {
 }
 
 void CUDlgAdjustBentPaperSensor::EnableWrites() {
-    const BOOL known = (!m_bFirstRead && !m_bAdjusting) ? TRUE : FALSE;
+    // With the scanner gone the dialog sends nothing more: it only closes.
+    const BOOL gone = m_gone.Found() ? TRUE : FALSE;
+    const BOOL known = (!m_bFirstRead && !m_bAdjusting && !gone) ? TRUE : FALSE;
     for (UINT id : {IDC_BUTTON_UPDATE, static_cast<UINT>(IDOK)})
         if (CWnd* button = GetDlgItem(static_cast<int>(id))) button->EnableWindow(known);
     // Nor is the dialog left while the scanner adjusts.
     const BOOL idle = m_bAdjusting ? FALSE : TRUE;
-    for (UINT id : {IDC_BUTTON_ADJUST_BENT_PAPER_SENSOR, static_cast<UINT>(IDCANCEL)})
-        if (CWnd* button = GetDlgItem(static_cast<int>(id))) button->EnableWindow(idle);
+    if (CWnd* button = GetDlgItem(static_cast<int>(IDC_BUTTON_ADJUST_BENT_PAPER_SENSOR)))
+        button->EnableWindow((idle && !gone) ? TRUE : FALSE);
+    if (CWnd* button = GetDlgItem(IDCANCEL)) button->EnableWindow(idle);
     if (CMenu* menu = GetSystemMenu(FALSE))
         menu->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | (idle ? MF_ENABLED : MF_GRAYED));
 }
 
-BOOL CUDlgAdjustBentPaperSensor::ReadAndShow() {
-    if (!m_pScannerInfo) return FALSE;
+BOOL CUDlgAdjustBentPaperSensor::ReadLevels(int (&read)[kRows]) {
+    BYTE levels[kRows] = {};
+    // A level below the model's lower limit is a bad reply: the dialog
+    // never shows it as held nor writes it back at Cancel.
+    if (!GetBentPaperSensorLevels(m_pScannerInfo->hostAdapterId, m_pScannerInfo->targetId,
+                                  static_cast<BYTE>(LowerLimit()), FourSensors() ? kFourSensorBytes : kSixSensorBytes,
+                                  &levels[0], &levels[1], &levels[2], &levels[3], &levels[4], &levels[5]))
+        return FALSE;
+    std::copy(std::begin(levels), std::end(levels), std::begin(read));
+    if (FourSensors()) {
+        const int held = kHeldAt153.Contains(Model()) ? kDefaultLower : LowerLimit();
+        read[Row::kLeft3] = held;
+        read[Row::kRight3] = held;
+    }
+    // The rows are kept in the order shown: the families whose first and
+    // third left rows change places hold them exchanged here too, so that
+    // Cancel compares and restores like with like.
+    if (RowsSwapped()) std::swap(read[Row::kLeft1], read[Row::kLeft3]);
+    return TRUE;
+}
+
+BOOL CUDlgAdjustBentPaperSensor::ReadAndShow(BOOL* levelsShown) {
+    if (levelsShown) *levelsShown = FALSE;
+    if (!m_pScannerInfo || m_gone.Found()) return FALSE;
     const BYTE host = m_pScannerInfo->hostAdapterId;
     const BYTE target = m_pScannerInfo->targetId;
 
     // A failed read gives back a reservation the dialog held: the sensor
     // states are then not read, which would go out unreserved.
     const BOOL held = m_bReserved;
-    BYTE levels[kRows] = {};
-    // A level below the model's lower limit is a bad reply: the dialog
-    // never shows it as held nor writes it back at Cancel.
-    const BOOL levelsRead =
-        GetBentPaperSensorLevels(host, target, static_cast<BYTE>(LowerLimit()),
-                                 FourSensors() ? kFourSensorBytes : kSixSensorBytes, &levels[0], &levels[1],
-                                 &levels[2], &levels[3], &levels[4], &levels[5])
-            ? TRUE
-            : FALSE;
+    int read[kRows];
+    const BOOL levelsRead = ReadLevels(read);
     if (levelsRead) {
-        int read[kRows];
-        std::copy(std::begin(levels), std::end(levels), std::begin(read));
-        if (FourSensors()) {
-            const int held = kHeldAt153.Contains(Model()) ? kDefaultLower : LowerLimit();
-            read[Row::kLeft3] = held;
-            read[Row::kRight3] = held;
-        }
-        // The rows are kept in the order shown: the families whose first
-        // and third left rows change places hold them exchanged here too, so
-        // that Cancel compares and restores like with like.
-        if (RowsSwapped()) std::swap(read[Row::kLeft1], read[Row::kLeft3]);
         if (m_bFirstRead) {
             std::copy(std::begin(read), std::end(read), std::begin(m_nOpeningLevel));
             m_bFirstRead = 0;
         }
         std::copy(std::begin(read), std::end(read), std::begin(m_nLevel));
+        std::copy(std::begin(read), std::end(read), std::begin(m_nReadLevel));
+        if (levelsShown) *levelsShown = TRUE;
+    } else if (ScannerGone()) {
+        UpdateData(FALSE);
+        return FALSE;
     }
 
     if (held && !ScannerReserved) {
@@ -222,6 +251,10 @@ BOOL CUDlgAdjustBentPaperSensor::ReadAndShow() {
         (plainRead ? GetSensorStatusEx(host, target, status, 0) : GetSensorStatusMaint(host, target, status, 0))
             ? TRUE
             : FALSE;
+    if (!statusRead && ScannerGone()) {
+        UpdateData(FALSE);
+        return FALSE;
+    }
     if (statusRead) {
         m_bySensorStatus = status[4];
         for (int row = 0; row < kRows; ++row) {
@@ -252,12 +285,36 @@ BOOL CUDlgAdjustBentPaperSensor::WriteLevels(const int (&levels)[kRows]) {
                : FALSE;
 }
 
+BOOL CUDlgAdjustBentPaperSensor::TakeLevelsAfterRun() {
+    int read[kRows];
+    if (!ReadLevels(read)) {
+        if (ScannerGone()) return FALSE;
+        if (!ScannerReserved) m_bReserved = 0;
+        AfxMessageBox(AppIni().LoadStringEX(IDS_BENTPAPER_NOT_READ_BACK), MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
+    // A level typed since the run stays as typed.
+    for (int row = 0; row < kRows; ++row)
+        if (m_nLevel[row] == m_nReadLevel[row]) m_nLevel[row] = read[row];
+    std::copy(std::begin(read), std::end(read), std::begin(m_nReadLevel));
+    m_bRunUnread = FALSE;
+    UpdateData(FALSE);
+    return TRUE;
+}
+
 BOOL CUDlgAdjustBentPaperSensor::WriteAndReadBack() {
     // Without a first read there is nothing the dialog knows to write.
-    if (m_bFirstRead || m_bAdjusting) return FALSE;
+    if (m_bFirstRead || m_bAdjusting || m_gone.Found()) return FALSE;
     const BOOL own = m_bReserved ? FALSE : TRUE;
     if (own && !Reserve()) return FALSE;
+    // The levels shown may be older than what the last run stored.
+    if (m_bRunUnread && !TakeLevelsAfterRun()) {
+        if (own) ReleaseOwnReservation();
+        EnableWrites();
+        return FALSE;
+    }
     const BOOL written = WriteLevels(m_nLevel);
+    if (!written && ScannerGone()) return FALSE;
     // A refused write gave the reservation back: the read-back goes out
     // only reserved again. Refused that too (reported by the reservation),
     // the dialog holds nothing and reads nothing.
@@ -348,7 +405,7 @@ void CUDlgAdjustBentPaperSensor::OnButtonUpdate() {
 }
 
 void CUDlgAdjustBentPaperSensor::OnButtonAdjustBentPaperSensor() {
-    if (m_bAdjusting || !m_pScannerInfo) return;
+    if (m_bAdjusting || !m_pScannerInfo || m_gone.Found()) return;
     m_bAdjustReserved = FALSE;
     if (!m_bReserved) {
         if (!Reserve()) return;
@@ -356,15 +413,33 @@ void CUDlgAdjustBentPaperSensor::OnButtonAdjustBentPaperSensor() {
     }
     // A start the scanner refused has been reported; nothing runs to wait for.
     if (!StartBentPaperSensorAdjust(m_pScannerInfo->hostAdapterId, m_pScannerInfo->targetId)) {
+        if (ScannerGone()) return;
         if (m_bAdjustReserved) ReleaseOwnReservation();
         m_bAdjustReserved = FALSE;
         return;
     }
     BeginWaitCursor();
     m_bAdjusting = TRUE;
+    m_bRunUnread = TRUE;
     m_nPolls = 0;
     EnableWrites();
     SetTimer(kPollTimerId, kPollMs);
+}
+
+BOOL CUDlgAdjustBentPaperSensor::LookAtRun(BYTE* state) {
+    if (m_bReserved && !ScannerReserved) m_bReserved = 0;
+    if (!m_bReserved) {
+        if (!Reserve()) return FALSE;
+        m_bAdjustReserved = TRUE;
+    }
+    CScannerStatus status(m_pScannerInfo);
+    if (!status.Read(FALSE, TRUE)) {
+        // Reported, and the reservation given back with the report.
+        if (!ScannerReserved) m_bReserved = 0;
+        return FALSE;
+    }
+    *state = status.scannerState;
+    return TRUE;
 }
 
 void CUDlgAdjustBentPaperSensor::OnTimer(UINT_PTR id) {
@@ -378,24 +453,28 @@ void CUDlgAdjustBentPaperSensor::OnTimer(UINT_PTR id) {
         return;
     }
     if (id != kPollTimerId) return;
-    ++m_nPolls;
-    CScannerStatus status(m_pScannerInfo);
-    // A status page that cannot be read ends the wait at once.
-    if (!status.Read(FALSE, TRUE)) {
-        KillTimer(kPollTimerId);
-        FinishAdjusting(TRUE);
-        return;
-    }
-    if (status.scannerState != 0) {
-        if (m_nPolls < kMaxPolls) return;
-        // Never finished within the bound: failed, whatever the sensors
-        // read.
-        KillTimer(kPollTimerId);
-        FinishAdjusting(FALSE);
-        return;
-    }
+    // One look at a time: the box of a failed look runs a message loop of
+    // its own, in which the timer would fire again.
     KillTimer(kPollTimerId);
-    SetTimer(kSettleTimerId, kSettleMs);
+    ++m_nPolls;
+    BYTE state = 0;
+    if (!LookAtRun(&state)) {
+        if (ScannerGone()) return;
+        // The scanner is still there and still adjusting, as far as
+        // anyone knows: the next look tells.
+        state = 1;
+    }
+    if (state == 0) {
+        SetTimer(kSettleTimerId, kSettleMs);
+        return;
+    }
+    if (m_nPolls < kMaxPolls) {
+        SetTimer(kPollTimerId, kPollMs);
+        return;
+    }
+    // Never seen to finish within the bound: failed, whatever the sensors
+    // read.
+    FinishAdjusting(FALSE);
 }
 
 void CUDlgAdjustBentPaperSensor::StopAdjusting() {
@@ -408,9 +487,21 @@ void CUDlgAdjustBentPaperSensor::StopAdjusting() {
 
 void CUDlgAdjustBentPaperSensor::FinishAdjusting(BOOL ended) {
     StopAdjusting();
-    const BOOL shown = ReadAndShow();
+    // After a failed look the levels are read only reserved anew.
+    if (m_bReserved && !ScannerReserved) m_bReserved = 0;
+    BOOL levelsShown = FALSE;
+    BOOL shown = FALSE;
+    if (!m_bReserved && Reserve()) m_bAdjustReserved = TRUE;
+    if (m_bReserved) shown = ReadAndShow(&levelsShown);
+    // The scanner gone has had its one box.
+    if (m_gone.Found()) return;
+    // Levels read while the scanner may still be adjusting are not what it
+    // measured: Update and OK read them again.
+    if (ended && levelsShown) m_bRunUnread = FALSE;
     if (m_bAdjustReserved) ReleaseOwnReservation();
     m_bAdjustReserved = FALSE;
+    // Gone by the release, the scanner is said to be gone instead.
+    if (ScannerGone()) return;
     EnableWrites();
     // Stale states of an earlier read never count: the sensors must read
     // ON now.
@@ -421,7 +512,7 @@ void CUDlgAdjustBentPaperSensor::FinishAdjusting(BOOL ended) {
 }
 
 void CUDlgAdjustBentPaperSensor::OnOK() {
-    if (m_bAdjusting || m_bFirstRead) return;
+    if (m_bAdjusting || m_bFirstRead || m_gone.Found()) return;
     if (!UpdateData(TRUE)) return;
     // A write that did not go in keeps the dialog open, showing what the
     // scanner holds.
@@ -436,9 +527,13 @@ void CUDlgAdjustBentPaperSensor::OnCancel() {
     // Only levels once read are ever written back, and, as every write of
     // the dialog, only with the scanner reserved: while another program
     // holds it (reported by the reservation) the scanner keeps its levels.
-    if (!m_bFirstRead && !std::equal(std::begin(m_nLevel), std::end(m_nLevel), std::begin(m_nOpeningLevel)) &&
-        (m_bReserved || Reserve()))
-        WriteLevels(m_nOpeningLevel);
+    // A run whose measured levels were never read may have changed them
+    // too. With the scanner gone nothing is sent.
+    const BOOL changed =
+        (m_bRunUnread || !std::equal(std::begin(m_nLevel), std::end(m_nLevel), std::begin(m_nOpeningLevel)))
+            ? TRUE
+            : FALSE;
+    if (!m_gone.Found() && !m_bFirstRead && changed && (m_bReserved || Reserve())) WriteLevels(m_nOpeningLevel);
     ReleaseOwnReservation();
     CDialog::OnCancel();
 }

@@ -6,9 +6,12 @@
 // the scanner had when the dialog opened.
 //
 // The adjustment is watched on a timer, so that the window stays alive
-// while the scanner works; a run that does not end within its bound, a
-// status page that cannot be read and a Cancel each end the watch.
+// while the scanner works; a status page that cannot be read once does not
+// end the run: the watch goes on, reserved anew, until the run ends or its
+// bound of looks is reached. A scanner found gone ends everything at once
+// with one box, and the dialog then only closes.
 #include "device/model/CScannerInfo.h"
+#include "device/model/ScannerGoneWatch.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
@@ -61,8 +64,11 @@ private:
     BOOL RowsSwapped() const;
     int LowerLimit() const;
     // Reads the levels and the sensor states into the controls; TRUE when
-    // both reads succeeded.
-    BOOL ReadAndShow();
+    // both reads succeeded, `levelsShown` when the levels did.
+    BOOL ReadAndShow(BOOL* levelsShown = nullptr);
+    // Reads the level page into rows, the held levels of the missing
+    // sensors filled in.
+    BOOL ReadLevels(int (&read)[kRows]);
     // Writes the given levels (rows) in the page's order.
     BOOL WriteLevels(const int (&levels)[kRows]);
     // The write of Update under a reservation of the dialog's own when it
@@ -72,9 +78,19 @@ private:
     void ReleaseOwnReservation();
     // Ends the watch of an adjustment, however it ended.
     void StopAdjusting();
-    // `ended`: the scanner finished (or its status could not be read)
-    // rather than outlasting the bound.
+    // `ended`: the scanner was seen to finish rather than outlast the
+    // bound.
     void FinishAdjusting(BOOL ended);
+    // One look at the status page during the run, reserved anew when a
+    // failed look gave the reservation back. FALSE when it was not read.
+    BOOL LookAtRun(BYTE* state);
+    // After a run whose measured levels were never read, the levels the
+    // technician left as shown are read again before they are written;
+    // FALSE (said in a box) when that read fails: nothing is written then.
+    BOOL TakeLevelsAfterRun();
+    // Asked after a failed command: the scanner gone stops the watch, says
+    // so once and leaves Close as the only way on.
+    bool ScannerGone();
     // Update and OK only once levels were read: until then the dialog
     // knows nothing it could write.
     void EnableWrites();
@@ -84,6 +100,13 @@ private:
     BOOL m_bAdjusting = FALSE;
     BOOL m_bAdjustReserved = FALSE;  // the adjustment took the reservation
     int m_nPolls = 0;
+    // A run was started and the levels it measured have not been read
+    // since it was seen to end.
+    BOOL m_bRunUnread = FALSE;
+    // The levels as last read, in the rows' order: a level still showing
+    // them was not typed by the technician.
+    int m_nReadLevel[kRows] = {};
+    ScannerGoneWatch m_gone{*this, {kPollTimerId, kSettleTimerId}};
 
     static const MessageMap<CUDlgAdjustBentPaperSensor> kMessages;
 };

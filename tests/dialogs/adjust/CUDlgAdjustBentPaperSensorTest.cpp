@@ -7,6 +7,7 @@
 // way out. And the jam microphone dialog, which holds one value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -24,6 +25,7 @@
 #include "platform/ui/DialogTester.h"
 #include "platform/ui/WaitCursor.h"
 #include "resources/CResIni.h"
+#include "resources/StringIds.h"
 #include "resources/StringTable.h"
 #include "support/EmulatedTime.h"
 
@@ -40,6 +42,7 @@ constexpr BYTE kLevelPage = 0x4C;
 constexpr BYTE kStatusPage = 0x01;
 constexpr BYTE kReserveUnit = 0x16;
 constexpr BYTE kReleaseUnit = 0x17;
+constexpr BYTE kRequestSense = 0x03;
 
 constexpr int kEdits[6] = {static_cast<int>(IDC_EDIT_LEFT1),  static_cast<int>(IDC_EDIT_LEFT2),
                            static_cast<int>(IDC_EDIT_LEFT3),  static_cast<int>(IDC_EDIT_RIGHT1),
@@ -340,18 +343,15 @@ TEST_F(BentPaperDialog, AdjustWatchesTheRunOnItsTimerAndShowsTheNewLevels) {
     }
 }
 
-TEST_F(BentPaperDialog, ARunThatFailsNeverEndsOrLosesTheScannerEndsWithFailed) {
+TEST_F(BentPaperDialog, ARunThatFailsOrNeverEndsEndsWithFailed) {
     struct Case {
         const char* name;
         emu::RunEnd how;
-        bool statusFails;
         std::vector<std::string> boxes;
         int polls;
     } cases[] = {
-        {"hardware error", emu::RunEnd::HardwareError, false, {kFailed}, 40},
-        {"never idle", emu::RunEnd::NeverIdle, false, {kFailed}, Dlg::kMaxPolls},
-        // The status page fails once: reported, and the wait ends at once.
-        {"status lost", emu::RunEnd::NeverIdle, true, {"", kFailed}, 3},
+        {"hardware error", emu::RunEnd::HardwareError, {kFailed}, 40},
+        {"never idle", emu::RunEnd::NeverIdle, {kFailed}, Dlg::kMaxPolls},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,12 +360,7 @@ TEST_F(BentPaperDialog, ARunThatFailsNeverEndsOrLosesTheScannerEndsWithFailed) {
         for (const std::string& box : c.boxes) messages->Expect(box);
         RunDialog([&](Dlg& dlg, DialogTester& t) {
             EXPECT_TRUE(t.Click(kAdjust));
-            int polls = 0;
-            if (c.statusFails) {
-                polls = TickUntilDone(t, 2);
-                scanner->Faults().CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault, 1);
-            }
-            polls += TickUntilDone(t, 2 * Dlg::kMaxPolls);
+            const int polls = TickUntilDone(t, 2 * Dlg::kMaxPolls);
             EXPECT_EQ(polls, c.polls);
             EXPECT_FALSE(dlg.IsAdjusting());
             EXPECT_FALSE(t.IsTimerSet(Dlg::kPollTimerId));
@@ -376,6 +371,180 @@ TEST_F(BentPaperDialog, ARunThatFailsNeverEndsOrLosesTheScannerEndsWithFailed) {
         });
         EXPECT_EQ(messages->pending(), 0u);
         EXPECT_EQ(Stored(), kPage);
+        EXPECT_EQ(Count(kReleaseUnit), Count(kReserveUnit));
+    }
+}
+
+// One look at the status page that fails (refused, BUSY, short) is
+// reported, but the scanner goes on adjusting: the watch goes on, reserved
+// anew, sees the run end and shows the measured levels, which OK then
+// writes as the scanner gave them. On both sensor layouts.
+TEST_F(BentPaperDialog, AFailedLookDuringTheRunDoesNotEndTheWatch) {
+    const Bytes measuredSix{0xB6, 0xB4, 0xB2, 0xB0, 0xAE, 0xAC, 0, 0};
+    const Bytes measuredFour{0, 0xB4, 0xB2, 0, 0xAE, 0xAC, 0, 0};
+    struct Case {
+        const char* name;
+        int model;
+        std::function<void(emu::FaultInjector&)> fault;
+        Bytes measured;
+        BYTE bits;
+    } cases[] = {
+        {"refused", 62,
+         [](emu::FaultInjector& f) { f.CheckConditionOnPage(kVendorRead, kStatusPage, kHardwareFault, 1); },
+         measuredSix, 0x3F},
+        {"busy", 62, [](emu::FaultInjector& f) { f.Busy(1); }, measuredSix, 0x3F},
+        {"short", 22, [](emu::FaultInjector& f) { f.ShortTransfer(2, 1); }, measuredFour, 0x1B},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.model);
+        messages->Expect("").Expect(kFinished);
+        const INT_PTR result = RunDialog([&](Dlg& dlg, DialogTester& t) {
+            EXPECT_TRUE(t.Click(kAdjust));
+            EXPECT_EQ(TickUntilDone(t, 5), 5);
+            c.fault(scanner->Faults());
+            // The failed look, then the looks until the run ends at 8 s.
+            EXPECT_EQ(TickUntilDone(t, 200), 35);
+            EXPECT_FALSE(dlg.IsAdjusting());
+            EXPECT_EQ(t.Text(kEdits[0]), "172");
+            EXPECT_EQ(t.Text(kStates[0]), "ON");
+            EXPECT_EQ(Count(kReserveUnit), 2) << "reserved anew after the failed look";
+            EXPECT_FALSE(scanner->ReservedBy().has_value());
+            EXPECT_TRUE(t.Click(IDOK));
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(messages->pending(), 0u);
+        EXPECT_EQ(Writes(kLevelPage), std::vector<Bytes>{c.measured});
+        EXPECT_EQ(Stored(), c.measured);
+        EXPECT_EQ(scanner->StoredBlock("page.32").value_or(Bytes(6, 0)).at(4), c.bits);
+        scanner->WithRuntime([](emu::DeviceRuntime& r) { EXPECT_FALSE(r.modes.TimedRunBusy()); });
+    }
+}
+
+// The scanner gone during the run (vanished, offline) is not a failed
+// look: the watch stops at once with one box that says so, nothing more is
+// sent, and Close or Escape closes the dialog without writing. Gone just
+// after the run's levels and states were read, the release finds it so:
+// the one box says it is gone, rather than that the run finished.
+TEST_F(BentPaperDialog, TheScannerGoneDuringTheRunStopsTheWatchWithOneBox) {
+    const std::string gone = AppIni().LoadStringEX(IDS_SCANNER_GONE);
+    struct Case {
+        const char* name;
+        int model;
+        bool offline;
+        bool escape;
+        int afterRun;  // gone after this many commands of the run's end; -1: at a look
+    } cases[] = {
+        {"vanished, Close", 62, false, false, -1},
+        {"offline, Escape", 62, true, true, -1},
+        // The levels (TEST UNIT READY first) and the states are read.
+        {"vanished at the release after the run", 58, false, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.model);
+        messages->Expect(gone);
+        const std::size_t boxesBefore = messages->shown().size();
+        std::size_t sentAtGone = 0;
+        const INT_PTR result = RunDialog([&](Dlg& dlg, DialogTester& t) {
+            // A level Cancel would otherwise put back.
+            EXPECT_TRUE(t.Type(kEdits[0], "208"));
+            EXPECT_TRUE(t.Click(kUpdate));
+            EXPECT_TRUE(t.Click(kAdjust));
+            if (c.afterRun < 0) {
+                EXPECT_EQ(TickUntilDone(t, 3), 3);
+            } else {
+                while (!t.IsTimerSet(Dlg::kSettleTimerId) && TickUntilDone(t, 1) == 1) {
+                }
+            }
+            if (c.offline)
+                scanner->Faults().SetOffline(true);
+            else
+                scanner->Faults().VanishAfter(std::max(c.afterRun, 0));
+            sentAtGone = WireLog::Get().Commands().size() + static_cast<std::size_t>(std::max(c.afterRun, 0));
+            TickUntilDone(t, 50);
+            EXPECT_FALSE(dlg.IsAdjusting());
+            EXPECT_FALSE(t.IsTimerSet(Dlg::kPollTimerId));
+            EXPECT_FALSE(t.IsTimerSet(Dlg::kSettleTimerId));
+            EXPECT_FALSE(t.Enabled(kAdjust));
+            EXPECT_FALSE(t.Enabled(kUpdate));
+            EXPECT_FALSE(t.Enabled(IDOK));
+            EXPECT_TRUE(t.Enabled(IDCANCEL));
+            EXPECT_TRUE(t.CloseEnabled());
+            if (c.escape)
+                t.PressEscape();
+            else
+                EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_EQ(messages->pending(), 0u);
+        EXPECT_EQ(messages->shown().size(), boxesBefore + 1);
+        // The look that found it gone, then only the command layer's own
+        // sense and release of a failed command.
+        const auto sent = WireLog::Get().Commands();
+        ASSERT_GT(sent.size(), sentAtGone);
+        EXPECT_EQ(sent[sentAtGone].cdb[0], c.afterRun < 0 ? kVendorRead : kReleaseUnit);
+        for (std::size_t i = sentAtGone + 1; i < sent.size(); ++i) {
+            EXPECT_TRUE(sent[i].cdb[0] == kRequestSense || sent[i].cdb[0] == kReleaseUnit) << i;
+        }
+        EXPECT_EQ(Writes(kLevelPage).size(), 1u) << "the Update's write only";
+        scanner->Faults().Clear();
+    }
+}
+
+// A run that outlasted the dialog's bound of looks: the levels it shows
+// were read while the scanner still ran. By OK the run has ended and
+// stored what it measured: the levels the technician left as shown are
+// read again and written as the scanner now holds them, a level typed
+// since goes as typed; when the read fails, OK writes nothing and a box
+// says so, and Cancel then puts back the opening levels, as after any run.
+// On both sensor layouts.
+TEST_F(BentPaperDialog, AfterARunWhoseEndWasNotSeenOkReadsTheLevelsAgain) {
+    const std::string notRead = AppIni().LoadStringEX(IDS_BENTPAPER_NOT_READ_BACK);
+    struct Case {
+        const char* name;
+        int model;
+        bool typed;        // Left 2 typed after the run
+        bool readFails;    // the read at OK
+        Bytes written;     // the one write, at OK or else at Cancel
+        Bytes stored;
+    } cases[] = {
+        {"six sensors", 62, false, false, {0xB6, 0xB4, 0xB2, 0xB0, 0xAE, 0xAC, 0, 0},
+         {0xB6, 0xB4, 0xB2, 0xB0, 0xAE, 0xAC, 0, 0}},
+        {"six sensors, Left 2 typed", 62, true, false, {0xB6, 0xB4, 0xB2, 0xB0, 0xD0, 0xAC, 0, 0},
+         {0xB6, 0xB4, 0xB2, 0xB0, 0xD0, 0xAC, 0, 0}},
+        {"four sensors", 22, false, false, {0, 0xB4, 0xB2, 0, 0xAE, 0xAC, 0, 0}, {0, 0xB4, 0xB2, 0, 0xAE, 0xAC, 0, 0}},
+        {"four sensors, Left 2 typed", 22, true, false, {0, 0xB4, 0xB2, 0, 0xD0, 0xAC, 0, 0},
+         {0, 0xB4, 0xB2, 0, 0xD0, 0xAC, 0, 0}},
+        {"the read again fails", 62, false, true, kPage, kPage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.model, 0x00);
+        // The run ends after the bound of looks, while the dialog is idle.
+        NextRunEnds({emu::RunEnd::Finished, (Dlg::kMaxPolls + 50) * Dlg::kPollMs});
+        messages->Expect(kFailed);
+        if (c.readFails) messages->Expect("").Expect(notRead);
+        const INT_PTR result = RunDialog([&](Dlg& dlg, DialogTester& t) {
+            EXPECT_TRUE(t.Click(kAdjust));
+            EXPECT_EQ(TickUntilDone(t, 2 * Dlg::kMaxPolls), Dlg::kMaxPolls);
+            EXPECT_FALSE(dlg.IsAdjusting());
+            EXPECT_EQ(t.Text(kEdits[0]), "193");
+            time->Advance(60 * Dlg::kPollMs);
+            if (c.typed) {
+                EXPECT_TRUE(t.Type(kEdits[1], "208"));
+            }
+            if (c.readFails) scanner->Faults().CheckConditionOnPage(kVendorRead, kLevelPage, kHardwareFault, 1);
+            EXPECT_TRUE(t.Click(IDOK));
+            if (c.readFails) {
+                EXPECT_TRUE(t.IsOpen());
+                EXPECT_TRUE(t.Click(IDCANCEL));
+            }
+        });
+        EXPECT_EQ(result, c.readFails ? IDCANCEL : IDOK);
+        EXPECT_EQ(messages->pending(), 0u);
+        EXPECT_EQ(Writes(kLevelPage), std::vector<Bytes>{c.written});
+        EXPECT_EQ(Stored(), c.stored);
         EXPECT_EQ(Count(kReleaseUnit), Count(kReserveUnit));
     }
 }

@@ -11,6 +11,12 @@ namespace fault_sweep_test {
 
 // clang-format off
 const std::set<std::string> kOpen = {
+    "57 1024@shipment-inspection IDD_DLG_SET_SHIPMENT | scanner gone after command 00/00 | scanner gone: more than one box",
+    "57 1024@shipment-inspection IDD_DLG_SET_SHIPMENT | scanner gone after command E0/9C | scanner gone: more than one box",
+    "57 1024@shipment-inspection IDD_DLG_SET_SHIPMENT | scanner gone after command E0/A1 | scanner gone: more than one box",
+    "57 1024@shipment-inspection IDD_DLG_SET_SHIPMENT | scanner gone after command E1/8A | scanner gone: more than one box",
+    "57 1024@shipment-inspection IDD_DLG_SET_SHIPMENT | scanner gone after command E1/9F | scanner gone: more than one box",
+    "57 1024@shipment-inspection IDD_DLG_SET_SHIPMENT | scanner gone after command E1/A1 | scanner gone: more than one box",
     "1 1036 IDD_DLG_BLACKLEVELTEST | none | block gains changed",
     "8 1036 IDD_DLG_BLACKLEVELTEST | none | block gains changed",
     "12 1069 IDD_DLG_COMPATIBLE | none | block compatible changed",

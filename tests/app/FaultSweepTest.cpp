@@ -199,15 +199,18 @@ struct SweepMode {
 };
 // The buttons swept again in a later mode: "Initialize for shipping..."
 // opens the USB identifier dialog outside the shipment and engineering
-// modes, and the shading data dialog offers Put with full access only.
-const std::map<UINT, std::string> kSweptAgainIn = {
-    {IDC_BUTTON_SETSHIP, "shipment"},
-    {IDC_BUTTON_SHADING_DATA, "engineering"},
+// modes, and keeps the user's timers, paper size and caution through its
+// run under InspectionMode; the shading data dialog offers Put with full
+// access only.
+const std::map<UINT, std::set<std::string>> kSweptAgainIn = {
+    {IDC_BUTTON_SETSHIP, {"shipment", "shipment-inspection"}},
+    {IDC_BUTTON_SHADING_DATA, {"engineering"}},
 };
 const std::vector<SweepMode> kModes = {
     {"", "", nullptr},
     {"engineering", "", [](CHarrowfeldDlg& dlg) { dlg.m_bFactorySwitch = 1; }},
     {"shipment", "Shipment=1\n", nullptr},
+    {"shipment-inspection", "Shipment=1\nInspectionMode=1\n", nullptr},
     {"inspection", "",
      [](CHarrowfeldDlg& dlg) {
          dlg.m_bInspection = 1;
@@ -1438,7 +1441,8 @@ protected:
                 // In a later mode, the buttons it adds, and the one whose
                 // dialog the mode chooses.
                 const auto again = kSweptAgainIn.find(id);
-                if (m != 0 && opened.contains(id) && (again == kSweptAgainIn.end() || again->second != kModes[m].name))
+                if (m != 0 && opened.contains(id) &&
+                    (again == kSweptAgainIn.end() || !again->second.contains(kModes[m].name)))
                     continue;
                 if (std::getenv("HF_SWEEP_TRACE"))
                     std::cout << "[sweep] pressing " << code << " " << id << " " << kModes[m].name << std::endl;

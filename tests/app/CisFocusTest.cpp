@@ -996,17 +996,22 @@ TEST_F(CisFocus, TheGainPutBackIsSentReservedAndOnceMoreAfterARefusal) {
     using Block = std::vector<std::uint8_t>;
     const Block held = {0x61, 0x71, 0x62, 0x72, 0x64, 0x74, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
     const Block least = {0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
+    const Block frontTwice = {0x61, 0x71, 0x62, 0x72, 0x61, 0x74, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
     const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
     struct Case {
         const char* name;
+        int code;
         int refusals;
         Block after;
         bool box;
     };
     const Case cases[] = {
-        {"taken", 0, held, false},
-        {"refused once", 1, held, false},
-        {"refused twice", 2, least, true},
+        {"taken", 22, 0, held, false},
+        {"refused once", 22, 1, held, false},
+        {"refused twice", 22, 2, least, true},
+        // The F models' image view as well.
+        {"13 refused once", 13, 1, held, false},
+        {"13 refused twice", 13, 2, frontTwice, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1015,7 +1020,7 @@ TEST_F(CisFocus, TheGainPutBackIsSentReservedAndOnceMoreAfterARefusal) {
         messages->AllowAny(IDOK);
         std::size_t unreservedBefore = 0;
         EXPECT_TRUE(Open(
-            22, IDC_BUTTON_IMAGE_SENSOR_TEST, "[Debug]\n",
+            c.code, IDC_BUTTON_IMAGE_SENSOR_TEST, "[Debug]\n",
             [&](DialogTester& d, CDlgCisFocus&) {
                 ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
                 ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));

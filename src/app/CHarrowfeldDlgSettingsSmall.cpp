@@ -49,7 +49,6 @@ void PresetBuzzer(CUDlgSetBuzzerSetting& dlg, BYTE buzzer, bool volume) {
     }
     switch (buzzer) {
     case kBuzzerOff: dlg.m_nBuzzer = 1; dlg.m_nVolume = 0; break;
-    case kBuzzerOn: break;  // on without a volume: the dialog's own "none chosen"
     case kBuzzerLow: dlg.m_nBuzzer = 0; dlg.m_nVolume = 0; break;
     case kBuzzerHigh: dlg.m_nBuzzer = 0; dlg.m_nVolume = 2; break;
     default: dlg.m_nBuzzer = 0; dlg.m_nVolume = 1; break;  // kBuzzerMiddle: the read refuses any other
@@ -93,7 +92,7 @@ void CHarrowfeldDlg::OnButtonSetDetectPapaerSize() {
         const bool volume = setting_limits::BuzzerHasVolume(m_scanner);
         BYTE buzzer = 0;
         BYTE buzzerSecond = 0;  // not edited here: written back as held
-        if (!GetBuzzerPage(host, target, setting_limits::HighestBuzzer(m_scanner), &buzzer, &buzzerSecond)) {
+        if (!GetBuzzerPage(host, target, setting_limits::BuzzerHasVolume(m_scanner), &buzzer, &buzzerSecond)) {
             RefreshScannerStatus(0);
             return;
         }
@@ -116,7 +115,7 @@ void CHarrowfeldDlg::OnButtonSetDetectPapaerSize() {
     BYTE buzzer = 0;
     BYTE buzzerSecond = 0;  // not edited here: written back as held
     if (!GetDetectPaperSize(host, target, &paper) ||
-        !GetBuzzerPage(host, target, setting_limits::HighestBuzzer(m_scanner), &buzzer, &buzzerSecond)) {
+        !GetBuzzerPage(host, target, setting_limits::BuzzerHasVolume(m_scanner), &buzzer, &buzzerSecond)) {
         RefreshScannerStatus(0);
         return;
     }

@@ -721,6 +721,12 @@ void CDlgCisFocus::StartFocusMeasure() {
     // Each gain block is the page as read with the gains the view sets.
     BYTE block[12];
     std::copy(std::begin(m_gainPage), std::end(m_gainPage), block);
+    // The measurement's gains are the run's own: from the first one sent,
+    // Close puts the page back as it was found.
+    auto setGains = [this, &block] {
+        m_bGainsSet = 1;
+        return WriteGainBlock(block);
+    };
     auto disable = [this](std::initializer_list<UINT> ids) {
         for (UINT id : ids) EnableControl(id, FALSE);
     };
@@ -729,11 +735,11 @@ void CDlgCisFocus::StartFocusMeasure() {
         if (!SelectLineMode(parameter, skip)) return StopFocusMeasure();
         const int count = k33And34.Contains(code) ? 12 : 6;
         std::fill(block, block + count, static_cast<BYTE>(m_nGain));
-        if (!WriteGainBlock(block)) return StopFocusMeasure();
+        if (!setGains()) return StopFocusMeasure();
     } else if (k22And23.Contains(code) && !m_bFocusMode) {
         disable({IDC_EDIT_GAIN, IDC_SPIN_GAIN, IDC_CHECK_SHADING_REVICE});
         std::fill(block, block + 6, static_cast<BYTE>(m_nGain));
-        if (!WriteGainBlock(block)) return StopFocusMeasure();
+        if (!setGains()) return StopFocusMeasure();
         if (testLine) SendLineCycle();
         if (!SelectLineMode(parameter, skip)) return StopFocusMeasure();
     } else if (kPathGains.Contains(code)) {
@@ -752,7 +758,7 @@ void CDlgCisFocus::StartFocusMeasure() {
         if (!selected) return StopFocusMeasure();
         if (!k84And85.Contains(code)) {
             for (const auto& [slot, at] : kPathGainBytes) block[at] = m_gainLevel[slot];
-            if (!WriteGainBlock(block)) return StopFocusMeasure();
+            if (!setGains()) return StopFocusMeasure();
         }
         disable({IDC_CHECK_SHADING_REVICE});
     } else if (kGroupL.Contains(code)) {
@@ -763,7 +769,7 @@ void CDlgCisFocus::StartFocusMeasure() {
         if (!selected) return StopFocusMeasure();
         block[0] = static_cast<BYTE>(m_nGain);
         block[4] = k47To53.Contains(code) ? m_gainLevel[1] : static_cast<BYTE>(m_nGain);
-        if (!WriteGainBlock(block)) return StopFocusMeasure();
+        if (!setGains()) return StopFocusMeasure();
         disable({IDC_CHECK_SHADING_REVICE});
     } else if (kGroupM.Contains(code)) {
         disable({IDC_EDIT_GAIN, IDC_SPIN_GAIN});
@@ -772,7 +778,7 @@ void CDlgCisFocus::StartFocusMeasure() {
         if (!selected) return StopFocusMeasure();
         block[0] = m_gainLevel[0];
         block[4] = m_gainLevel[1];
-        if (!WriteGainBlock(block)) return StopFocusMeasure();
+        if (!setGains()) return StopFocusMeasure();
         disable({IDC_CHECK_SHADING_REVICE});
     } else {
         if (testLine) SendLineCycle();
@@ -781,7 +787,7 @@ void CDlgCisFocus::StartFocusMeasure() {
             disable({IDC_CHECK_SHADING_REVICE});
             block[0] = static_cast<BYTE>(m_nGain);
             block[4] = static_cast<BYTE>(m_nGain);
-            if (!WriteGainBlock(block)) return StopFocusMeasure();
+            if (!setGains()) return StopFocusMeasure();
         }
     }
 
@@ -981,14 +987,17 @@ void CDlgCisFocus::OnDestroy() {
     CScannerInfo* info = Scanner();
     m_bReady = 0;
     // Only gains that were read are put back: zeros in their place would
-    // leave the sensors dark.
-    if (info && k22And23.Contains(Model()) && !m_bFocusMode && m_bGainsRead && !m_gone.Found()) {
+    // leave the sensors dark. 22 and 23 get back the gains they opened with;
+    // every model the page START's gains went over.
+    const bool origGains = k22And23.Contains(Model()) && !m_bFocusMode && m_bGainsRead;
+    if (info && (origGains || (m_bGainsSet && m_bGainPageRead)) && !m_gone.Found()) {
         // m_nOrigGain holds b0, b2, b4, b1, b3, b5: each goes back to its
         // byte, over the page as read.
         static constexpr int kByteOf[6] = {0, 2, 4, 1, 3, 5};
         BYTE block[12];
         std::copy(std::begin(m_gainPage), std::end(m_gainPage), block);
-        for (int i = 0; i < 6; ++i) block[kByteOf[i]] = static_cast<BYTE>(m_nOrigGain[i]);
+        if (origGains)
+            for (int i = 0; i < 6; ++i) block[kByteOf[i]] = static_cast<BYTE>(m_nOrigGain[i]);
         // They go back as a stop does: reserved, once more reserved anew
         // after a refusal.
         BOOL reserved = FALSE;

@@ -90,6 +90,8 @@ public:
     // the paths not set) go back as they were.
     BYTE m_gainPage[12] = {};
     BOOL m_bGainPageRead = 0;
+    // START has sent the measurement's gains: Close puts m_gainPage back.
+    BOOL m_bGainsSet = 0;
     CAdjustValues m_adjust;
     int m_nTimerMs = 100;
     BOOL m_bTimerSave = 0;

@@ -912,26 +912,48 @@ TEST_F(CisFocus, ResizingGrowsTheGraphAndKeepsTheControlsBesideIt) {
     }));
 }
 
-// The image-sensor view of 22 and 23 puts back at Close the page it found:
-// the gains START replaced and the bytes beside them, as the scanner held
-// them.
-TEST_F(CisFocus, TheImageSensorViewOf22And23PutsThePageItFoundBack) {
+// The gains START sends are the measurement's own: Close puts back the page
+// the view found, the gains START replaced and the bytes beside them, on
+// every model whose START sends gains.
+TEST_F(CisFocus, CloseGivesBackTheGainPageTheViewFound) {
     using Block = std::vector<std::uint8_t>;
     const Block held = {0x61, 0x71, 0x62, 0x72, 0x64, 0x74, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
     const Block kGainCdb = {0xE1, 0, 0x44, 0, 0, 0, 0, 0, 12, 0};
+    constexpr UINT kImage = IDC_BUTTON_IMAGE_SENSOR_TEST;
+    constexpr UINT kFocus = IDC_BUTTON_CISFOCUS;
     struct Case {
         const char* name;
         int code;
+        UINT button;
         const char* typed;  // null: none
         Block during;       // START's gain block
     };
     const Block typed40 = {40, 40, 40, 40, 40, 40, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
     const Block least = {0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
+    const Block leastOnTwelve(12, 0x61);
+    const Block frontTwice = {0x61, 0x71, 0x62, 0x72, 0x61, 0x74, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
+    const Block typedTwice = {150, 0x71, 0x62, 0x72, 150, 0x74, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
     const Case cases[] = {
-        {"22", 22, nullptr, least},
-        {"23", 23, nullptr, least},
-        {"22 typed", 22, "40", typed40},
-        {"23 typed", 23, "40", typed40},
+        {"22", 22, kImage, nullptr, least},
+        {"23", 23, kImage, nullptr, least},
+        {"22 typed", 22, kImage, "40", typed40},
+        {"23 typed", 23, kImage, "40", typed40},
+        // The least gain on twelve bytes (33) or six (37).
+        {"33", 33, kFocus, nullptr, leastOnTwelve},
+        {"37", 37, kFocus, nullptr, least},
+        // The front's gain on the back's byte: the image view of the F
+        // models, and 40-43, 45 and 46.
+        {"13", 13, kImage, nullptr, frontTwice},
+        {"17", 17, kImage, nullptr, frontTwice},
+        {"28", 28, kImage, nullptr, frontTwice},
+        {"41", 41, kFocus, nullptr, frontTwice},
+        {"42", 42, kFocus, nullptr, frontTwice},
+        {"45", 45, kImage, nullptr, frontTwice},
+        {"17 typed", 17, kImage, "150", typedTwice},
+        // Each side's (and path's) gain as held: the page goes back all the same.
+        {"47", 47, kFocus, nullptr, held},
+        {"55", 55, kImage, nullptr, held},
+        {"57", 57, kImage, nullptr, held},
     };
     const auto gainWrites = [&] {
         std::vector<Block> writes;
@@ -946,9 +968,9 @@ TEST_F(CisFocus, TheImageSensorViewOf22And23PutsThePageItFoundBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(Open(
-            c.code, IDC_BUTTON_IMAGE_SENSOR_TEST, "[Debug]\n",
+            c.code, c.button, "[Debug]\n",
             [&](DialogTester& d, CDlgCisFocus& g) {
-                // The least of the front's gains is shown.
+                // The least of the front's gains, or the front's, is shown.
                 EXPECT_EQ(g.m_nGain, 0x61u);
                 if (c.typed) {
                     ASSERT_TRUE(d.Type(IDC_EDIT_GAIN, c.typed));
@@ -974,17 +996,22 @@ TEST_F(CisFocus, TheGainPutBackIsSentReservedAndOnceMoreAfterARefusal) {
     using Block = std::vector<std::uint8_t>;
     const Block held = {0x61, 0x71, 0x62, 0x72, 0x64, 0x74, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
     const Block least = {0x61, 0x61, 0x61, 0x61, 0x61, 0x61, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
+    const Block frontTwice = {0x61, 0x71, 0x62, 0x72, 0x61, 0x74, 0x66, 0x76, 0x68, 0x78, 0x6A, 0x7A};
     const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
     struct Case {
         const char* name;
+        int code;
         int refusals;
         Block after;
         bool box;
     };
     const Case cases[] = {
-        {"taken", 0, held, false},
-        {"refused once", 1, held, false},
-        {"refused twice", 2, least, true},
+        {"taken", 22, 0, held, false},
+        {"refused once", 22, 1, held, false},
+        {"refused twice", 22, 2, least, true},
+        // The F models' image view as well.
+        {"13 refused once", 13, 1, held, false},
+        {"13 refused twice", 13, 2, frontTwice, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -993,7 +1020,7 @@ TEST_F(CisFocus, TheGainPutBackIsSentReservedAndOnceMoreAfterARefusal) {
         messages->AllowAny(IDOK);
         std::size_t unreservedBefore = 0;
         EXPECT_TRUE(Open(
-            22, IDC_BUTTON_IMAGE_SENSOR_TEST, "[Debug]\n",
+            c.code, IDC_BUTTON_IMAGE_SENSOR_TEST, "[Debug]\n",
             [&](DialogTester& d, CDlgCisFocus&) {
                 ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
                 ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
@@ -1144,7 +1171,8 @@ TEST_F(CisFocus, TheFocusViewReadsThePageBeforeItsGainWrite) {
                 EXPECT_TRUE(d.Click(IDCANCEL));
             },
             held));
-        EXPECT_EQ(scanner->StoredBlock("gains"), std::optional<Block>(starts ? c.written : held));
+        // Close puts the page back as START found it.
+        EXPECT_EQ(scanner->StoredBlock("gains"), std::optional<Block>(held));
         scanner->Faults().Clear();
     }
 }
@@ -1152,7 +1180,7 @@ TEST_F(CisFocus, TheFocusViewReadsThePageBeforeItsGainWrite) {
 // The gains cannot be read as the view opens (the read fails once, or comes
 // back short): START reads them before it writes its gain block, so that
 // every gain it carries is the scanner's own unless typed into the field
-// (which shows no gain until one is read), and on 22 and 23 Close puts them
+// (which shows no gain until one is read), and Close puts the page
 // back. Where that read fails too, START starts nothing and writes no
 // gain.
 TEST_F(CisFocus, AfterAFailedGainReadStartWritesOnlyGainsTheScannerGave) {
@@ -1167,7 +1195,6 @@ TEST_F(CisFocus, AfterAFailedGainReadStartWritesOnlyGainsTheScannerGave) {
         UINT button;
         int failedReads;  // the gain reads that fail, from the opening's on
         Block written;    // START's gain block; empty: START starts nothing
-        Block after;      // the scanner's gain block once the view is closed
         const char* shown = nullptr;  // the field once START has read the gains
         const char* typed = nullptr;  // typed into the gain field before START
         std::vector<UINT> clicks = {};  // before START
@@ -1183,53 +1210,49 @@ TEST_F(CisFocus, AfterAFailedGainReadStartWritesOnlyGainsTheScannerGave) {
     const auto onSix = [&](std::uint8_t gain) {
         return over({{0, gain}, {1, gain}, {2, gain}, {3, gain}, {4, gain}, {5, gain}});
     };
-    // 22 and 23: the least of the front's gains on all six, the scanner's
-    // own page put back at close.
+    // 22 and 23: the least of the front's gains on all six. Whatever START
+    // sent, the scanner has its own page back once the view is closed.
     const Block leastOnSix = onSix(0x61);
-    const Block putBack = held;
     const Block frontAndBack = held;
     const Block frontTwice = over({{0, 0x61}, {4, 0x61}});
     const Block typed40OnSix = onSix(40);
     const Block typed144Twice = over({{0, 0x90}, {4, 0x90}});
     const Case cases[] = {
-        {"22", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, leastOnSix, putBack, "97"},
-        {"23", 23, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, leastOnSix, putBack, "97"},
-        {"22 short", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, leastOnSix, putBack, "97", nullptr, {}, true},
+        {"22", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, leastOnSix, "97"},
+        {"23", 23, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, leastOnSix, "97"},
+        {"22 short", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, leastOnSix, "97", nullptr, {}, true},
         // Front and back each as held, whichever side is shown.
-        {"47", 47, IDC_BUTTON_CISFOCUS, 1, frontAndBack, frontAndBack, "97"},
-        {"47 back", 47, IDC_BUTTON_CISFOCUS, 1, over({{0, 0x64}, {4, 0x64}}), over({{0, 0x64}, {4, 0x64}}), "100",
-         nullptr, {IDC_RADIO_BACK}},
-        {"47 short", 47, IDC_BUTTON_CISFOCUS, 1, frontAndBack, frontAndBack, "97", nullptr, {}, true},
-        {"55", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, frontAndBack, frontAndBack, "97"},
-        {"55 back", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, frontAndBack, frontAndBack, "100", nullptr,
-         {IDC_RADIO_BACK}},
+        {"47", 47, IDC_BUTTON_CISFOCUS, 1, frontAndBack, "97"},
+        {"47 back", 47, IDC_BUTTON_CISFOCUS, 1, over({{0, 0x64}, {4, 0x64}}), "100", nullptr, {IDC_RADIO_BACK}},
+        {"47 short", 47, IDC_BUTTON_CISFOCUS, 1, frontAndBack, "97", nullptr, {}, true},
+        {"55", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, frontAndBack, "97"},
+        {"55 back", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, frontAndBack, "100", nullptr, {IDC_RADIO_BACK}},
         // The field's gain on both sides' bytes, or on six.
-        {"17", 17, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, frontTwice, frontTwice, "97"},
-        {"45", 45, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, frontTwice, frontTwice, "97"},
-        {"37", 37, IDC_BUTTON_CISFOCUS, 1, leastOnSix, leastOnSix, "97"},
+        {"17", 17, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, frontTwice, "97"},
+        {"45", 45, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, frontTwice, "97"},
+        {"37", 37, IDC_BUTTON_CISFOCUS, 1, leastOnSix, "97"},
         // A gain typed in the field goes where the field's gain goes.
-        {"22 typed", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, typed40OnSix, putBack, "40", "40"},
-        {"47 typed", 47, IDC_BUTTON_CISFOCUS, 1, typed144Twice, typed144Twice, "144", "144"},
-        {"17 typed", 17, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, typed144Twice, typed144Twice, "144", "144"},
+        {"22 typed", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, typed40OnSix, "40", "40"},
+        {"47 typed", 47, IDC_BUTTON_CISFOCUS, 1, typed144Twice, "144", "144"},
+        {"17 typed", 17, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, typed144Twice, "144", "144"},
         // 128 typed is a gain set, though the field once stood at 128.
-        {"47 typed 128", 47, IDC_BUTTON_CISFOCUS, 1, over({{0, 0x80}, {4, 0x80}}), over({{0, 0x80}, {4, 0x80}}),
-         "128", "128"},
-        {"62 typed 128", 62, IDC_BUTTON_CISFOCUS, 1, over({{1, 0x80}}), over({{1, 0x80}}), "128", "128"},
+        {"47 typed 128", 47, IDC_BUTTON_CISFOCUS, 1, over({{0, 0x80}, {4, 0x80}}), "128", "128"},
+        {"62 typed 128", 62, IDC_BUTTON_CISFOCUS, 1, over({{1, 0x80}}), "128", "128"},
         // One gain per side, resolution and paper path: the field's first
         // text was never the scanner's, so every path goes as held...
-        {"62", 62, IDC_BUTTON_CISFOCUS, 1, held, held, "113"},
-        {"57", 57, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, held, held, "113"},
+        {"62", 62, IDC_BUTTON_CISFOCUS, 1, held, "113"},
+        {"57", 57, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, held, "113"},
         // ...but a gain typed goes to the path shown (the front at 600 dpi).
-        {"62 typed", 62, IDC_BUTTON_CISFOCUS, 1, over({{1, 0x90}}), over({{1, 0x90}}), "144", "144"},
-        {"57 typed", 57, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, over({{1, 0x7F}}), over({{1, 0x7F}}), "127", "127"},
-        {"22 read failing again", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 2, {}, held},
-        {"23 read failing again", 23, IDC_BUTTON_IMAGE_SENSOR_TEST, 2, {}, held},
-        {"47 read failing again", 47, IDC_BUTTON_CISFOCUS, 2, {}, held},
-        {"47 back read failing again", 47, IDC_BUTTON_CISFOCUS, 2, {}, held, nullptr, nullptr, {IDC_RADIO_BACK}},
-        {"55 read failing again", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 2, {}, held},
-        {"17 read failing again", 17, IDC_BUTTON_IMAGE_SENSOR_TEST, 2, {}, held},
-        {"37 read failing again", 37, IDC_BUTTON_CISFOCUS, 2, {}, held},
-        {"62 read failing again", 62, IDC_BUTTON_CISFOCUS, 2, {}, held},
+        {"62 typed", 62, IDC_BUTTON_CISFOCUS, 1, over({{1, 0x90}}), "144", "144"},
+        {"57 typed", 57, IDC_BUTTON_IMAGE_SENSOR_TEST, 1, over({{1, 0x7F}}), "127", "127"},
+        {"22 read failing again", 22, IDC_BUTTON_IMAGE_SENSOR_TEST, 2, {}},
+        {"23 read failing again", 23, IDC_BUTTON_IMAGE_SENSOR_TEST, 2, {}},
+        {"47 read failing again", 47, IDC_BUTTON_CISFOCUS, 2, {}},
+        {"47 back read failing again", 47, IDC_BUTTON_CISFOCUS, 2, {}, nullptr, nullptr, {IDC_RADIO_BACK}},
+        {"55 read failing again", 55, IDC_BUTTON_IMAGE_SENSOR_TEST, 2, {}},
+        {"17 read failing again", 17, IDC_BUTTON_IMAGE_SENSOR_TEST, 2, {}},
+        {"37 read failing again", 37, IDC_BUTTON_CISFOCUS, 2, {}},
+        {"62 read failing again", 62, IDC_BUTTON_CISFOCUS, 2, {}},
     };
     const auto gainReads = [&] {
         const auto& wire = WireLog::Get().Commands();
@@ -1292,7 +1315,7 @@ TEST_F(CisFocus, AfterAFailedGainReadStartWritesOnlyGainsTheScannerGave) {
                     scanner->Faults().CheckConditionOnPage(kVendorRead, kGainPage, kHardwareFault, c.failedReads);
                 }
             }));
-        EXPECT_EQ(scanner->StoredBlock("gains"), std::optional<Block>(c.after));
+        EXPECT_EQ(scanner->StoredBlock("gains"), std::optional<Block>(held));
     }
 }
 

@@ -69,7 +69,7 @@ inline const Ranges kPowerOff72h = {{21, 21}, {23, 23}, {32, 32}, {40, 41}, {45,
 // The adjustment page's frequency code (byte 11): three steps on the
 // family of codes 12-32, nine on codes 13, 28 and 29.
 inline const Ranges kFrequencyThree = {{12, 12}, {14, 14}, {16, 16}, {25, 27}, {32, 32}};
-inline const Ranges kFrequencyNine = {{13, 13}, {28, 29}};
+inline const Ranges kFrequencyNine = {{28, 29}};
 inline const Ranges kOtherAdjustPages = {{1, 11}, {15, 15}, {17, 24}, {30, 31}, {33, 44}, {47, 53}};
 // LCD contrast and brightness: list rows 0-4, except on 75-78, whose
 // panel values the program never writes.
@@ -87,6 +87,34 @@ inline const Ranges kLcdRaw = {{75, 78}};
 inline std::vector<std::uint8_t> AdjustSeed() {
     return {0x03, 0xFD, 0x05, 0xFB, 0x02, 0xFC, 0xFE, 0x01, 0xFA, 0xF9, 0x5A, 0x01,
             0x04, 0x6B, 0x7C, 0x21, 0x8D, 0x9E, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87};
+}
+// The sweep's 13 carries a control board of the fifth generation or later,
+// whose detector has the one frequency code 0.
+inline const Ranges kFrequencyFixed = {{13, 13}};
+inline const Ranges kNotFrequencyFixed = {{1, 12}, {14, 85}};
+inline std::vector<std::uint8_t> AdjustSeedFixedFrequency() {
+    std::vector<std::uint8_t> bytes = AdjustSeed();
+    bytes[11] = 0x00;
+    return bytes;
+}
+// On 45 and 46 bytes 16, 19, 21 and 23 (and 17 and 18 on 45) are LED
+// currents of the sensor-level page (its bytes 36-43, which a write of the
+// adjustment page sends back): they hold what that page holds.
+inline std::vector<std::uint8_t> AdjustSeedSharedLevels(int code) {
+    std::vector<std::uint8_t> bytes = AdjustSeed();
+    constexpr std::uint8_t kSensorPageByte36 = 0x64;  // the emulator's sensor-level page
+    for (std::size_t at : {16u, 19u, 21u, 23u}) bytes[at] = static_cast<std::uint8_t>(kSensorPageByte36 + at - 16);
+    if (code == 45)
+        for (std::size_t at : {17u, 18u}) bytes[at] = static_cast<std::uint8_t>(kSensorPageByte36 + at - 16);
+    return bytes;
+}
+
+// The models whose black offset has a back value of its own; on the
+// others the back offset is the front one.
+inline const Ranges kSeparateBlackBack = {{3, 5}, {9, 10}, {45, 46}};
+inline const Ranges kOneBlackOffset = {{1, 2}, {6, 8}, {11, 44}, {47, 85}};
+inline std::vector<std::uint8_t> GainsSeed(std::uint8_t blackBack) {
+    return {0x71, 0x62, 0x93, 0x54, 0xA5, 0x46, 0xB7, blackBack, 0x29, 0x1A, 0x0B, 0x3C};
 }
 
 // Roller cautions, counted in pages, as the caution dialog takes them: the
@@ -114,7 +142,7 @@ inline SeedField ReplaceCaution(int lo, unsigned hi) { return {"replace caution"
 // The values of the 24-byte adjustment page (codes 45, 46 and 54-85), in
 // tenths: the horizontal positions and the rest -10 to 10 mm or %, the
 // paper widths -3 to 0 %.
-inline const Ranges kAdjustPage24 = {{45, 46}, {54, 85}};
+inline const Ranges kAdjustPage24 = {{54, 85}};
 inline std::vector<SeedField> AdjustValueFields24() {
     return {{"front horizontal position", 0, 1, -100, 100, {}}, {"front vertical position", 1, 1, -100, 100, {}},
             {"back horizontal position", 2, 1, -100, 100, {}},  {"back vertical position", 3, 1, -100, 100, {}},
@@ -186,10 +214,17 @@ inline std::vector<SeedBlock> SweepSeeds() {
          {{"double-feed frequency", 11, 1, 0, 255, {0xFF, 0x00, 0x01}}}},
         {"adjust", kFrequencyNine, 0xE0, 0x30, AdjustSeed(),
          {{"double-feed frequency", 11, 1, 0, 255, {0xFC, 0xFD, 0xFF, 0xFE, 0x00, 0x02, 0x01, 0x03, 0x04}}}},
+        {"adjust", kFrequencyFixed, 0xE0, 0x30, AdjustSeedFixedFrequency(),
+         {{"double-feed frequency", 11, 1, 0, 255, {0x00}}}},
         {"adjust", kAdjustPage24, 0xE0, 0x30, AdjustSeed(), AdjustValueFields24()},
+        {"adjust", {{45, 45}}, 0xE0, 0x30, AdjustSeedSharedLevels(45), AdjustValueFields24()},
+        {"adjust", {{46, 46}}, 0xE0, 0x30, AdjustSeedSharedLevels(46), AdjustValueFields24()},
         {"adjust", kOtherAdjustPages, 0xE0, 0x30, AdjustSeed(), {}},
-        // Gains and LED levels, 0-255 each.
-        {"gains", kEveryModel, 0xE0, 0x43, {0x71, 0x62, 0x93, 0x54, 0xA5, 0x46, 0xB7, 0x38, 0x29, 0x1A, 0x0B, 0x3C}, {}},
+        // Gains and LED levels, 0-255 each; bytes 6 and 7 the black offset
+        // of the front and the back, one offset for both sides where the
+        // model has no back offset of its own.
+        {"gains", kSeparateBlackBack, 0xE0, 0x43, GainsSeed(0x38), {}},
+        {"gains", kOneBlackOffset, 0xE0, 0x43, GainsSeed(0xB7), {}},
         {"lcd", kLcdList, 0xE0, 0xB3, {4, 1},
          {{"LCD contrast", 0, 1, 0, 4, {0, 1, 2, 3, 4}}, {"LCD brightness", 1, 1, 0, 4, {0, 1, 2, 3, 4}}}},
         {"lcd", kLcdRaw, 0xE0, 0xB3, {4, 1}, {}},
@@ -203,7 +238,15 @@ inline std::vector<SeedBlock> SweepSeeds() {
         {"rollers", kCautions1000, 0xE0, 0x9C, RollersSeed(0), {CleanCaution(1000), ReplaceCaution(1000, 1000000)}},
         // Double-feed settings: the sensor levels, and the flag byte of the
         // one- and three-setting pages; byte 5 unused.
-        {"dfsettings", kEveryModel, 0xE0, 0x47, {0x31, 0x01, 0x53, 0x01, 0x75, 0x16}, {}},
+        // Byte 3 is the detector's frequency code on 13, 28 and 29: on the
+        // sweep's 13 its one code, 0.
+        {"dfsettings", kNotFrequencyFixed, 0xE0, 0x47, {0x31, 0x01, 0x53, 0x01, 0x75, 0x16}, {}},
+        {"dfsettings", kFrequencyFixed, 0xE0, 0x47, {0x31, 0x01, 0x53, 0x00, 0x75, 0x16}, {}},
+        // The model the scanner answers as (byte 1 of the page after its
+        // device class): one of its class's list, not itself. Class 16 (12)
+        // lists 5, 9 and 16; class 17 (14) 2, 6, 16 and 17.
+        {"compatible", {{12, 12}}, 0xE0, 0xA2, {9}, {{"emulated model", 1, 1, 0, 255, {5, 9, 16}}}},
+        {"compatible", {{14, 14}}, 0xE0, 0xA2, {6}, {{"emulated model", 1, 1, 0, 255, {2, 6, 16, 17}}}},
         // Shading source: 0 the factory data, 1 the user's (so that the
         // user shading's Restore Default is offered); its second byte held.
         {"shadingsource", kEveryModel, 0xE0, 0xA4, {1, 0x01}, {{"shading source", 0, 1, 0, 1, {0, 1}}}},

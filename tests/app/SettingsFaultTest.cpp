@@ -40,9 +40,13 @@ TEST_F(SettingsFault, PaperAndBuzzerOutOfRangeOpenNoDialogAndWriteNothing) {
         {33, kBuzzerPage, {2, 0}},
         {33, kBuzzerPage, {5, 0}},
         {14, kBuzzerPage, {0x80, 0}},
-        // The buzzer-only models with a volume: 0 off, 1 on, 2 to 4 on low,
-        // middle, high.
+        // The buzzer-only models with a volume: 0 off, 2 to 4 on low,
+        // middle, high; on without a volume is not theirs.
         {84, kBuzzerPage, {5, 0}},
+        {84, kBuzzerPage, {1, 0}},
+        {57, kBuzzerPage, {1, 0}},
+        {58, kBuzzerPage, {1, 0}},
+        {75, kBuzzerPage, {1, 0}},
         {85, kBuzzerPage, {9, 0}},
         {57, kBuzzerPage, {0xFF, 0}},
         {58, kBuzzerPage, {5, 0}},

@@ -79,8 +79,6 @@ TEST_F(SettingsSmall, BuzzerOnlyModelsShowAndWriteTheBuzzerByte) {
     constexpr BYTE kHeldSecond = 0x5B;
     const BuzzerCase cases[] = {
         {84, 0, 1, 0, {IDC_RADIO_BUZZER_ON, IDC_RADIO_BUZZER_MIDDLE}, 3},
-        // On without a volume: nothing chosen, and OK so counts as on, low.
-        {84, 1, -1, 0, {}, 2},
         {84, 4, 0, 2, {IDC_RADIO_BUZZER_OFF}, 0},
         {85, 3, 0, 1, {}, 3},
         {13, 1, 0, -1, {}, 1},

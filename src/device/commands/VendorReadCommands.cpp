@@ -340,12 +340,14 @@ int GetBuzzerPage(BYTE host, BYTE target, BYTE* buzzer, BYTE* second) {
     return 1;
 }
 
-int GetBuzzerPage(BYTE host, BYTE target, BYTE highest, BYTE* buzzer, BYTE* second) {
+int GetBuzzerPage(BYTE host, BYTE target, bool volume, BYTE* buzzer, BYTE* second) {
     BYTE held = 0;
     BYTE heldSecond = 0;
     if (!GetBuzzerPage(host, target, &held, &heldSecond)) return 0;
-    // A byte the model does not keep is not one of the choices it offers.
-    if (held > highest) return RefuseShortReply(FailureStyle::Reported);
+    // A byte the model does not keep is not one of the choices it offers:
+    // a model with a volume is on only at a volume.
+    const bool kept = volume ? held == 0 || (held >= 2 && held <= 4) : held <= 1;
+    if (!kept) return RefuseShortReply(FailureStyle::Reported);
     StoreOutput(buzzer, held);
     StoreOutput(second, heldSecond);
     return 1;

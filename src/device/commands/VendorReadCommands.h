@@ -113,9 +113,9 @@ int GetBuzzerSetting(BYTE host, BYTE target, BYTE* buzzer);
 // byte, which a buzzer write carries back as the scanner held it.
 int GetBuzzerPage(BYTE host, BYTE target, BYTE* buzzer, BYTE* second);
 // The same for a write of the buzzer the user chose from it: a buzzer byte
-// above `highest`, the model's own last value, is a bad reply, refused as a
-// short one is.
-int GetBuzzerPage(BYTE host, BYTE target, BYTE highest, BYTE* buzzer, BYTE* second);
+// the model does not keep (0 off and 1 on; with a `volume`, 0 off and 2 to
+// 4 on low, middle, high) is a bad reply, refused as a short one is.
+int GetBuzzerPage(BYTE host, BYTE target, bool volume, BYTE* buzzer, BYTE* second);
 // 0xA4, 2 bytes [Y, Q]: 1 = the user shading data is in use.
 // Simulation: [Debug] DummyShadingSource.
 int GetShadingSource(BYTE host, BYTE target, BYTE* source, int quiet);

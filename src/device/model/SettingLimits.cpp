@@ -13,9 +13,6 @@ constexpr Range kPagesPerSecond{500, 1750};
 constexpr Range kSlowPagesPerSecond{300, 800};
 constexpr Range kPercent{10, 100};
 
-constexpr BYTE kBuzzerOn = 1;
-constexpr BYTE kBuzzerHigh = 4;
-
 }  // namespace
 
 bool FeedSpeedInPercent(const CScannerInfo& scanner) {
@@ -37,7 +34,5 @@ bool BuzzerHasVolume(const CScannerInfo& scanner) {
 }
 
 bool LcdLevelsListed(const CScannerInfo& scanner) { return !scanner.IsModelCode75to78(); }
-
-BYTE HighestBuzzer(const CScannerInfo& scanner) { return BuzzerHasVolume(scanner) ? kBuzzerHigh : kBuzzerOn; }
 
 }  // namespace setting_limits

@@ -23,9 +23,8 @@ Range FeedSpeed(const CScannerInfo& scanner);
 bool FeedSpeedInPercent(const CScannerInfo& scanner);
 
 // Buzzer byte (vendor page 0xA1): 0 off, 1 on; the models with a volume
-// also keep 2 to 4, on with the volume low, middle or high.
+// keep 0 off and 2 to 4, on with the volume low, middle or high, instead.
 bool BuzzerHasVolume(const CScannerInfo& scanner);
-BYTE HighestBuzzer(const CScannerInfo& scanner);
 
 // Feed tray (hopper) position (vendor page 0x94): 0 low, 1 middle, 2 high.
 constexpr BYTE kHighestFeedTrayPosition = 2;

@@ -770,7 +770,7 @@ int CUDlgSetShipment::RunSequence() {
     const auto setBuzzer = [&](BYTE setting) {
         BYTE current = 0;
         BYTE second = 0;
-        return GetBuzzerPage(host, target, setting_limits::HighestBuzzer(s), &current, &second) &&
+        return GetBuzzerPage(host, target, setting_limits::BuzzerHasVolume(s), &current, &second) &&
                SetBuzzerPage(host, target, setting, second);
     };
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 
+#include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
 #include "device/commands/VendorReadCommands.h"
 #include "device/commands/VendorWriteCommands.h"
@@ -242,7 +243,7 @@ BOOL CUDlgShadingData::OnInitDialog() {
         // so that the restricted view and the raw flags hold all the same.
         // The clear box then shows no source of the scanner's.
         if (!QueryShadingSource(source, second)) {
-            ShowMessage(IDS_ADJUST_FAILED, MB_ICONSTOP);
+            if (!ScannerGone()) ShowMessage(IDS_ADJUST_FAILED, MB_ICONSTOP);
         } else {
             m_bUseUserShading = source == kUserShadingSource ? 1 : 0;
             m_sourceShown = true;
@@ -295,8 +296,18 @@ void CUDlgShadingData::OnCheckRawdata() {
 
 void CUDlgShadingData::OnCheckUseUserShading() { m_sourceShown = true; }
 
+bool CUDlgShadingData::ScannerGone() {
+    if (m_scannerGone) return true;
+    if (!CmdScannerGone() && !CmdScannerGoneSaid()) return false;
+    m_scannerGone = true;
+    for (UINT id : {IDC_BUTTON_GET, IDC_BUTTON_PUT})
+        if (CWnd* control = GetDlgItem(static_cast<int>(id))) control->EnableWindow(FALSE);
+    GotoDlgCtrl(GetDlgItem(IDCANCEL));
+    return true;
+}
+
 void CUDlgShadingData::OnButtonGet() {
-    if (!m_pScanner) return;
+    if (!m_pScanner || m_scannerGone) return;
     UpdateData(TRUE);
     std::string path;
     if (!m_shadingData.ChooseShadingCsvFile(path, 0, 0)) return;
@@ -306,18 +317,25 @@ void CUDlgShadingData::OnButtonGet() {
         ReservationRelease release(*this);
         TransferWaitBox wait(*this, IDS_STR_LOADING);
         if (!m_bReserved) {
-            if (!ReserveScanner(m_pScanner)) return;  // the busy prompt has been shown
+            if (!ReserveScanner(m_pScanner)) {  // the busy prompt has been shown
+                wait.Remove();
+                ScannerGone();
+                return;
+            }
             m_bReserved = 1;
         }
         got = GetChosen(path);
         wait.Remove();  // before the reservation goes back
     }
     // A failed Get has shown its own message.
-    if (got) ShowMessage(IDS_STR_COMPLETE, MB_ICONINFORMATION);
+    if (got)
+        ShowMessage(IDS_STR_COMPLETE, MB_ICONINFORMATION);
+    else
+        ScannerGone();
 }
 
 void CUDlgShadingData::OnButtonPut() {
-    if (!m_pScanner) return;
+    if (!m_pScanner || m_scannerGone) return;
     UpdateData(TRUE);
     std::string path;
     if (!m_shadingData.ChooseShadingCsvFile(path, 1, 1)) return;
@@ -327,13 +345,16 @@ void CUDlgShadingData::OnButtonPut() {
         TransferWaitBox wait(*this, IDS_STR_WRITING);
         put = PutChosen(path);
     }
-    if (!put) return;  // the operation has shown its own message
+    if (!put) {  // the operation has shown its own message
+        ScannerGone();
+        return;
+    }
 
     if (HasShadingSource()) {
         BYTE source = 0;
         BYTE second = 0;  // not edited here: written back as held
         if (!QueryShadingSource(source, second)) {
-            ShowMessage(IDS_ADJUST_FAILED, MB_ICONSTOP);
+            if (!ScannerGone()) ShowMessage(IDS_ADJUST_FAILED, MB_ICONSTOP);
             return;
         }
         // A box that shows no source of the scanner's chooses nothing: the
@@ -347,14 +368,17 @@ void CUDlgShadingData::OnButtonPut() {
         {
             ReservationRelease release(*this);
             if (!m_bReserved) {
-                if (!ReserveScanner(m_pScanner)) return;
+                if (!ReserveScanner(m_pScanner)) {
+                    ScannerGone();
+                    return;
+                }
                 m_bReserved = 1;
             }
             set = SetShadingSourcePage(m_pScanner->hostAdapterId, m_pScanner->targetId,
                                        m_bUseUserShading ? kUserShadingSource : 0, second);
         }
         if (set != 1) {
-            ShowMessage(IDS_ADJUST_FAILED, MB_ICONSTOP);
+            if (!ScannerGone()) ShowMessage(IDS_ADJUST_FAILED, MB_ICONSTOP);
             return;
         }
     }

@@ -80,11 +80,16 @@ private:
     // than the factory (0) or the user (1) source.
     BOOL QueryShadingSource(BYTE& source, BYTE& second) const;
     void HideAndDisable(std::initializer_list<UINT> ids);
+    // Asked after a failed command: true when the scanner is gone (the
+    // command layer has said so). Get and Put are then greyed: the dialog
+    // says and sends nothing more, and Close closes it.
+    bool ScannerGone();
 
     CFont m_font;
     // "Use User Shading" shows the scanner's source, or the technician's
     // choice: false while the query at opening has failed and the box was
     // not clicked.
     bool m_sourceShown = false;
+    bool m_scannerGone = false;
     static const MessageMap<CUDlgShadingData> kMessages;
 };

@@ -4,6 +4,7 @@
 // written back after OK only; the detection length of model 37; failed
 // reads that open nothing; the poll and the reservation on every way out.
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "shading/CUDlgAutoAdjust.h"
 #include "shading/ShadingResource.h"
 #include "support/EmulatedTime.h"
+#include "support/VanishAtCommand.h"
 
 namespace adjust_double_feed_test {
 namespace {
@@ -609,6 +611,90 @@ TEST_F(AdjustDoubleFeed, RefusedWriteReopensTheDialogWithWhatTheScannerHolds) {
         EXPECT_EQ(c.stored(), 10);
         EXPECT_FALSE(messages->shown().empty()) << "the refused write is told";
         ExpectLeftClean();
+    }
+}
+
+// The scanner goes (unplugged, switched off) right after the nth command of
+// one kind that Adjust Automatically or the write after OK sends. It is
+// said in one box; the dialog then reads nothing back, reserves nothing,
+// writes nothing and says nothing more: OK and Adjust Automatically are
+// greyed, and Cancel closes it.
+TEST_F(AdjustDoubleFeed, TheScannerGoneIsSaidOnceAndCancelCloses) {
+    constexpr BYTE kStatusPage = 0x01;
+    constexpr BYTE kExecutePage = 0x40;
+    constexpr BYTE kTestUnitReady = 0x00;
+    struct Case {
+        const char* name;
+        BYTE opcode;
+        int page;
+        int nth;
+        bool greyed;  // found gone inside the dialog (else at the write after OK)
+        bool runs = true;  // the runner opens
+    };
+    const Case kCases[] = {
+        {"the dialog's reservation", kTestUnitReady, -1, 2, true, false},
+        {"the run's first status read", kVendorRead, kStatusPage, 1, true},
+        {"the run's start", kVendorWrite, kExecutePage, 1, true},
+        {"mid-run", kVendorRead, kStatusPage, 3, true},
+        {"the run's release", kReleaseUnit, -1, 1, true},
+        {"the write's reservation", kReserveUnit, -1, 3, false},
+    };
+    WriteDorvik("DobleFeedChangeEnableForDevelop=1\n");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Attach(57, {{"adjust", kHeldBeforeRun}}, kThreeOfFive));
+        EmulatedTime time(*scanner);
+        messages->AllowAny(IDOK);
+        ArmVanishAtCommand(c.opcode, c.page, c.nth, scanner.get(), messages.get());
+        arm = [] { SetExecuteHookForTest(&VanishAtTheCommand); };
+        bool okEnabled = true;
+        bool adjustEnabled = true;
+        bool openAfterOk = false;
+        int cancels = 0;
+        ClickButton([&](DialogTester& d) {
+            if (c.runs) DialogTester::OnNextModal([&](DialogTester& r) {
+                for (int tick = 0; tick < 3 && r.IsTimerSet(CUDlgAutoAdjust::kStartTimerId); ++tick) {
+                    time.Advance(1000);
+                    r.FireTimer(CUDlgAutoAdjust::kStartTimerId);
+                }
+                EXPECT_TRUE(r.Click(IDOK));
+            });
+            EXPECT_TRUE(d.Click(Id(IDC_BUTTON_AUTOFVADJUST)));
+            okEnabled = d.Enabled(IDOK);
+            adjustEnabled = d.Enabled(Id(IDC_BUTTON_AUTOFVADJUST));
+            d.Click(IDOK);
+            openAfterOk = d.IsOpen();
+            while (d.IsOpen() && cancels < 3) {
+                EXPECT_TRUE(d.Click(IDCANCEL));
+                ++cancels;
+            }
+            EXPECT_FALSE(d.IsOpen()) << "Cancel does not close the dialog";
+        });
+        SetExecuteHookForTest(nullptr);
+        arm = [] {};
+        ASSERT_TRUE(g_vanishAtCommand.met) << "that command never went out";
+        std::string texts;
+        for (std::size_t i = g_vanishAtCommand.boxesAt; i < messages->shown().size(); ++i)
+            texts += "\"" + messages->shown()[i].text.substr(0, 60) + "\" ";
+        EXPECT_EQ(messages->shown().size() - g_vanishAtCommand.boxesAt, 1u) << "boxes after the scanner went: " << texts;
+        // After the command that found it gone: no reservation, no read of
+        // the record and no write of it.
+        std::string sent;
+        for (std::size_t i = g_vanishAtCommand.wireAt + 1; i < wire.size(); ++i) {
+            const Bytes& cdb = wire[i].cdb;
+            const bool record = cdb.size() > 2 && ((cdb[0] == kVendorRead && cdb[2] == kAdjustReadPage) ||
+                                                   (cdb[0] == kVendorWrite && cdb[2] == kAdjustWritePage));
+            if (cdb.empty() || (cdb[0] != kReserveUnit && !record)) continue;
+            char name[8];
+            std::snprintf(name, sizeof name, "%02X/%02X ", cdb[0], cdb.size() > 2 ? cdb[2] : 0);
+            sent += name;
+        }
+        EXPECT_EQ(okEnabled, !c.greyed);
+        EXPECT_EQ(adjustEnabled, !c.greyed);
+        EXPECT_EQ(openAfterOk, c.greyed);
+        EXPECT_EQ(cancels, c.greyed ? 1 : 0);
+        EXPECT_EQ(reservedAfter, 0);
+        g_vanishAtCommand = {};
     }
 }
 

@@ -17,6 +17,7 @@
 #include "dialogs/settings/SettingsResource.h"
 #include "emulator/DeviceRuntime.h"
 #include "resources/StringIds.h"
+#include "support/VanishAtCommand.h"
 
 namespace settings_shipment_test {
 namespace {
@@ -164,6 +165,61 @@ TEST_F(SettingsShipment, TheRestartIsSentReservedAndNotReleasedAfter) {
         ASSERT_NE(next, wire.end());
         EXPECT_EQ(next->cdb[0], kReserve) << "a RELEASE after the restart";
         EXPECT_FALSE(scanner->ReservedBy().has_value());
+    }
+}
+// The scanner goes (unplugged, switched off) right after the nth command of
+// one kind that opening the dialog on code 57 sends: it is said in one box,
+// and the dialog adds none of its own (the destination its failed read left
+// unchosen): "Initialize for shipping" is greyed and Close closes.
+TEST_F(SettingsShipment, TheScannerGoneAtOpeningIsSaidOnceAndOnlyCloseIsLeft) {
+    struct Case {
+        const char* name;
+        BYTE opcode;
+        int page;
+        int nth;
+    };
+    const Case kCases[] = {
+        {"after the panel language read", 0xE0, 0x9E, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        RemoveScanners();
+        auto scanner = AddProfile(*emu::ModelProfile::FindByModelCode(57));
+        ASSERT_TRUE(scanner);
+        messages->AllowAny(IDOK);
+        bool goAfter = true;
+        std::size_t writes = 0;
+        Run(
+            [&](CHarrowfeldDlg& dlg, DialogTester& t) {
+                ASSERT_EQ(dlg.m_scanner.valid, 1);
+                t.Pump();
+                DialogTester::OnNextModal([&](DialogTester& d) {
+                    d.Pump();
+                    if (d.Enabled(Id(IDC_SHIP_BUTTON_GO))) d.Click(Id(IDC_SHIP_BUTTON_GO));
+                    goAfter = d.Enabled(Id(IDC_SHIP_BUTTON_GO));
+                    EXPECT_TRUE(d.Click(IDCANCEL));
+                    EXPECT_FALSE(d.IsOpen()) << "Close does not close the dialog";
+                });
+                ArmVanishAtCommand(c.opcode, c.page, c.nth, scanner.get(), messages.get());
+                SetExecuteHookForTest(&VanishAtTheCommand);
+                WireLog::Get().Clear();
+                dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BUTTON_SETSHIP, BN_CLICKED), 0);
+                SetExecuteHookForTest(nullptr);
+                EXPECT_EQ(DialogTester::PendingScripts(), 0);
+                writes = WrittenPages().size();
+                scanner->Faults().Clear();
+                if (const auto holder = scanner->ReservedBy()) scanner->Disconnect(*holder);
+                Close(t);
+            },
+            [](CHarrowfeldDlg& dlg) { dlg.m_bFactorySwitch = 1; });
+        ASSERT_TRUE(g_vanishAtCommand.met) << "that command never went out";
+        std::string texts;
+        for (std::size_t i = g_vanishAtCommand.boxesAt; i < messages->shown().size(); ++i)
+            texts += "\"" + messages->shown()[i].text.substr(0, 60) + "\" ";
+        EXPECT_EQ(messages->shown().size() - g_vanishAtCommand.boxesAt, 1u) << "boxes after the scanner went: " << texts;
+        EXPECT_FALSE(goAfter) << "Initialize for shipping still offered";
+        EXPECT_EQ(writes, 0u);
+        g_vanishAtCommand = {};
     }
 }
 

@@ -29,6 +29,7 @@
 #include "shading/CheckShadingFile.h"
 #include "shading/ShadingResource.h"
 #include "support/TempDir.h"
+#include "support/VanishAtCommand.h"
 
 namespace shading_data_test {
 namespace {
@@ -786,6 +787,65 @@ TEST_F(ShadingDataDialog, TheSheetTableListsEveryGroupWhileThePollRunsOn) {
         EXPECT_EQ(t.TimerInterval(kPollTimerId), 777u);
         Close(t);
     });
+}
+
+// The scanner goes (unplugged, switched off) right after the nth command of
+// one kind, from the opening's source query through a Get and a Put. It is
+// said in one box; the dialog adds none of its own ("Failed to adjust!", a
+// file a failed Get never wrote), offers no Get or Put any more, and Close
+// closes it.
+TEST_F(ShadingDataDialog, TheScannerGoneIsSaidOnceAndOnlyCloseIsLeft) {
+    struct Case {
+        const char* name;
+        BYTE opcode;
+        int page;
+        int nth;
+    };
+    const Case kCases[] = {
+        {"before the source query", 0x00, -1, 1},
+        {"before the Get's reservation", 0xE0, 0xA4, 1},
+        {"in the Get's flash reads", 0xF0, -1, 1},
+        {"before the Put's source query", 0x17, -1, 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = File(std::string("gone_") + std::to_string(c.nth) + ".csv");
+        messages->AllowAny(IDOK);
+        ArmVanishAtCommand(c.opcode, c.page, c.nth, nullptr, messages.get());
+        armBeforeOpening = [](emu::ScannerEmulator& s) {
+            g_vanishAtCommand.scanner = &s;
+            SetExecuteHookForTest(&VanishAtTheCommand);
+        };
+        bool getAfter = true;
+        bool putAfter = true;
+        Open(71, {0, 1, 1}, [&](DialogTester& d, CUDlgShadingData&) {
+            if (d.Enabled(IDC_BUTTON_GET)) {
+                messages->ExpectFile(path);
+                d.Click(IDC_BUTTON_GET);
+            }
+            if (d.Enabled(IDC_BUTTON_PUT)) {
+                messages->ExpectFile(path);
+                d.Click(IDC_BUTTON_PUT);
+            }
+            getAfter = d.Enabled(IDC_BUTTON_GET);
+            putAfter = d.Enabled(IDC_BUTTON_PUT);
+            EXPECT_TRUE(d.Click(IDCANCEL));
+            EXPECT_FALSE(d.IsOpen()) << "Close does not close the dialog";
+            SetExecuteHookForTest(nullptr);
+            // Back after it was unplugged: it holds no reservation any more.
+            scanner->Faults().Clear();
+            if (const auto holder = scanner->ReservedBy()) scanner->Disconnect(*holder);
+        });
+        armBeforeOpening = nullptr;
+        ASSERT_TRUE(g_vanishAtCommand.met) << "that command never went out";
+        std::string texts;
+        for (std::size_t i = g_vanishAtCommand.boxesAt; i < messages->shown().size(); ++i)
+            texts += "\"" + messages->shown()[i].text.substr(0, 60) + "\" ";
+        EXPECT_EQ(messages->shown().size() - g_vanishAtCommand.boxesAt, 1u) << "boxes after the scanner went: " << texts;
+        EXPECT_FALSE(getAfter) << "Get still offered";
+        EXPECT_FALSE(putAfter) << "Put still offered";
+        g_vanishAtCommand = {};
+    }
 }
 
 }  // namespace shading_data_test

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
 #include "device/model/CDoubleFeedSensor.h"
 #include "device/model/DoubleFeedFrequency.h"
@@ -249,7 +250,10 @@ void CUDlgDoubleFeedAdjust2::OnButtonAutofvadjust() {
         AfxMessageBox(AppIni().LoadStringEX(IDS_BEFORE_SHADING_SETPAPER4), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
     if (!m_bReserved) {
-        if (!ReserveScanner(m_pScanner)) return;
+        if (!ReserveScanner(m_pScanner)) {
+            ScannerGone();
+            return;
+        }
         m_bReserved = 1;
     }
     {
@@ -264,10 +268,26 @@ void CUDlgDoubleFeedAdjust2::OnButtonAutofvadjust() {
     // showed, which OK must not write over the levels the run stored.
     for (std::size_t i = 0; i < std::size(kReadBackFields); ++i)
         if (i != kFrequencyField || KeepsFrequency(code)) m_notReadBack[i] = this->*kReadBackFields[i];
+    // A run that found the scanner gone has said so: nothing is read back.
+    if (ScannerGone()) return;
     CAdjustValues record(m_pScanner);
-    if (!ReadBack(record) && !ReadBack(record)) return;
+    if (!ReadBack(record) && (ScannerGone() || !ReadBack(record))) {
+        ScannerGone();
+        return;
+    }
     TakeReadBack(record);
     UpdateData(FALSE);
+}
+
+bool CUDlgDoubleFeedAdjust2::ScannerGone() {
+    if (m_scannerGone) return true;
+    if (!CmdScannerGone() && !CmdScannerGoneSaid()) return false;
+    m_scannerGone = true;
+    m_bReserved = 0;  // a failed command has given the scanner back
+    EnableControl(IDC_BUTTON_AUTOFVADJUST, FALSE);
+    EnableControl(IDOK, FALSE);
+    GotoDlgCtrl(GetDlgItem(IDCANCEL));
+    return true;
 }
 
 BOOL CUDlgDoubleFeedAdjust2::ReadBack(CAdjustValues& record) {
@@ -308,6 +328,8 @@ void CUDlgDoubleFeedAdjust2::ReleaseIfReserved() {
 }
 
 void CUDlgDoubleFeedAdjust2::OnOK() {
+    // Nothing the dialog shows can be written to a scanner gone.
+    if (m_scannerGone) return;
     // A refused entry has shown its message once; the dialog stays open.
     if (!UpdateData(TRUE)) return;
     KeepTypedValues();

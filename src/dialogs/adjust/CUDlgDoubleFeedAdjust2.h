@@ -84,10 +84,16 @@ private:
     // Reads the record under a reservation (taken anew unless the dialog
     // holds one): a failed command before it has given the scanner back.
     BOOL ReadBack(CAdjustValues& record);
+    // Asked after a failed command: true when the scanner is gone (the
+    // command layer or the runner has said so). The dialog then says and
+    // sends nothing more: OK and Adjust Automatically are greyed, Cancel
+    // closes.
+    bool ScannerGone();
 
     static const MessageMap<CUDlgDoubleFeedAdjust2> kMessages;
     // What each field showed when a read-back after an automatic adjustment
     // failed (Left, Center, Right, LeftCenter, RightCenter, frequency); none
     // while the field holds what the scanner holds or what was typed.
     std::optional<int> m_notReadBack[6];
+    bool m_scannerGone = false;
 };

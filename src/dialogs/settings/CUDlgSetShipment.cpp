@@ -319,7 +319,18 @@ BOOL CUDlgSetShipment::OnInitDialog() {
         for (int i = 0; i < m_nDestinationButtons; ++i)
             GetDlgItem(static_cast<int>(kDestinationButtons[i]))->EnableWindow(TRUE);
     }
+    // A read of the opening that found the scanner gone has been said.
+    ScannerGone();
     return TRUE;
+}
+
+bool CUDlgSetShipment::ScannerGone() {
+    if (m_scannerGone) return true;
+    if (!CmdScannerGone() && !CmdScannerGoneSaid()) return false;
+    m_scannerGone = true;
+    if (CWnd* go = GetDlgItem(static_cast<int>(IDC_SHIP_BUTTON_GO))) go->EnableWindow(FALSE);
+    GotoDlgCtrl(GetDlgItem(IDCANCEL));
+    return true;
 }
 
 void CUDlgSetShipment::ReadSwitches() {
@@ -600,6 +611,7 @@ void CUDlgSetShipment::ShowNotPutBack(const std::vector<UINT>& names) {
 // ---- The sequence ----
 
 void CUDlgSetShipment::OnButtonGo() {
+    if (m_scannerGone) return;
     UpdateData(TRUE);
     const int editId = static_cast<int>(IDC_SHIP_EDIT_SERIALNO);
     if (!m_bDestinationCtrl) {

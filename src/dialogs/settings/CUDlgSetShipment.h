@@ -110,6 +110,10 @@ private:
     void Show(UINT id, bool show);
     void Grey(UINT title, UINT value);
     void Release();
+    // Asked after a read or a run that failed: true when the scanner is gone
+    // (the command layer has said so). "Initialize for shipping" is then
+    // greyed: the dialog says and sends nothing more, and Close closes it.
+    bool ScannerGone();
 
     RestartWaiter m_waitForRestart;
     int m_bClearEnable = 1;
@@ -123,6 +127,7 @@ private:
     CSleepTimers m_userTimers{nullptr};
     BYTE m_userPaperSize = 0;
     BYTE m_userCautionPage[18] = {};
+    bool m_scannerGone = false;
 
     static const MessageMap<CUDlgSetShipment> kMessages;
 };

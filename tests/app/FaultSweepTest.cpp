@@ -3,7 +3,8 @@
 // the modes that offer more (engineering, shipment, inspection), is pressed
 // on an emulated scanner of each family, its settings seeded away from a new
 // scanner's (FaultSweepSeeds.h), and the dialog it opens is driven
-// by its script (START, STOP, OK, Set, Put, Go, Close; nothing typed); where
+// by its script (START, STOP, OK, Set, Put, Go, Close; a value typed where
+// a button waits for one); where
 // a question decides what is written, once with each answer:
 //  - once without a fault, numbering every command from the window's start
 //    and keeping what the scanner holds after each step. The fault-free run
@@ -51,6 +52,7 @@
 #include "UsableButtons.h"
 #include "app/CAboutDlg.h"
 #include "app/FunctionButtons.h"
+#include "dialogs/settings/SettingsResource.h"
 #include "device/commands/ReportCommandResult.h"
 #include "emulator/DeviceRuntime.h"
 #include "platform/sti/StiEscape.h"
@@ -88,15 +90,22 @@ const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
 // difference. A row may hold several scripts: each is swept as a dialog of
 // its own ("<dialog>#<n>" from the second on), for the buttons whose
 // actions differ.
+// A step may first type values into edits of the dialog, those it shows
+// (a row the model has not is hidden).
 // A step marked `whereOffered` presses a button that the dialog greys or
 // hides by design on some scanners (the row says where); elsewhere a button
 // the step names must be there and enabled, or the step is a difference.
+struct Typed {
+    UINT edit;
+    const char* text;
+};
 struct Step {
-    Step(const char* button, int ticks = 0, bool whereOffered = false)
-        : button(button), ticks(ticks), whereOffered(whereOffered) {}
+    Step(const char* button, int ticks = 0, bool whereOffered = false, std::vector<Typed> typed = {})
+        : button(button), ticks(ticks), whereOffered(whereOffered), typed(std::move(typed)) {}
     const char* button;
     int ticks;
     bool whereOffered;
+    std::vector<Typed> typed;
 };
 constexpr bool kWhereOffered = true;
 using Steps = std::vector<Step>;
@@ -163,8 +172,17 @@ const std::map<std::string, std::vector<Steps>> kScripts = {
     // Set is greyed while the scanner holds an identifier, as a new one does.
     {"IDD_DLG_SET_SERIALNO", {{{"Set", 1, kWhereOffered}, {"Close"}}}},
     {"IDD_DLG_SET_SHIPMENT", {{{"Initialize for shipping", 1}, {"Close"}}}},
-    // Write is greyed until a value is typed, and the scripts type nothing.
-    {"IDD_DLG_COUNTER_SETTING", {{{"Get counter value", 1}, {"Close"}}}},
+    // Write is greyed until a typed value differs from the scanner's: each
+    // counter the model shows gets a count of its own, within the limits.
+    {"IDD_DLG_COUNTER_SETTING",
+     {{{"Get counter value", 1},
+       {"Write counter value", 1, false,
+        {{IDC_EDIT_SYSTEM, "1234567"},
+         {IDC_EDIT_FB, "234567"},
+         {IDC_EDIT_AFTER_CLEAN, "3456"},
+         {IDC_EDIT_AFTER_REPLACE, "4567"},
+         {IDC_EDIT_AFTER_REPLACE2, "5678"}}},
+       {"Close"}}}},
     // Put is hidden without full access (outside the engineering mode on a
     // maker's or partner's scanner).
     {"IDD_DLG_SHADING_DATA", {{{"Get Shading Data"}, {"Put Shading Data", 0, kWhereOffered}, {"Close"}}}},
@@ -192,11 +210,20 @@ const std::set<UINT> kNotSwept = {1008, 1014, 1042, 1076, 1078, 1079, 1158, 1549
 // that offer buttons of their own (the engineering switch, the shipment
 // configuration, the inspection switch). A button is swept in the first mode
 // that offers it, and again in a later one where it opens another dialog.
+// A mode may also give the scanner a capability its model reports on some
+// units only, where the window offers a button for it: such a mode is swept
+// on the families named.
 struct SweepMode {
     const char* name;
     const char* dorvik;
     void (*prepare)(CHarrowfeldDlg&);
+    void (*unit)(emu::ModelProfile&) = nullptr;
+    std::set<int> codes = {};
 };
+void Inspecting(CHarrowfeldDlg& dlg) {
+    dlg.m_bInspection = 1;
+    dlg.m_strInspection = "INSPECTION";
+}
 // The buttons swept again in a later mode: "Initialize for shipping..."
 // opens the USB identifier dialog outside the shipment and engineering
 // modes, and keeps the user's timers, paper size and caution through its
@@ -211,11 +238,21 @@ const std::vector<SweepMode> kModes = {
     {"engineering", "", [](CHarrowfeldDlg& dlg) { dlg.m_bFactorySwitch = 1; }},
     {"shipment", "Shipment=1\n", nullptr},
     {"shipment-inspection", "Shipment=1\nInspectionMode=1\n", nullptr},
-    {"inspection", "",
-     [](CHarrowfeldDlg& dlg) {
-         dlg.m_bInspection = 1;
-         dlg.m_strInspection = "INSPECTION";
-     }},
+    {"inspection", "", Inspecting},
+    // The platen position button of the 57 family opens the jam microphone
+    // level on the units that report the platen adjustment.
+    {"platen", "", nullptr,
+     [](emu::ModelProfile& p) {
+         p.capabilityPage[emu::capability::kPlatenAdjust.byte] |= 1u << emu::capability::kPlatenAdjust.bit;
+     },
+     {57, 58}},
+    // A flatbed model's counter setting, with its flatbed counter, on a unit
+    // that reports the counters settable, as the inspection word offers it.
+    {"counter", "", Inspecting,
+     [](emu::ModelProfile& p) {
+         p.capabilityPage[emu::capability::kConverValue.byte] |= 1u << emu::capability::kConverValue.bit;
+     },
+     {13}},
 };
 
 // Every family is swept fault-free, with its first reservation refused and
@@ -258,6 +295,7 @@ const std::map<std::string, int> kEveryCommandAt = {
     {"IDD_DLG_KEYTEST_QE_T4412R", 41},
     {"IDD_DLG_LEDLEVELTEST", 3},
     {"IDD_DLG_MEMORYTEST", 3},
+    {"IDD_DLG_MICROPHONE_LEVEL_ADJUST", 58},
     {"IDD_DLG_PAPER_BENT_ADJUST", 58},
     {"IDD_DLG_PLATENADJUST", 84},
     {"IDD_DLG_ROLLER_MAITENANCE", 57},
@@ -309,9 +347,12 @@ const std::set<std::string> kCountedByTheScanner = {"counters", "slipcounters"};
 // A dialog's template row holds for its scripts and answers too; "*" is
 // every block.
 const std::map<std::string, std::set<std::string>> kChanges = {
-    // The counter resets: their action is to zero the counts.
+    // The counter resets: their action is to zero the counts; the counter
+    // setting writes the counts typed.
     {"-1021", {"counters"}},
     {"-1022", {"counters"}},
+    // Under the inspection word it stamps a new USB identifier too.
+    {"IDD_DLG_COUNTER_SETTING", {"counters", "usbid"}},
     // Initialising the EEPROM, the factory reset and the initialisation for
     // shipping restore every setting; Set Default the timers, the roller
     // cautions, the feed speed, the hopper and the sound.
@@ -687,10 +728,23 @@ bool IsSense(const Bytes& cdb) { return !cdb.empty() && cdb[0] == kRequestSense;
 // hundreds of them, and the rows name them as one: "flash".
 std::string BlockGroup(const std::string& name) { return name.rfind("flash.", 0) == 0 ? "flash" : name; }
 
-// A model's scanner as the sweep meets it: its factory pages, then the
-// seeded settings over them.
-emu::ModelProfile Seeded(const emu::ModelProfile& profile) {
+// The USB identifier the counter setting stamps under the inspection word
+// carries the PC's clock, a letter and 14 digits: two stamps of one letter
+// are alike whenever each was made.
+Bytes Unstamped(const std::string& name, Bytes bytes) {
+    constexpr std::size_t kDigits = 14;
+    if (name != "usbid" || bytes.size() <= kDigits || !std::isupper(bytes[0])) return bytes;
+    for (std::size_t i = 1; i <= kDigits; ++i)
+        if (!std::isdigit(bytes[i])) return bytes;
+    std::fill(bytes.begin() + 1, bytes.begin() + 1 + kDigits, std::uint8_t{'#'});
+    return bytes;
+}
+
+// A model's scanner as the sweep meets it in a mode: its factory pages,
+// the mode's capability, then the seeded settings over them.
+emu::ModelProfile Seeded(const emu::ModelProfile& profile, const SweepMode& mode) {
     emu::ModelProfile seeded = profile;
+    if (mode.unit) mode.unit(seeded);
     for (const SeedBlock& seed : SeedsOf(profile.modelCode)) seeded.presetBlocks.push_back({seed.block, seed.bytes});
     return seeded;
 }
@@ -762,7 +816,7 @@ protected:
         // every brand's lists.
         const sti::EmulatedDeviceOptions driver = DriverOf(*profile);
         WriteDorvik(std::string(driver.vendorDescription.empty() ? "" : "OEM=1\n") + mode.dorvik);
-        auto scanner = AddProfile(Seeded(*profile), driver);
+        auto scanner = AddProfile(Seeded(*profile, mode), driver);
         if (!scanner) return result;
         EmulatedTime time(*scanner);
         m_time = &time;
@@ -1007,6 +1061,9 @@ protected:
             state.button = *step.button ? step.button : "(its timers)";
             const std::map<int, std::string> textsBefore = ControlTexts(d);
             const std::size_t boxesBefore = m_boxes->shown.size();
+            for (const Typed& typed : step.typed)
+                if (d.Visible(static_cast<int>(typed.edit)) && d.Enabled(static_cast<int>(typed.edit)))
+                    d.Type(static_cast<int>(typed.edit), typed.text);
             if (*step.button != 0) {
                 const std::optional<int> button = ButtonOf(d, step.button);
                 if (!button || !d.Visible(*button) || !d.Enabled(*button)) {
@@ -1141,7 +1198,7 @@ protected:
         const auto get = [](const Blocks& blocks, const std::string& name) -> std::optional<Bytes> {
             const auto it = blocks.find(name);
             if (it == blocks.end()) return std::nullopt;
-            return it->second;
+            return Unstamped(name, it->second);
         };
         const auto names = [](std::initializer_list<const Blocks*> sets) {
             std::set<std::string> all;
@@ -1429,6 +1486,7 @@ protected:
         const std::set<UINT> only = OnlyButtons();
         std::map<UINT, std::set<std::string>> opened;  // what each button opened in the modes before
         for (std::size_t m = 0; m < kModes.size(); ++m) {
+            if (!kModes[m].codes.empty() && !kModes[m].codes.contains(code)) continue;
             std::vector<std::pair<std::string, UINT>> buttons;
             DiscoverButtons(code, m, buttons);
             if (m == 0) {
@@ -1474,7 +1532,7 @@ protected:
         ASSERT_NE(profile, nullptr);
         const sti::EmulatedDeviceOptions driver = DriverOf(*profile);
         WriteDorvik(std::string(driver.vendorDescription.empty() ? "" : "OEM=1\n") + kModes[m].dorvik);
-        auto scanner = AddProfile(Seeded(*profile), driver);
+        auto scanner = AddProfile(Seeded(*profile, kModes[m]), driver);
         ASSERT_NE(scanner, nullptr);
         SweepMessages boxes;
         Run(

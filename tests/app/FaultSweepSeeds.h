@@ -173,8 +173,111 @@ inline std::vector<SeedField> BentPaperFourFields(int lo) {
             BentPaperLevel("Left 2 level", 4, lo), BentPaperLevel("Left 1 level", 5, lo)};
 }
 
+// The feed test's conditions (E0/41): test mode, resolution (BE16, 100 to
+// 600 dpi), image type code, feeding speed, paper size code, length
+// control, the double-feed byte (on the long page the flags: double feed
+// bits 0-1, stapled documents 2-3, output control 4, thin paper 5,
+// mechanical deskew off 6, white background 7), side, LED colour,
+// imprinter flags, start/stop mode, distance (10-100 mm) and time (BE16,
+// 0-10000 ms), and on the 18-byte page the multi-stream rate (17-20) and
+// the jam-sound byte. Seeded as an imitation feed test at 300 dpi in
+// 256-level gray (24-bit colour where the model has no gray), A5, length
+// control off, duplex, green LED, start/stop off at 25 mm and 250 ms, the
+// binary image at 1/3; the imprinter and the jam sound stay off, as the
+// dialog clears them outside the engineering mode.
+inline const Ranges kTestModeShort = {{1, 11}, {15, 15}, {24, 24}, {30, 31}, {33, 36}, {44, 44}};
+// Long-page models by their image types and feeding speeds.
+inline const Ranges kTestModeGraySlow = {{12, 14}, {16, 23}, {25, 29}, {32, 32}, {40, 41}, {45, 46}, {54, 85}};
+inline const Ranges kTestModeGrayFast = {{37, 39}};
+inline const Ranges kTestModeColourNormal = {{42, 43}};
+inline const Ranges kTestModeColourSlow = {{47, 53}};
+inline std::vector<std::uint8_t> TestModeSeed(std::uint8_t image, std::uint8_t speed, std::uint8_t flags,
+                                              bool longPage) {
+    std::vector<std::uint8_t> bytes{0, 2, 0x01, 0x2C, image, speed, 5, 0, flags, 1, 2, 0, 0, 25, 0x00, 0xFA};
+    if (longPage) bytes.insert(bytes.end(), {19, 0});
+    return bytes;
+}
+// The flag byte of the long page by model: double feed on with Stop where
+// the dialog offers Stop and no stapled-document detection turns it off,
+// stapled documents standard where the record keeps them, output control
+// on 54, thin paper on 55 and 56, mechanical deskew off on 45, 57, 59 and
+// 60, and the white background on the background models.
+inline std::uint8_t TestModeFlags(int code) {
+    const auto in = [code](const Ranges& ranges) {
+        for (const auto& [first, last] : ranges)
+            if (code >= first && code <= last) return true;
+        return false;
+    };
+    std::uint8_t flags = 0;
+    if (in({{13, 13}, {22, 23}, {28, 29}, {45, 45}, {55, 61}, {75, 78}, {84, 84}})) flags |= 0x02;
+    if (in({{17, 23}, {45, 45}, {57, 61}, {84, 84}})) flags |= 0x04;
+    if (code == 54) flags |= 0x10;
+    if (code == 55 || code == 56) flags |= 0x20;
+    if (in({{45, 45}, {57, 57}, {59, 60}})) flags |= 0x40;
+    if (in({{45, 54}, {57, 70}, {75, 85}})) flags |= 0x80;
+    return flags;
+}
+// The fields the dialog shows from the read and writes back. The paper
+// size codes: the nine-entry list on the short page and on 37-43, 47-54
+// and 62-83, the eleven-entry list (with A3 and B4) on the other long-page
+// models. The test modes: Flatbed on the flatbed models, no Aging on 84
+// and 85.
+inline std::vector<SeedField> TestModeFields(int code, std::vector<unsigned> images, std::vector<unsigned> speeds) {
+    const auto in = [code](const Ranges& ranges) {
+        for (const auto& [first, last] : ranges)
+            if (code >= first && code <= last) return true;
+        return false;
+    };
+    const bool longPage = !in(kTestModeShort);
+    std::vector<unsigned> modes{0, 1, 2, 3};
+    if (in({{12, 13}, {25, 25}, {28, 28}, {55, 56}, {62, 66}})) modes.push_back(5);
+    if (code == 84 || code == 85) modes = {0, 1, 2};
+    std::vector<unsigned> papers{7, 15, 4, 5, 6, 13, 14, 1, 16};
+    if (longPage && !in({{37, 43}, {47, 54}, {62, 83}})) papers = {7, 15, 3, 4, 5, 6, 12, 13, 14, 1, 16};
+    std::vector<SeedField> fields{{"test mode", 1, 1, 0, 5, modes},
+                                  {"resolution", 2, 2, 100, 600, {}},
+                                  {"image type", 4, 1, 0, 255, std::move(images)},
+                                  {"feeding speed", 5, 1, 0, 255, std::move(speeds)},
+                                  {"paper size", 6, 1, 0, 255, papers},
+                                  {"length control", 7, 1, 0, 1, {0, 1}},
+                                  {"side", 9, 1, 0, 1, {0, 1}},
+                                  {"LED colour", 10, 1, 0, 3, {0, 1, 2, 3}},
+                                  {"start/stop mode", 12, 1, 0, 1, {0, 1}},
+                                  {"start/stop distance", 13, 1, 10, 100, {}},
+                                  {"start/stop time", 14, 2, 0, 10000, {}}};
+    if (longPage) fields.push_back({"multi-stream rate", 16, 1, 17, 20, {17, 18, 19, 20}});
+    else fields.push_back({"double feed", 8, 1, 0, 255, in({{1, 10}}) ? std::vector<unsigned>{0, 1}
+                                                                        : std::vector<unsigned>{0, 1, 2}});
+    return fields;
+}
+// The test-mode blocks of every model, each a model of its own (the flag
+// byte and the lists differ by code).
+inline std::vector<SeedBlock> TestModeSeeds() {
+    std::vector<SeedBlock> blocks;
+    const auto add = [&blocks](const Ranges& ranges, std::uint8_t image, std::uint8_t speed,
+                               std::vector<unsigned> images, std::vector<unsigned> speeds, bool longPage) {
+        for (const auto& [first, last] : ranges)
+            for (int code = first; code <= last; ++code) {
+                auto bytes = TestModeSeed(image, speed, longPage ? TestModeFlags(code) : 0, longPage);
+                // The one-sided 1 scans one side only.
+                if (code == 1) bytes[9] = 0;
+                blocks.push_back({"testmode", {{code, code}}, 0xE0, 0x41, std::move(bytes),
+                                  TestModeFields(code, images, speeds)});
+            }
+    };
+    // The short page: four image types; Fast is 1 below code 12 and goes
+    // as 16 above.
+    add({{1, 11}}, 8, 1, {1, 4, 8, 24}, {0, 1}, false);
+    add({{15, 15}, {24, 24}, {30, 31}, {33, 36}, {44, 44}}, 8, 16, {1, 4, 8, 24}, {0, 1, 16}, false);
+    add(kTestModeGraySlow, 8, 16, {1, 8, 24, 136, 152}, {0, 16}, true);
+    add(kTestModeGrayFast, 8, 16, {1, 8, 24, 136, 152}, {0, 1, 16}, true);
+    add(kTestModeColourNormal, 24, 0, {8, 24}, {0}, true);
+    add(kTestModeColourSlow, 24, 16, {24}, {0, 16}, true);
+    return blocks;
+}
+
 inline std::vector<SeedBlock> SweepSeeds() {
-    return {
+    std::vector<SeedBlock> seeds{
         // Sleep timers: byte 1 sleep minutes, BE16(2) power-off minutes.
         {"sleep", kSleep60, 0xE0, 0x9E, {0x00, 37, 0x00, 45},
          {{"sleep minutes", 1, 1, 1, 60, {}}}},
@@ -260,7 +363,12 @@ inline std::vector<SeedBlock> SweepSeeds() {
         {"bentpaper", kBentPaperFourOne, 0xE0, 0x4C, {0, 0xC8, 0xC7, 0, 0xCB, 0xCC, 0, 0}, BentPaperFourFields(1)},
         {"bentpaper", kBentPaperFourZero, 0xE0, 0x4C, {0, 0xC8, 0xC7, 0, 0xCB, 0xCC, 0, 0}, {}},
         {"bentpaper", kBentPaperZero, 0xE0, 0x4C, {0xC9, 0xC8, 0xC7, 0xCA, 0xCB, 0xCC, 0, 0}, {}},
+        // The slip-detect sensor's roller counters (bytes 0 and 1) and the
+        // four bytes after them.
+        {"slipcounters", kEveryModel, 0xE0, 0x4A, {41, 17, 0x0C, 0x22, 0x05, 0x30}, {}},
     };
+    for (SeedBlock& block : TestModeSeeds()) seeds.push_back(std::move(block));
+    return seeds;
 }
 
 // The power-off minutes field, where the 4-byte timer page carries it.

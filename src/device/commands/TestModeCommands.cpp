@@ -46,6 +46,14 @@ int PaperIndex(const PaperCode (&table)[N], BYTE code) {
 }
 
 template <std::size_t N>
+bool IsPaperCode(const PaperCode (&table)[N], BYTE code) {
+    if (code == kLetter) return true;
+    for (const PaperCode& row : table)
+        if (row.code == code) return true;
+    return false;
+}
+
+template <std::size_t N>
 BYTE PaperCodeOf(const PaperCode (&table)[N], int index) {
     for (const PaperCode& row : table)
         if (row.index == index) return row.code;
@@ -60,6 +68,10 @@ int ImageTypeOf(BYTE code, bool longPage) {
     for (int type = 1; type <= last; ++type)
         if (kImageCodes[type] == code) return type;
     return 0;
+}
+
+bool IsImageCode(BYTE code, bool longPage) {
+    return code == kImageCodes[0] || ImageTypeOf(code, longPage) != 0;
 }
 
 BYTE ImageCodeOf(int type, bool longPage) {
@@ -87,6 +99,13 @@ int Read(BYTE host, BYTE target, CTestModeSettings* settings, bool longPage) {
     }
 
     const BYTE model = ModelOf(settings);
+    // The page is read to be written back: a code it does not know would
+    // come back as the list's first entry, a setting the scanner never had.
+    const bool listP1 = !longPage || kPaperListP1.Contains(model);
+    const bool paperKnown = listP1 ? IsPaperCode(kP1, page[6]) : IsPaperCode(kP2, page[6]);
+    const bool known = IsImageCode(page[4], longPage) && paperKnown && page[7] <= 1 && page[9] <= 1 &&
+                       (!longPage || (page[16] >= 17 && page[16] <= 20));
+    if (!known) return RefuseShortReply(FailureStyle::Reported);
     CTestModeSettings& s = *settings;
     s.testMode = page[1];
     s.resolution = be::Get16(page + 2);

@@ -12,7 +12,10 @@ constexpr DWORD TEST_MODE_PAGE_SHORT_LEN = 16;
 constexpr DWORD TEST_MODE_PAGE_LONG_LEN = 18;
 
 // [Y, R] Read into the record; a failed read leaves it unchanged. 0 without
-// a command when the record or its scanner information is missing.
+// a command when the record or its scanner information is missing. An image
+// type or paper size code the page does not know, a length control or side
+// above 1, or a multi-stream rate outside 17-20 on the long page is a bad
+// reply, refused as a short one is.
 // Simulation: fixed values in place of the reply.
 int GetTestModeSettingsShort(BYTE host, BYTE target, CTestModeSettings* settings);
 int GetTestModeSettingsLong(BYTE host, BYTE target, CTestModeSettings* settings);

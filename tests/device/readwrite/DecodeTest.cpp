@@ -713,11 +713,11 @@ TEST_F(RwDecode, TestModeSettingsConvertTheirCodes) {
              EXPECT_EQ(s.thinPaperMode, 0);
              EXPECT_EQ(s.multiStreamResolution, 3);
          }},
-        {"short: only 4, 8, 24 are image types", 1, false,
-         {0, 2, 0x00, 0x96, 136, 0, 4, 1, 0x07, 0, 1, 0x10, 0, 5, 0x00, 0x32},
+        {"short: 4 is 16-level gray", 1, false,
+         {0, 2, 0x00, 0x96, 4, 0, 4, 1, 0x07, 0, 1, 0x10, 0, 5, 0x00, 0x32},
          [](const CTestModeSettings& s) {
              EXPECT_EQ(s.testMode, 2);
-             EXPECT_EQ(s.imageType, 0);
+             EXPECT_EQ(s.imageType, 1);
              EXPECT_EQ(s.paperSize, 2);  // A4, list P1
              EXPECT_EQ(s.doubleFeedDetect, 7);  // the whole byte
              EXPECT_EQ(s.imprinterFlags, 0x10);
@@ -736,6 +736,49 @@ TEST_F(RwDecode, TestModeSettingsConvertTheirCodes) {
         if (!c.longPage) {
             EXPECT_EQ(settings.multiStreamResolution, 9);  // the short page has none
             EXPECT_EQ(settings.jamNoise, 9);
+        }
+    }
+}
+
+// A test-mode page whose image type, paper size, length control, side or
+// multi-stream rate is none the page knows is a bad reply, refused as a
+// short one is: the record keeps what it held, so that the feed test does
+// not write a default over the scanner's conditions. Each row spoils one
+// byte of a page that is read whole otherwise.
+TEST_F(RwDecode, ATestModePageWithAnUnknownCodeIsABadReply) {
+    CScannerInfo info;
+    const Bytes longPage{0, 1, 0x01, 0x2C, 8, 16, 5, 0, 0x02, 1, 2, 0, 0, 25, 0x00, 0xFA, 19, 0};
+    const Bytes shortPage{0, 1, 0x01, 0x2C, 8, 1, 5, 0, 0, 1, 2, 0, 0, 25, 0x00, 0xFA};
+    struct Row {
+        const char* name;
+        int model;
+        std::size_t at;
+        BYTE value;
+    } rows[] = {
+        {"long, image type 0", 13, 4, 0},         {"long, image type 2", 62, 4, 2},
+        {"short, image type 136", 1, 4, 136},     {"long P2, paper code 0", 13, 6, 0},
+        {"long P1, paper code 3 (A3)", 62, 6, 3}, {"short, paper code 12 (B4)", 1, 6, 12},
+        {"long, length control 2", 13, 7, 2},     {"short, length control 2", 1, 7, 2},
+        {"long, side 2", 57, 9, 2},               {"short, side 2", 1, 9, 2},
+        {"long, multi-stream 16", 13, 16, 16},    {"long, multi-stream 21", 62, 16, 21},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        info.modelCode = static_cast<BYTE>(row.model);
+        const bool isLong = row.model != 1;
+        for (const bool spoilt : {false, true}) {
+            ScriptedMessages boxes;
+            boxes.AllowAny(IDOK);
+            Bytes page = isLong ? longPage : shortPage;
+            if (spoilt) page[row.at] = row.value;
+            ReplyBytes(page);
+            CTestModeSettings settings(&info);
+            settings.resolution = 77;
+            const int result =
+                isLong ? GetTestModeSettingsLong(0, 0, &settings) : GetTestModeSettingsShort(0, 0, &settings);
+            EXPECT_EQ(result, spoilt ? 0 : 1);
+            EXPECT_EQ(boxes.shown().size(), spoilt ? 1u : 0u);
+            EXPECT_EQ(settings.resolution, spoilt ? 77 : 300);
         }
     }
 }

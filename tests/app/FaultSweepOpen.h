@@ -15,12 +15,6 @@ const std::set<std::string> kOpen = {
     "5 1059@inspection IDD_DLG_COUNTER_SETTING | command E1/93 refused | tried again, block usbid",
     "5 1059@inspection IDD_DLG_COUNTER_SETTING | scanner gone after command 16/00 | scanner gone: more than one box",
     "28 1057 IDD_DLG_ADJUSTING | scanner gone after command E0/A4 | scanner gone: more than one box",
-    "57 1024@shipment-inspection IDD_DLG_SET_SHIPMENT | scanner gone after command 00/00 | scanner gone: more than one box",
-    "57 1024@shipment-inspection IDD_DLG_SET_SHIPMENT | scanner gone after command E0/9C | scanner gone: more than one box",
-    "57 1024@shipment-inspection IDD_DLG_SET_SHIPMENT | scanner gone after command E0/A1 | scanner gone: more than one box",
-    "57 1024@shipment-inspection IDD_DLG_SET_SHIPMENT | scanner gone after command E1/8A | scanner gone: more than one box",
-    "57 1024@shipment-inspection IDD_DLG_SET_SHIPMENT | scanner gone after command E1/9F | scanner gone: more than one box",
-    "57 1024@shipment-inspection IDD_DLG_SET_SHIPMENT | scanner gone after command E1/A1 | scanner gone: more than one box",
 };
 // clang-format on
 

@@ -696,6 +696,12 @@ int CUDlgSetShipment::RunSequence() {
     };
     const auto stop = [&](UINT step) {
         m_failedStep = step;
+        // A scanner gone takes no put-back: its box has said what it may
+        // hold, and Go is withdrawn (it greys the button).
+        if (ScannerGone()) {
+            Release();
+            return kStopped;
+        }
         putBackUserSettings();
         if (!notBack.empty()) ShowNotPutBack(notBack);
         Release();

@@ -192,10 +192,13 @@ void CHarrowfeldDlg::RunShadingAdjustment(int kind) {
         }
         if (source == kUserShading && !m_settings.Shipment && !kNoOverwriteWarning.Contains(code) &&
             !LaterFamilies(m_scanner)) {
-            // The scanner is free while the user decides.
+            // The scanner is free while the user decides. A scanner the
+            // release found gone is asked nothing: the reservation below
+            // says it is gone.
             ReleaseForWindow(*this);
-            if (AfxMessageBox(AppIni().LoadStringEX(IDS_MSG_SHADING_OVERWRITE_USER), MB_OKCANCEL | MB_ICONQUESTION) !=
-                IDOK)
+            if (!CmdScannerGone() &&
+                AfxMessageBox(AppIni().LoadStringEX(IDS_MSG_SHADING_OVERWRITE_USER), MB_OKCANCEL | MB_ICONQUESTION) !=
+                    IDOK)
                 return;
         }
         if (!ReserveForWindow(*this)) return;

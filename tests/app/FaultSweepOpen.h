@@ -14,7 +14,6 @@ const std::set<std::string> kOpen = {
     "5 1059@inspection IDD_DLG_COUNTER_SETTING | command E1/93 busy | tried again, block usbid",
     "5 1059@inspection IDD_DLG_COUNTER_SETTING | command E1/93 refused | tried again, block usbid",
     "5 1059@inspection IDD_DLG_COUNTER_SETTING | scanner gone after command 16/00 | scanner gone: more than one box",
-    "28 1057 IDD_DLG_ADJUSTING | scanner gone after command E0/A4 | scanner gone: more than one box",
 };
 // clang-format on
 

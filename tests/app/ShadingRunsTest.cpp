@@ -1006,6 +1006,8 @@ TEST_F(ShadingRuns, TheScannerGoneDuringARunIsSaidOnce) {
         {"shading, the start", 28, IDC_BUTTON_SHADING, kVendorWrite, 0x40, 1, true},
         {"shading, mid-run", 28, IDC_BUTTON_SHADING, kVendorRead, 0x01, 4, true},
         {"shading, a reservation", 28, IDC_BUTTON_SHADING, kReserveUnit, -1, 2, false},
+        // The release before the overwrite question finds it gone: no question.
+        {"shading, the source read", 28, IDC_BUTTON_SHADING, kVendorRead, 0xA4, 1, false},
         {"simple shading, mid-run", 28, IDC_BUTTON_EASY_SHADING, kVendorRead, 0x01, 3, true},
         {"shading, code 57, mid-run", 57, IDC_BUTTON_SHADING, kVendorRead, 0x01, 3, true},
         {"all position, the values read", 28, IDC_BUTTON_AUTOADJUST, kVendorRead, 0x30, 1, true},

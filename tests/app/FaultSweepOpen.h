@@ -13,7 +13,6 @@ namespace fault_sweep_test {
 const std::set<std::string> kOpen = {
     "5 1059@inspection IDD_DLG_COUNTER_SETTING | command E1/93 busy | tried again, block usbid",
     "5 1059@inspection IDD_DLG_COUNTER_SETTING | command E1/93 refused | tried again, block usbid",
-    "5 1059@inspection IDD_DLG_COUNTER_SETTING | scanner gone after command 16/00 | scanner gone: more than one box",
 };
 // clang-format on
 

@@ -1,5 +1,6 @@
 #include "device/model/CScannerCounters.h"
 
+#include "device/commands/CmdExecute.h"
 #include "device/commands/CommandConventions.h"
 #include "device/commands/DeviceSession.h"
 #include "device/commands/VendorReadCommands.h"
@@ -164,7 +165,9 @@ BOOL CScannerCounters::WriteCounters(DWORD system, DWORD flatbed, DWORD afterCle
     const BYTE target = m_pInfo->targetId;
     if (reserved && *reserved) ReleaseScanner(host, target);
     if (reserved) *reserved = 0;
-    if (!Confirmed(IDS_CANT_RESTORE_COUNTER_WRITE)) return 0;
+    // A scanner the release found gone is asked nothing: the reservation
+    // below says it is gone.
+    if (!CmdScannerGone() && !Confirmed(IDS_CANT_RESTORE_COUNTER_WRITE)) return 0;
     if (!ReserveScanner(m_pInfo)) return 0;
     const CounterWriteValues v = SelectCounterWriteValues(system, flatbed, afterClean, afterReplace, paperFeed);
     const int written = SetCounters(host, target, v.systemCounter, v.flatbedCounter, v.afterCleanCount,

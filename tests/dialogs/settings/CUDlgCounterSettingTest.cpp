@@ -16,6 +16,7 @@
 #include "platform/BigEndian.h"
 #include "platform/ui/DialogTester.h"
 #include "resources/StringIds.h"
+#include "support/VanishAtCommand.h"
 
 namespace cu_dlg_counter_setting_test {
 namespace {
@@ -183,6 +184,40 @@ TEST_F(CounterSetting, DeclinedWriteChangesNothing) {
     ASSERT_TRUE(again.Attach(&info, TRUE));
     EXPECT_EQ(again.systemCounter, system);
     EXPECT_EQ(ScannerUsbId(), before);
+}
+
+// The scanner gone after the Write's reservation: the release before the
+// question finds it so, and nothing is asked; the reservation the write
+// takes again says it is gone, the one box, and nothing is written.
+TEST_F(CounterSetting, AScannerGoneAtWriteAsksNothing) {
+    Open(5);
+    const DWORD system = counters.systemCounter;
+    CUDlgCounterSetting dlg;
+    dlg.SetParam(&counters, "INSPECTION", &info);
+    messages->AllowAny(IDOK);
+    std::size_t boxesAt = 0;
+    DialogTester::RunModal(dlg, [&](DialogTester& t) {
+        EXPECT_TRUE(t.Type(Id(IDC_EDIT_SYSTEM), std::to_string(system + 77)));
+        boxesAt = messages->shown().size();
+        // The reservation Write takes is answered; then the scanner goes.
+        ArmVanishAtCommand(0x16, -1, 1, scanner.get(), messages.get());
+        SetExecuteHookForTest(&VanishAtTheCommand);
+        EXPECT_TRUE(t.Click(Id(IDC_BUTTON_WRITE_COUNTER)));
+        SetExecuteHookForTest(nullptr);
+        EXPECT_TRUE(t.Click(IDCANCEL));
+        EXPECT_FALSE(t.IsOpen());
+    });
+    ASSERT_TRUE(g_vanishAtCommand.met) << "Write took no reservation";
+    g_vanishAtCommand = {};
+    std::string texts;
+    for (std::size_t i = boxesAt; i < messages->shown().size(); ++i) texts += "\"" + messages->shown()[i].text + "\" ";
+    EXPECT_EQ(messages->shown().size() - boxesAt, 1u) << texts;
+    EXPECT_EQ(texts.find("can not be undone"), std::string::npos) << texts;
+    scanner->Faults().Clear();
+    if (const auto holder = scanner->ReservedBy()) scanner->Disconnect(*holder);
+    CScannerCounters again;
+    ASSERT_TRUE(again.Attach(&info, TRUE));
+    EXPECT_EQ(again.systemCounter, system);
 }
 
 TEST_F(CounterSetting, AValueOutOfRangeStopsTheWrite) {

@@ -245,20 +245,26 @@ void CUDlgCounterSetting::ReleaseIfReserved() {
 void CUDlgCounterSetting::OnButtonWriteCounter() {
     if (m_pCounters == nullptr || m_pScanner == nullptr) return;
     if (!UpdateData(TRUE)) return;
-    if (m_bReserved == 0) {
-        if (!ReserveScanner(m_pScanner)) return;
-        m_bReserved = 1;
-    }
-    if (!m_pCounters->WriteCounters(m_dwSystem, m_dwFlatbed, m_dwAfterClean, m_dwAfterReplace, m_dwAfterReplace2,
-                                    &m_bReserved)) {
-        ReleaseIfReserved();
-        return;
+    // Counts the scanner already holds are not written again: only the
+    // identifier an earlier Write could not send goes.
+    if (ValuesDiffer()) {
+        if (m_bReserved == 0) {
+            if (!ReserveScanner(m_pScanner)) return;
+            m_bReserved = 1;
+        }
+        if (!m_pCounters->WriteCounters(m_dwSystem, m_dwFlatbed, m_dwAfterClean, m_dwAfterReplace,
+                                        m_dwAfterReplace2, &m_bReserved)) {
+            ReleaseIfReserved();
+            return;
+        }
     }
     const std::string usbId = UsbIdFor(m_strStartWord, m_pScanner->brandKind, std::time(nullptr));
     // The counter write has given the reservation back: the identifier is
     // written under one taken again.
     if (!usbId.empty() && m_bReserved == 0 && ReserveScanner(m_pScanner)) m_bReserved = 1;
+    m_bUsbIdPending = !usbId.empty();
     if (!usbId.empty() && m_bReserved != 0 && m_pScanner->WriteUsbId(usbId.c_str())) {
+        m_bUsbIdPending = FALSE;
         // The window shows the identifier it keeps: it follows the scanner.
         std::snprintf(m_pScanner->usbId, sizeof m_pScanner->usbId, "%s", usbId.c_str());
         SetDlgItemText(static_cast<int>(IDC_COUNTER_SERIALNO), usbId);
@@ -269,7 +275,8 @@ void CUDlgCounterSetting::OnButtonWriteCounter() {
 }
 
 void CUDlgCounterSetting::OnChangeCounterEdit() {
-    if (CWnd* write = GetDlgItem(static_cast<int>(IDC_BUTTON_WRITE_COUNTER))) write->EnableWindow(ValuesDiffer());
+    if (CWnd* write = GetDlgItem(static_cast<int>(IDC_BUTTON_WRITE_COUNTER)))
+        write->EnableWindow(ValuesDiffer() || m_bUsbIdPending);
 }
 
 void CUDlgCounterSetting::OnCancel() {

@@ -220,6 +220,52 @@ TEST_F(CounterSetting, AScannerGoneAtWriteAsksNothing) {
     EXPECT_EQ(again.systemCounter, system);
 }
 
+// The counts went in but the identifier that marks them was refused:
+// Write stays offered, and pressed again with the same
+// counts it sends the identifier alone, not the counts a second time.
+TEST_F(CounterSetting, AnIdentifierNotWrittenIsSentByTheNextWrite) {
+    const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+    constexpr BYTE kVendorWrite = 0xE1;
+    {
+        Open(5);
+        const DWORD system = counters.systemCounter;
+        const std::string before = ScannerUsbId();
+        CUDlgCounterSetting dlg;
+        dlg.SetParam(&counters, "INSPECTION", &info);
+        messages->AllowAny(IDOK);
+        std::size_t questions = 0;
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            EXPECT_TRUE(t.Type(Id(IDC_EDIT_SYSTEM), std::to_string(system + 77)));
+            scanner->Faults().CheckConditionOnPage(kVendorWrite, kUsbIdWritePage, kHardwareFault, 1);
+            EXPECT_TRUE(t.Click(Id(IDC_BUTTON_WRITE_COUNTER)));
+            scanner->Faults().Clear();
+            EXPECT_EQ(ScannerUsbId(), before);
+            EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_WRITE_COUNTER))) << "the identifier can no longer be sent";
+            const std::size_t shown = messages->shown().size();
+            WireLog::Get().Clear();
+            EXPECT_TRUE(t.Click(Id(IDC_BUTTON_WRITE_COUNTER)));
+            for (std::size_t i = shown; i < messages->shown().size(); ++i)
+                questions += messages->shown()[i].text.find("can not be undone") != std::string::npos;
+            EXPECT_FALSE(t.Enabled(Id(IDC_BUTTON_WRITE_COUNTER)));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        int counterWrites = 0;
+        int idWrites = 0;
+        for (const WireCommand& c : WireLog::Get().Commands()) {
+            if (c.cdb.size() < 3 || c.cdb[0] != kVendorWrite) continue;
+            counterWrites += c.cdb[2] == kCounterWritePage;
+            idWrites += c.cdb[2] == kUsbIdWritePage;
+        }
+        EXPECT_EQ(counterWrites, 0);
+        EXPECT_EQ(idWrites, 1);
+        EXPECT_EQ(questions, 0u);
+        EXPECT_EQ(ScannerUsbId()[0], 'Z');
+        CScannerCounters again;
+        ASSERT_TRUE(again.Attach(&info, TRUE));
+        EXPECT_EQ(again.systemCounter, system + 77);
+    }
+}
+
 TEST_F(CounterSetting, AValueOutOfRangeStopsTheWrite) {
     Open(5);
     const DWORD system = counters.systemCounter;

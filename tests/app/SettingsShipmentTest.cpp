@@ -168,40 +168,53 @@ TEST_F(SettingsShipment, TheRestartIsSentReservedAndNotReleasedAfter) {
     }
 }
 // The scanner goes (unplugged, switched off) right after the nth command of
-// one kind that opening the dialog on code 57 sends: it is said in one box,
-// and the dialog adds none of its own (the destination its failed read left
-// unchosen): "Initialize for shipping" is greyed and Close closes.
-TEST_F(SettingsShipment, TheScannerGoneAtOpeningIsSaidOnceAndOnlyCloseIsLeft) {
+// one kind that code 57 sends, opening the dialog or running the sequence
+// under InspectionMode: it is said in one box, and the dialog adds none of
+// its own (the destination its failed read left unchosen, the user's
+// settings it could not put back on a scanner that is not there, and tries
+// no put-back): "Initialize for shipping" is greyed and Close closes.
+TEST_F(SettingsShipment, TheScannerGoneIsSaidOnceAndOnlyCloseIsLeft) {
     struct Case {
         const char* name;
+        bool inspectionRun;  // gone during Go under InspectionMode, else at opening
         BYTE opcode;
         int page;
         int nth;
     };
     const Case kCases[] = {
-        {"after the panel language read", 0xE0, 0x9E, 1},
+        {"after the panel language read", false, 0xE0, 0x9E, 1},
+        {"after the first timer write", true, 0xE1, 0x9F, 1},
+        {"after the buzzer read", true, 0xE0, 0xA1, 1},
+        {"after the buzzer write", true, 0xE1, 0xA1, 1},
+        {"after the caution read", true, 0xE0, 0x9C, 2},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         RemoveScanners();
+        WriteDorvik(c.inspectionRun ? "Shipment=1\nInspectionMode=1\n" : "");
         auto scanner = AddProfile(*emu::ModelProfile::FindByModelCode(57));
         ASSERT_TRUE(scanner);
         messages->AllowAny(IDOK);
         bool goAfter = true;
         std::size_t writes = 0;
+        const auto arm = [&] {
+            ArmVanishAtCommand(c.opcode, c.page, c.nth, scanner.get(), messages.get());
+            SetExecuteHookForTest(&VanishAtTheCommand);
+        };
         Run(
             [&](CHarrowfeldDlg& dlg, DialogTester& t) {
                 ASSERT_EQ(dlg.m_scanner.valid, 1);
                 t.Pump();
                 DialogTester::OnNextModal([&](DialogTester& d) {
                     d.Pump();
+                    if (c.inspectionRun) arm();
                     if (d.Enabled(Id(IDC_SHIP_BUTTON_GO))) d.Click(Id(IDC_SHIP_BUTTON_GO));
+                    SetExecuteHookForTest(nullptr);
                     goAfter = d.Enabled(Id(IDC_SHIP_BUTTON_GO));
                     EXPECT_TRUE(d.Click(IDCANCEL));
                     EXPECT_FALSE(d.IsOpen()) << "Close does not close the dialog";
                 });
-                ArmVanishAtCommand(c.opcode, c.page, c.nth, scanner.get(), messages.get());
-                SetExecuteHookForTest(&VanishAtTheCommand);
+                if (!c.inspectionRun) arm();
                 WireLog::Get().Clear();
                 dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BUTTON_SETSHIP, BN_CLICKED), 0);
                 SetExecuteHookForTest(nullptr);
@@ -218,60 +231,9 @@ TEST_F(SettingsShipment, TheScannerGoneAtOpeningIsSaidOnceAndOnlyCloseIsLeft) {
             texts += "\"" + messages->shown()[i].text.substr(0, 60) + "\" ";
         EXPECT_EQ(messages->shown().size() - g_vanishAtCommand.boxesAt, 1u) << "boxes after the scanner went: " << texts;
         EXPECT_FALSE(goAfter) << "Initialize for shipping still offered";
-        EXPECT_EQ(writes, 0u);
-        g_vanishAtCommand = {};
-    }
-}
-
-// Under InspectionMode a run that finds the scanner gone stops there: the
-// command layer's box is the only one, no put-back of the user's settings
-// is tried on a scanner that is not there, and Close closes.
-TEST_F(SettingsShipment, TheScannerGoneDuringAnInspectionRunIsSaidOnce) {
-    struct Case {
-        const char* name;
-        BYTE opcode;
-        int page;
-        int nth;
-    };
-    const Case kCases[] = {
-        {"after the first timer write", 0xE1, 0x9F, 1},
-        {"after the buzzer read", 0xE0, 0xA1, 1},
-        {"after the buzzer write", 0xE1, 0xA1, 1},
-        {"after the caution read", 0xE0, 0x9C, 2},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        RemoveScanners();
-        WriteDorvik("Shipment=1\nInspectionMode=1\n");
-        auto scanner = AddProfile(*emu::ModelProfile::FindByModelCode(57));
-        ASSERT_TRUE(scanner);
-        messages->AllowAny(IDOK);
-        bool goAfter = true;
-        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
-            ASSERT_EQ(dlg.m_scanner.valid, 1);
-            t.Pump();
-            DialogTester::OnNextModal([&](DialogTester& d) {
-                d.Pump();
-                ArmVanishAtCommand(c.opcode, c.page, c.nth, scanner.get(), messages.get());
-                SetExecuteHookForTest(&VanishAtTheCommand);
-                EXPECT_TRUE(d.Click(Id(IDC_SHIP_BUTTON_GO)));
-                SetExecuteHookForTest(nullptr);
-                goAfter = d.Enabled(Id(IDC_SHIP_BUTTON_GO));
-                EXPECT_TRUE(d.Click(IDCANCEL));
-                EXPECT_FALSE(d.IsOpen()) << "Close does not close the dialog";
-            });
-            dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BUTTON_SETSHIP, BN_CLICKED), 0);
-            EXPECT_EQ(DialogTester::PendingScripts(), 0);
-            scanner->Faults().Clear();
-            if (const auto holder = scanner->ReservedBy()) scanner->Disconnect(*holder);
-            Close(t);
-        });
-        ASSERT_TRUE(g_vanishAtCommand.met) << "that command never went out";
-        std::string texts;
-        for (std::size_t i = g_vanishAtCommand.boxesAt; i < messages->shown().size(); ++i)
-            texts += "\"" + messages->shown()[i].text.substr(0, 60) + "\" ";
-        EXPECT_EQ(messages->shown().size() - g_vanishAtCommand.boxesAt, 1u) << "boxes after the scanner went: " << texts;
-        EXPECT_FALSE(goAfter) << "Initialize for shipping still offered";
+        if (!c.inspectionRun) {
+            EXPECT_EQ(writes, 0u);
+        }
         g_vanishAtCommand = {};
     }
 }

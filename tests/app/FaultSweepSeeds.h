@@ -246,8 +246,7 @@ inline std::vector<SeedField> TestModeFields(int code, std::vector<unsigned> ima
                                   {"start/stop distance", 13, 1, 10, 100, {}},
                                   {"start/stop time", 14, 2, 0, 10000, {}}};
     if (longPage) fields.push_back({"multi-stream rate", 16, 1, 17, 20, {17, 18, 19, 20}});
-    else fields.push_back({"double feed", 8, 1, 0, 255, in({{1, 10}}) ? std::vector<unsigned>{0, 1}
-                                                                        : std::vector<unsigned>{0, 1, 2}});
+    else fields.push_back({"double feed", 8, 1, 0, 255, {0, 1, 2}});
     return fields;
 }
 // The test-mode blocks of every model, each a model of its own (the flag

@@ -103,8 +103,10 @@ int Read(BYTE host, BYTE target, CTestModeSettings* settings, bool longPage) {
     // come back as the list's first entry, a setting the scanner never had.
     const bool listP1 = !longPage || kPaperListP1.Contains(model);
     const bool paperKnown = listP1 ? IsPaperCode(kP1, page[6]) : IsPaperCode(kP2, page[6]);
+    // The short page's double-feed byte: 0 off, 1 on with the buzzer, 2 on
+    // with a stop.
     const bool known = IsImageCode(page[4], longPage) && paperKnown && page[7] <= 1 && page[9] <= 1 &&
-                       (!longPage || (page[16] >= 17 && page[16] <= 20));
+                       (longPage ? page[16] >= 17 && page[16] <= 20 : page[8] <= 2);
     if (!known) return RefuseShortReply(FailureStyle::Reported);
     CTestModeSettings& s = *settings;
     s.testMode = page[1];

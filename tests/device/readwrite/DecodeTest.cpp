@@ -714,12 +714,12 @@ TEST_F(RwDecode, TestModeSettingsConvertTheirCodes) {
              EXPECT_EQ(s.multiStreamResolution, 3);
          }},
         {"short: 4 is 16-level gray", 1, false,
-         {0, 2, 0x00, 0x96, 4, 0, 4, 1, 0x07, 0, 1, 0x10, 0, 5, 0x00, 0x32},
+         {0, 2, 0x00, 0x96, 4, 0, 4, 1, 0x02, 0, 1, 0x10, 0, 5, 0x00, 0x32},
          [](const CTestModeSettings& s) {
              EXPECT_EQ(s.testMode, 2);
              EXPECT_EQ(s.imageType, 1);
              EXPECT_EQ(s.paperSize, 2);  // A4, list P1
-             EXPECT_EQ(s.doubleFeedDetect, 7);  // the whole byte
+             EXPECT_EQ(s.doubleFeedDetect, 2);  // the whole byte: on, with a stop
              EXPECT_EQ(s.imprinterFlags, 0x10);
              EXPECT_EQ(s.startStopMsec, 50);
          }},
@@ -761,6 +761,7 @@ TEST_F(RwDecode, ATestModePageWithAnUnknownCodeIsABadReply) {
         {"long, length control 2", 13, 7, 2},     {"short, length control 2", 1, 7, 2},
         {"long, side 2", 57, 9, 2},               {"short, side 2", 1, 9, 2},
         {"long, multi-stream 16", 13, 16, 16},    {"long, multi-stream 21", 62, 16, 21},
+        {"short, double feed 3", 1, 8, 3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -365,6 +365,50 @@ TEST_F(TestStartStop, AfterStandbyTheConnectionIsRebuiltBeforeThePoll) {
     });
 }
 
+// The tests that keep Close while they run (the lamp and display tests):
+// a scanner gone at the stop is said in one box, not taken for a refused
+// stop said again at every press, and Close closes.
+TEST_F(TestStartStop, TheLampAndDisplayTestsCloseWithTheirScannerGone) {
+    struct Case {
+        int model;
+        UINT button;
+    };
+    const Case cases[] = {
+        {57, IDC_BUTTON_LEDPEAK},
+        {57, IDC_BUTTON_SLIP_DETECT_SENSOR_TEST},
+        {62, IDC_BUTTON_LEDPEAK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("model " + std::to_string(c.model) + " button " + std::to_string(c.button));
+        Attach(c.model);
+        messages->AllowAny(IDOK);
+        std::size_t boxesAt = 0;
+        bool closed = false;
+        Run([&](CHarrowfeldDlg& dlg, DialogTester& t) {
+            t.Pump();
+            DialogTester::OnNextModal([&](DialogTester& d) {
+                ASSERT_TRUE(d.Click(kStart));
+                boxesAt = messages->shown().size();
+                scanner->Faults().VanishAfter(0);
+                d.Click(kStop);
+                for (int presses = 0; d.IsOpen() && presses < 3; ++presses) d.Click(IDCANCEL);
+                closed = !d.IsOpen();
+            });
+            Click(dlg, c.button);
+            EXPECT_EQ(DialogTester::PendingScripts(), 0);
+            scanner->Faults().Clear();
+            if (const auto holder = scanner->ReservedBy()) scanner->Disconnect(*holder);
+            Close(t);
+        });
+        std::string texts;
+        for (std::size_t i = boxesAt; i < messages->shown().size(); ++i)
+            texts += "\"" + messages->shown()[i].text.substr(0, 60) + "\" ";
+        EXPECT_TRUE(closed) << "the dialog could not be closed";
+        EXPECT_LE(messages->shown().size() - boxesAt, 1u) << texts;
+        EXPECT_EQ(texts.find("did not take the stop"), std::string::npos) << texts;
+    }
+}
+
 }  // namespace
 
 }  // namespace test_start_stop_test

@@ -280,8 +280,9 @@ BOOL CUDlgStartStop::OnInitDialog() {
 
     SetWindowText(ini.LoadStringEX(CaptionOf(m_nKind, s)));
     m_bRunning = 0;
-    if (!KeepsCloseWhileRunning() || m_nKind == kKindSleep)
-        m_gone.emplace(*this, std::initializer_list<UINT_PTR>{kTimerId});
+    // Every kind, those that keep Close while they run too: a stop that
+    // fails on a scanner gone is no refused stop to say again.
+    m_gone.emplace(*this, std::initializer_list<UINT_PTR>{kTimerId});
     UpdateButtons();
     m_nPattern = 0;
     return TRUE;

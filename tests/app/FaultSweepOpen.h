@@ -11,8 +11,6 @@ namespace fault_sweep_test {
 
 // clang-format off
 const std::set<std::string> kOpen = {
-    "5 1059@inspection IDD_DLG_COUNTER_SETTING | command E1/93 busy | tried again, block usbid",
-    "5 1059@inspection IDD_DLG_COUNTER_SETTING | command E1/93 refused | tried again, block usbid",
 };
 // clang-format on
 

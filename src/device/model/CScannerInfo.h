@@ -212,6 +212,10 @@ public:
     // gains stand in its place (their put-back refused twice): the next
     // measurement puts these back, never the gains it reads then.
     std::optional<std::array<BYTE, 12>> gainsToPutBack;
+    // Counter setting put counts in but the identifier that marks them was
+    // refused: the next Counter setting, this one or one opened later,
+    // offers Write for the identifier alone.
+    bool usbIdOwed = false;
 
     // ---- Identification and the reads of the scanner (command functions) ----
     // Fills the object from the device record and the scanner's pages; 1 when

@@ -207,7 +207,7 @@ BOOL CUDlgCounterSetting::OnInitDialog() {
     // The flatbed row last: it lies above the third roller's.
     if (!kFlatbedCounterModels.Contains(code)) CloseUpBand(*this, kTemplate, kFlatbedRowTop, kRowPitch);
     UpdateData(FALSE);
-    GetDlgItem(static_cast<int>(IDC_BUTTON_WRITE_COUNTER))->EnableWindow(ValuesDiffer());
+    OnChangeCounterEdit();
     return TRUE;
 }
 
@@ -262,9 +262,9 @@ void CUDlgCounterSetting::OnButtonWriteCounter() {
     // The counter write has given the reservation back: the identifier is
     // written under one taken again.
     if (!usbId.empty() && m_bReserved == 0 && ReserveScanner(m_pScanner)) m_bReserved = 1;
-    m_bUsbIdPending = !usbId.empty();
+    m_pScanner->usbIdOwed = !usbId.empty();
     if (!usbId.empty() && m_bReserved != 0 && m_pScanner->WriteUsbId(usbId.c_str())) {
-        m_bUsbIdPending = FALSE;
+        m_pScanner->usbIdOwed = false;
         // The window shows the identifier it keeps: it follows the scanner.
         std::snprintf(m_pScanner->usbId, sizeof m_pScanner->usbId, "%s", usbId.c_str());
         SetDlgItemText(static_cast<int>(IDC_COUNTER_SERIALNO), usbId);
@@ -276,7 +276,7 @@ void CUDlgCounterSetting::OnButtonWriteCounter() {
 
 void CUDlgCounterSetting::OnChangeCounterEdit() {
     if (CWnd* write = GetDlgItem(static_cast<int>(IDC_BUTTON_WRITE_COUNTER)))
-        write->EnableWindow(ValuesDiffer() || m_bUsbIdPending);
+        write->EnableWindow(ValuesDiffer() || (m_pScanner != nullptr && m_pScanner->usbIdOwed));
 }
 
 void CUDlgCounterSetting::OnCancel() {

@@ -33,9 +33,6 @@ public:
     DWORD m_dwAfterReplace2 = 0;
 
     int m_bReserved = 0;  // 1 while this dialog holds a device session
-    // The counts went in but the identifier that marks them did not: Write
-    // stays offered to send it, with the same counts.
-    BOOL m_bUsbIdPending = FALSE;
     CFont m_font;
 
     static const DialogTemplate kTemplate;

@@ -221,25 +221,20 @@ TEST_F(CounterSetting, AScannerGoneAtWriteAsksNothing) {
 }
 
 // The counts went in but the identifier that marks them was refused:
-// Write stays offered, and pressed again with the same
-// counts it sends the identifier alone, not the counts a second time.
+// Write stays offered, in the same dialog and in one opened anew (the
+// counts typed again are the scanner's own), and pressed again it sends
+// the identifier alone, not the counts a second time.
 TEST_F(CounterSetting, AnIdentifierNotWrittenIsSentByTheNextWrite) {
     const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
     constexpr BYTE kVendorWrite = 0xE1;
-    {
+    for (const bool anew : {false, true}) {
+        SCOPED_TRACE(anew ? "a dialog opened anew" : "the same dialog");
         Open(5);
         const DWORD system = counters.systemCounter;
         const std::string before = ScannerUsbId();
-        CUDlgCounterSetting dlg;
-        dlg.SetParam(&counters, "INSPECTION", &info);
         messages->AllowAny(IDOK);
         std::size_t questions = 0;
-        DialogTester::RunModal(dlg, [&](DialogTester& t) {
-            EXPECT_TRUE(t.Type(Id(IDC_EDIT_SYSTEM), std::to_string(system + 77)));
-            scanner->Faults().CheckConditionOnPage(kVendorWrite, kUsbIdWritePage, kHardwareFault, 1);
-            EXPECT_TRUE(t.Click(Id(IDC_BUTTON_WRITE_COUNTER)));
-            scanner->Faults().Clear();
-            EXPECT_EQ(ScannerUsbId(), before);
+        const auto writeAgain = [&](DialogTester& t) {
             EXPECT_TRUE(t.Enabled(Id(IDC_BUTTON_WRITE_COUNTER))) << "the identifier can no longer be sent";
             const std::size_t shown = messages->shown().size();
             WireLog::Get().Clear();
@@ -247,8 +242,27 @@ TEST_F(CounterSetting, AnIdentifierNotWrittenIsSentByTheNextWrite) {
             for (std::size_t i = shown; i < messages->shown().size(); ++i)
                 questions += messages->shown()[i].text.find("can not be undone") != std::string::npos;
             EXPECT_FALSE(t.Enabled(Id(IDC_BUTTON_WRITE_COUNTER)));
+        };
+        CUDlgCounterSetting dlg;
+        dlg.SetParam(&counters, "INSPECTION", &info);
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            EXPECT_TRUE(t.Type(Id(IDC_EDIT_SYSTEM), std::to_string(system + 77)));
+            scanner->Faults().CheckConditionOnPage(kVendorWrite, kUsbIdWritePage, kHardwareFault, 1);
+            EXPECT_TRUE(t.Click(Id(IDC_BUTTON_WRITE_COUNTER)));
+            scanner->Faults().Clear();
+            EXPECT_EQ(ScannerUsbId(), before);
+            if (!anew) writeAgain(t);
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
+        if (anew) {
+            CUDlgCounterSetting next;
+            next.SetParam(&counters, "INSPECTION", &info);
+            DialogTester::RunModal(next, [&](DialogTester& t) {
+                EXPECT_TRUE(t.Type(Id(IDC_EDIT_SYSTEM), std::to_string(system + 77)));
+                writeAgain(t);
+                EXPECT_TRUE(t.Click(IDCANCEL));
+            });
+        }
         int counterWrites = 0;
         int idWrites = 0;
         for (const WireCommand& c : WireLog::Get().Commands()) {

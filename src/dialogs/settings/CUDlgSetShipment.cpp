@@ -566,17 +566,18 @@ BOOL CUDlgSetShipment::ChangeCautionBlock(int destination) {
 
 // ---- The user's settings under InspectionMode ----
 
+bool CUDlgSetShipment::UserTimersKept() const {
+    return m_pScanner->modelCode != 33 && m_pScanner->modelCode != 34;
+}
+
 BOOL CUDlgSetShipment::ReadUserSettings() {
     const BYTE host = m_pScanner->hostAdapterId;
     const BYTE target = m_pScanner->targetId;
     CSleepTimers timers(m_pScanner);
     BYTE paperSize = 0;
     BYTE page[kCautionPageLength] = {};
-    if (m_bPaperSizeModel) {
-        if (!GetDetectPaperSize(host, target, &paperSize)) return 0;
-    } else if (m_bPowerOffSupport || m_bStandbySupport) {
-        if (!timers.Read()) return 0;
-    }
+    if (m_bPaperSizeModel && !GetDetectPaperSize(host, target, &paperSize)) return 0;
+    if (UserTimersKept() && !timers.Read()) return 0;
     if ((m_pScanner->IsModelCode57or59or60() || m_pScanner->IsModelCode58or61()) && !ReadCautionBlock(page)) return 0;
     m_userTimers = timers;
     m_userPaperSize = paperSize;
@@ -689,10 +690,15 @@ int CUDlgSetShipment::RunSequence() {
         if (m_bPaperSizeModel) {
             putBack(paperSizeSent, IDS_SHIPMENT_PUT_BACK_PAPER_SIZE,
                     [&] { return SetDetectPaperSize(host, target, m_userPaperSize) != 0; });
-            return;
         }
-        if (timers) putBack(timersSent, IDS_SHIPMENT_STEP_TIMERS, [this] { return m_userTimers.Write() != 0; });
+        if (UserTimersKept())
+            putBack(timersSent, IDS_SHIPMENT_STEP_TIMERS, [this] { return m_userTimers.Write() != 0; });
         if (cautionModels) putBack(cautionSent, IDS_SHIPMENT_STEP_CAUTION, [this] { return PutBackCautionBlock(); });
+    };
+    // The step a refused put-back names: the paper size is the delivery
+    // step's, the others their own.
+    const auto failedPutBack = [&] {
+        return notBack.front() == IDS_SHIPMENT_PUT_BACK_PAPER_SIZE ? IDS_SHIPMENT_STEP_DELIVERY : notBack.front();
     };
     const auto stop = [&](UINT step) {
         m_failedStep = step;
@@ -796,7 +802,7 @@ int CUDlgSetShipment::RunSequence() {
         if (m_bPaperSizeModel) {
             if (m_bInspectionMode) {
                 putBackUserSettings();
-                if (!notBack.empty()) return stop(IDS_SHIPMENT_STEP_DELIVERY);
+                if (!notBack.empty()) return stop(failedPutBack());
                 s.SetPaperDetectSize(m_userPaperSize);
             } else {
                 const BYTE size = destination == 0 ? 2 : 0;
@@ -823,7 +829,7 @@ int CUDlgSetShipment::RunSequence() {
         // Whatever left the run incomplete, the user's settings go back; one
         // the scanner does not take back stops the run.
         putBackUserSettings();
-        if (!notBack.empty()) return stop(m_bPaperSizeModel ? IDS_SHIPMENT_STEP_DELIVERY : notBack.front());
+        if (!notBack.empty()) return stop(failedPutBack());
     } else if (!m_bPaperSizeModel) {
         if (timers) {
             // The timer record is read first: a failed read must not lead to

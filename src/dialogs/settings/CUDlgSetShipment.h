@@ -95,6 +95,11 @@ private:
     // Under InspectionMode: the user's settings the initialisation replaces,
     // read once, before the first attempt.
     BOOL ReadUserSettings();
+    // Under InspectionMode the sleep timers go back on every model whose
+    // timers the window reads (all but 33 and 34): the initialisation sets
+    // every model's sleep time to 15 minutes, not only theirs with a
+    // power-off or standby time.
+    bool UserTimersKept() const;
     // One put-back, sent as a stop is: reserved, and once more reserved
     // anew after a refusal. False when the scanner took neither.
     bool PutBack(const std::function<bool()>& write);

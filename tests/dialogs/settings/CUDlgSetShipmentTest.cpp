@@ -356,19 +356,24 @@ TEST_F(ShipmentDialog, ThePowerOffTimerIsWrittenAsTheDestinationAsks) {
 }
 
 // Under InspectionMode what the user had is written back after the
-// initialisation: the timers, or on the paper-size models the detected
-// paper size; no USB ID.
+// initialisation: the timers on every model that has them (the
+// initialisation sets every sleep time to 15 minutes, with a power-off time
+// or without), and on the paper-size models the detected paper size; no
+// USB ID.
 TEST_F(ShipmentDialog, InspectionModeWritesBackTheUsersTimersAndPaperSize) {
     struct Case {
         int model;
         std::vector<emu::PresetBlock> held;
-        BYTE page;
-        std::vector<Bytes> written;
+        std::map<BYTE, std::vector<Bytes>> written;  // by page
+        Bytes sleep;                                 // what the scanner ends holding
     };
     const Case cases[] = {
-        {47, {{"sleep", {0, 30, 0x00, 45}}}, 0x9F, {{0, 30, 0x00, 45}}},
+        {47, {{"sleep", {0, 30, 0x00, 45}}}, {{0x9F, {{0, 30, 0x00, 45}}}}, {0, 30, 0x00, 45}},
+        // No power-off time: the sleep time still goes back, alone.
+        {1, {{"sleep", {0, 37, 0x00, 45}}}, {{0x9F, {{0, 37}}}}, {0, 37, 0x00, 45}},
         // A4 detected as 1: written as detected, not as the A4 choice's 2.
-        {12, {{"detectpaper", {1, 0}}}, 0x8A, {{0, 0}, {1, 2}}},
+        {12, {{"detectpaper", {1, 0}}, {"sleep", {0, 20, 0x00, 0}}}, {{0x8A, {{0, 0}, {1, 2}}}, {0x9F, {{0, 20}}}},
+         {0, 20, 0x00, 0}},
     };
     WriteDorvik("InspectionMode=1\n");
     for (const Case& c : cases) {
@@ -380,7 +385,8 @@ TEST_F(ShipmentDialog, InspectionModeWritesBackTheUsersTimersAndPaperSize) {
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
         EXPECT_EQ(shipped, 1);
-        EXPECT_EQ(Writes(c.page), c.written);
+        for (const auto& [page, writes] : c.written) EXPECT_EQ(Writes(page), writes) << "page " << int(page);
+        EXPECT_EQ(scanner->StoredBlock("sleep"), c.sleep);
         EXPECT_TRUE(Writes(0x93).empty());
     }
 }

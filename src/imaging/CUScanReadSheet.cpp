@@ -8,13 +8,17 @@
 #include <new>
 #include <vector>
 
+#include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
 #include "device/commands/ReportCommandResult.h"
 #include "device/commands/SensorReadCommands.h"
 #include "device/commands/VendorWriteCommands.h"
 #include "device/model/CScannerInfo.h"
+#include "device/model/TestRunStop.h"
 #include "imaging/CUScanRead.h"
 #include "platform/ui/MessageService.h"
+#include "resources/CResIni.h"
+#include "resources/StringIds.h"
 
 namespace {
 
@@ -337,8 +341,22 @@ int CUScanRead::ScanShadingSheetColor(BYTE* buffer, DWORD size, int resolution, 
             setHeld(1);
             return true;
         };
+        // The correction mode goes off as a stop does: reserved, and after
+        // a refusal once more, reserved anew; a mode the scanner kept is
+        // said. The reservation the stop leaves is the scan's.
+        auto correctionOff = [&] {
+            if (!correction) return true;
+            BOOL stopHeld = (held || ScannerReserved) ? TRUE : FALSE;
+            const bool off =
+                StopTestRun(*m_pInfo, stopHeld, [host, target] { return SetShadingCorrectionMode(host, target, 0) != 0; });
+            setHeld(stopHeld ? 1 : 0);
+            if (!off && !CmdScannerGone())
+                AfxMessageBox(AppIni().LoadStringEX(IDS_SHADING_MODE_NOT_PUT_BACK), MB_OK | MB_ICONEXCLAMATION);
+            return off;
+        };
         auto failAfterCommand = [&] {
-            if (reserveAfterFailure() && correction) SetShadingCorrectionMode(host, target, 0);
+            if (correction) correctionOff();
+            else reserveAfterFailure();
             return 0;
         };
 
@@ -354,13 +372,13 @@ int CUScanRead::ScanShadingSheetColor(BYTE* buffer, DWORD size, int resolution, 
             if (PromptScannerBusy(host, target, ready, 1) == 0) {
                 if (held) ReleaseScanner(host, target);
                 setHeld(0);
-                if (correction) SetShadingCorrectionMode(host, target, 0);
+                correctionOff();
                 return 0;
             }
             if (!held) {
                 if (ReserveScanner(m_pInfo) == 0) {
                     setHeld(0);
-                    if (correction) SetShadingCorrectionMode(host, target, 0);
+                    correctionOff();
                     return 0;
                 }
                 setHeld(1);
@@ -385,7 +403,8 @@ int CUScanRead::ScanShadingSheetColor(BYTE* buffer, DWORD size, int resolution, 
         }
         if (m_saveImages) SavePagesAsBmp(1, 0);
         if (reserved != nullptr && *reserved == 0 && ReserveScanner(m_pInfo) != 0) setHeld(1);
-        if (correction) SetShadingCorrectionMode(host, target, 0);
+        // Averages of a scan whose mode stayed on go nowhere: the run fails.
+        if (!correctionOff()) return 0;
     }
     if (AllocAverages(1) == 0) return 0;
     return AverageShadingSheet(1, resolution, yResolution, lineOffset);

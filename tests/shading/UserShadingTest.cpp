@@ -115,6 +115,7 @@ protected:
         bool defaultEnabledBefore = false;
         bool defaultEnabledAfter = false;
         int reserved = -1;
+        std::size_t unreservedInRun = 0;  // commands the run sent with the scanner not held
     };
     // Opens the dialog and presses Start; `inRunner` acts while the runner
     // is open, before its start timer fires. Without `runner` no runner may
@@ -133,7 +134,9 @@ protected:
                 out.runnerShown = true;
                 out.runnerTitle = r.Title();
                 if (inRunner) inRunner();
+                const std::size_t unreserved = scanner->UnreservedCount();
                 EXPECT_TRUE(r.FireTimer(CUDlgAutoAdjust::kStartTimerId));
+                out.unreservedInRun = scanner->UnreservedCount() - unreserved;
                 out.runnerEnd = r.Text(IDC_STATIC_ADJUST);
                 EXPECT_TRUE(r.Click(IDOK));
             });
@@ -484,6 +487,45 @@ TEST_F(UserShadingRoad, StartRefusedBeforeTheRun) {
     }
 }
 
+
+// The line reduction's sheet scans switch the shading-correction mode on
+// and off; the end is a stop like any other. Refused once, it is sent once
+// more, reserved anew, and the run goes on reserved; refused twice, a box
+// says the scanner may still be in that mode and the run fails.
+TEST_F(UserShadingRoad, TheCorrectionModeEndIsSentAsAStop) {
+    constexpr BYTE kCorrectionModePage = 0xB1;
+    const std::string kModeKept = "may still be in shading-correction mode";
+    struct Case {
+        const char* name;
+        int refusals;  // of the first scan's mode end
+        std::vector<std::pair<std::string, int>> boxes;
+        std::string runnerEnd;
+    } cases[] = {
+        {"refused once", 1, {{kLineClean, IDOK}, {kSheets, IDOK}, {kHardwareErrorText, IDOK}, {kSheets, IDOK}},
+         kFinished},
+        {"refused twice", 2,
+         {{kLineClean, IDOK}, {kSheets, IDOK}, {kHardwareErrorText, IDOK}, {kHardwareErrorText, IDOK}, {kModeKept, IDOK}},
+         kFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(62, 0));
+        for (const auto& [text, answer] : c.boxes) messages->Expect(text, answer);
+        messages->AllowAny(IDOK);
+        const Outcome out = Start([&] {
+            // The first mode write (on) is taken; its end is refused.
+            scanner->Faults().CheckConditionOnPage(kVendorWrite, kCorrectionModePage, kHardwareError, c.refusals, 1);
+        });
+        scanner->Faults().Clear();
+        EXPECT_EQ(out.runnerEnd, c.runnerEnd);
+        EXPECT_EQ(out.unreservedInRun, 0u) << "a command went out with the scanner not held";
+        EXPECT_EQ(Count(kVendorWrite, kCorrectionModePage), c.refusals == 1 ? 5 : 3);
+        if (c.refusals == 1) {
+            EXPECT_EQ(scanner->StoredBlock("shadingcorrection"), std::vector<BYTE>{0});
+        }
+        ExpectReleased(out);
+    }
+}
 
 // ---------------------------------------------------------- scanner gone
 

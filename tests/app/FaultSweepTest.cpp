@@ -52,6 +52,7 @@
 #include "UsableButtons.h"
 #include "app/CAboutDlg.h"
 #include "app/FunctionButtons.h"
+#include "dialogs/selftest/TestResource.h"
 #include "dialogs/settings/SettingsResource.h"
 #include "device/commands/ReportCommandResult.h"
 #include "emulator/DeviceRuntime.h"
@@ -71,6 +72,8 @@ constexpr std::uint8_t kInquiry = 0x12;
 constexpr std::uint8_t kReserveUnit = 0x16;
 constexpr std::uint8_t kVendorRead = 0xE0;
 constexpr std::uint8_t kVendorWrite = 0xE1;
+constexpr std::uint8_t kMemoryRead = 0xE2;
+constexpr std::uint8_t kMemoryWrite = 0xE3;
 constexpr std::uint8_t kOptionUnitWrite = 0xE9;
 constexpr std::uint8_t kAdjustValuesPage = 0x30;
 constexpr std::uint8_t kOperationModePage = 0x45;
@@ -145,7 +148,9 @@ const std::map<std::string, std::vector<Steps>> kScripts = {
     // for its verdict.
     {"IDD_DLG_MEMORYTEST", {{{"START", 310}, {"Close"}}}},
     {"IDD_DLG_IONIZER_TEST", {{{"START", 30}, {"Close"}}}},
-    {"IDD_DLG_DMATEST", {{{"START", 5}, {"Close"}}}},
+    // The widest interval a technician may choose: every block of the
+    // memory is still the same write and read, a sixth as many times.
+    {"IDD_DLG_DMATEST", {{{"START", 5, false, {{IDC_INTERVAL, "1008"}}}, {"Close"}}}},
     {"IDD_DLG_SETADJUST", {kOk}},
     {"IDD_DLG_MANSETADJUST", {kOk}},
     {"IDD_DLG_FEED_LENGTH", {kOk}},
@@ -294,7 +299,7 @@ const std::map<std::string, int> kEveryCommandAt = {
     {"IDD_DLG_KEYTEST", 14},
     {"IDD_DLG_KEYTEST_QE_T4412R", 41},
     {"IDD_DLG_LEDLEVELTEST", 3},
-    {"IDD_DLG_MEMORYTEST", 3},
+    {"IDD_DLG_MEMORYTEST", 8},
     {"IDD_DLG_MICROPHONE_LEVEL_ADJUST", 58},
     {"IDD_DLG_PAPER_BENT_ADJUST", 58},
     {"IDD_DLG_PLATENADJUST", 84},
@@ -323,6 +328,13 @@ const std::map<std::string, int> kEveryCommandAt = {
     {"IDD_DLG_WIFI_SEND", 74},
     {"IDD_USER_SHADING", 8},
 };
+// Presses whose faults at every command are left to the full matrix, for
+// the sweep's time: the second mode of a dialog its code sweeps in two
+// (shipping without InspectionMode, shading data outside the engineering
+// mode) and the runner's engineering shading beside its plain one on 28.
+// A question's second answer ("/no") meets them there too; here it meets
+// the reservation and stop faults.
+const std::set<std::string> kEveryCommandFullOnly = {"1024@shipment", "1060", "1058@engineering"};
 const std::set<int> kConnectionFaults = {41};
 // The dialogs that write back what the window read at its connection: the
 // counters and the cautions.
@@ -713,6 +725,7 @@ struct RunResult {
     bool met = false;
     std::vector<std::string> boxesAfterFault;
     std::size_t sentAfterFault = 0;
+    bool closedByScript = false;  // its script's own steps closed the dialog (not Cancel after them)
     bool stuck = false;  // the dialog could not be closed
     std::string problem;
     // The same script once more without a fault.
@@ -1087,6 +1100,7 @@ protected:
             state.sentEnd = m_sentSoFar ? m_sentSoFar->size() : 0;
             result.steps.push_back(std::move(state));
         }
+        result.closedByScript = !d.IsOpen();
         // A dialog busy with a run closes when the run has ended.
         for (int i = 0; i < 120 && d.IsOpen(); ++i) {
             if (d.Click(IDCANCEL) || d.Click(IDOK)) continue;
@@ -1277,6 +1291,42 @@ protected:
                                      (after ? Hex(*after) : "none") + " (a fault-free run leaves " +
                                      (cleanAfter ? Hex(*cleanAfter) : "none") + ")"});
             }
+            // What a step stored as the fault-free run's same step did is
+            // not taken back by a later step, nor by what the opener writes
+            // once the dialog has closed, to what the scanner held before
+            // the press (a failed read after a run must not undo what the
+            // run measured and stored).
+            struct Stage {
+                std::string name;
+                const Blocks* run;
+                const Blocks* clean;
+            };
+            std::vector<Stage> stages;
+            for (std::size_t i = 0; i < run.steps.size() && i < clean.steps.size(); ++i) {
+                if (run.steps[i].button != clean.steps[i].button) break;
+                stages.push_back({"step " + run.steps[i].button, &run.steps[i].blocks, &clean.steps[i].blocks});
+            }
+            // The dialog's end as the script's steps closed it: what its
+            // opener wrote then. A Cancel after a step that left the dialog
+            // open (a refused OK) gives back what the dialog found, as the
+            // technician asks with it.
+            if (stages.size() == run.steps.size() && run.steps.size() == clean.steps.size() &&
+                run.closedByScript && clean.closedByScript)
+                stages.push_back({"the dialog's end", &run.after, &clean.after});
+            for (std::size_t i = 1; i < stages.size(); ++i) {
+                const Blocks& was = *stages[i - 1].run;
+                const Blocks& now = *stages[i].run;
+                for (const std::string& name : names({&was, &now})) {
+                    if (kCountedByTheScanner.contains(name)) continue;
+                    const auto stored = get(was, name);
+                    const auto held = get(run.before, name);
+                    if (stored == held || stored != get(*stages[i - 1].clean, name)) continue;
+                    const auto back = get(now, name);
+                    if (back != held || back == get(*stages[i].clean, name)) continue;
+                    found.push_back({head + "block " + name + " undone by " + stages[i].name,
+                                     met + (stored ? Hex(*stored) : "none") + " -> " + (back ? Hex(*back) : "none")});
+                }
+            }
             // "Complete" and "Finished" only where the step's writes all
             // landed: every block the fault-free step changed holds what it
             // wrote.
@@ -1340,8 +1390,11 @@ protected:
         for (std::size_t i = run.pressAt; i < run.pressEnd && i < run.sent.size(); ++i) {
             const Sent& s = run.sent[i];
             if (!s.unreserved || s.polling || s.maintenanceEntry) continue;
+            // The memory reads and writes carry their address from byte 2
+            // on: they are told by their operation code alone.
+            const bool memory = s.cdb[0] == kMemoryRead || s.cdb[0] == kMemoryWrite;
             if (excused != kUnreservedByDesign.end() && s.cdb.size() > 2 &&
-                excused->second.contains({s.cdb[0], s.cdb[2]}))
+                excused->second.contains({s.cdb[0], memory ? std::uint8_t{0} : s.cdb[2]}))
                 continue;
             if (gone) continue;
             cdbs += "[" + Hex(s.cdb) + "] ";
@@ -1452,7 +1505,9 @@ protected:
         for (Difference& d : Judge(prefix, dialogKey, {}, clean, clean)) Report(d);
         const bool full = std::getenv("HF_SWEEP_FULL") != nullptr;
         const auto at = kEveryCommandAt.find(clean.opened.empty() ? "-" + std::to_string(press.id) : clean.opened);
-        const bool everyCommand = full || (at != kEveryCommandAt.end() && at->second == code);
+        const std::string pressKey = std::to_string(press.id) + (*mode.name ? std::string("@") + mode.name : "");
+        const bool everyCommand = full || (at != kEveryCommandAt.end() && at->second == code && !press.answerNo &&
+                                           !kEveryCommandFullOnly.contains(pressKey));
         const bool writes = std::any_of(clean.wireAfterPress.begin(), clean.wireAfterPress.end(),
                                         [](const WireCommand& c) {
                                             return c.direction == STI_DIRECTION_OUT && !IsMaintenanceEntry(c);

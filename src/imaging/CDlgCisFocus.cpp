@@ -1,9 +1,11 @@
 #include "imaging/CDlgCisFocus.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "device/commands/CmdExecute.h"
@@ -687,9 +689,23 @@ void CDlgCisFocus::StartFocusMeasure() {
             return StartEnded();
         }
         m_savedSleep = {timers.sleepEnabled, timers.sleepMinutes, timers.powerOffEnabled, timers.powerOffMinutes};
+        // Where an earlier STOP could not put them back, the scanner holds
+        // the measurement's (sleep off): its own are the ones kept then.
+        // Timers written since (by another dialog) are its own from then on.
+        std::optional<std::array<int, 4>>& owed = info->focusSleepToPutBack;
+        if (owed && !(timers.sleepEnabled == 0 && timers.powerOffEnabled == (*owed)[2] &&
+                      timers.powerOffMinutes == (*owed)[3]))
+            owed.reset();
+        if (owed)
+            m_savedSleep = {(*owed)[0], static_cast<BYTE>((*owed)[1]), (*owed)[2], static_cast<WORD>((*owed)[3])};
         info->EnterMaintenanceMode();
         timers.sleepEnabled = 0;
-        timers.Write();
+        if (!timers.Write()) {
+            // Refused, the write has given the scanner back: nothing starts,
+            // and the scanner keeps the timers it held.
+            if (!ScannerReserved) m_bReserved = 0;
+            return StartEnded();
+        }
     }
 
     m_bRunning = 1;
@@ -950,13 +966,23 @@ void CDlgCisFocus::StopFocusMeasure() {
     EnableControl(IDC_BUTTON_FOCUS_STOP, FALSE);
     SetCloseEnabled(TRUE);
 
-    if (!m_gone.Found() && !k33And34.Contains(code) && !lOrM && HoldReservation()) {
+    if (!m_gone.Found() && !k33And34.Contains(code) && !lOrM && info) {
         CSleepTimers timers(info);
         timers.sleepEnabled = m_savedSleep.sleepEnabled;
         timers.sleepMinutes = m_savedSleep.sleepMinutes;
         timers.powerOffEnabled = m_savedSleep.powerOffEnabled;
         timers.powerOffMinutes = m_savedSleep.powerOffMinutes;
-        timers.Write();
+        // The timers go back as a stop is sent: refused, once more, reserved
+        // anew. Refused twice, a box says sleep stays off, and the next
+        // START puts these back, not the measurement's.
+        if (!ScannerReserved) m_bReserved = 0;
+        if (StopTestRun(*info, m_bReserved, [&timers] { return timers.Write() != 0; })) {
+            info->focusSleepToPutBack.reset();
+        } else if (!m_gone.Gone()) {
+            info->focusSleepToPutBack = std::array<int, 4>{m_savedSleep.sleepEnabled, m_savedSleep.sleepMinutes,
+                                                           m_savedSleep.powerOffEnabled, m_savedSleep.powerOffMinutes};
+            MessageBox(AppIni().LoadStringEX(IDS_FOCUS_SLEEP_NOT_PUT_BACK), {}, MB_OK | MB_ICONEXCLAMATION);
+        }
     }
     for (UINT id : {IDC_RADIO_REVICE_STANDARD, IDC_RADIO_REVICE_WHITE, IDC_RADIO_REVICE_BLACK,
                     IDC_RADIO_MEASURE_WHITE, IDC_RADIO_MEASURE_MTF, IDC_RADIO_MEASURE_VMDK, IDC_RADIO_MEASURE_OSTRA})

@@ -846,6 +846,9 @@ constexpr UINT IDS_LEVEL_GAINS_NOT_PUT_BACK = 5615;
 constexpr UINT IDS_FOCUS_GAINS_NOT_PUT_BACK = 5616;
 // The feed test's or aging's test mode, put back to none twice, was not taken.
 constexpr UINT IDS_TEST_MODE_NOT_PUT_BACK = 5617;
+// The sleep timers the focus measurement turned off, put back twice, were
+// not taken.
+constexpr UINT IDS_FOCUS_SLEEP_NOT_PUT_BACK = 5618;
 // The signal search's mode-off, sent twice, was not taken: Close sends it again.
 constexpr UINT IDS_WIFI_SEARCH_NOT_ENDED = 5620;
 // A dialog that ran something on the scanner found the scanner gone.

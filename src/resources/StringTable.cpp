@@ -798,6 +798,7 @@ constexpr STRING_RESOURCE kStrings[] = {
     STRING_RESOURCE{IDS_LEVEL_GAINS_NOT_PUT_BACK, nullptr, "The scanner did not take the gains back, sent twice: it keeps the gains it held before.\r\nOpen the gains again to write them."},
     STRING_RESOURCE{IDS_FOCUS_GAINS_NOT_PUT_BACK, nullptr, "The scanner did not take its own gains back, sent twice: it still holds the gain set for the focus measurement.\r\nRun the focus measurement again and close it to put them back."},
     STRING_RESOURCE{IDS_TEST_MODE_NOT_PUT_BACK, nullptr, "The scanner did not take its test mode back to none, sent twice: it still holds the test mode of this run.\r\nStart and stop the test again to end it."},
+    STRING_RESOURCE{IDS_FOCUS_SLEEP_NOT_PUT_BACK, nullptr, "The scanner did not take its sleep timers back, sent twice: its sleep mode is still off.\r\nStart and stop the focus measurement again to put them back."},
     STRING_RESOURCE{IDS_WIFI_SEARCH_NOT_ENDED, nullptr, "The scanner did not take the end of the signal search, sent twice: its wireless module may still be in the search mode.\r\nPress Close to end it."},
     STRING_RESOURCE{IDS_SCANNER_GONE, nullptr, "The scanner does not answer any more: it is offline, switched off or disconnected.\r\nIt may still be running what was started.\r\nClose this window, then check the scanner's power and connection."},
     // The framework's own texts: not in the message table, never translated.

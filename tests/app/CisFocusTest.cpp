@@ -1086,6 +1086,72 @@ TEST_F(CisFocus, TheCorrectionModeOffIsSentOnceMoreAfterARefusal) {
     }
 }
 
+// START turns the scanner's sleep off for the measurement, STOP puts the
+// timers back. A refused sleep-off starts nothing and sends nothing with
+// the scanner not held; the put-back goes as a stop: refused once, sent
+// again reserved anew; refused twice, a box says sleep stays off, and the
+// next START and STOP put back the technician's timers, not the
+// measurement's.
+TEST_F(CisFocus, TheSleepTimersGoBackAsAStopIsSent) {
+    using Block = std::vector<std::uint8_t>;
+    const emu::SenseData kHardwareFault{.key = 0x04, .asc = 0x44};
+    constexpr BYTE kSleepPage = 0x9F;
+    struct Case {
+        const char* name;
+        int startRefusals;  // of START's sleep-off
+        int stopRefusals;   // of STOP's put-back
+        bool started;
+        std::size_t boxes;  // saying sleep stays off
+    };
+    const Case cases[] = {
+        {"sleep-off refused", 1, 0, false, 0},
+        {"put-back refused once", 0, 1, true, 0},
+        {"put-back refused twice", 0, 2, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.reset();
+        messages = std::make_unique<ScriptedMessages>();
+        messages->AllowAny(IDOK);
+        Block before;
+        std::optional<Block> leftByStop;
+        std::size_t unreserved = 0;
+        EXPECT_TRUE(Open(12, IDC_BUTTON_CISFOCUS, "[Debug]\n", [&](DialogTester& d, CDlgCisFocus& dlg) {
+            before = SleepOf(*scanner);
+            {
+                UnreservedWatch watch(*scanner);
+                if (c.startRefusals)
+                    scanner->Faults().CheckConditionOnPage(0xE1, kSleepPage, kHardwareFault, c.startRefusals);
+                ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
+                scanner->Faults().Clear();
+                unreserved = watch.Sent().size();
+            }
+            EXPECT_EQ(dlg.m_bRunning != 0, c.started);
+            if (c.started) {
+                if (c.stopRefusals)
+                    scanner->Faults().CheckConditionOnPage(0xE1, kSleepPage, kHardwareFault, c.stopRefusals);
+                ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
+                scanner->Faults().Clear();
+                leftByStop = SleepOf(*scanner);
+                // Tried again without a fault.
+                ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
+                ASSERT_TRUE(d.Click(IDC_BUTTON_FOCUS_STOP));
+            }
+            ExpectIdle(d, before);
+            EXPECT_TRUE(d.Click(IDCANCEL));
+        }));
+        EXPECT_EQ(unreserved, 0u) << "a command went out with the scanner not held";
+        if (leftByStop) {
+            EXPECT_EQ(*leftByStop == before, c.stopRefusals < 2);
+        }
+        std::size_t sleepOff = 0;
+        for (const ScriptedMessages::Shown& box : messages->shown())
+            if (box.text == AppIni().LoadStringEX(IDS_FOCUS_SLEEP_NOT_PUT_BACK)) ++sleepOff;
+        EXPECT_EQ(sleepOff, c.boxes);
+        EXPECT_EQ(SleepOf(*scanner), before);
+    }
+}
+
 // The focus view of 45, 46, 55 and 56 reads no gains as it opens (the
 // field's gain is the one START sets), but its gain block shares the page
 // with bytes it does not set: START reads the page first and sends those

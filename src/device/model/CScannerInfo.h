@@ -212,6 +212,10 @@ public:
     // gains stand in its place (their put-back refused twice): the next
     // measurement puts these back, never the gains it reads then.
     std::optional<std::array<BYTE, 12>> gainsToPutBack;
+    // The sleep timers a focus measurement turned off and could not put
+    // back (refused twice): sleep enabled, minutes, power-off enabled,
+    // minutes. The next measurement takes these for the scanner's own.
+    std::optional<std::array<int, 4>> focusSleepToPutBack;
     // Counter setting put counts in but the identifier that marks them was
     // refused: the next Counter setting, this one or one opened later,
     // offers Write for the identifier alone.

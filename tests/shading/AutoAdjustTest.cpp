@@ -136,10 +136,17 @@ protected:
     // A new scanner of `model` (on the pages of `pagesOf` when given), its
     // clock moved by the runner's pauses.
     std::shared_ptr<emu::ScannerEmulator> Open(int model, int pagesOf = 0) {
+        if (pagesOf) return Open(ProfileAs(model, pagesOf));
+        const emu::ModelProfile* own = emu::ModelProfile::FindByModelCode(model);
+        if (!own) ADD_FAILURE() << "no profile of model " << model;
+        return own ? Open(*own) : nullptr;
+    }
+    // A new scanner of `profile`, its clock moved by the runner's pauses.
+    std::shared_ptr<emu::ScannerEmulator> Open(const emu::ModelProfile& profile) {
         PauseSeam::Time() = nullptr;
         m_time.reset();
-        scanner = pagesOf ? OpenProfile(ProfileAs(model, pagesOf), info) : OpenProfile(model, info);
-        EXPECT_TRUE(scanner) << "model " << model;
+        scanner = OpenProfile(profile, info);
+        EXPECT_TRUE(scanner) << "model " << profile.modelCode;
         if (!scanner) return nullptr;
         m_time = std::make_unique<EmulatedTime>(*scanner);
         PauseSeam::Time() = m_time.get();
@@ -294,6 +301,244 @@ TEST_P(ShadingPasses, StartCommandsOnTheWireAndFinish) {
 
 INSTANTIATE_TEST_SUITE_P(ModelGroups, ShadingPasses, ::testing::ValuesIn(kPasses),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- every code
+
+// The boxes of the runs below, whole, as the user reads them.
+const std::string kCleanDoor =
+    "Please open the door of the scanner.\r\nAnd clean the Conveyor, Rollers, and the surfaces of Image Sensor and "
+    "Reference Plate portions (Front and Back).";
+const std::string kCleanGlass =
+    "Please open the scanner's door and carefully clean the scanner's conveyor, rollers, and scanning glass section.";
+const std::string kCleanBackground =
+    "Open the scanner's door, and clean the background plates, conveyor, and scanning glass section.";
+const std::string kPaperAdf = "Please set the Shading Adjustment test paper in the ADF.";
+const std::string kPaperLandscape = "Please set the Shading Adjustment test paper in the ADF in the Landscape orientation.";
+const std::string kPaperTray = "Please set the Shading Adjustment test paper to the feed tray (hopper tray).";
+const std::string kNoPaper = "No Paper! Please set the paper.";
+const std::string kFlatbed =
+    "Please set the Shading Adjustment test paper in the landscape orientation according to the reference position "
+    "on the flatbed. \r\n";
+const std::string kReverseToBlack = "Please reverse the Reference Plate.\r\n\r\nFront :  Black  Back : Black  ";
+const std::string kSwitchToBlack = "Please switch the Reference Plate.\r\n\r\nFront :  Black  Back : Black  ";
+
+// One model code: what its runs send and ask. The shading (mode 7) runs
+// with every resolution box ticked and both paper sources chosen.
+struct CodeCase {
+    int code;
+    Bytes simple;                    // the start command of the simple shading (mode 6)
+    std::vector<Bytes> starts;       // the start commands of the shading, in order
+    std::vector<std::string> boxes;  // the shading's boxes, in order, all answered OK
+    std::string paper;               // the box for a test paper missing at the start
+    bool keeps;                      // the scanner stays held while the user is asked
+    int reads;                       // status reads before a busy scanner is refused
+};
+
+const CodeCase kCodes[] = {
+    // The reference-plate models: operation 0x81 for the simple shading,
+    // 0x80 for both passes (white plates, then black), option = selector & 1
+    // with selector 0. The plates are reversed on 12, 13, 22, 23, 25-29, 32,
+    // 55 and 56, switched on the others; 14 asks for the paper in the ADF.
+    {12, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1},
+    {13, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1},
+    {14, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperAdf, kSwitchToBlack}, kPaperAdf, false, 1},
+    {16, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1},
+    {17, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1},
+    {18, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1},
+    {19, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1},
+    {20, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1},
+    {21, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1},
+    {22, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1},
+    {23, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1},
+    {25, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1},
+    {26, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1},
+    {27, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1},
+    {28, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1},
+    {29, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1},
+    {32, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1},
+    {55, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 5},
+    {56, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 5},
+    // 40 and 41: one pass per resolution, 300 dpi (selector 0) then 600 dpi
+    // (selector 1), operation 0x80 and option = selector & 1.
+    {40, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x01}}, {kCleanGlass}, kPaperTray, false, 5},
+    {41, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x01}}, {kCleanGlass}, kPaperTray, false, 5},
+    // 42 and 43: one pass, the option one bit per resolution box (300 1,
+    // 600 2, 600 grey 4); none ticked for the simple shading.
+    {42, {0x80, 0x00}, {{0x80, 0x07}}, {kCleanGlass}, kPaperTray, false, 5},
+    {43, {0x80, 0x00}, {{0x80, 0x07}}, {kCleanGlass}, kPaperTray, false, 5},
+    // 45, 46, 84 and 85: selector 3 (300 | 600); the first pass 0x80 with
+    // option selector | 4, the second 0x80 with the selector; the simple
+    // shading 0x81. 84 and 85 keep the scanner while asking.
+    {45, {0x81, 0x00}, {{0x80, 0x07}, {0x80, 0x03}}, {kCleanDoor}, kPaperTray, false, 5},
+    {46, {0x81, 0x00}, {{0x80, 0x07}, {0x80, 0x03}}, {kCleanDoor}, kPaperTray, false, 5},
+    {84, {0x81, 0x00}, {{0x80, 0x07}, {0x80, 0x03}}, {kCleanDoor}, kPaperTray, true, 5},
+    {85, {0x81, 0x00}, {{0x80, 0x07}, {0x80, 0x03}}, {kCleanDoor}, kPaperTray, true, 5},
+    // 47-53: option (selector & 3) | 0x0C.
+    {47, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5},
+    {48, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5},
+    {49, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5},
+    {50, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5},
+    {51, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5},
+    {52, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5},
+    {53, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5},
+    // 54: option (selector & 3) | 0x04.
+    {54, {0x80, 0x04}, {{0x80, 0x07}}, {kCleanGlass}, kPaperTray, false, 5},
+    // 57-61: option selector & 3; the background plates to clean.
+    {57, {0x80, 0x00}, {{0x80, 0x03}}, {kCleanBackground}, kPaperTray, false, 5},
+    {58, {0x80, 0x00}, {{0x80, 0x03}}, {kCleanBackground}, kPaperTray, false, 5},
+    {59, {0x80, 0x00}, {{0x80, 0x03}}, {kCleanBackground}, kPaperTray, false, 5},
+    {60, {0x80, 0x00}, {{0x80, 0x03}}, {kCleanBackground}, kPaperTray, false, 5},
+    {61, {0x80, 0x00}, {{0x80, 0x03}}, {kCleanBackground}, kPaperTray, false, 5},
+    // 62-66: option ((feeder | flatbed << 1) << 3) | (selector & 3): the
+    // sheet feeder's pass, then the flatbed's after its box; the simple
+    // shading chooses neither.
+    {62, {0x80, 0x00}, {{0x80, 0x0B}, {0x80, 0x13}}, {kCleanGlass, kFlatbed}, kPaperTray, false, 5},
+    {63, {0x80, 0x00}, {{0x80, 0x0B}, {0x80, 0x13}}, {kCleanGlass, kFlatbed}, kPaperTray, false, 5},
+    {64, {0x80, 0x00}, {{0x80, 0x0B}, {0x80, 0x13}}, {kCleanGlass, kFlatbed}, kPaperTray, false, 5},
+    {65, {0x80, 0x00}, {{0x80, 0x0B}, {0x80, 0x13}}, {kCleanGlass, kFlatbed}, kPaperTray, false, 5},
+    {66, {0x80, 0x00}, {{0x80, 0x0B}, {0x80, 0x13}}, {kCleanGlass, kFlatbed}, kPaperTray, false, 5},
+    // 67-83: the sheet feeder always (0x08), selector & 3; the scanner kept.
+    {67, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
+    {68, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
+    {69, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
+    {70, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
+    {71, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
+    {72, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
+    {73, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
+    {74, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
+    {75, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
+    {76, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
+    {77, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
+    {78, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
+    {79, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
+    {80, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
+    {81, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
+    {82, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
+    {83, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
+    // All others: one pass, 0x81 simple and 0x80 shading, selector 0. The
+    // cleaning box only on 5, 6, 8, 10 and 37-39; the test paper in the
+    // tray only on 37-39.
+    {1, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
+    {2, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
+    {3, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
+    {4, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
+    {5, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kNoPaper, false, 1},
+    {6, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kNoPaper, false, 1},
+    {7, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
+    {8, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kNoPaper, false, 1},
+    {9, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
+    {10, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kNoPaper, false, 1},
+    {30, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
+    {31, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
+    {33, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
+    {34, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
+    {37, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kPaperTray, false, 1},
+    {38, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kPaperTray, false, 1},
+    {39, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kPaperTray, false, 1},
+    {44, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
+};
+
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << "code " << c.code; }
+
+// The codes that no brand list names and no device class admits: the
+// program opens none of them, so their rows run on the family's scanner.
+bool Admitted(int code) { return code != 6 && code != 7 && code != 9 && code != 10 && code != 30 && code != 31; }
+
+class EveryCode : public AutoAdjustRoad, public ::testing::WithParamInterface<CodeCase> {
+protected:
+    void SetUp() override {
+        AutoAdjustRoad::SetUp();
+        const int code = GetParam().code;
+        if (Admitted(code)) {
+            ASSERT_TRUE(Open(FamilyProfile(code)));
+        } else {
+            // Taken for its code once its family's scanner is open.
+            ASSERT_TRUE(Open(FamilyBase(code)));
+            info.modelCode = static_cast<BYTE>(code);
+        }
+        ASSERT_EQ(info.modelCode, code);
+    }
+    // Scripts `boxes`, each answered `answer`; notes whether the scanner
+    // was held while each was shown, and turns the plates where a box asks.
+    void Answer(const std::vector<std::string>& boxes, int answer) {
+        m_firstBox = messages->shown().size();
+        held.clear();
+        for (const std::string& box : boxes)
+            messages->Expect(box, answer, [this, box] {
+                held.push_back(scanner->ReservedBy().has_value());
+                if (box.find("Black") != std::string::npos)
+                    scanner->WithRuntime([](emu::DeviceRuntime& r) {
+                        r.scan.frontPlateBlack = true;
+                        r.scan.backPlateBlack = true;
+                    });
+            });
+    }
+    // The texts of the boxes shown since Answer, whole.
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> texts;
+        for (size_t i = m_firstBox; i < messages->shown().size(); ++i) texts.push_back(messages->shown()[i].text);
+        return texts;
+    }
+    std::vector<bool> held;
+
+private:
+    size_t m_firstBox = 0;
+};
+
+TEST_P(EveryCode, SimpleShadingStartsAndFinishes) {
+    const CodeCase& c = GetParam();
+    const Seen seen = RunMode(6);
+    EXPECT_EQ(StartCommands(), std::vector<Bytes>{c.simple});
+    EXPECT_EQ(seen.endText, kFinished);
+    EXPECT_EQ(result, 0);
+    ExpectReleased();
+}
+
+TEST_P(EveryCode, ShadingStartsItsPassesAndFinishes) {
+    const CodeCase& c = GetParam();
+    Answer(c.boxes, IDOK);
+    const Seen seen = RunMode(7, 0, 1, 1, [](CUDlgAutoAdjust& d) {
+        d.m_b600dpiGray = 1;
+        d.m_bAdf = 1;
+        d.m_bFlatbed = 1;
+    });
+    EXPECT_EQ(StartCommands(), c.starts);
+    EXPECT_EQ(Shown(), c.boxes);
+    EXPECT_EQ(held, std::vector<bool>(c.boxes.size(), c.keeps));
+    EXPECT_EQ(seen.endText, kFinished);
+    EXPECT_EQ(result, 0);
+    ExpectReleased();
+}
+
+// The test paper missing when the simple shading starts: the code's box,
+// the scanner let go meanwhile unless the code keeps it; Cancel gives up.
+TEST_P(EveryCode, MissingPaperAskedFor) {
+    const CodeCase& c = GetParam();
+    NextRunsEnd({Ending(emu::RunEnd::NoPaper)});
+    Answer({c.paper}, IDCANCEL);
+    const Seen seen = RunMode(6);
+    EXPECT_EQ(Shown(), std::vector<std::string>{c.paper});
+    EXPECT_EQ(held, std::vector<bool>{c.keeps});
+    EXPECT_EQ(StartCommands(), std::vector<Bytes>{c.simple});
+    EXPECT_EQ(seen.endText, kFailed);
+    EXPECT_EQ(result, 1);
+    ExpectReleased();
+}
+
+TEST_P(EveryCode, BusyScannerRefusedAfterItsReads) {
+    const CodeCase& c = GetParam();
+    Reports(1, 0, 1);
+    Answer({"being used by another program"}, IDOK);
+    const Seen seen = RunMode(6);
+    EXPECT_EQ(Count(kVendorRead, kStatusPage), c.reads);
+    EXPECT_TRUE(StartCommands().empty());
+    EXPECT_EQ(seen.endText, kFailed);
+    EXPECT_EQ(result, 1);
+    ExpectReleased();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, EveryCode, ::testing::ValuesIn(kCodes),
+                         [](const auto& info) { return "m" + std::to_string(info.param.code); });
 
 // A scanner that takes the start command and runs nothing, still reporting
 // its last clean end (value 1) or the value 0 of a scanner that has run

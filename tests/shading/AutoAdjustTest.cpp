@@ -316,6 +316,7 @@ const std::string kPaperAdf = "Please set the Shading Adjustment test paper in t
 const std::string kPaperLandscape = "Please set the Shading Adjustment test paper in the ADF in the Landscape orientation.";
 const std::string kPaperTray = "Please set the Shading Adjustment test paper to the feed tray (hopper tray).";
 const std::string kNoPaper = "No Paper! Please set the paper.";
+const std::string kPaperPortrait = "Please set the Shading Adjustment test paper in the ADF in the Portrait orientation.";
 const std::string kFlatbed =
     "Please set the Shading Adjustment test paper in the landscape orientation according to the reference position "
     "on the flatbed. \r\n";
@@ -332,6 +333,7 @@ struct CodeCase {
     std::string paper;               // the box for a test paper missing at the start
     bool keeps;                      // the scanner stays held while the user is asked
     int reads;                       // status reads before a busy scanner is refused
+    std::string sensorPaper;         // the double-feed sensor adjustment's box for it
 };
 
 const CodeCase kCodes[] = {
@@ -339,103 +341,103 @@ const CodeCase kCodes[] = {
     // 0x80 for both passes (white plates, then black), option = selector & 1
     // with selector 0. The plates are reversed on 12, 13, 22, 23, 25-29, 32,
     // 55 and 56, switched on the others; 14 asks for the paper in the ADF.
-    {12, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1},
-    {13, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1},
-    {14, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperAdf, kSwitchToBlack}, kPaperAdf, false, 1},
-    {16, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1},
-    {17, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1},
-    {18, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1},
-    {19, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1},
-    {20, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1},
-    {21, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1},
-    {22, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1},
-    {23, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1},
-    {25, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1},
-    {26, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1},
-    {27, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1},
-    {28, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1},
-    {29, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1},
-    {32, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1},
-    {55, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 5},
-    {56, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 5},
+    {12, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1, kNoPaper},
+    {13, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1, kNoPaper},
+    {14, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperAdf, kSwitchToBlack}, kPaperAdf, false, 1, kNoPaper},
+    {16, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1, kNoPaper},
+    {17, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1, kPaperPortrait},
+    {18, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1, kPaperPortrait},
+    {19, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1, kPaperPortrait},
+    {20, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1, kPaperPortrait},
+    {21, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1, kPaperPortrait},
+    {22, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1, kPaperPortrait},
+    {23, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1, kPaperPortrait},
+    {25, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1, kNoPaper},
+    {26, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1, kNoPaper},
+    {27, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1, kNoPaper},
+    {28, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1, kNoPaper},
+    {29, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1, kNoPaper},
+    {32, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1, kNoPaper},
+    {55, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 5, kNoPaper},
+    {56, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 5, kNoPaper},
     // 40 and 41: one pass per resolution, 300 dpi (selector 0) then 600 dpi
     // (selector 1), operation 0x80 and option = selector & 1.
-    {40, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x01}}, {kCleanGlass}, kPaperTray, false, 5},
-    {41, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x01}}, {kCleanGlass}, kPaperTray, false, 5},
+    {40, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x01}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
+    {41, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x01}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
     // 42 and 43: one pass, the option one bit per resolution box (300 1,
     // 600 2, 600 grey 4); none ticked for the simple shading.
-    {42, {0x80, 0x00}, {{0x80, 0x07}}, {kCleanGlass}, kPaperTray, false, 5},
-    {43, {0x80, 0x00}, {{0x80, 0x07}}, {kCleanGlass}, kPaperTray, false, 5},
+    {42, {0x80, 0x00}, {{0x80, 0x07}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
+    {43, {0x80, 0x00}, {{0x80, 0x07}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
     // 45, 46, 84 and 85: selector 3 (300 | 600); the first pass 0x80 with
     // option selector | 4, the second 0x80 with the selector; the simple
     // shading 0x81. 84 and 85 keep the scanner while asking.
-    {45, {0x81, 0x00}, {{0x80, 0x07}, {0x80, 0x03}}, {kCleanDoor}, kPaperTray, false, 5},
-    {46, {0x81, 0x00}, {{0x80, 0x07}, {0x80, 0x03}}, {kCleanDoor}, kPaperTray, false, 5},
-    {84, {0x81, 0x00}, {{0x80, 0x07}, {0x80, 0x03}}, {kCleanDoor}, kPaperTray, true, 5},
-    {85, {0x81, 0x00}, {{0x80, 0x07}, {0x80, 0x03}}, {kCleanDoor}, kPaperTray, true, 5},
+    {45, {0x81, 0x00}, {{0x80, 0x07}, {0x80, 0x03}}, {kCleanDoor}, kPaperTray, false, 5, kPaperPortrait},
+    {46, {0x81, 0x00}, {{0x80, 0x07}, {0x80, 0x03}}, {kCleanDoor}, kPaperTray, false, 5, kPaperPortrait},
+    {84, {0x81, 0x00}, {{0x80, 0x07}, {0x80, 0x03}}, {kCleanDoor}, kPaperTray, true, 5, kPaperPortrait},
+    {85, {0x81, 0x00}, {{0x80, 0x07}, {0x80, 0x03}}, {kCleanDoor}, kPaperTray, true, 5, kPaperPortrait},
     // 47-53: option (selector & 3) | 0x0C.
-    {47, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5},
-    {48, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5},
-    {49, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5},
-    {50, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5},
-    {51, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5},
-    {52, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5},
-    {53, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5},
+    {47, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
+    {48, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
+    {49, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
+    {50, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
+    {51, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
+    {52, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
+    {53, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
     // 54: option (selector & 3) | 0x04.
-    {54, {0x80, 0x04}, {{0x80, 0x07}}, {kCleanGlass}, kPaperTray, false, 5},
+    {54, {0x80, 0x04}, {{0x80, 0x07}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
     // 57-61: option selector & 3; the background plates to clean.
-    {57, {0x80, 0x00}, {{0x80, 0x03}}, {kCleanBackground}, kPaperTray, false, 5},
-    {58, {0x80, 0x00}, {{0x80, 0x03}}, {kCleanBackground}, kPaperTray, false, 5},
-    {59, {0x80, 0x00}, {{0x80, 0x03}}, {kCleanBackground}, kPaperTray, false, 5},
-    {60, {0x80, 0x00}, {{0x80, 0x03}}, {kCleanBackground}, kPaperTray, false, 5},
-    {61, {0x80, 0x00}, {{0x80, 0x03}}, {kCleanBackground}, kPaperTray, false, 5},
+    {57, {0x80, 0x00}, {{0x80, 0x03}}, {kCleanBackground}, kPaperTray, false, 5, kPaperTray},
+    {58, {0x80, 0x00}, {{0x80, 0x03}}, {kCleanBackground}, kPaperTray, false, 5, kPaperTray},
+    {59, {0x80, 0x00}, {{0x80, 0x03}}, {kCleanBackground}, kPaperTray, false, 5, kPaperTray},
+    {60, {0x80, 0x00}, {{0x80, 0x03}}, {kCleanBackground}, kPaperTray, false, 5, kPaperTray},
+    {61, {0x80, 0x00}, {{0x80, 0x03}}, {kCleanBackground}, kPaperTray, false, 5, kPaperTray},
     // 62-66: option ((feeder | flatbed << 1) << 3) | (selector & 3): the
     // sheet feeder's pass, then the flatbed's after its box; the simple
     // shading chooses neither.
-    {62, {0x80, 0x00}, {{0x80, 0x0B}, {0x80, 0x13}}, {kCleanGlass, kFlatbed}, kPaperTray, false, 5},
-    {63, {0x80, 0x00}, {{0x80, 0x0B}, {0x80, 0x13}}, {kCleanGlass, kFlatbed}, kPaperTray, false, 5},
-    {64, {0x80, 0x00}, {{0x80, 0x0B}, {0x80, 0x13}}, {kCleanGlass, kFlatbed}, kPaperTray, false, 5},
-    {65, {0x80, 0x00}, {{0x80, 0x0B}, {0x80, 0x13}}, {kCleanGlass, kFlatbed}, kPaperTray, false, 5},
-    {66, {0x80, 0x00}, {{0x80, 0x0B}, {0x80, 0x13}}, {kCleanGlass, kFlatbed}, kPaperTray, false, 5},
+    {62, {0x80, 0x00}, {{0x80, 0x0B}, {0x80, 0x13}}, {kCleanGlass, kFlatbed}, kPaperTray, false, 5, kNoPaper},
+    {63, {0x80, 0x00}, {{0x80, 0x0B}, {0x80, 0x13}}, {kCleanGlass, kFlatbed}, kPaperTray, false, 5, kNoPaper},
+    {64, {0x80, 0x00}, {{0x80, 0x0B}, {0x80, 0x13}}, {kCleanGlass, kFlatbed}, kPaperTray, false, 5, kNoPaper},
+    {65, {0x80, 0x00}, {{0x80, 0x0B}, {0x80, 0x13}}, {kCleanGlass, kFlatbed}, kPaperTray, false, 5, kNoPaper},
+    {66, {0x80, 0x00}, {{0x80, 0x0B}, {0x80, 0x13}}, {kCleanGlass, kFlatbed}, kPaperTray, false, 5, kNoPaper},
     // 67-83: the sheet feeder always (0x08), selector & 3; the scanner kept.
-    {67, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
-    {68, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
-    {69, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
-    {70, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
-    {71, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
-    {72, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
-    {73, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
-    {74, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
-    {75, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
-    {76, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
-    {77, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
-    {78, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
-    {79, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
-    {80, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
-    {81, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
-    {82, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
-    {83, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5},
+    {67, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {68, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {69, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {70, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {71, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {72, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {73, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {74, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {75, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {76, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {77, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {78, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {79, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {80, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {81, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {82, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {83, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
     // All others: one pass, 0x81 simple and 0x80 shading, selector 0. The
     // cleaning box only on 5, 6, 8, 10 and 37-39; the test paper in the
     // tray only on 37-39.
-    {1, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
-    {2, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
-    {3, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
-    {4, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
-    {5, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kNoPaper, false, 1},
-    {6, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kNoPaper, false, 1},
-    {7, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
-    {8, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kNoPaper, false, 1},
-    {9, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
-    {10, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kNoPaper, false, 1},
-    {30, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
-    {31, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
-    {33, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
-    {34, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
-    {37, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kPaperTray, false, 1},
-    {38, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kPaperTray, false, 1},
-    {39, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kPaperTray, false, 1},
-    {44, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1},
+    {1, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
+    {2, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
+    {3, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
+    {4, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
+    {5, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kNoPaper, false, 1, kNoPaper},
+    {6, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kNoPaper, false, 1, kNoPaper},
+    {7, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
+    {8, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kNoPaper, false, 1, kNoPaper},
+    {9, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
+    {10, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kNoPaper, false, 1, kNoPaper},
+    {30, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
+    {31, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
+    {33, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
+    {34, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
+    {37, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kPaperTray, false, 1, kNoPaper},
+    {38, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kPaperTray, false, 1, kNoPaper},
+    {39, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kPaperTray, false, 1, kNoPaper},
+    {44, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
 };
 
 void PrintTo(const CodeCase& c, std::ostream* os) { *os << "code " << c.code; }
@@ -525,6 +527,20 @@ TEST_P(EveryCode, MissingPaperAskedFor) {
     ExpectReleased();
 }
 
+// The same for the double-feed sensor adjustment, which asks by a list
+// of its own.
+TEST_P(EveryCode, MissingPaperAskedForBySensorAdjustment) {
+    const CodeCase& c = GetParam();
+    NextRunsEnd({Ending(emu::RunEnd::NoPaper)});
+    Answer({c.sensorPaper}, IDCANCEL);
+    const Seen seen = RunMode(11);
+    EXPECT_EQ(Shown(), std::vector<std::string>{c.sensorPaper});
+    EXPECT_EQ(held, std::vector<bool>{c.keeps});
+    EXPECT_EQ(StartCommands(), (std::vector<Bytes>{{0x83, 0x00}}));
+    EXPECT_EQ(seen.endText, kFailed);
+    ExpectReleased();
+}
+
 TEST_P(EveryCode, BusyScannerRefusedAfterItsReads) {
     const CodeCase& c = GetParam();
     Reports(1, 0, 1);
@@ -583,9 +599,9 @@ TEST_F(AutoAdjustRoad, RunsThatNeverEndAreGivenUp) {
 // Between the two passes of 45 and 46 the scanner is let go and reserved
 // again; 84 and 85 keep it, and take no cleaning-prompt release either.
 TEST_F(AutoAdjustRoad, ReservationAcrossTwoPasses) {
-    for (const auto& [model, reserves] : {std::pair{45, 3}, std::pair{84, 1}}) {
+    for (const auto& [model, reserves] : {std::pair{45, 3}, std::pair{46, 3}, std::pair{84, 1}, std::pair{85, 1}}) {
         SCOPED_TRACE(model);
-        ASSERT_TRUE(Open(model));
+        ASSERT_TRUE(Open(FamilyProfile(model)));
         messages->Expect("Reference Plate portions", IDOK);
         const Seen seen = RunMode(7, 0, 1, 1);
         EXPECT_EQ(seen.endText, kFinished);

@@ -541,6 +541,22 @@ TEST_P(EveryCode, MissingPaperAskedForBySensorAdjustment) {
     ExpectReleased();
 }
 
+// A system error the scanner reports at the end of its run (0x31, above
+// 0x20 and outside the codes of a finished pass) is said and fails the run
+// on every code: no shading was left behind.
+TEST_P(EveryCode, SystemErrorFailsTheRun) {
+    const CodeCase& c = GetParam();
+    NextRunsEnd({Ending(emu::RunEnd::HardwareError, 0x31)});
+    messages->AllowAny(IDOK);
+    const size_t before = messages->shown().size();
+    const Seen seen = RunMode(6);
+    EXPECT_EQ(messages->shown().size(), before + 1);
+    EXPECT_EQ(StartCommands(), std::vector<Bytes>{c.simple});
+    EXPECT_EQ(seen.endText, kFailed);
+    EXPECT_EQ(result, 2);
+    ExpectReleased();
+}
+
 TEST_P(EveryCode, BusyScannerRefusedAfterItsReads) {
     const CodeCase& c = GetParam();
     Reports(1, 0, 1);

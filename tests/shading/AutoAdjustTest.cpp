@@ -512,6 +512,39 @@ TEST_P(EveryCode, ShadingStartsItsPassesAndFinishes) {
     ExpectReleased();
 }
 
+// The factory switch leaves out the cleaning box, and on 62-66 the flatbed
+// box unless [Debug] MessageForFlatbedShading asks for it; the passes and
+// their start commands stay.
+TEST_P(EveryCode, FactorySwitchLeavesOutTheCleaningBox) {
+    const CodeCase& c = GetParam();
+    for (const int flatbedBox : {0, 1}) {
+        SCOPED_TRACE(flatbedBox);
+        std::vector<std::string> boxes;
+        for (const std::string& box : c.boxes)
+            if (box != kCleanDoor && box != kCleanGlass && box != kCleanBackground && (flatbedBox || box != kFlatbed))
+                boxes.push_back(box);
+        // The plates white again, as a first pass needs them.
+        scanner->WithRuntime([](emu::DeviceRuntime& r) {
+            r.scan.frontPlateBlack = false;
+            r.scan.backPlateBlack = false;
+        });
+        Answer(boxes, IDOK);
+        DebugSettings settings{};
+        settings.MessageForFlatbedShading = flatbedBox;
+        const Seen seen = RunMode(7, 1, 1, 1, [&](CUDlgAutoAdjust& d) {
+            d.m_b600dpiGray = 1;
+            d.m_bAdf = 1;
+            d.m_bFlatbed = 1;
+            d.m_pSettings = &settings;
+        });
+        EXPECT_EQ(StartCommands(), c.starts);
+        EXPECT_EQ(Shown(), boxes);
+        EXPECT_EQ(seen.endText, kFinished);
+        EXPECT_EQ(result, 0);
+        ExpectReleased();
+    }
+}
+
 // The test paper missing when the simple shading starts: the code's box,
 // the scanner let go meanwhile unless the code keeps it; Cancel gives up.
 TEST_P(EveryCode, MissingPaperAskedFor) {

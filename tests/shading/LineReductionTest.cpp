@@ -296,7 +296,7 @@ struct CodeCase {
     std::vector<std::pair<int, int>> windows;  // {dpi, bits per pixel} of each pass's read
     BYTE writeOpcode;                          // 0xE1 (data type 0xA9) or 0xF1
     bool held;                                 // held at every box
-    DWORD transfer;                            // the transfer buffer the sheet reads fill
+    DWORD transfer;                            // the transfer buffer the sheet reads fill (0: none read)
     bool finishes = true;                      // else it fails and writes nothing
 };
 
@@ -310,6 +310,15 @@ const CodeCase kCodes[] = {
     {37, kDefaultPass, kVendorWrite, true, kSmallTransfer},
     {38, kDefaultPass, kVendorWrite, true, kSmallTransfer},
     {39, kDefaultPass, kVendorWrite, true, kSmallTransfer},
+    // 71-74, 84 and 85 reach the default family too, whose shading object
+    // was not opened for them: after the two boxes its read of the shading
+    // data fails, and no sheet is read and nothing written.
+    {71, {}, kVendorWrite, true, 0, false},
+    {72, {}, kVendorWrite, true, 0, false},
+    {73, {}, kVendorWrite, true, 0, false},
+    {74, {}, kVendorWrite, true, 0, false},
+    {84, {}, kVendorWrite, true, 0, false},
+    {85, {}, kVendorWrite, true, 0, false},
     // Code40: 40, 41, 45 and 46; 300 then 600 dpi colour.
     {40, kCode40Passes, kVendorWrite, true, kSmallTransfer},
     {41, kCode40Passes, kVendorWrite, true, kSmallTransfer},
@@ -365,11 +374,12 @@ TEST_P(LineReductionCodes, FamilyPassesAndWrite) {
     std::vector<bool> held;
     const auto note = [&] { held.push_back(scanner->ReservedBy().has_value()); };
     messages->Expect(kClean, IDOK, note);
-    for (size_t i = 0; i < c.windows.size(); ++i) messages->Expect(kSheets, IDOK, note);
+    const size_t sheetBoxes = std::max<size_t>(c.windows.size(), 1);
+    for (size_t i = 0; i < sheetBoxes; ++i) messages->Expect(kSheets, IDOK, note);
     EXPECT_EQ(Reduce(engine), c.finishes ? kFinished : kFailed);
     EXPECT_EQ(result, c.finishes ? 3 : 5);
     EXPECT_EQ(SheetWindows(), c.windows);
-    EXPECT_EQ(held, std::vector<bool>(c.windows.size() + 1, c.held));
+    EXPECT_EQ(held, std::vector<bool>(sheetBoxes + 1, c.held));
     // The revision reaches the flash through the family's write only.
     const int writes = c.writeOpcode == kFlashWrite32 ? Count(kFlashWrite32) : Count(kVendorWrite, kFlashWritePage);
     EXPECT_EQ(writes > 0, c.finishes);
@@ -378,7 +388,9 @@ TEST_P(LineReductionCodes, FamilyPassesAndWrite) {
     for (const WireCommand& w : WireLog::Get().Commands())
         if (!w.cdb.empty() && w.cdb[0] == kRead10) largest = std::max(largest, w.dataLength);
     EXPECT_LE(largest, c.transfer);
-    EXPECT_GT(largest, c.transfer / 2);
+    if (!c.windows.empty()) {
+        EXPECT_GT(largest, c.transfer / 2);
+    }
     ExpectReleased();
 }
 

@@ -459,6 +459,11 @@ protected:
             info.modelCode = static_cast<BYTE>(code);
         }
         ASSERT_EQ(info.modelCode, code);
+        // Short runs: a few polls each.
+        scanner->WithRuntime([](emu::DeviceRuntime& r) {
+            r.shadingRuns.shadingMs = 3000;
+            r.shadingRuns.doubleFeedMs = 3000;
+        });
     }
     // Scripts `boxes`, each answered `answer`; notes whether the scanner
     // was held while each was shown, and turns the plates where a box asks.
@@ -487,82 +492,101 @@ private:
     size_t m_firstBox = 0;
 };
 
-TEST_P(EveryCode, SimpleShadingStartsAndFinishes) {
+// The simple shading: started with the code's command and finished; the
+// test paper missing at the start asked for with the code's box (the
+// scanner let go meanwhile unless the code keeps it), Cancel giving up; a
+// system error at the end of the run (0x31: above 0x20 and outside the
+// codes of a finished pass) said and failing the run, since no shading was
+// left behind; a busy scanner refused after the code's status reads.
+TEST_P(EveryCode, SimpleShading) {
     const CodeCase& c = GetParam();
-    const Seen seen = RunMode(6);
-    EXPECT_EQ(StartCommands(), std::vector<Bytes>{c.simple});
-    EXPECT_EQ(seen.endText, kFinished);
-    EXPECT_EQ(result, 0);
-    ExpectReleased();
-}
-
-TEST_P(EveryCode, ShadingStartsItsPassesAndFinishes) {
-    const CodeCase& c = GetParam();
-    Answer(c.boxes, IDOK);
-    const Seen seen = RunMode(7, 0, 1, 1, [](CUDlgAutoAdjust& d) {
-        d.m_b600dpiGray = 1;
-        d.m_bAdf = 1;
-        d.m_bFlatbed = 1;
-    });
-    EXPECT_EQ(StartCommands(), c.starts);
-    EXPECT_EQ(Shown(), c.boxes);
-    EXPECT_EQ(held, std::vector<bool>(c.boxes.size(), c.keeps));
-    EXPECT_EQ(seen.endText, kFinished);
-    EXPECT_EQ(result, 0);
-    ExpectReleased();
-}
-
-// The factory switch leaves out the cleaning box, and on 62-66 the flatbed
-// box unless [Debug] MessageForFlatbedShading asks for it; the passes and
-// their start commands stay.
-TEST_P(EveryCode, FactorySwitchLeavesOutTheCleaningBox) {
-    const CodeCase& c = GetParam();
-    for (const int flatbedBox : {0, 1}) {
-        SCOPED_TRACE(flatbedBox);
-        std::vector<std::string> boxes;
-        for (const std::string& box : c.boxes)
-            if (box != kCleanDoor && box != kCleanGlass && box != kCleanBackground && (flatbedBox || box != kFlatbed))
-                boxes.push_back(box);
-        // The plates white again, as a first pass needs them.
-        scanner->WithRuntime([](emu::DeviceRuntime& r) {
-            r.scan.frontPlateBlack = false;
-            r.scan.backPlateBlack = false;
-        });
-        Answer(boxes, IDOK);
-        DebugSettings settings{};
-        settings.MessageForFlatbedShading = flatbedBox;
-        const Seen seen = RunMode(7, 1, 1, 1, [&](CUDlgAutoAdjust& d) {
-            d.m_b600dpiGray = 1;
-            d.m_bAdf = 1;
-            d.m_bFlatbed = 1;
-            d.m_pSettings = &settings;
-        });
-        EXPECT_EQ(StartCommands(), c.starts);
-        EXPECT_EQ(Shown(), boxes);
+    {
+        SCOPED_TRACE("finished");
+        const Seen seen = RunMode(6);
+        EXPECT_EQ(StartCommands(), std::vector<Bytes>{c.simple});
         EXPECT_EQ(seen.endText, kFinished);
         EXPECT_EQ(result, 0);
         ExpectReleased();
     }
+    {
+        SCOPED_TRACE("no paper");
+        NextRunsEnd({Ending(emu::RunEnd::NoPaper)});
+        Answer({c.paper}, IDCANCEL);
+        const Seen seen = RunMode(6);
+        EXPECT_EQ(Shown(), std::vector<std::string>{c.paper});
+        EXPECT_EQ(held, std::vector<bool>{c.keeps});
+        EXPECT_EQ(StartCommands(), std::vector<Bytes>{c.simple});
+        EXPECT_EQ(seen.endText, kFailed);
+        EXPECT_EQ(result, 1);
+        ExpectReleased();
+    }
+    {
+        SCOPED_TRACE("system error");
+        NextRunsEnd({Ending(emu::RunEnd::HardwareError, 0x31)});
+        Answer({""}, IDOK);
+        const Seen seen = RunMode(6);
+        EXPECT_EQ(Shown().size(), 1u);
+        EXPECT_EQ(StartCommands(), std::vector<Bytes>{c.simple});
+        EXPECT_EQ(seen.endText, kFailed);
+        EXPECT_EQ(result, 2);
+        ExpectReleased();
+    }
+    {
+        SCOPED_TRACE("busy");
+        Reports(1, 0, 1);
+        Answer({"being used by another program"}, IDOK);
+        const Seen seen = RunMode(6);
+        EXPECT_EQ(Count(kVendorRead, kStatusPage), c.reads);
+        EXPECT_TRUE(StartCommands().empty());
+        EXPECT_EQ(seen.endText, kFailed);
+        EXPECT_EQ(result, 1);
+        ExpectReleased();
+    }
 }
 
-// The test paper missing when the simple shading starts: the code's box,
-// the scanner let go meanwhile unless the code keeps it; Cancel gives up.
-TEST_P(EveryCode, MissingPaperAskedFor) {
+// The shading: the code's passes and boxes, and the scanner held or let go
+// at each box; with the factory switch no cleaning box, and on 62-66 no
+// flatbed box unless [Debug] MessageForFlatbedShading asks for it.
+TEST_P(EveryCode, Shading) {
     const CodeCase& c = GetParam();
-    NextRunsEnd({Ending(emu::RunEnd::NoPaper)});
-    Answer({c.paper}, IDCANCEL);
-    const Seen seen = RunMode(6);
-    EXPECT_EQ(Shown(), std::vector<std::string>{c.paper});
-    EXPECT_EQ(held, std::vector<bool>{c.keeps});
-    EXPECT_EQ(StartCommands(), std::vector<Bytes>{c.simple});
-    EXPECT_EQ(seen.endText, kFailed);
-    EXPECT_EQ(result, 1);
-    ExpectReleased();
+    for (const int factory : {0, 1}) {
+        for (const int flatbedBox : {0, 1}) {
+            if (!factory && flatbedBox) continue;
+            SCOPED_TRACE(::testing::Message() << "factory " << factory << " flatbed box setting " << flatbedBox);
+            std::vector<std::string> boxes;
+            for (const std::string& box : c.boxes) {
+                const bool cleaning = box == kCleanDoor || box == kCleanGlass || box == kCleanBackground;
+                if (!factory || (!cleaning && (flatbedBox || box != kFlatbed))) boxes.push_back(box);
+            }
+            // The plates white again, as a first pass needs them.
+            scanner->WithRuntime([](emu::DeviceRuntime& r) {
+                r.scan.frontPlateBlack = false;
+                r.scan.backPlateBlack = false;
+            });
+            Answer(boxes, IDOK);
+            DebugSettings settings{};
+            settings.MessageForFlatbedShading = flatbedBox;
+            const Seen seen = RunMode(7, factory, 1, 1, [&](CUDlgAutoAdjust& d) {
+                d.m_b600dpiGray = 1;
+                d.m_bAdf = 1;
+                d.m_bFlatbed = 1;
+                d.m_pSettings = &settings;
+            });
+            EXPECT_EQ(StartCommands(), c.starts);
+            EXPECT_EQ(Shown(), boxes);
+            if (!factory) {
+                EXPECT_EQ(held, std::vector<bool>(c.boxes.size(), c.keeps));
+            }
+            EXPECT_EQ(seen.endText, kFinished);
+            EXPECT_EQ(result, 0);
+            ExpectReleased();
+        }
+    }
 }
 
-// The same for the double-feed sensor adjustment, which asks by a list
-// of its own.
-TEST_P(EveryCode, MissingPaperAskedForBySensorAdjustment) {
+// The double-feed sensor adjustment asks for a missing paper by a list of
+// its own.
+TEST_P(EveryCode, SensorAdjustmentMissingPaper) {
     const CodeCase& c = GetParam();
     NextRunsEnd({Ending(emu::RunEnd::NoPaper)});
     Answer({c.sensorPaper}, IDCANCEL);
@@ -571,34 +595,6 @@ TEST_P(EveryCode, MissingPaperAskedForBySensorAdjustment) {
     EXPECT_EQ(held, std::vector<bool>{c.keeps});
     EXPECT_EQ(StartCommands(), (std::vector<Bytes>{{0x83, 0x00}}));
     EXPECT_EQ(seen.endText, kFailed);
-    ExpectReleased();
-}
-
-// A system error the scanner reports at the end of its run (0x31, above
-// 0x20 and outside the codes of a finished pass) is said and fails the run
-// on every code: no shading was left behind.
-TEST_P(EveryCode, SystemErrorFailsTheRun) {
-    const CodeCase& c = GetParam();
-    NextRunsEnd({Ending(emu::RunEnd::HardwareError, 0x31)});
-    messages->AllowAny(IDOK);
-    const size_t before = messages->shown().size();
-    const Seen seen = RunMode(6);
-    EXPECT_EQ(messages->shown().size(), before + 1);
-    EXPECT_EQ(StartCommands(), std::vector<Bytes>{c.simple});
-    EXPECT_EQ(seen.endText, kFailed);
-    EXPECT_EQ(result, 2);
-    ExpectReleased();
-}
-
-TEST_P(EveryCode, BusyScannerRefusedAfterItsReads) {
-    const CodeCase& c = GetParam();
-    Reports(1, 0, 1);
-    Answer({"being used by another program"}, IDOK);
-    const Seen seen = RunMode(6);
-    EXPECT_EQ(Count(kVendorRead, kStatusPage), c.reads);
-    EXPECT_TRUE(StartCommands().empty());
-    EXPECT_EQ(seen.endText, kFailed);
-    EXPECT_EQ(result, 1);
     ExpectReleased();
 }
 

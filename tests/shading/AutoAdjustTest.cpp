@@ -442,19 +442,19 @@ const CodeCase kCodes[] = {
 
 void PrintTo(const CodeCase& c, std::ostream* os) { *os << "code " << c.code; }
 
-// The codes that no brand list names and no device class admits: the
-// program opens none of them, so their rows run on the family's scanner.
-bool Admitted(int code) { return code != 6 && code != 7 && code != 9 && code != 10 && code != 30 && code != 31; }
+// The codes whose family profile does not open as the code itself here;
+// their rows run on the family's scanner taken for the code (the runner
+// goes by the code alone).
+bool OpensAsItself(int code) { return code != 6 && code != 7 && code != 9 && code != 10 && code != 30 && code != 31; }
 
 class EveryCode : public AutoAdjustRoad, public ::testing::WithParamInterface<CodeCase> {
 protected:
     void SetUp() override {
         AutoAdjustRoad::SetUp();
         const int code = GetParam().code;
-        if (Admitted(code)) {
+        if (OpensAsItself(code)) {
             ASSERT_TRUE(Open(FamilyProfile(code)));
         } else {
-            // Taken for its code once its family's scanner is open.
             ASSERT_TRUE(Open(FamilyBase(code)));
             info.modelCode = static_cast<BYTE>(code);
         }

@@ -136,10 +136,17 @@ protected:
     // A new scanner of `model` (on the pages of `pagesOf` when given), its
     // clock moved by the runner's pauses.
     std::shared_ptr<emu::ScannerEmulator> Open(int model, int pagesOf = 0) {
+        if (pagesOf) return Open(ProfileAs(model, pagesOf));
+        const emu::ModelProfile* own = emu::ModelProfile::FindByModelCode(model);
+        if (!own) ADD_FAILURE() << "no profile of model " << model;
+        return own ? Open(*own) : nullptr;
+    }
+    // A new scanner of `profile`, its clock moved by the runner's pauses.
+    std::shared_ptr<emu::ScannerEmulator> Open(const emu::ModelProfile& profile) {
         PauseSeam::Time() = nullptr;
         m_time.reset();
-        scanner = pagesOf ? OpenProfile(ProfileAs(model, pagesOf), info) : OpenProfile(model, info);
-        EXPECT_TRUE(scanner) << "model " << model;
+        scanner = OpenProfile(profile, info);
+        EXPECT_TRUE(scanner) << "model " << profile.modelCode;
         if (!scanner) return nullptr;
         m_time = std::make_unique<EmulatedTime>(*scanner);
         PauseSeam::Time() = m_time.get();
@@ -295,6 +302,305 @@ TEST_P(ShadingPasses, StartCommandsOnTheWireAndFinish) {
 INSTANTIATE_TEST_SUITE_P(ModelGroups, ShadingPasses, ::testing::ValuesIn(kPasses),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------- every code
+
+// The boxes of the runs below, whole, as the user reads them.
+const std::string kCleanDoor =
+    "Please open the door of the scanner.\r\nAnd clean the Conveyor, Rollers, and the surfaces of Image Sensor and "
+    "Reference Plate portions (Front and Back).";
+const std::string kCleanGlass =
+    "Please open the scanner's door and carefully clean the scanner's conveyor, rollers, and scanning glass section.";
+const std::string kCleanBackground =
+    "Open the scanner's door, and clean the background plates, conveyor, and scanning glass section.";
+const std::string kPaperAdf = "Please set the Shading Adjustment test paper in the ADF.";
+const std::string kPaperLandscape = "Please set the Shading Adjustment test paper in the ADF in the Landscape orientation.";
+const std::string kPaperTray = "Please set the Shading Adjustment test paper to the feed tray (hopper tray).";
+const std::string kNoPaper = "No Paper! Please set the paper.";
+const std::string kPaperPortrait = "Please set the Shading Adjustment test paper in the ADF in the Portrait orientation.";
+const std::string kFlatbed =
+    "Please set the Shading Adjustment test paper in the landscape orientation according to the reference position "
+    "on the flatbed. \r\n";
+const std::string kReverseToBlack = "Please reverse the Reference Plate.\r\n\r\nFront :  Black  Back : Black  ";
+const std::string kSwitchToBlack = "Please switch the Reference Plate.\r\n\r\nFront :  Black  Back : Black  ";
+
+// One model code: what its runs send and ask. The shading (mode 7) runs
+// with every resolution box ticked and both paper sources chosen.
+struct CodeCase {
+    int code;
+    Bytes simple;                    // the start command of the simple shading (mode 6)
+    std::vector<Bytes> starts;       // the start commands of the shading, in order
+    std::vector<std::string> boxes;  // the shading's boxes, in order, all answered OK
+    std::string paper;               // the box for a test paper missing at the start
+    bool keeps;                      // the scanner stays held while the user is asked
+    int reads;                       // status reads before a busy scanner is refused
+    std::string sensorPaper;         // the double-feed sensor adjustment's box for it
+};
+
+const CodeCase kCodes[] = {
+    // The reference-plate models: operation 0x81 for the simple shading,
+    // 0x80 for both passes (white plates, then black), option = selector & 1
+    // with selector 0. The plates are reversed on 12, 13, 22, 23, 25-29, 32,
+    // 55 and 56, switched on the others; 14 asks for the paper in the ADF.
+    {12, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1, kNoPaper},
+    {13, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1, kNoPaper},
+    {14, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperAdf, kSwitchToBlack}, kPaperAdf, false, 1, kNoPaper},
+    {16, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1, kNoPaper},
+    {17, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1, kPaperPortrait},
+    {18, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1, kPaperPortrait},
+    {19, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1, kPaperPortrait},
+    {20, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1, kPaperPortrait},
+    {21, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kSwitchToBlack}, kPaperLandscape, false, 1, kPaperPortrait},
+    {22, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1, kPaperPortrait},
+    {23, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1, kPaperPortrait},
+    {25, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1, kNoPaper},
+    {26, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1, kNoPaper},
+    {27, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1, kNoPaper},
+    {28, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1, kNoPaper},
+    {29, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1, kNoPaper},
+    {32, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 1, kNoPaper},
+    {55, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 5, kNoPaper},
+    {56, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x00}}, {kCleanDoor, kPaperLandscape, kReverseToBlack}, kPaperLandscape, false, 5, kNoPaper},
+    // 40 and 41: one pass per resolution, 300 dpi (selector 0) then 600 dpi
+    // (selector 1), operation 0x80 and option = selector & 1.
+    {40, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x01}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
+    {41, {0x81, 0x00}, {{0x80, 0x00}, {0x80, 0x01}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
+    // 42 and 43: one pass, the option one bit per resolution box (300 1,
+    // 600 2, 600 grey 4); none ticked for the simple shading.
+    {42, {0x80, 0x00}, {{0x80, 0x07}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
+    {43, {0x80, 0x00}, {{0x80, 0x07}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
+    // 45, 46, 84 and 85: selector 3 (300 | 600); the first pass 0x80 with
+    // option selector | 4, the second 0x80 with the selector; the simple
+    // shading 0x81. 84 and 85 keep the scanner while asking.
+    {45, {0x81, 0x00}, {{0x80, 0x07}, {0x80, 0x03}}, {kCleanDoor}, kPaperTray, false, 5, kPaperPortrait},
+    {46, {0x81, 0x00}, {{0x80, 0x07}, {0x80, 0x03}}, {kCleanDoor}, kPaperTray, false, 5, kPaperPortrait},
+    {84, {0x81, 0x00}, {{0x80, 0x07}, {0x80, 0x03}}, {kCleanDoor}, kPaperTray, true, 5, kPaperPortrait},
+    {85, {0x81, 0x00}, {{0x80, 0x07}, {0x80, 0x03}}, {kCleanDoor}, kPaperTray, true, 5, kPaperPortrait},
+    // 47-53: option (selector & 3) | 0x0C.
+    {47, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
+    {48, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
+    {49, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
+    {50, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
+    {51, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
+    {52, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
+    {53, {0x80, 0x0C}, {{0x80, 0x0F}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
+    // 54: option (selector & 3) | 0x04.
+    {54, {0x80, 0x04}, {{0x80, 0x07}}, {kCleanGlass}, kPaperTray, false, 5, kNoPaper},
+    // 57-61: option selector & 3; the background plates to clean.
+    {57, {0x80, 0x00}, {{0x80, 0x03}}, {kCleanBackground}, kPaperTray, false, 5, kPaperTray},
+    {58, {0x80, 0x00}, {{0x80, 0x03}}, {kCleanBackground}, kPaperTray, false, 5, kPaperTray},
+    {59, {0x80, 0x00}, {{0x80, 0x03}}, {kCleanBackground}, kPaperTray, false, 5, kPaperTray},
+    {60, {0x80, 0x00}, {{0x80, 0x03}}, {kCleanBackground}, kPaperTray, false, 5, kPaperTray},
+    {61, {0x80, 0x00}, {{0x80, 0x03}}, {kCleanBackground}, kPaperTray, false, 5, kPaperTray},
+    // 62-66: option ((feeder | flatbed << 1) << 3) | (selector & 3): the
+    // sheet feeder's pass, then the flatbed's after its box; the simple
+    // shading chooses neither.
+    {62, {0x80, 0x00}, {{0x80, 0x0B}, {0x80, 0x13}}, {kCleanGlass, kFlatbed}, kPaperTray, false, 5, kNoPaper},
+    {63, {0x80, 0x00}, {{0x80, 0x0B}, {0x80, 0x13}}, {kCleanGlass, kFlatbed}, kPaperTray, false, 5, kNoPaper},
+    {64, {0x80, 0x00}, {{0x80, 0x0B}, {0x80, 0x13}}, {kCleanGlass, kFlatbed}, kPaperTray, false, 5, kNoPaper},
+    {65, {0x80, 0x00}, {{0x80, 0x0B}, {0x80, 0x13}}, {kCleanGlass, kFlatbed}, kPaperTray, false, 5, kNoPaper},
+    {66, {0x80, 0x00}, {{0x80, 0x0B}, {0x80, 0x13}}, {kCleanGlass, kFlatbed}, kPaperTray, false, 5, kNoPaper},
+    // 67-83: the sheet feeder always (0x08), selector & 3; the scanner kept.
+    {67, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {68, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {69, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {70, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {71, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {72, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {73, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {74, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {75, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {76, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {77, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {78, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {79, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {80, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {81, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {82, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    {83, {0x80, 0x08}, {{0x80, 0x0B}}, {kCleanGlass}, kPaperTray, true, 5, kNoPaper},
+    // All others: one pass, 0x81 simple and 0x80 shading, selector 0. The
+    // cleaning box only on 5, 6, 8, 10 and 37-39; the test paper in the
+    // tray only on 37-39.
+    {1, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
+    {2, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
+    {3, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
+    {4, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
+    {5, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kNoPaper, false, 1, kNoPaper},
+    {6, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kNoPaper, false, 1, kNoPaper},
+    {7, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
+    {8, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kNoPaper, false, 1, kNoPaper},
+    {9, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
+    {10, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kNoPaper, false, 1, kNoPaper},
+    {30, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
+    {31, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
+    {33, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
+    {34, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
+    {37, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kPaperTray, false, 1, kNoPaper},
+    {38, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kPaperTray, false, 1, kNoPaper},
+    {39, {0x81, 0x00}, {{0x80, 0x00}}, {kCleanGlass}, kPaperTray, false, 1, kNoPaper},
+    {44, {0x81, 0x00}, {{0x80, 0x00}}, {}, kNoPaper, false, 1, kNoPaper},
+};
+
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << "code " << c.code; }
+
+// The codes whose family profile does not open as the code itself here;
+// their rows run on the family's scanner taken for the code (the runner
+// goes by the code alone).
+bool OpensAsItself(int code) { return code != 6 && code != 7 && code != 9 && code != 10 && code != 30 && code != 31; }
+
+class EveryCode : public AutoAdjustRoad, public ::testing::WithParamInterface<CodeCase> {
+protected:
+    void SetUp() override {
+        AutoAdjustRoad::SetUp();
+        const int code = GetParam().code;
+        if (OpensAsItself(code)) {
+            ASSERT_TRUE(Open(FamilyProfile(code)));
+        } else {
+            ASSERT_TRUE(Open(FamilyBase(code)));
+            info.modelCode = static_cast<BYTE>(code);
+        }
+        ASSERT_EQ(info.modelCode, code);
+        // Short runs: a few polls each.
+        scanner->WithRuntime([](emu::DeviceRuntime& r) {
+            r.shadingRuns.shadingMs = 3000;
+            r.shadingRuns.doubleFeedMs = 3000;
+        });
+    }
+    // Scripts `boxes`, each answered `answer`; notes whether the scanner
+    // was held while each was shown, and turns the plates where a box asks.
+    void Answer(const std::vector<std::string>& boxes, int answer) {
+        m_firstBox = messages->shown().size();
+        held.clear();
+        for (const std::string& box : boxes)
+            messages->Expect(box, answer, [this, box] {
+                held.push_back(scanner->ReservedBy().has_value());
+                if (box.find("Black") != std::string::npos)
+                    scanner->WithRuntime([](emu::DeviceRuntime& r) {
+                        r.scan.frontPlateBlack = true;
+                        r.scan.backPlateBlack = true;
+                    });
+            });
+    }
+    // The texts of the boxes shown since Answer, whole.
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> texts;
+        for (size_t i = m_firstBox; i < messages->shown().size(); ++i) texts.push_back(messages->shown()[i].text);
+        return texts;
+    }
+    std::vector<bool> held;
+
+private:
+    size_t m_firstBox = 0;
+};
+
+// The simple shading: started with the code's command and finished; the
+// test paper missing at the start asked for with the code's box (the
+// scanner let go meanwhile unless the code keeps it), Cancel giving up; a
+// system error at the end of the run (0x31: above 0x20 and outside the
+// codes of a finished pass) said and failing the run, since no shading was
+// left behind; a busy scanner refused after the code's status reads.
+TEST_P(EveryCode, SimpleShading) {
+    const CodeCase& c = GetParam();
+    {
+        SCOPED_TRACE("finished");
+        const Seen seen = RunMode(6);
+        EXPECT_EQ(StartCommands(), std::vector<Bytes>{c.simple});
+        EXPECT_EQ(seen.endText, kFinished);
+        EXPECT_EQ(result, 0);
+        ExpectReleased();
+    }
+    {
+        SCOPED_TRACE("no paper");
+        NextRunsEnd({Ending(emu::RunEnd::NoPaper)});
+        Answer({c.paper}, IDCANCEL);
+        const Seen seen = RunMode(6);
+        EXPECT_EQ(Shown(), std::vector<std::string>{c.paper});
+        EXPECT_EQ(held, std::vector<bool>{c.keeps});
+        EXPECT_EQ(StartCommands(), std::vector<Bytes>{c.simple});
+        EXPECT_EQ(seen.endText, kFailed);
+        EXPECT_EQ(result, 1);
+        ExpectReleased();
+    }
+    {
+        SCOPED_TRACE("system error");
+        NextRunsEnd({Ending(emu::RunEnd::HardwareError, 0x31)});
+        Answer({""}, IDOK);
+        const Seen seen = RunMode(6);
+        EXPECT_EQ(Shown().size(), 1u);
+        EXPECT_EQ(StartCommands(), std::vector<Bytes>{c.simple});
+        EXPECT_EQ(seen.endText, kFailed);
+        EXPECT_EQ(result, 2);
+        ExpectReleased();
+    }
+    {
+        SCOPED_TRACE("busy");
+        Reports(1, 0, 1);
+        Answer({"being used by another program"}, IDOK);
+        const Seen seen = RunMode(6);
+        EXPECT_EQ(Count(kVendorRead, kStatusPage), c.reads);
+        EXPECT_TRUE(StartCommands().empty());
+        EXPECT_EQ(seen.endText, kFailed);
+        EXPECT_EQ(result, 1);
+        ExpectReleased();
+    }
+}
+
+// The shading: the code's passes and boxes, and the scanner held or let go
+// at each box; with the factory switch no cleaning box, and on 62-66 no
+// flatbed box unless [Debug] MessageForFlatbedShading asks for it.
+TEST_P(EveryCode, Shading) {
+    const CodeCase& c = GetParam();
+    for (const int factory : {0, 1}) {
+        for (const int flatbedBox : {0, 1}) {
+            if (!factory && flatbedBox) continue;
+            SCOPED_TRACE(::testing::Message() << "factory " << factory << " flatbed box setting " << flatbedBox);
+            std::vector<std::string> boxes;
+            for (const std::string& box : c.boxes) {
+                const bool cleaning = box == kCleanDoor || box == kCleanGlass || box == kCleanBackground;
+                if (!factory || (!cleaning && (flatbedBox || box != kFlatbed))) boxes.push_back(box);
+            }
+            // The plates white again, as a first pass needs them.
+            scanner->WithRuntime([](emu::DeviceRuntime& r) {
+                r.scan.frontPlateBlack = false;
+                r.scan.backPlateBlack = false;
+            });
+            Answer(boxes, IDOK);
+            DebugSettings settings{};
+            settings.MessageForFlatbedShading = flatbedBox;
+            const Seen seen = RunMode(7, factory, 1, 1, [&](CUDlgAutoAdjust& d) {
+                d.m_b600dpiGray = 1;
+                d.m_bAdf = 1;
+                d.m_bFlatbed = 1;
+                d.m_pSettings = &settings;
+            });
+            EXPECT_EQ(StartCommands(), c.starts);
+            EXPECT_EQ(Shown(), boxes);
+            if (!factory) {
+                EXPECT_EQ(held, std::vector<bool>(c.boxes.size(), c.keeps));
+            }
+            EXPECT_EQ(seen.endText, kFinished);
+            EXPECT_EQ(result, 0);
+            ExpectReleased();
+        }
+    }
+}
+
+// The double-feed sensor adjustment asks for a missing paper by a list of
+// its own.
+TEST_P(EveryCode, SensorAdjustmentMissingPaper) {
+    const CodeCase& c = GetParam();
+    NextRunsEnd({Ending(emu::RunEnd::NoPaper)});
+    Answer({c.sensorPaper}, IDCANCEL);
+    const Seen seen = RunMode(11);
+    EXPECT_EQ(Shown(), std::vector<std::string>{c.sensorPaper});
+    EXPECT_EQ(held, std::vector<bool>{c.keeps});
+    EXPECT_EQ(StartCommands(), (std::vector<Bytes>{{0x83, 0x00}}));
+    EXPECT_EQ(seen.endText, kFailed);
+    ExpectReleased();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, EveryCode, ::testing::ValuesIn(kCodes),
+                         [](const auto& info) { return "m" + std::to_string(info.param.code); });
+
 // A scanner that takes the start command and runs nothing, still reporting
 // its last clean end (value 1) or the value 0 of a scanner that has run
 // nothing since power-on, has finished nothing: every wait loop gives it up
@@ -338,9 +644,9 @@ TEST_F(AutoAdjustRoad, RunsThatNeverEndAreGivenUp) {
 // Between the two passes of 45 and 46 the scanner is let go and reserved
 // again; 84 and 85 keep it, and take no cleaning-prompt release either.
 TEST_F(AutoAdjustRoad, ReservationAcrossTwoPasses) {
-    for (const auto& [model, reserves] : {std::pair{45, 3}, std::pair{84, 1}}) {
+    for (const auto& [model, reserves] : {std::pair{45, 3}, std::pair{46, 3}, std::pair{84, 1}, std::pair{85, 1}}) {
         SCOPED_TRACE(model);
-        ASSERT_TRUE(Open(model));
+        ASSERT_TRUE(Open(FamilyProfile(model)));
         messages->Expect("Reference Plate portions", IDOK);
         const Seen seen = RunMode(7, 0, 1, 1);
         EXPECT_EQ(seen.endText, kFinished);

@@ -96,8 +96,12 @@ protected:
 
     // A new scanner of `model` reading a white sheet with `streaks`.
     bool Open(int model, std::vector<emu::ColumnStreak> streaks) {
+        const emu::ModelProfile* own = emu::ModelProfile::FindByModelCode(model);
+        return own && Open(*own, std::move(streaks));
+    }
+    bool Open(const emu::ModelProfile& profile, std::vector<emu::ColumnStreak> streaks) {
         m_time.reset();
-        scanner = OpenProfile(model, info);
+        scanner = OpenProfile(profile, info);
         if (!scanner) return false;
         m_time = std::make_unique<EmulatedTime>(*scanner);
         sheet = std::make_shared<emu::ShadingSheetSource>();
@@ -276,6 +280,122 @@ TEST_P(LineReductionPasses, DpiModeChoosesThePasses) {
 
 INSTANTIATE_TEST_SUITE_P(DpiModes, LineReductionPasses, ::testing::ValuesIn(kDpiModes),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- every code
+
+constexpr BYTE kRead10 = 0x28;
+constexpr DWORD kSmallTransfer = 256 * 1024;
+constexpr DWORD kLargeTransfer = 1024 * 1024;
+
+// One model code that the runner sends to a family's reduction: the sheet
+// reads of its passes (DpiMode 0: every pass of the family), the flash
+// write it revises with, whether the scanner stays held while the user is
+// asked, and its transfer buffer.
+struct CodeCase {
+    int code;
+    std::vector<std::pair<int, int>> windows;  // {dpi, bits per pixel} of each pass's read
+    BYTE writeOpcode;                          // 0xE1 (data type 0xA9) or 0xF1
+    bool held;                                 // held at every box
+    DWORD transfer;                            // the transfer buffer the sheet reads fill (0: none read)
+    bool finishes = true;                      // else it fails and writes nothing
+};
+
+const std::vector<std::pair<int, int>> kCode40Passes = {{300, 24}, {600, 24}};
+const std::vector<std::pair<int, int>> kCode42Passes = {{300, 24}, {600, 24}, {600, 8}};
+const std::vector<std::pair<int, int>> kCode62Passes = {{300, 24}, {600, 24}};
+const std::vector<std::pair<int, int>> kDefaultPass = {{600, 24}};
+
+const CodeCase kCodes[] = {
+    // The default family: one 600-dpi colour pass; the scanner held.
+    {37, kDefaultPass, kVendorWrite, true, kSmallTransfer},
+    {38, kDefaultPass, kVendorWrite, true, kSmallTransfer},
+    {39, kDefaultPass, kVendorWrite, true, kSmallTransfer},
+    // 71-74, 84 and 85 reach the default family too, whose shading object
+    // was not opened for them: after the two boxes its read of the shading
+    // data fails, and no sheet is read and nothing written.
+    {71, {}, kVendorWrite, true, 0, false},
+    {72, {}, kVendorWrite, true, 0, false},
+    {73, {}, kVendorWrite, true, 0, false},
+    {74, {}, kVendorWrite, true, 0, false},
+    {84, {}, kVendorWrite, true, 0, false},
+    {85, {}, kVendorWrite, true, 0, false},
+    // Code40: 40, 41, 45 and 46; 300 then 600 dpi colour.
+    {40, kCode40Passes, kVendorWrite, true, kSmallTransfer},
+    {41, kCode40Passes, kVendorWrite, true, kSmallTransfer},
+    // 45 and 46 hold their shading in another layout than the Code40
+    // object's: both passes are read, the check refuses the revision and
+    // nothing is written.
+    {45, kCode40Passes, kVendorWrite, true, kLargeTransfer, false},
+    {46, kCode40Passes, kVendorWrite, true, kLargeTransfer, false},
+    // Code42: 42, 43 and 47-53; 300 and 600 dpi colour, then 600 dpi grey.
+    {42, kCode42Passes, kVendorWrite, true, kSmallTransfer},
+    {43, kCode42Passes, kVendorWrite, true, kSmallTransfer},
+    // 47-53 were given the Code40 object when the runner opened: the Code42
+    // one reads no shading data after the first sheet, and the run fails.
+    {47, {{300, 24}}, kVendorWrite, true, kLargeTransfer, false},
+    {48, {{300, 24}}, kVendorWrite, true, kLargeTransfer, false},
+    {49, {{300, 24}}, kVendorWrite, true, kLargeTransfer, false},
+    {50, {{300, 24}}, kVendorWrite, true, kLargeTransfer, false},
+    {51, {{300, 24}}, kVendorWrite, true, kLargeTransfer, false},
+    {52, {{300, 24}}, kVendorWrite, true, kLargeTransfer, false},
+    {53, {{300, 24}}, kVendorWrite, true, kLargeTransfer, false},
+    // Code62: 62-70 and 75-83, written with 32-bit addresses; 62-66 let the
+    // scanner go while the user is asked, 67-70 and 75-83 keep it.
+    {62, kCode62Passes, kFlashWrite32, false, kLargeTransfer},
+    {63, kCode62Passes, kFlashWrite32, false, kLargeTransfer},
+    {64, kCode62Passes, kFlashWrite32, false, kLargeTransfer},
+    {65, kCode62Passes, kFlashWrite32, false, kLargeTransfer},
+    {66, kCode62Passes, kFlashWrite32, false, kLargeTransfer},
+    {67, kCode62Passes, kFlashWrite32, true, kLargeTransfer},
+    {68, kCode62Passes, kFlashWrite32, true, kLargeTransfer},
+    {69, kCode62Passes, kFlashWrite32, true, kLargeTransfer},
+    {70, kCode62Passes, kFlashWrite32, true, kLargeTransfer},
+    {75, kCode62Passes, kFlashWrite32, true, kLargeTransfer},
+    {76, kCode62Passes, kFlashWrite32, true, kLargeTransfer},
+    {77, kCode62Passes, kFlashWrite32, true, kLargeTransfer},
+    {78, kCode62Passes, kFlashWrite32, true, kLargeTransfer},
+    {79, kCode62Passes, kFlashWrite32, true, kLargeTransfer},
+    {80, kCode62Passes, kFlashWrite32, true, kLargeTransfer},
+    {81, kCode62Passes, kFlashWrite32, true, kLargeTransfer},
+    {82, kCode62Passes, kFlashWrite32, true, kLargeTransfer},
+    {83, kCode62Passes, kFlashWrite32, true, kLargeTransfer},
+};
+
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << "code " << c.code; }
+
+class LineReductionCodes : public LineReductionRoad, public ::testing::WithParamInterface<CodeCase> {};
+
+TEST_P(LineReductionCodes, FamilyPassesAndWrite) {
+    const CodeCase& c = GetParam();
+    Parameters("ReadCount=1\n");
+    ASSERT_TRUE(Open(FamilyProfile(c.code), Streaks()));
+    ASSERT_EQ(info.modelCode, c.code);
+    CSHRevise engine(c.code);
+    std::vector<bool> held;
+    const auto note = [&] { held.push_back(scanner->ReservedBy().has_value()); };
+    messages->Expect(kClean, IDOK, note);
+    const size_t sheetBoxes = std::max<size_t>(c.windows.size(), 1);
+    for (size_t i = 0; i < sheetBoxes; ++i) messages->Expect(kSheets, IDOK, note);
+    EXPECT_EQ(Reduce(engine), c.finishes ? kFinished : kFailed);
+    EXPECT_EQ(result, c.finishes ? 3 : 5);
+    EXPECT_EQ(SheetWindows(), c.windows);
+    EXPECT_EQ(held, std::vector<bool>(sheetBoxes + 1, c.held));
+    // The revision reaches the flash through the family's write only.
+    const int writes = c.writeOpcode == kFlashWrite32 ? Count(kFlashWrite32) : Count(kVendorWrite, kFlashWritePage);
+    EXPECT_EQ(writes > 0, c.finishes);
+    EXPECT_EQ(FlashWrites(), writes);
+    DWORD largest = 0;
+    for (const WireCommand& w : WireLog::Get().Commands())
+        if (!w.cdb.empty() && w.cdb[0] == kRead10) largest = std::max(largest, w.dataLength);
+    EXPECT_LE(largest, c.transfer);
+    if (!c.windows.empty()) {
+        EXPECT_GT(largest, c.transfer / 2);
+    }
+    ExpectReleased();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, LineReductionCodes, ::testing::ValuesIn(kCodes),
+                         [](const auto& info) { return "m" + std::to_string(info.param.code); });
 
 // A sheet whose dark border changes from read to read, as sheets fed a
 // little askew do: the page's border follows `bordersMm`, one per read.

@@ -855,16 +855,6 @@ void CDlgCisFocus::OnTimer(UINT_PTR id) {
     if (m_bRunning) m_nTimerId = SetTimer(kMeasureTimerId, static_cast<UINT>(m_nTimerMs));
 }
 
-BOOL CDlgCisFocus::HoldReservation() {
-    CScannerInfo* info = Scanner();
-    if (!info) return FALSE;
-    if (!ScannerReserved) m_bReserved = 0;
-    if (m_bReserved) return TRUE;
-    if (!ReserveScanner(info)) return FALSE;
-    m_bReserved = 1;
-    return TRUE;
-}
-
 BOOL CDlgCisFocus::LineModeOff() {
     CScannerInfo* info = Scanner();
     if (!info) return FALSE;
@@ -975,7 +965,6 @@ void CDlgCisFocus::StopFocusMeasure() {
         // The timers go back as a stop is sent: refused, once more, reserved
         // anew. Refused twice, a box says sleep stays off, and the next
         // START puts these back, not the measurement's.
-        if (!ScannerReserved) m_bReserved = 0;
         if (StopTestRun(*info, m_bReserved, [&timers] { return timers.Write() != 0; })) {
             info->focusSleepToPutBack.reset();
         } else if (!m_gone.Gone()) {

@@ -203,10 +203,6 @@ private:
     // START could not start the measurement: the session and the
     // reservation go back, and a scanner gone is said once (START greyed).
     void StartEnded();
-    // The view's reservation as the command layer left it (a refused or
-    // failed command gives it back), taken again when it was given back;
-    // FALSE when the scanner cannot be reserved.
-    BOOL HoldReservation();
     // The line-read mode START selected off: TRUE when the scanner took it
     // (a refused stop gives FALSE and the reservation back).
     BOOL LineModeOff();

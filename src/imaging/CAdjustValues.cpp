@@ -1,5 +1,8 @@
 #include "imaging/CAdjustValues.h"
 
+#include "device/commands/CommandConventions.h"
+#include "device/model/DoubleFeedFrequency.h"
+
 CAdjustValues::CAdjustValues(CScannerInfo* info) : ADJUST_VALUE_SET{}, m_pInfo(info) {}
 
 BOOL CAdjustValues::Read() {
@@ -11,6 +14,11 @@ BOOL CAdjustValues::Read() {
                          m_pInfo->model13Option, &read,
                          static_cast<BYTE>(m_pInfo->doubleFeedFrequencyFlag)))
         return 0;
+    // The page goes back whole: a frequency code of the other detector's
+    // list is a garbled reply, never a setting to write back.
+    if (double_feed::kFrequencyModels.Contains(m_pInfo->modelCode) &&
+        !double_feed::IsOwnCode(*m_pInfo, read.options[DfFrequency]))
+        return RefuseShortReply(FailureStyle::Reported);
     static_cast<ADJUST_VALUE_SET&>(*this) = read;
     return 1;
 }

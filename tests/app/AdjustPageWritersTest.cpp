@@ -2,8 +2,8 @@
 // individual position, manual position and double-feed buttons write the
 // page the scanner held with only the fields their dialog edits changed, on
 // every layout; and a page holding a value outside its model's limits (or a
-// frequency code of neither list) is a bad reply that opens nothing and
-// writes nothing.
+// frequency code outside the model's own list) is a bad reply that opens
+// nothing and writes nothing.
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -59,9 +59,10 @@ Bytes WriteCdb(BYTE qualifier, BYTE length) {
 
 class AdjustPageWriters : public MainWindow {
 protected:
-    void Attach(int model, const Bytes& page) {
+    void Attach(int model, const Bytes& page, bool nineStepFrequency = false) {
         RemoveScanners();
         emu::ModelProfile profile = *emu::ModelProfile::FindByModelCode(model);
+        if (nineStepFrequency) profile.capabilityPage[25] |= 0x01;
         profile.presetBlocks.push_back({"adjust", page});
         scanner = AddProfile(profile, DriverOf(profile));
         ASSERT_TRUE(scanner);
@@ -163,6 +164,7 @@ TEST_F(AdjustPageWriters, AValueOutsideItsModelsLimitsIsABadReply) {
         BYTE value;
         bool taken;
         BYTE length;
+        bool nineSteps = false;  // the scanner reports the nine-step detector
     };
     const Case cases[] = {
         // front horizontal: -4.0 ... 7.0 on 37-39, +-10.0 elsewhere
@@ -192,12 +194,23 @@ TEST_F(AdjustPageWriters, AValueOutsideItsModelsLimitsIsABadReply) {
         {"m22 paper end 10.1", 22, 12, 0x65, false, 16},
         {"m62 paper end -10.1", 62, 12, 0x9B, false, 24},
         {"m37 paper end 10.1", 37, 7, 0x65, false, 12},
-        // the frequency code: one of the three- or nine-step lists
-        {"m12 frequency 240", 12, 11, 0x04, true, 12},
-        {"m12 frequency 200", 12, 11, 0xFC, true, 12},
+        // the frequency code: one of the list the scanner's nine-step flag
+        // selects; model 13's fixed-frequency board may hold one of either
+        {"m12 frequency 230", 12, 11, 0x01, true, 12},
+        {"m12 frequency 210", 12, 11, 0xFF, true, 12},
+        {"m12 nine-step code 240", 12, 11, 0x04, false, 12},
+        {"m12 nine-step code 200", 12, 11, 0xFC, false, 12},
         {"m12 frequency code 05", 12, 11, 0x05, false, 12},
         {"m12 frequency code FB", 12, 11, 0xFB, false, 12},
-        {"m28 frequency code 7F", 28, 11, 0x7F, false, 16},
+        {"m27 nine-step code 225", 27, 11, 0x02, false, 12},
+        {"m28 three steps, nine-step code 240", 28, 11, 0x04, false, 16},
+        {"m28 nine steps, frequency 240", 28, 11, 0x04, true, 16, true},
+        {"m28 nine steps, frequency 200", 28, 11, 0xFC, true, 16, true},
+        {"m28 nine steps, frequency 210", 28, 11, 0xFF, true, 16, true},
+        {"m28 nine steps, code 7F", 28, 11, 0x7F, false, 16, true},
+        {"m13 fixed board, frequency 230", 13, 11, 0x01, true, 16},
+        {"m13 fixed board, nine-step code 240", 13, 11, 0x04, true, 16},
+        {"m13 fixed board, code 05", 13, 11, 0x05, false, 16},
         // bytes the layout does not read
         {"m17 byte 11 unread", 17, 11, 0x7F, true, 16},
         {"m22 byte 11 unread", 22, 11, 0x7F, true, 16},
@@ -207,7 +220,7 @@ TEST_F(AdjustPageWriters, AValueOutsideItsModelsLimitsIsABadReply) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes page = With(kHeld, {{c.byte, c.value}});
-        ASSERT_NO_FATAL_FAILURE(Attach(c.model, page));
+        ASSERT_NO_FATAL_FAILURE(Attach(c.model, page, c.nineSteps));
         messages->AllowAny(IDOK);
         const std::size_t boxesBefore = messages->shown().size();
         bool opened = false;

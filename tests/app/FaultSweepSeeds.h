@@ -89,7 +89,9 @@ inline std::vector<std::uint8_t> AdjustSeed() {
             0x04, 0x6B, 0x7C, 0x21, 0x8D, 0x9E, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87};
 }
 // The sweep's 13 carries a control board of the fifth generation or later,
-// whose detector has the one frequency code 0.
+// whose detector has the one frequency code 0: the double-feed dialog
+// writes it whatever the scanner held, so the page may hold a code of
+// either list.
 inline const Ranges kFrequencyFixed = {{13, 13}};
 inline const Ranges kNotFrequencyFixed = {{1, 12}, {14, 85}};
 inline std::vector<std::uint8_t> AdjustSeedFixedFrequency() {
@@ -317,7 +319,7 @@ inline std::vector<SeedBlock> SweepSeeds() {
         {"adjust", kFrequencyNine, 0xE0, 0x30, AdjustSeed(),
          {{"double-feed frequency", 11, 1, 0, 255, {0xFC, 0xFD, 0xFF, 0xFE, 0x00, 0x02, 0x01, 0x03, 0x04}}}},
         {"adjust", kFrequencyFixed, 0xE0, 0x30, AdjustSeedFixedFrequency(),
-         {{"double-feed frequency", 11, 1, 0, 255, {0x00}}}},
+         {{"double-feed frequency", 11, 1, 0, 255, {0xFC, 0xFD, 0xFF, 0xFE, 0x00, 0x02, 0x01, 0x03, 0x04}}}},
         {"adjust", kAdjustPage24, 0xE0, 0x30, AdjustSeed(), AdjustValueFields24()},
         {"adjust", {{45, 45}}, 0xE0, 0x30, AdjustSeedSharedLevels(45), AdjustValueFields24()},
         {"adjust", {{46, 46}}, 0xE0, 0x30, AdjustSeedSharedLevels(46), AdjustValueFields24()},

@@ -323,7 +323,7 @@ TEST_F(ReportRoad, DoubleFeedFrequencyTextByExtendedPage) {
     struct Case {
         int code;
         const char* extended;  // the scanner's extended adjustment page
-        const char* plain;
+        const char* plain;     // "error": a code of no list the flag selects, the page refused
     };
     const Case cases[] = {
         {-5, "error", "error"}, {-4, "200", "error"}, {-3, "205", "error"}, {-2, "215", "error"},
@@ -341,14 +341,15 @@ TEST_F(ReportRoad, DoubleFeedFrequencyTextByExtendedPage) {
                 if (w.cdb.size() > 2 && w.cdb[0] == 0xE0 && w.cdb[2] == 0x30 && reply.dataIn)
                     reply.dataIn[11] = static_cast<BYTE>(c.code);
             });
-            // A code of neither list is a bad reply: the page is refused
-            // with the command layer's box, and no value of it is shown.
-            const bool neither = std::string(c.extended) == "error" && std::string(c.plain) == "error";
-            if (neither) messages->Expect("An unexpected communication error occurred.", IDOK);
+            // A code outside the list the scanner's flag selects is a bad
+            // reply: the page is refused with the command layer's box, and
+            // no value of it is shown.
+            const bool refused = std::string(flag ? c.extended : c.plain) == "error";
+            if (refused) messages->Expect("An unexpected communication error occurred.", IDOK);
             const std::string text =
                 WriteAlone([&](ReportFile& f, int* r) { return report.WriteAdjustValueSection(f, main, r); });
             WireLog::Get().SetTamper(nullptr);
-            if (neither) {
+            if (refused) {
                 EXPECT_EQ(text.find("Double feed sensor frequency"), std::string::npos) << text;
                 continue;
             }

@@ -35,7 +35,8 @@ void FillValues(CAdjustValues& record) {
     record.values[V::FrontWidth] = -0.6;
     record.values[V::BackWidth] = -0.7;
     for (int i = 0; i < V::OptionCount; ++i) record.options[i] = static_cast<BYTE>(0xC0 + i);
-    record.options[V::DfFrequency] = 0x02;
+    // 230, a code of both detectors' lists, for the page to read back.
+    record.options[V::DfFrequency] = 0x01;
 }
 
 Bytes With(Bytes page, std::size_t at, BYTE value) {
@@ -153,14 +154,14 @@ TEST_F(AdjustValuesRoad, WireBytesOfEachLayout) {
     const Case cases[] = {
         {"8 bytes", 1, 0, {0xFD, 2, 3, 4, 5, 0, 0, 0}},
         {"8 bytes with the centre level", 8, 0, {0xFD, 2, 3, 4, 5, 0xC0, 0, 0}},
-        {"12 bytes with flatbed", 12, 0, {0xFD, 2, 3, 4, 5, 0x0B, 0x09, 0x0A, 0, 0, 0xC0, 0x02}},
+        {"12 bytes with flatbed", 12, 0, {0xFD, 2, 3, 4, 5, 0x0B, 0x09, 0x0A, 0, 0, 0xC0, 0x01}},
         {"12 bytes with widths", 37, 0, {0xFD, 2, 3, 4, 5, 0xFA, 0xF9, 8, 0, 0, 0, 0}},
         {"12 bytes with widths and centre level", 42, 0, {0xFD, 2, 3, 4, 5, 0xFA, 0xF9, 8, 0xC0, 0, 0, 0}},
         // The extended flag is the qualifier; the paper-end flag adds byte 8.
         {"16 bytes, model 13", 13, 1,
-         {0xFD, 2, 3, 4, 5, 0x0B, 0x09, 0x0A, 0x08, 0, 0xC0, 0x02, 0xC1, 0, 0xC2, 0}},
+         {0xFD, 2, 3, 4, 5, 0x0B, 0x09, 0x0A, 0x08, 0, 0xC0, 0x01, 0xC1, 0, 0xC2, 0}},
         {"16 bytes, model 28", 28, 0,
-         {0xFD, 2, 3, 4, 5, 0x0B, 0x09, 0x0A, 0, 0, 0xC0, 0x02, 0xC1, 0, 0xC2, 0}},
+         {0xFD, 2, 3, 4, 5, 0x0B, 0x09, 0x0A, 0, 0, 0xC0, 0x01, 0xC1, 0, 0xC2, 0}},
         {"16 bytes with widths", 22, 0, {0xFD, 2, 3, 4, 5, 0, 0, 0, 0xFA, 0xF9, 0xC0, 0, 8, 0, 0, 0}},
         {"24 bytes", 62, 0,
          {0xFD, 2, 3, 4, 5, 0x0B, 0x09, 0x0A, 0xFA, 0xF9, 0xC0, 0, 8, 0xC1, 0xC2, 0, 0xC3, 0xC4, 0, 0, 0, 0, 0, 0}},

@@ -55,4 +55,12 @@ inline int StepIndexOf(BYTE code, bool nineSteps) {
     return found == codes.end() ? -1 : static_cast<int>(found - codes.begin());
 }
 
+// Whether `code` is one the scanner's detector could hold: an item of the
+// list its nine-step flag selects. The fixed-frequency board is written its
+// one code whatever it held, so it may hold a code of either list (the
+// nine-step list holds the three-step codes too).
+inline bool IsOwnCode(const CScannerInfo& s, BYTE code) {
+    return StepIndexOf(code, HasFixedFrequency(&s) || s.doubleFeedFrequencyFlag == 1) >= 0;
+}
+
 }  // namespace double_feed

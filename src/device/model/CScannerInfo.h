@@ -223,7 +223,8 @@ public:
 
     // ---- Identification and the reads of the scanner (command functions) ----
     // Fills the object from the device record and the scanner's pages; 1 when
-    // a model-table row matched.
+    // a model-table row matched and, for a product identification only the
+    // device class tells apart, the class page was read.
     BOOL Identify(const DeviceRecord& record, BOOL saveChoice);
     void Open(BOOL useSavedChoice, int brandKindFilter, int includeSpecialFilter, int noSaveFilter,
               int interfaceFilterValue, BOOL noDialog);

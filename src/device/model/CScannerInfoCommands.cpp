@@ -72,6 +72,14 @@ BOOL CScannerInfo::Identify(const DeviceRecord& record, BOOL saveChoice) {
         BYTE page[kDeviceClassPageLength] = {};
         if (CmdVendorRead(kDeviceClassPage, 0, 0, page, kDeviceClassPageLength, 0) == 0)
             deviceClassRead = ApplyDeviceClassPage(Received(page, kDeviceClassPageLength), IsSimulation());
+        // Without its class such a scanner is no model this program knows:
+        // taken for the code of its product identification, it would be
+        // given another model's buttons, pages and flash layouts. The
+        // window tries the connection again at its next poll.
+        if (!deviceClassRead && NeedsDeviceClass(modelCode)) {
+            valid = 0;
+            return 0;
+        }
     }
 
     ReadCapabilities();

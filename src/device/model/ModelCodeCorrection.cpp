@@ -39,6 +39,8 @@ BOOL HasDeviceClassCorrection(BYTE modelCode) {
     return (modelCode >= 1 && modelCode <= 36) || (modelCode >= 44 && modelCode <= 46);
 }
 
+BOOL NeedsDeviceClass(BYTE modelCode) { return modelCode == 30 || modelCode == 31; }
+
 ModelCodeCorrection CorrectModelCode(BYTE modelCode, BYTE deviceClass) {
     const ModelCodeCorrection unchanged{modelCode, FALSE};
     if (!HasDeviceClassCorrection(modelCode)) return unchanged;

@@ -14,6 +14,11 @@ struct ModelCodeCorrection {
 // (codes 1-36 and 44-46).
 BOOL HasDeviceClassCorrection(BYTE modelCode);
 
+// The model code is a product identification that only the device class
+// tells apart (codes 30 and 31: the page always turns them into 28 or 29).
+// Without the page the attached model is unknown.
+BOOL NeedsDeviceClass(BYTE modelCode);
+
 // The correction for a model code and the device class its page reports.
 // Codes without a correction come back unchanged.
 ModelCodeCorrection CorrectModelCode(BYTE modelCode, BYTE deviceClass);

@@ -13,6 +13,7 @@
 #include "device/commands/VendorWriteCommands.h"
 #include "device/model/CHopperPositionSetting.h"
 #include "device/model/COperatingSoundSetting.h"
+#include "device/model/ModelCodeCorrection.h"
 #include "device/model/ModelCodeSet.h"
 #include "device/model/SettingLimits.h"
 #include "device/model/TestRunStop.h"
@@ -564,6 +565,17 @@ BOOL CUDlgSetShipment::ChangeCautionBlock(int destination) {
     return WriteCautionBlock(block);
 }
 
+BOOL CUDlgSetShipment::ReadOwnDeviceClass(BYTE* ownClass) {
+    BYTE deviceClass = 0;
+    BYTE compatible = 0;
+    if (!GetCompatibleMode(m_pScanner->hostAdapterId, m_pScanner->targetId, &deviceClass, &compatible)) return 0;
+    const BYTE code = m_pScanner->modelCode;
+    const ModelCodeCorrection named = CorrectModelCode(code, deviceClass);
+    if (named.modelCode != code || !named.takeName) return RefuseShortReply(FailureStyle::Reported);
+    *ownClass = deviceClass;
+    return 1;
+}
+
 // ---- The user's settings under InspectionMode ----
 
 bool CUDlgSetShipment::UserTimersKept() const {
@@ -818,9 +830,11 @@ int CUDlgSetShipment::RunSequence() {
             if (!setBuzzer(3)) return stop(IDS_SHIPMENT_STEP_DELIVERY);
             s.SetBuzzer(3);
         } else if (code == 33 || code == 34) {
-            // The scanner's own class, as the read-back took it: it answers as itself again.
-            const BYTE id = s.deviceClass;
-            if (id != 0 && !SetCompatibleMode(host, target, id)) return stop(IDS_SHIPMENT_STEP_DELIVERY);
+            // It answers as itself again: its own class, read now (the read
+            // at opening may not have come), never a value it did not give.
+            BYTE id = 0;
+            if (!ReadOwnDeviceClass(&id) || !SetCompatibleMode(host, target, id))
+                return stop(IDS_SHIPMENT_STEP_DELIVERY);
             s.SetCompatibleIds(id, id);
         }
     }
@@ -924,10 +938,15 @@ void CUDlgSetShipment::ShowScannerCondition() {
     }
     text(IDC_SHIP_FLATBED_COUNTER, m_pCounters->FormatFlatbedCounter());
 
+    // A page that did not come shows no model and leaves the ids the
+    // scanner last gave: zeros would name the table's first model.
     const auto showCompatible = [&] {
         BYTE deviceClass = 0;
         BYTE compatible = 0;
-        if (!GetCompatibleMode(host, target, &deviceClass, &compatible)) deviceClass = compatible = 0;
+        if (!GetCompatibleMode(host, target, &deviceClass, &compatible)) {
+            text(IDC_SHIP_COMPATIBLE, "");
+            return;
+        }
         s.SetCompatibleIds(compatible, deviceClass);
         text(IDC_SHIP_COMPATIBLE, s.FormatCompatibleMode(kLoad));
     };

@@ -86,6 +86,10 @@ private:
     int RunSequence();
     BOOL ReadPaperExitMode();
     BOOL SetPaperExitModeOff();
+    // Codes 33 and 34: the scanner's own device class (byte 0 of the
+    // compatible-mode page), read as it is written back; a class that does
+    // not name this model is a bad reply, reported and refused.
+    BOOL ReadOwnDeviceClass(BYTE* ownClass);
     // The roller-caution block (18 bytes read; bytes 8-17 written back).
     // A caution above the model's limits is refused by the read.
     BOOL ReadCautionBlock(BYTE* page18);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "ModelRoadFixture.h"
@@ -89,6 +90,52 @@ TEST_F(IdentityPages, PagesThatFailAreKnownAsUnread) {
         for (const auto& f : kAllFlags) {
             const bool read = std::find(c.read.begin(), c.read.end(), f.flag) != c.read.end();
             EXPECT_EQ(info.*f.flag, read ? TRUE : FALSE) << f.name;
+        }
+    }
+}
+
+// The product identification of code 30 is the one code 28 (and, by its
+// class, 29) answers with: only the device-class page tells which machine
+// is attached. Without the page it is no known model, never taken for one
+// whose pages and flash layouts are another's; a scanner whose own code its
+// product identification gives keeps that code without the page.
+TEST_F(IdentityPages, AProductIdentificationOnlyTheClassTellsApartNeedsThePage) {
+    struct Case {
+        const char* name;
+        int profile;
+        std::function<void(emu::ScannerEmulator&)> arm;
+        BOOL identified;
+        int code;  // when identified
+    };
+    const emu::SenseData refused{.key = 0x4, .asc = 0x44};
+    const std::vector<Case> cases = {
+        {"28, nothing fails", 28, [](emu::ScannerEmulator&) {}, 1, 28},
+        {"28, class page refused", 28,
+         [&](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(0xE0, 0xA2, refused, 1); }, 0, 0},
+        {"28, class page one byte short", 28,
+         [](emu::ScannerEmulator& s) { s.Faults().ReplaceReplyOnPage(0xE0, 0xA2, {31}, 1); }, 0, 0},
+        // An unknown class is still a page read: code 30 is 28 under its own name.
+        {"28, class page garbled", 28,
+         [](emu::ScannerEmulator& s) { s.Faults().ReplaceReplyOnPage(0xE0, 0xA2, {0xFF, 0xFF}, 1); }, 1, 28},
+        {"12, class page refused", 12,
+         [&](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(0xE0, 0xA2, refused, 1); }, 1, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveScanners();
+        auto scanner = AddProfile(c.profile);
+        DeviceRecord records[MAX_DEVICES];
+        ASSERT_TRUE(scanner && Enumerate(records) == 1 && DevOpen(&records[0]) == 0);
+        c.arm(*scanner);
+        messages->AllowAny(IDOK);
+        CScannerInfo info;
+        PollingInProgress = 1;
+        EXPECT_EQ(info.Identify(records[0], 0), c.identified);
+        PollingInProgress = 0;
+        scanner->Faults().Clear();
+        EXPECT_EQ(info.valid, c.identified);
+        if (c.identified) {
+            EXPECT_EQ(info.modelCode, c.code);
         }
     }
 }

@@ -448,6 +448,15 @@ TEST_F(ShipmentDialog, AFailedStepStopsTheSequenceAndIsNamed) {
          {0x7C, 0x8A, 0x8A, 0xB7, 0x93, 0xA1, 0x9F}},
         // -CN on code 57: the replace-roller notice goes off in the caution block.
         {"roller caution", 57, IDC_SHIP_RADIO_DEST0, 0x9D, 1, "roller caution", {0x8A, 0x8A, 0xB7, 0x9D}},
+        // Code 33 answers as its own class again: the class is read as it is
+        // written back. Unread, or a class that is not the scanner's own (a
+        // garbled page, another model's), nothing is written from it.
+        {"own class unread", 33, 0, 0xA2, 1, "paper size, buzzer and compatible mode", {0x8A, 0x93}, kVendorRead},
+        {"own class garbled", 33, 0, 0xA2, 1, "paper size, buzzer and compatible mode", {0x8A, 0x93}, kVendorRead,
+         {0xFF, 0xFF}},
+        {"another model's class", 33, 0, 0xA2, 1, "paper size, buzzer and compatible mode", {0x8A, 0x93},
+         kVendorRead, {19, 21}},
+        {"own class write refused", 33, 0, 0xA2, 1, "paper size, buzzer and compatible mode", {0x8A, 0x93, 0xA2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -459,7 +468,9 @@ TEST_F(ShipmentDialog, AFailedStepStopsTheSequenceAndIsNamed) {
                     scanner->Faults().ReplaceReplyOnPage(c.opcode, c.page, c.reply, 1);
                 else if (c.page != 0)
                     scanner->Faults().CheckConditionOnPage(c.opcode, c.page, kHardwareFault, 1);
-                EXPECT_TRUE(t.Click(Id(c.destination)));
+                if (c.destination != 0) {
+                    EXPECT_TRUE(t.Click(Id(c.destination)));
+                }
                 EXPECT_TRUE(t.Click(Id(IDC_SHIP_CHECK_SERIAL)));
                 EXPECT_TRUE(t.Click(Id(IDC_SHIP_BUTTON_GO)));
                 EXPECT_EQ(t.Text(Id(IDC_SHIP_COMPLETE)), StoppedAt(c.step));
@@ -471,6 +482,63 @@ TEST_F(ShipmentDialog, AFailedStepStopsTheSequenceAndIsNamed) {
             c.restartBack);
         EXPECT_EQ(shipped, 0);
         EXPECT_EQ(SettingWriteCodes(), c.writes);
+    }
+}
+
+// Codes 33 and 34 are told to answer as their own class again (the
+// technician may have had them answer as another model, 16 here): the
+// class is read as it is written back, also when the read at opening did
+// not come, which shows no model; one that is not the scanner's own is a
+// bad reply, said so, and nothing is written from it.
+TEST_F(ShipmentDialog, CodesThirtyThreeAndFourAnswerAsTheirOwnClassAgain) {
+    struct Case {
+        const char* name;
+        BYTE ownClass;          // the class the scanner answers with
+        int model;              // as identified
+        bool unreadAtOpening;   // the read-back of the opening refused
+        Bytes reply = {};       // in place of the page the run reads
+        bool complete = true;
+        Bytes held = {};        // the class the scanner answers as afterwards
+    };
+    const std::vector<Case> cases = {
+        {"33", 21, 33, false, {}, true, {21}},
+        {"34", 20, 34, false, {}, true, {20}},
+        {"34 of class 19", 19, 34, false, {}, true, {19}},
+        {"33 unread at opening", 21, 33, true, {}, true, {21}},
+        {"33 garbled", 21, 33, false, {0xFF, 0xFF}, false, {16}},
+        {"34 with 33's class", 20, 34, false, {21, 16}, false, {16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emu::ModelProfile profile = ProfileOf(33);
+        profile.deviceClass = c.ownClass;
+        profile.presetBlocks.push_back({"compatible", {16}});
+        ASSERT_NO_FATAL_FAILURE(OpenScanner(profile));
+        ASSERT_EQ(info.modelCode, c.model);
+        messages->AllowAny(IDOK);
+        if (c.unreadAtOpening) scanner->Faults().CheckConditionOnPage(kVendorRead, 0xA2, kHardwareFault, 1);
+        std::size_t boxesBefore = 0;
+        RunDialog([&](CUDlgSetShipment&, DialogTester& t) {
+            EXPECT_EQ(t.Text(Id(IDC_SHIP_COMPATIBLE)), c.unreadAtOpening ? "" : "Model 3116");
+            boxesBefore = messages->shown().size();
+            if (!c.reply.empty()) scanner->Faults().ReplaceReplyOnPage(kVendorRead, 0xA2, c.reply, 1);
+            EXPECT_TRUE(t.Click(Id(IDC_SHIP_BUTTON_GO)));
+            EXPECT_EQ(t.Text(Id(IDC_SHIP_COMPLETE)),
+                      c.complete ? kComplete : StoppedAt("paper size, buzzer and compatible mode"));
+            scanner->Faults().Clear();
+            EXPECT_TRUE(t.Click(IDCANCEL));
+        });
+        EXPECT_EQ(shipped, c.complete ? 1 : 0);
+        if (c.complete) {
+            EXPECT_EQ(settings_dlg::Blocks(0xA2), (std::vector<Bytes>{{kVendorWrite, 0, 0xA2, 0, 0, 0, 0, 0, 2, 0}}));
+            EXPECT_EQ(Writes(0xA2), (std::vector<Bytes>{{0, c.ownClass}}));
+            EXPECT_EQ(info.deviceClass, c.ownClass);
+            EXPECT_EQ(info.secondClassId, c.ownClass);
+        } else {
+            EXPECT_EQ(Writes(0xA2), std::vector<Bytes>{});
+            EXPECT_GT(messages->shown().size(), boxesBefore) << "the bad reply is said";
+        }
+        EXPECT_EQ(scanner->StoredBlock("compatible"), c.held);
     }
 }
 

@@ -594,7 +594,8 @@ TEST_F(AdjustPosition, IndividualWithTheScannerGoneSaysSoOnceAndSendsNothingMore
                 return w.cdb[0] == c->cdb[0] && page(w.cdb) == page(c->cdb);
             }));
             char name[32];
-            std::snprintf(name, sizeof name, "model %d, %02X/%02X #%d", model, c->cdb[0], std::max(page(c->cdb), 0), nth);
+            std::snprintf(name, sizeof name, "model %d, %02X/%02X #%d", model, c->cdb[0], std::max(page(c->cdb), 0),
+                          nth);
             SCOPED_TRACE(name);
             attach();
             ASSERT_TRUE(scanner);
@@ -611,7 +612,8 @@ TEST_F(AdjustPosition, IndividualWithTheScannerGoneSaysSoOnceAndSendsNothingMore
             std::string texts;
             for (std::size_t i = g_vanishAtCommand.boxesAt; i < messages->shown().size(); ++i)
                 texts += "\"" + messages->shown()[i].text.substr(0, 60) + "\" ";
-            EXPECT_EQ(messages->shown().size() - g_vanishAtCommand.boxesAt, 1u) << "boxes after the scanner went: " << texts;
+            EXPECT_EQ(messages->shown().size() - g_vanishAtCommand.boxesAt, 1u)
+                << "boxes after the scanner went: " << texts;
             // After it, only the step that finds it gone (a line mode goes
             // with its maintenance mode, on one page): no put-back into
             // nothing, no reservation.

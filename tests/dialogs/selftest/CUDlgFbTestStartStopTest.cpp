@@ -375,7 +375,8 @@ TEST_F(FbStartStop, TheSleepTestStopIsSentReservedAndOnceMoreAfterARefusal) {
             EXPECT_EQ(cdbs, std::vector<Bytes>(2, kStopCdb));
             EXPECT_EQ(data, std::vector<Bytes>(2, kStopData));
             std::vector<std::string> texts;
-            for (std::size_t i = boxesBefore; i < messages->shown().size(); ++i) texts.push_back(messages->shown()[i].text);
+            for (std::size_t i = boxesBefore; i < messages->shown().size(); ++i)
+                texts.push_back(messages->shown()[i].text);
             EXPECT_EQ(texts, refusals == 2 ? std::vector<std::string>{refusedTwice} : std::vector<std::string>{});
             EXPECT_FALSE(SleepTestRunning());
             EXPECT_EQ(ScannerReserved, 0);
@@ -441,7 +442,8 @@ TEST_F(FbStartStop, WithTheScannerGoneOneBoxAndTheDialogCloses) {
             });
             EXPECT_TRUE(closed);
             std::vector<std::string> texts;
-            for (std::size_t i = boxesBefore; i < messages->shown().size(); ++i) texts.push_back(messages->shown()[i].text);
+            for (std::size_t i = boxesBefore; i < messages->shown().size(); ++i)
+                texts.push_back(messages->shown()[i].text);
             EXPECT_EQ(texts, std::vector<std::string>{gone});
             EXPECT_EQ(sentAfterGone, 0u);
             EXPECT_EQ(ScannerReserved, 0);

@@ -7,6 +7,7 @@
 #include "app/CHarrowfeldDlg.h"
 #include "app/ScopedHandlerReservation.h"
 #include "app/ScopedPollStop.h"
+#include "device/commands/CmdExecute.h"
 #include "device/model/ModelCodeSet.h"
 #include "dialogs/adjust/CUDlgIndvAdjust.h"
 #include "dialogs/adjust/CUDlgManSetAdjust.h"
@@ -90,8 +91,10 @@ void CHarrowfeldDlg::OnButtonIndAdjust() {
             }
             // Positions the correction should have measured are not written
             // uncorrected; nor does anything go out after a failed command.
+            // A scanner gone has been said by the command that found it.
             if (!corrected) {
-                AfxMessageBox(AppIni().LoadStringEX(IDS_HPOSITION_NOT_CORRECTED), MB_OK | MB_ICONSTOP);
+                if (!CmdScannerGone())
+                    AfxMessageBox(AppIni().LoadStringEX(IDS_HPOSITION_NOT_CORRECTED), MB_OK | MB_ICONSTOP);
                 return;
             }
             if (record.Write()) return;

@@ -11,8 +11,10 @@
 #include <optional>
 #include <string>
 
+#include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
 #include "device/commands/OperationMode.h"
+#include "device/commands/ReportCommandResult.h"
 #include "device/commands/SensorReadCommands.h"
 #include "device/commands/VendorWriteCommands.h"
 #include "device/model/CLineProfiles.h"
@@ -245,8 +247,10 @@ std::array<BYTE, 12> MeasurementGains(std::array<BYTE, 12> gains) {
 
 // A put-back (what the measurement changed and gives back) is sent as a
 // stop is: reserved when the caller held the scanner, and after a refusal
-// once more, reserved anew. True when the scanner took it.
+// once more, reserved anew. True when the scanner took it. A scanner gone
+// takes nothing: nothing is sent into nothing.
 bool PutBack(CScannerInfo& info, bool heldByCaller, const std::function<bool()>& send) {
+    if (CmdScannerGone()) return false;
     if (!heldByCaller) return send() || send();
     BOOL reserved = ScannerReserved ? TRUE : FALSE;
     return StopTestRun(info, reserved, send);
@@ -280,7 +284,8 @@ std::string FillIn(const std::string& format, std::initializer_list<std::string>
 
 // What a put-back refused twice has left in the scanner, told once every
 // put-back has been sent: the technician never waits on a box while the
-// scanner still holds what the measurement set.
+// scanner still holds what the measurement set. On a scanner gone there is
+// nothing to tell but that, the one box.
 struct LeftInScanner {
     bool lineReading = false;
     bool correctionMode = false;
@@ -288,6 +293,12 @@ struct LeftInScanner {
 
     bool Any() const { return lineReading || correctionMode || ownGains != nullptr; }
     void Tell() const {
+        if (CmdScannerGone()) {
+            // Said once, as the command layer says it, where a quiet stop or
+            // put-back was the one to find it gone.
+            if (!CmdScannerGoneSaid()) ReportCommandResult(CMD_STATUS_FAILED);
+            return;
+        }
         if (lineReading) AfxMessageBox(AppIni().LoadStringEX(IDS_LINE_READ_STOP_REFUSED), MB_OK | MB_ICONEXCLAMATION);
         if (correctionMode)
             AfxMessageBox(AppIni().LoadStringEX(IDS_SHADING_MODE_NOT_PUT_BACK), MB_OK | MB_ICONEXCLAMATION);

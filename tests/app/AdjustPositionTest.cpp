@@ -4,6 +4,7 @@
 // under a session of its own, the manual one without), nothing shown when
 // the first read fails, and the poll and the reservation on every way out.
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "shading/ShadingResource.h"
 #include "support/CommaLocale.h"
 #include "support/EmulatedTime.h"
+#include "support/VanishAtCommand.h"
 
 namespace adjust_position_test {
 namespace {
@@ -552,6 +554,89 @@ TEST_F(AdjustPosition, IndividualRefusedPutBackIsSentOnceMoreReservedAnew) {
         putBacksOf(wireAgain, kGainWritePage, cdbs, data);
         EXPECT_EQ(data, std::vector<Bytes>{kWrittenSince});
         EXPECT_EQ(scanner->StoredBlock("gains").value_or(Bytes{}), kWrittenSince);
+    }
+}
+
+// The scanner goes (unplugged, switched off) right after any one command
+// that OK sends on the models whose horizontal positions are corrected
+// first: the reservation, the correction's reads and mode writes, and its
+// put-backs. That is said in one box; nothing more is written or reserved,
+// no box says the positions were not corrected or that the scanner holds
+// what the measurement set, and nothing is left held.
+TEST_F(AdjustPosition, IndividualWithTheScannerGoneSaysSoOnceAndSendsNothingMore) {
+    const Bytes kGains = {0x61, 0x81, 0x82, 0x83, 0x64, 0x85, 0x86, 0x87, 0, 0, 0, 0};
+    messages->AllowAny(IDOK);
+    const auto page = [](const Bytes& cdb) {
+        return cdb.size() > 2 && (cdb[0] == kVendorRead || cdb[0] == kVendorWrite) ? cdb[2] : -1;
+    };
+    for (int model : {41, 42, 71, 74}) {
+        emu::ModelProfile profile = FamilyProfile(model);
+        ASSERT_EQ(profile.modelCode, model);
+        profile.presetBlocks.push_back({"gains", kGains});
+        const auto attach = [&] {
+            WriteDorvik(DriverOf(profile).vendorDescription.empty() ? "" : "OEM=1\n");
+            RemoveScanners();
+            scanner = AddProfile(profile, DriverOf(profile));
+        };
+        // The commands OK sends on a scanner that stays: each in turn is the
+        // one the scanner goes after.
+        attach();
+        ASSERT_TRUE(scanner);
+        ClickButton(IDC_BUTTON_INDADJUST, [&](DialogTester& d) { EXPECT_TRUE(d.Click(IDOK)); });
+        const Wire faultFree = wire;
+        ASSERT_EQ(Count(faultFree, kVendorWrite, kAdjustWritePage), 1);
+        const auto reserve = std::find_if(faultFree.begin(), faultFree.end(),
+                                          [](const WireCommand& c) { return c.cdb[0] == kReserveUnit; });
+        ASSERT_NE(reserve, faultFree.end());
+        for (auto c = reserve; c != faultFree.end(); ++c) {
+            if (c->cdb[0] == kVendorWrite && page(c->cdb) == kAdjustWritePage) break;
+            const int nth = static_cast<int>(std::count_if(faultFree.begin(), c + 1, [&](const WireCommand& w) {
+                return w.cdb[0] == c->cdb[0] && page(w.cdb) == page(c->cdb);
+            }));
+            char name[32];
+            std::snprintf(name, sizeof name, "model %d, %02X/%02X #%d", model, c->cdb[0], std::max(page(c->cdb), 0),
+                          nth);
+            SCOPED_TRACE(name);
+            attach();
+            ASSERT_TRUE(scanner);
+            ArmVanishAtCommand(c->cdb[0], page(c->cdb), nth, scanner.get(), messages.get());
+            arm = [] { SetExecuteHookForTest(&VanishAtTheCommand); };
+            bool openAfterOk = true;
+            ClickButton(IDC_BUTTON_INDADJUST, [&](DialogTester& d) {
+                EXPECT_TRUE(d.Click(IDOK));
+                openAfterOk = d.IsOpen();
+            });
+            SetExecuteHookForTest(nullptr);
+            arm = [] {};
+            ASSERT_TRUE(g_vanishAtCommand.met) << "that command never went out";
+            std::string texts;
+            for (std::size_t i = g_vanishAtCommand.boxesAt; i < messages->shown().size(); ++i)
+                texts += "\"" + messages->shown()[i].text.substr(0, 60) + "\" ";
+            EXPECT_EQ(messages->shown().size() - g_vanishAtCommand.boxesAt, 1u)
+                << "boxes after the scanner went: " << texts;
+            // After it, only the step that finds it gone (a line mode goes
+            // with its maintenance mode, on one page): no put-back into
+            // nothing, no reservation.
+            std::string sent;
+            int firstPage = -1;
+            bool more = false;
+            int writes = 0;
+            for (std::size_t i = g_vanishAtCommand.wireAt; i < wire.size(); ++i) {
+                const Bytes& cdb = wire[i].cdb;
+                if (cdb.empty() || (cdb[0] != kVendorWrite && cdb[0] != kReserveUnit)) continue;
+                std::snprintf(name, sizeof name, "%02X/%02X ", cdb[0], std::max(page(cdb), 0));
+                sent += name;
+                if (firstPage < 0 && cdb[0] == kVendorWrite) firstPage = page(cdb);
+                more = more || cdb[0] == kReserveUnit || page(cdb) != firstPage || ++writes > 2;
+            }
+            EXPECT_FALSE(more) << "sent after the scanner went: " << sent;
+            EXPECT_FALSE(openAfterOk);
+            ExpectStoredAsBefore();
+            // The window holds nothing; a scanner gone took no release, so
+            // its own record of the reservation is not asked.
+            EXPECT_EQ(reservedAfter, 0);
+            g_vanishAtCommand = {};
+        }
     }
 }
 

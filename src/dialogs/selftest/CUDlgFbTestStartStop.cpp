@@ -3,7 +3,9 @@
 #include <iterator>
 
 #include "device/commands/CommandConventions.h"
+#include "device/commands/DeviceSession.h"
 #include "device/commands/OptionUnitCommands.h"
+#include "device/model/TestRunStop.h"
 #include "dialogs/selftest/TestResource.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageService.h"
@@ -42,7 +44,7 @@ const MessageMap<CUDlgFbTestStartStop> CUDlgFbTestStartStop::kMessages = {
 };
 const MessageMapBase* CUDlgFbTestStartStop::GetMessageMap() const { return &kMessages; }
 
-CUDlgFbTestStartStop::CUDlgFbTestStartStop(CWnd* parent) : CDialog(kTemplate, parent) {}
+CUDlgFbTestStartStop::CUDlgFbTestStartStop(CWnd* parent) : CDialog(kTemplate, parent), m_gone(*this, {kLedTimerId}) {}
 
 BOOL CUDlgFbTestStartStop::OnInitDialog() {
     CDialog::OnInitDialog();
@@ -72,8 +74,20 @@ void CUDlgFbTestStartStop::UpdateStartStopButtons() {
     }
 }
 
+bool CUDlgFbTestStartStop::ScannerGone() {
+    if (m_gone.Found()) return true;
+    if (!m_gone.Gone()) return false;
+    m_bReserved = FALSE;
+    m_bRunning = 0;
+    UpdateStartStopButtons();
+    for (UINT id : {IDC_BUTTON_START, IDC_BUTTON_STOP})
+        if (CWnd* button = GetDlgItem(static_cast<int>(id))) button->EnableWindow(FALSE);
+    if (CWnd* close = GetDlgItem(static_cast<int>(IDCANCEL))) GotoDlgCtrl(close);
+    return true;
+}
+
 void CUDlgFbTestStartStop::OnButtonStart() {
-    if (m_bRunning || m_pScanner == nullptr) return;
+    if (m_bRunning || m_pScanner == nullptr || m_gone.Found()) return;
     const BYTE host = m_pScanner->hostAdapterId;
     const BYTE target = m_pScanner->targetId;
     m_bRunning = 1;
@@ -83,13 +97,15 @@ void CUDlgFbTestStartStop::OnButtonStart() {
         if (RunOptionUnitSleepTest(host, target, 0, 1) != 1) {
             m_bRunning = 0;
             UpdateStartStopButtons();
-            AfxMessageBox(AppIni().LoadStringEX(IDS_FB_SLEEP_TEST_REFUSED), MB_OK | MB_ICONSTOP);
+            if (!ScannerGone())
+                AfxMessageBox(AppIni().LoadStringEX(IDS_FB_SLEEP_TEST_REFUSED), MB_OK | MB_ICONSTOP);
         }
         return;
     }
     if (GetOptionUnitLedState(host, target, &m_ledRead) != 1) {
         m_bRunning = 0;
         UpdateStartStopButtons();
+        ScannerGone();
         return;
     }
     m_ledStep = kLedFirstStep;
@@ -100,9 +116,10 @@ void CUDlgFbTestStartStop::OnTimer(UINT_PTR id) {
     if (id != kLedTimerId || m_nMode != kModeLed || !m_bRunning || m_pScanner == nullptr) return;
     KillTimer(kLedTimerId);
     if (m_nFixedStep) m_ledStep = kLedFixedState;
-    // A unit that no longer takes the steps ends the run: the failed write
-    // has reported itself.
+    // A unit that no longer takes the steps ends the run (the failed write
+    // has reported itself), with the LED put back as STOP leaves it.
     if (SetOptionUnitLedState(m_pScanner->hostAdapterId, m_pScanner->targetId, m_ledStep) != 1) {
+        if (ScannerGone() || !StopAtUnit()) return;
         m_bRunning = 0;
         UpdateStartStopButtons();
         return;
@@ -111,22 +128,35 @@ void CUDlgFbTestStartStop::OnTimer(UINT_PTR id) {
     if (!m_nFixedStep) SetTimer(kLedTimerId, kLedStepMs);
 }
 
-void CUDlgFbTestStartStop::OnButtonStop() {
-    if (m_pScanner == nullptr) return;
+bool CUDlgFbTestStartStop::StopAtUnit() {
+    if (m_gone.Found()) return true;
     const BYTE host = m_pScanner->hostAdapterId;
     const BYTE target = m_pScanner->targetId;
-    if (m_nMode == kModeSleep) {
-        // A refused stop is said and the test stays marked running, so that
-        // STOP or Close tries again rather than leave the unit cycling.
-        if (RunOptionUnitSleepTest(host, target, 0, 0) != 1) {
-            AfxMessageBox(AppIni().LoadStringEX(IDS_FB_SLEEP_TEST_NOT_STOPPED), MB_OK | MB_ICONSTOP);
-            return;
-        }
-    } else {
+    const bool sleep = m_nMode == kModeSleep;
+    const bool stopped = StopTestRun(*m_pScanner, m_bReserved, [host, target, sleep] {
+        return sleep ? RunOptionUnitSleepTest(host, target, 0, 0) == 1
+                     : SetOptionUnitLedState(host, target, kLedAfterStop) == 1;
+    });
+    // The unit's commands hold no session between them: the stop's is
+    // given back at once.
+    if (m_bReserved) ReleaseScanner(host, target);
+    m_bReserved = FALSE;
+    if (stopped || ScannerGone()) return true;
+    m_bRunning = 1;
+    UpdateStartStopButtons();
+    AfxMessageBox(AppIni().LoadStringEX(IDS_TEST_STOP_REFUSED), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+void CUDlgFbTestStartStop::OnButtonStop() {
+    if (m_pScanner == nullptr || m_gone.Found()) return;
+    if (m_nMode == kModeLed) {
         KillTimer(kLedTimerId);
         m_ledRead = kLedAfterStop;
-        SetOptionUnitLedState(host, target, kLedAfterStop);
     }
+    // Refused twice, the test stays marked running, so that STOP tries
+    // again rather than leave the unit cycling.
+    if (!StopAtUnit()) return;
     m_bRunning = 0;
     UpdateStartStopButtons();
 }
@@ -134,8 +164,12 @@ void CUDlgFbTestStartStop::OnButtonStop() {
 void CUDlgFbTestStartStop::OnCancel() {
     // The LED test greys Close while the LED cycles, and Escape is ignored
     // then too: STOP first. The sleep test keeps Close, which stops the
-    // unit's cycle before the dialog closes.
-    if (m_bRunning && m_nMode == kModeLed) return;
-    if (m_bRunning) OnButtonStop();
+    // unit's cycle before the dialog closes; a stop refused twice has been
+    // said, and the dialog stays for STOP or Close to try again.
+    if (m_bRunning && !m_gone.Found()) {
+        if (m_nMode == kModeLed) return;
+        OnButtonStop();
+        if (m_bRunning) return;
+    }
     CDialog::OnCancel();
 }

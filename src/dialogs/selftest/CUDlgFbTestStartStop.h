@@ -3,8 +3,11 @@
 // steps the unit's LED through 2, 1, 0 every half second until STOP, which
 // leaves it at 1; the sleep test starts and stops the unit's own sleep
 // cycle. No device session is held between commands: each command opens
-// and ends its own.
+// and ends its own, but for the stop, which is sent reserved, and once more
+// reserved anew when the unit refuses it. On a scanner gone the dialog says
+// so once, sends nothing more and can be closed.
 #include "device/model/CScannerInfo.h"
+#include "device/model/ScannerGoneWatch.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Font.h"
 #include "resources/CResIni.h"
@@ -24,6 +27,7 @@ public:
     BYTE m_ledRead = 0;   // the state read at START; 1 after STOP
     BYTE m_ledStep = 2;   // the next state written
     int m_nFixedStep = 0; // [Debug] QQ517LEDTestMode: one write of state 3
+    BOOL m_bReserved = FALSE;  // held only while the stop is sent
     CFont m_font;
 
     static const DialogTemplate kTemplate;
@@ -34,7 +38,8 @@ protected:
     BOOL OnInitDialog() override;
     void OnTimer(UINT_PTR id) override;
     // Close during a sleep test stops it first, so the unit is never left
-    // asleep; during the LED test Close is greyed and Escape ignored.
+    // asleep; during the LED test Close is greyed and Escape ignored. On a
+    // scanner gone it closes at once.
     void OnCancel() override;
     const MessageMapBase* GetMessageMap() const override;
 
@@ -42,6 +47,16 @@ private:
     void OnButtonStart();
     void OnButtonStop();
     void UpdateStartStopButtons();
+    // Sends the stop of the running test (the sleep test's stop, or the LED
+    // back at 1). True when the unit took it, or the scanner is gone (said
+    // once); false when it was refused twice and may still be running: the
+    // test stays running, with STOP to try again.
+    bool StopAtUnit();
+    // After a failed command: true when the scanner is gone (said once);
+    // the run ends and only Close is left.
+    bool ScannerGone();
+
+    ScannerGoneWatch m_gone;
 
     static const MessageMap<CUDlgFbTestStartStop> kMessages;
 };

@@ -15,6 +15,8 @@
 #include "dialogs/selftest/TestResource.h"
 #include "emulator/DeviceRuntime.h"
 #include "platform/ui/DialogTester.h"
+#include "resources/CResIni.h"
+#include "resources/StringIds.h"
 
 namespace cu_dlg_fb_test_start_stop_test {
 namespace {
@@ -22,6 +24,9 @@ namespace {
 constexpr BYTE kOptionWrite = 0xE9;
 constexpr BYTE kLedCode = 7;
 constexpr BYTE kSleepTestCode = 3;
+constexpr BYTE kReserveUnit = 0x16;
+using Bytes = std::vector<BYTE>;
+using Wire = std::vector<WireCommand>;
 using test_dlg::kHardwareFault;
 constexpr UINT_PTR kTimer = CUDlgFbTestStartStop::kLedTimerId;
 constexpr int kStart = static_cast<int>(IDC_BUTTON_START);
@@ -128,18 +133,21 @@ TEST_F(FbStartStop, EscapeDuringTheLedTestIsIgnoredUntilStop) {
 }
 
 // However the LED cycle loses the unit part-way (a step refused, the unit
-// or the whole scanner gone), the run ends with its timer and the dialog
-// can be closed; nothing is left held.
-TEST_F(FbStartStop, AFailureOrAVanishedUnitMidRunEndsTheLedTest) {
+// detached), the run's end puts the LED back at 1 as STOP does; a unit
+// that takes nothing leaves the test running, said once, with STOP to try
+// again once it is back. Nothing is left held.
+TEST_F(FbStartStop, AFailureOrADetachedUnitMidRunEndsTheLedTest) {
     struct Case {
         const char* name;
         std::function<void(emu::ScannerEmulator&)> midRun;
+        bool stopTaken;
     } cases[] = {
         {"step_refused",
-         [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kOptionWrite, kLedCode, kHardwareFault, 1); }},
+         [](emu::ScannerEmulator& s) { s.Faults().CheckConditionOnPage(kOptionWrite, kLedCode, kHardwareFault, 1); },
+         true},
         {"unit_detached",
-         [](emu::ScannerEmulator& s) { s.WithRuntime([](emu::DeviceRuntime& r) { r.optionUnit.attached = false; }); }},
-        {"scanner_vanished", [](emu::ScannerEmulator& s) { s.Faults().VanishAfter(0); }},
+         [](emu::ScannerEmulator& s) { s.WithRuntime([](emu::DeviceRuntime& r) { r.optionUnit.attached = false; }); },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,15 +158,24 @@ TEST_F(FbStartStop, AFailureOrAVanishedUnitMidRunEndsTheLedTest) {
             c.midRun(*scanner);
             ASSERT_TRUE(t.FireTimer(kTimer));
             EXPECT_FALSE(t.IsTimerSet(kTimer));
-            EXPECT_TRUE(t.Enabled(kStart));
-            EXPECT_FALSE(t.Enabled(kStop));
-            EXPECT_TRUE(t.CloseEnabled());
+            EXPECT_EQ(t.Enabled(kStart), c.stopTaken);
+            EXPECT_EQ(t.Enabled(kStop), !c.stopTaken);
+            EXPECT_EQ(t.CloseEnabled(), c.stopTaken);
+            if (!c.stopTaken) {
+                scanner->WithRuntime([](emu::DeviceRuntime& r) { r.optionUnit.attached = true; });
+                ASSERT_TRUE(t.Click(kStop));
+                EXPECT_TRUE(t.CloseEnabled());
+            }
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
+        EXPECT_EQ(Led(), 1);
         EXPECT_EQ(DeviceSessionOpen, 0);
         EXPECT_EQ(ScannerReserved, 0);
         scanner->Faults().Clear();
-        scanner->WithRuntime([](emu::DeviceRuntime& r) { r.optionUnit.attached = true; });
+        scanner->WithRuntime([](emu::DeviceRuntime& r) {
+            r.optionUnit.attached = true;
+            r.optionUnit.ledState = 0;
+        });
     }
 }
 
@@ -209,46 +226,233 @@ TEST_F(FbStartStop, TheSleepTestStartsAndStopsWithEveryButtonEnabled) {
     EXPECT_FALSE(SleepTestRunning());
 }
 
-// A stop the unit refuses mid-run is said and the test stays running: the
-// next STOP or Close sends the stop again, and Close still closes when the
-// unit is gone for good.
-TEST_F(FbStartStop, ARefusedSleepTestStopIsSaidAndTriedAgain) {
+// A unit detached mid-run takes no stop: STOP and Close each say so once
+// and leave the test running and the dialog open; with the unit back,
+// Close stops it and closes.
+TEST_F(FbStartStop, ASleepTestStopADetachedUnitRefusesIsSaidAndTriedAgain) {
+    const std::string refusedTwice = AppIni().LoadStringEX(IDS_TEST_STOP_REFUSED);
+    messages->Expect(refusedTwice).Expect(refusedTwice);
+    Run(CUDlgFbTestStartStop::kModeSleep, [&](DialogTester& t) {
+        ASSERT_TRUE(t.Click(kStart));
+        scanner->WithRuntime([](emu::DeviceRuntime& r) { r.optionUnit.attached = false; });
+        ASSERT_TRUE(t.Click(kStop));
+        EXPECT_TRUE(SleepTestRunning());
+        EXPECT_TRUE(t.Click(IDCANCEL));
+        ASSERT_TRUE(t.IsOpen());
+        scanner->WithRuntime([](emu::DeviceRuntime& r) { r.optionUnit.attached = true; });
+        EXPECT_TRUE(t.Click(IDCANCEL));
+        EXPECT_FALSE(t.IsOpen());
+    });
+    EXPECT_EQ(Written(kSleepTestCode), (std::vector<BYTE>{0x80, 0x00, 0x00, 0x00, 0x00, 0x00}));
+    EXPECT_FALSE(SleepTestRunning());
+    EXPECT_EQ(messages->pending(), 0u);
+}
+
+// The LED put back at 1 as a stop is sent: reserved, and after a refusal
+// once more, reserved anew; by STOP, and by the run's end when a step is
+// refused. Taken, the test is idle; refused twice, a box says the unit may
+// still be running it, and STOP stays to try again.
+TEST_F(FbStartStop, TheLedStopIsSentReservedAndOnceMoreAfterARefusal) {
+    const Bytes kStopCdb = {kOptionWrite, 0, kLedCode, 0, 0, 0, 0, 0, 8, 0};
+    const Bytes kStopData = {1, 0, 0, 0, 0, 0, 0, 0};
     struct Case {
         const char* name;
-        std::function<void(emu::ScannerEmulator&)> midRun;
-        bool retriedByStop;  // else by Close
-        std::vector<BYTE> written;
+        bool byStep;   // the refused write is the run's second step (else STOP's)
+        int refusals;  // of the writes after the LED stood at 2
+        int stops;     // the stops sent
+        bool stillRunning;
     } cases[] = {
-        {"stop_refused_once",
-         [](emu::ScannerEmulator& s) {
-             s.Faults().CheckConditionOnPage(kOptionWrite, kSleepTestCode, kHardwareFault, 1);
-         },
-         true, {0x80, 0x00, 0x00}},
-        {"unit_detached",
-         [](emu::ScannerEmulator& s) { s.WithRuntime([](emu::DeviceRuntime& r) { r.optionUnit.attached = false; }); },
-         false, {0x80, 0x00, 0x00}},
+        {"stop refused once", false, 1, 2, false},
+        {"stop refused twice", false, 2, 2, true},
+        {"a step refused", true, 1, 1, false},
+        {"a step and the stop refused once", true, 2, 2, false},
     };
+    const std::string refusedTwice = AppIni().LoadStringEX(IDS_TEST_STOP_REFUSED);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int boxes = c.retriedByStop ? 1 : 2;
-        for (int i = 0; i < boxes; ++i) messages->Expect("did not stop the sleep test");
-        Run(CUDlgFbTestStartStop::kModeSleep, [&](DialogTester& t) {
+        messages->AllowAny(IDOK);
+        const std::size_t boxesBefore = messages->shown().size();
+        Wire sent;
+        Run(CUDlgFbTestStartStop::kModeLed, [&](DialogTester& t) {
             ASSERT_TRUE(t.Click(kStart));
-            c.midRun(*scanner);
-            ASSERT_TRUE(t.Click(kStop));
-            EXPECT_TRUE(SleepTestRunning());
-            if (c.retriedByStop) {
+            ASSERT_TRUE(t.FireTimer(kTimer));
+            ASSERT_EQ(Led(), 2);
+            scanner->Faults().CheckConditionOnPage(kOptionWrite, kLedCode, kHardwareFault, c.refusals);
+            WireLog::Get().Clear();
+            if (c.byStep) {
+                ASSERT_TRUE(t.FireTimer(kTimer));
+            } else {
                 ASSERT_TRUE(t.Click(kStop));
-                EXPECT_FALSE(SleepTestRunning());
+            }
+            sent = WireLog::Get().Commands();
+            EXPECT_FALSE(t.IsTimerSet(kTimer));
+            EXPECT_EQ(t.Enabled(kStop), c.stillRunning);
+            EXPECT_EQ(t.Enabled(kStart), !c.stillRunning);
+            EXPECT_EQ(t.Enabled(IDCANCEL), !c.stillRunning);
+            EXPECT_EQ(Led(), c.stillRunning ? 2 : 1);
+            if (c.stillRunning) {
+                // Taken at the next STOP.
+                ASSERT_TRUE(t.Click(kStop));
+                EXPECT_EQ(Led(), 1);
             }
             EXPECT_TRUE(t.Click(IDCANCEL));
         });
-        EXPECT_EQ(Written(kSleepTestCode), c.written);
+        // Every stop byte for byte, each after a reservation of its own.
+        std::vector<Bytes> cdbs, data;
+        bool reservedSince = false, eachReserved = true, stepToSkip = c.byStep;
+        for (const WireCommand& w : sent) {
+            if (w.cdb.empty()) continue;
+            if (w.cdb[0] == kReserveUnit) reservedSince = true;
+            if (w.cdb[0] != kOptionWrite || w.cdb.size() <= 2 || w.cdb[2] != kLedCode) continue;
+            if (stepToSkip) {
+                // The refused step (state 1), sent as every step is.
+                EXPECT_EQ(w.dataOut, kStopData);
+                stepToSkip = false;
+                reservedSince = false;
+                continue;
+            }
+            eachReserved = eachReserved && reservedSince;
+            reservedSince = false;
+            cdbs.push_back(w.cdb);
+            data.push_back(w.dataOut);
+        }
+        EXPECT_TRUE(eachReserved) << "a stop sent without reserving anew";
+        EXPECT_EQ(cdbs, std::vector<Bytes>(static_cast<std::size_t>(c.stops), kStopCdb));
+        EXPECT_EQ(data, std::vector<Bytes>(static_cast<std::size_t>(c.stops), kStopData));
+        bool told = false;
+        for (std::size_t i = boxesBefore; i < messages->shown().size(); ++i)
+            told = told || messages->shown()[i].text == refusedTwice;
+        EXPECT_EQ(told, c.stillRunning);
+        EXPECT_EQ(ScannerReserved, 0);
         scanner->Faults().Clear();
-        scanner->WithRuntime([](emu::DeviceRuntime& r) {
-            r.optionUnit.attached = true;
-            r.optionUnit.sleepTestRunning = false;
-        });
+        scanner->WithRuntime([](emu::DeviceRuntime& r) { r.optionUnit.ledState = 0; });
+    }
+}
+
+// The sleep test's stop, by STOP or by Close: sent reserved, and after a
+// refusal once more, reserved anew. Refused twice, a box says the unit may
+// still be running it; the test stays running and the dialog open, and the
+// next STOP stops it.
+TEST_F(FbStartStop, TheSleepTestStopIsSentReservedAndOnceMoreAfterARefusal) {
+    const Bytes kStopCdb = {kOptionWrite, 0, kSleepTestCode, 0, 0, 0, 0, 0, 2, 0};
+    const Bytes kStopData = {0x00, 0x00};
+    const std::string refusedTwice = AppIni().LoadStringEX(IDS_TEST_STOP_REFUSED);
+    for (bool byClose : {false, true}) {
+        for (int refusals : {1, 2}) {
+            SCOPED_TRACE(std::string(byClose ? "Close" : "STOP") + ", refused " + std::to_string(refusals));
+            messages->AllowAny(IDOK);
+            const std::size_t boxesBefore = messages->shown().size();
+            Wire sent;
+            bool openAfter = false;
+            Run(CUDlgFbTestStartStop::kModeSleep, [&](DialogTester& t) {
+                ASSERT_TRUE(t.Click(kStart));
+                scanner->Faults().CheckConditionOnPage(kOptionWrite, kSleepTestCode, kHardwareFault, refusals);
+                WireLog::Get().Clear();
+                ASSERT_TRUE(t.Click(byClose ? static_cast<int>(IDCANCEL) : kStop));
+                sent = WireLog::Get().Commands();
+                openAfter = t.IsOpen();
+                EXPECT_EQ(SleepTestRunning(), refusals == 2);
+                if (!openAfter) return;
+                if (refusals == 2) {
+                    ASSERT_TRUE(t.Click(kStop));
+                    EXPECT_FALSE(SleepTestRunning());
+                }
+                EXPECT_TRUE(t.Click(IDCANCEL));
+            });
+            EXPECT_EQ(openAfter, !byClose || refusals == 2);
+            std::vector<Bytes> cdbs, data;
+            bool reservedSince = false, eachReserved = true;
+            for (const WireCommand& w : sent) {
+                if (w.cdb.empty()) continue;
+                if (w.cdb[0] == kReserveUnit) reservedSince = true;
+                if (w.cdb[0] != kOptionWrite || w.cdb.size() <= 2 || w.cdb[2] != kSleepTestCode) continue;
+                eachReserved = eachReserved && reservedSince;
+                reservedSince = false;
+                cdbs.push_back(w.cdb);
+                data.push_back(w.dataOut);
+            }
+            EXPECT_TRUE(eachReserved) << "a stop sent without reserving anew";
+            EXPECT_EQ(cdbs, std::vector<Bytes>(2, kStopCdb));
+            EXPECT_EQ(data, std::vector<Bytes>(2, kStopData));
+            std::vector<std::string> texts;
+            for (std::size_t i = boxesBefore; i < messages->shown().size(); ++i)
+                texts.push_back(messages->shown()[i].text);
+            EXPECT_EQ(texts, refusals == 2 ? std::vector<std::string>{refusedTwice} : std::vector<std::string>{});
+            EXPECT_FALSE(SleepTestRunning());
+            EXPECT_EQ(ScannerReserved, 0);
+            scanner->Faults().Clear();
+        }
+    }
+}
+
+// The scanner gone (switched off before START, or unplugged right after
+// the LED's first step or the sleep test's start): one box says so, the
+// run ends, nothing more goes to the scanner, START and STOP are greyed
+// and each way of leaving closes the dialog.
+TEST_F(FbStartStop, WithTheScannerGoneOneBoxAndTheDialogCloses) {
+    enum class Leave { Close, Escape, CloseBox };
+    const auto leaving = [](DialogTester& t, Leave leave) {
+        switch (leave) {
+            case Leave::Close: return t.Click(IDCANCEL);
+            case Leave::Escape: return t.PressEscape();
+            case Leave::CloseBox: return t.CloseBox();
+        }
+        return false;
+    };
+    struct Case {
+        const char* name;
+        int mode;
+        bool beforeStart;  // offline before START, else unplugged after the first write
+    } cases[] = {
+        {"LED, offline before START", CUDlgFbTestStartStop::kModeLed, true},
+        {"LED, gone after the first step", CUDlgFbTestStartStop::kModeLed, false},
+        {"sleep, offline before START", CUDlgFbTestStartStop::kModeSleep, true},
+        {"sleep, gone after the start", CUDlgFbTestStartStop::kModeSleep, false},
+    };
+    const std::string gone = AppIni().LoadStringEX(IDS_SCANNER_GONE);
+    for (const Case& c : cases) {
+        for (Leave leave : {Leave::Close, Leave::Escape, Leave::CloseBox}) {
+            SCOPED_TRACE(std::string(c.name) + ", leave " + std::to_string(static_cast<int>(leave)));
+            messages->AllowAny(IDOK);
+            const std::size_t boxesBefore = messages->shown().size();
+            std::size_t sentAfterGone = 0;
+            bool closed = false;
+            Run(c.mode, [&](DialogTester& t) {
+                if (c.beforeStart) scanner->Faults().SetOffline(true);
+                ASSERT_TRUE(t.Click(kStart));
+                if (!c.beforeStart) {
+                    if (c.mode == CUDlgFbTestStartStop::kModeLed) {
+                        ASSERT_TRUE(t.FireTimer(kTimer));
+                        scanner->Faults().VanishAfter(0);
+                        ASSERT_TRUE(t.FireTimer(kTimer));
+                    } else {
+                        scanner->Faults().VanishAfter(0);
+                        ASSERT_TRUE(t.Click(kStop));
+                    }
+                }
+                EXPECT_FALSE(t.IsTimerSet(kTimer));
+                EXPECT_FALSE(t.Enabled(kStart));
+                EXPECT_FALSE(t.Enabled(kStop));
+                const std::size_t before = WireLog::Get().Commands().size();
+                t.Click(kStop);
+                t.Click(kStart);
+                EXPECT_TRUE(leaving(t, leave));
+                sentAfterGone = WireLog::Get().Commands().size() - before;
+                closed = !t.IsOpen();
+            });
+            EXPECT_TRUE(closed);
+            std::vector<std::string> texts;
+            for (std::size_t i = boxesBefore; i < messages->shown().size(); ++i)
+                texts.push_back(messages->shown()[i].text);
+            EXPECT_EQ(texts, std::vector<std::string>{gone});
+            EXPECT_EQ(sentAfterGone, 0u);
+            EXPECT_EQ(ScannerReserved, 0);
+            scanner->Faults().Clear();
+            scanner->WithRuntime([](emu::DeviceRuntime& r) {
+                r.optionUnit.ledState = 0;
+                r.optionUnit.sleepTestRunning = false;
+            });
+        }
     }
 }
 

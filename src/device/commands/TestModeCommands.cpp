@@ -119,10 +119,9 @@ int Read(BYTE host, BYTE target, CTestModeSettings* settings, bool longPage) {
     // come back as the list's first entry, a setting the scanner never had.
     const bool listP1 = !longPage || kPaperListP1.Contains(model);
     const bool paperKnown = listP1 ? IsPaperCode(kP1, page[6]) : IsPaperCode(kP2, page[6]);
-    // The short page's double-feed byte: 0 off, 1 on with the buzzer, 2 on
-    // with a stop.
     // A feeding speed or LED colour the model's feed test does not offer
-    // would go back as another entry of its lists.
+    // would go back as another entry of its lists. The short page's
+    // double-feed byte: 0 off, 1 on with the buzzer, 2 on with a stop.
     const bool known = IsImageCode(page[4], longPage) && paperKnown && page[7] <= 1 && page[9] <= 1 &&
                        IsOfferedSpeed(model, page[5]) && page[10] <= kLastLightColour &&
                        (longPage ? page[16] >= 17 && page[16] <= 20 : page[8] <= 2);

@@ -26,6 +26,15 @@ constexpr ModelCodeSet kBackgroundBit =
     ModelFamily::Codes58or61 | ModelFamily::Codes62to66 | ModelFamily::Codes67to70 |
     ModelFamily::Codes75to78 | ModelFamily::Codes79to83;
 constexpr ModelCodeSet kImprinterAsOne{12, 13, {25, 29}, 32};
+// The feeding speeds the feed test offers: Normal (0) on every model, then
+// Slow (16) on the slow models, nothing more on 42 and 43, and Fast on the
+// others: 1, and from code 12 on also 16, which the test writes for Fast.
+constexpr ModelCodeSet kSpeedSlow{{12, 14}, {16, 23}, {25, 29}, 32, 40, 41, {45, 85}};
+constexpr ModelCodeSet kSpeedNormalOnly{42, 43};
+constexpr BYTE kSpeedFastCode = 1;
+constexpr BYTE kSpeedSlowCode = 16;
+// LED colours: white, red, green and blue on every model.
+constexpr BYTE kLastLightColour = 3;
 
 // Scanner paper code -> list index; index -> code is the inverse, with
 // Letter (7) for anything not in the list.
@@ -81,6 +90,13 @@ BYTE ImageCodeOf(int type, bool longPage) {
 
 BYTE ModelOf(const CTestModeSettings* settings) { return settings->m_pInfo->modelCode; }
 
+bool IsOfferedSpeed(BYTE model, BYTE speed) {
+    if (speed == 0) return true;
+    if (kSpeedNormalOnly.Contains(model)) return false;
+    if (kSpeedSlow.Contains(model)) return speed == kSpeedSlowCode;
+    return speed == kSpeedFastCode || (speed == kSpeedSlowCode && model >= 12);
+}
+
 int Read(BYTE host, BYTE target, CTestModeSettings* settings, bool longPage) {
     TestUnitReadyFirst(host, target);
     if (settings == nullptr || settings->m_pInfo == nullptr) return 0;
@@ -103,9 +119,11 @@ int Read(BYTE host, BYTE target, CTestModeSettings* settings, bool longPage) {
     // come back as the list's first entry, a setting the scanner never had.
     const bool listP1 = !longPage || kPaperListP1.Contains(model);
     const bool paperKnown = listP1 ? IsPaperCode(kP1, page[6]) : IsPaperCode(kP2, page[6]);
-    // The short page's double-feed byte: 0 off, 1 on with the buzzer, 2 on
-    // with a stop.
+    // A feeding speed or LED colour the model's feed test does not offer
+    // would go back as another entry of its lists. The short page's
+    // double-feed byte: 0 off, 1 on with the buzzer, 2 on with a stop.
     const bool known = IsImageCode(page[4], longPage) && paperKnown && page[7] <= 1 && page[9] <= 1 &&
+                       IsOfferedSpeed(model, page[5]) && page[10] <= kLastLightColour &&
                        (longPage ? page[16] >= 17 && page[16] <= 20 : page[8] <= 2);
     if (!known) return RefuseShortReply(FailureStyle::Reported);
     CTestModeSettings& s = *settings;

@@ -606,6 +606,7 @@ TEST_F(FeatureObjects, TestModeSettings) {
     ASSERT_EQ(settings.UsesLongPage(), 1);
     settings.resolution = 300;
     settings.testMode = 3;
+    settings.feedingSpeed = 16;  // Slow, the speed 62 offers beside Normal
     ASSERT_EQ(settings.Write(FALSE), 1);
     CTestModeSettings back(&info);
     ASSERT_EQ(back.Read(), 1);

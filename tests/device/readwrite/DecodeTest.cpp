@@ -672,12 +672,12 @@ TEST_F(RwDecode, TestModeSettingsConvertTheirCodes) {
         std::function<void(const CTestModeSettings&)> check;
     } cases[] = {
         {"long, list P1", 62, true,
-         {0x80, 3, 0x01, 0x2C, 0x98, 1, 15, 1, 0xFE, 1, 2, 0x11, 1, 20, 0x01, 0xF4, 19, 0xFE},
+         {0x80, 3, 0x01, 0x2C, 0x98, 16, 15, 1, 0xFE, 1, 2, 0x11, 1, 20, 0x01, 0xF4, 19, 0xFE},
          [](const CTestModeSettings& s) {
              EXPECT_EQ(s.testMode, 3);
              EXPECT_EQ(s.resolution, 300);
              EXPECT_EQ(s.imageType, 5);  // 0x98
-             EXPECT_EQ(s.feedingSpeed, 1);
+             EXPECT_EQ(s.feedingSpeed, 16);  // Slow
              EXPECT_EQ(s.paperSize, 1);  // Legal
              EXPECT_EQ(s.lengthControl, 1);
              EXPECT_EQ(s.doubleFeedDetect, 2);  // 0xFE: bits 0-1
@@ -781,6 +781,60 @@ TEST_F(RwDecode, ATestModePageWithAnUnknownCodeIsABadReply) {
             EXPECT_EQ(boxes.shown().size(), spoilt ? 1u : 0u);
             EXPECT_EQ(settings.resolution, spoilt ? 77 : 300);
         }
+    }
+}
+
+// The feed test writes back what it read: a feeding speed or LED colour
+// that the model's feed test does not offer would go back as another entry
+// of its lists. Such a page is a bad reply, refused with the communication
+// error and the record kept; the values the model offers are read. Normal
+// (0) everywhere; Slow (16) on the slow models; Fast as 1 below code 12 and
+// as 1 or 16 (the test writes 16) from 12 on; Normal only on 42 and 43;
+// White, Red, Green and Blue (0-3) on every model.
+TEST_F(RwDecode, ATestModePageWithASpeedOrColourTheModelDoesNotOfferIsABadReply) {
+    CScannerInfo info;
+    const Bytes longPage{0, 1, 0x01, 0x2C, 8, 0, 5, 0, 0x02, 1, 2, 0, 0, 25, 0x00, 0xFA, 19, 0};
+    const Bytes shortPage{0, 1, 0x01, 0x2C, 8, 0, 5, 0, 0, 1, 2, 0, 0, 25, 0x00, 0xFA};
+    constexpr std::size_t kSpeed = 5;
+    constexpr std::size_t kColour = 10;
+    struct Row {
+        const char* name;
+        int model;
+        std::size_t at;
+        BYTE value;
+        bool read;
+    } rows[] = {
+        {"slow 13, Slow", 13, kSpeed, 16, true},        {"slow 13, 1", 13, kSpeed, 1, false},
+        {"slow 62, 2", 62, kSpeed, 2, false},           {"slow 40, Slow", 40, kSpeed, 16, true},
+        {"slow 40, 1", 40, kSpeed, 1, false},           {"fast 37, 1", 37, kSpeed, 1, true},
+        {"fast 37, 16", 37, kSpeed, 16, true},          {"fast 37, 2", 37, kSpeed, 2, false},
+        {"fast 15, 16", 15, kSpeed, 16, true},          {"fast 1, Fast", 1, kSpeed, 1, true},
+        {"fast 1, 16", 1, kSpeed, 16, false},           {"fast 11, 16", 11, kSpeed, 16, false},
+        {"normal only 42, 0", 42, kSpeed, 0, true},     {"normal only 42, 1", 42, kSpeed, 1, false},
+        {"normal only 43, 16", 43, kSpeed, 16, false},  {"long, Blue", 42, kColour, 3, true},
+        {"long, colour 4", 42, kColour, 4, false},      {"long, colour 255", 62, kColour, 255, false},
+        {"short, Blue", 1, kColour, 3, true},           {"short, colour 4", 1, kColour, 4, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        info.modelCode = static_cast<BYTE>(row.model);
+        CTestModeSettings settings(&info);
+        const bool isLong = settings.UsesLongPage() != 0;
+        ScriptedMessages boxes;
+        boxes.AllowAny(IDOK);
+        Bytes page = isLong ? longPage : shortPage;
+        page[row.at] = row.value;
+        ReplyBytes(page);
+        settings.resolution = 77;
+        settings.feedingSpeed = 7;
+        settings.lightColour = 7;
+        const int result =
+            isLong ? GetTestModeSettingsLong(0, 0, &settings) : GetTestModeSettingsShort(0, 0, &settings);
+        EXPECT_EQ(result, row.read ? 1 : 0);
+        EXPECT_EQ(boxes.shown().size(), row.read ? 0u : 1u);
+        EXPECT_EQ(settings.resolution, row.read ? 300 : 77);
+        const int held = row.at == kSpeed ? settings.feedingSpeed : settings.lightColour;
+        EXPECT_EQ(held, row.read ? row.value : 7);
     }
 }
 

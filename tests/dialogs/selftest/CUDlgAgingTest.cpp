@@ -365,6 +365,46 @@ TEST_F(AgingDialog, TheConditionsGoToTheScannerByteForByte) {
     }
 }
 
+// Conditions whose feeding speed or LED colour the model's lists do not
+// hold are a bad reply: the communication error is shown, the dialog closes
+// at once and the scanner keeps its page; nothing is written or started.
+// Beside them, what the lists hold opens the dialog as usual.
+TEST_F(AgingDialog, ConditionsTheModelDoesNotOfferCloseTheDialogWithNothingWritten) {
+    struct Case {
+        const char* name;
+        int model;
+        std::size_t at;
+        BYTE value;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"42 LED colour 4", 42, 10, 4, false},   {"42 Fast", 42, 5, 1, false},
+        {"37 speed 2", 37, 5, 2, false},         {"13 speed 1", 13, 5, 1, false},
+        {"37 Fast as 16", 37, 5, 16, true},      {"13 Slow", 13, 5, 16, true},
+        {"42 Blue", 42, 10, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.model);
+        HoldConditions([&](Bytes& page) { page[c.at] = c.value; });
+        const Bytes held = scanner->StoredBlock("testmode").value_or(Bytes{});
+        messages->AllowAny(IDOK);
+        const std::size_t boxesBefore = messages->shown().size();
+        bool open = false;
+        Run(1, [&](Dlg&, DialogTester& t) {
+            open = t.IsOpen();
+            if (open) {
+                EXPECT_TRUE(t.Click(IDCANCEL));
+            }
+        });
+        EXPECT_EQ(open, c.opens);
+        EXPECT_EQ(messages->shown().size() - boxesBefore, c.opens ? 0u : 1u);
+        EXPECT_TRUE(Writes(kTestConditionPage).empty());
+        EXPECT_TRUE(Writes(kModePage).empty());
+        EXPECT_EQ(scanner->StoredBlock("testmode").value_or(Bytes{}), held);
+    }
+}
+
 // A resolution, interval or waiting time out of range is refused with its
 // range and nothing is written or started.
 TEST_F(AgingDialog, OutOfRangeConditionsAreRefused) {

@@ -277,7 +277,7 @@ CounterWriteValues CScannerCounters::SelectCounterWriteValues(DWORD system, DWOR
     const bool paperFeedRoller = m_pInfo && kSecondReplaceCounter.Contains(m_pInfo->modelCode) &&
                                  m_pInfo->secondReplaceCounter;
     return {system, kFlatbedCounterWritten.Contains(ModelCode()) ? flatbed : 0, afterClean, afterReplace,
-            paperFeedRoller ? paperFeed : 0};
+            paperFeedRoller ? paperFeed : paperFeedCount};
 }
 
 // Counters are unsigned: they show their full range, never a negative number.

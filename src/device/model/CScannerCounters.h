@@ -102,8 +102,9 @@ public:
     // The caution write carries the paper-feed caution (codes 37-43).
     BOOL HasPaperFeedCaution() const;
     // The values a counter write sends: the flatbed value only for the
-    // models that keep it, the paper-feed value only for 37 and 38 with the
-    // third counter; 0 otherwise.
+    // models that keep it (0 otherwise); the paper-feed value for 37 and 38
+    // with the third counter, else the paper-feed count as last read, so
+    // that a counter no one was shown keeps what the scanner held.
     CounterWriteValues SelectCounterWriteValues(DWORD system, DWORD flatbed, DWORD afterClean,
                                                 DWORD afterReplace, DWORD paperFeed) const;
 

@@ -143,6 +143,10 @@ TEST(CScannerCountersTest, CounterWriteSendsWhatTheModelKeeps) {
         EXPECT_EQ(v.afterReplaceCount, 44u);
         EXPECT_EQ(v.paperFeedCount, c.paperFeed) << c.code;
         EXPECT_EQ(counters.HasPaperFeedCaution(), c.threeCautions) << c.code;
+        // A paper-feed count the write does not offer goes back as read.
+        counters.paperFeedCount = 66;
+        EXPECT_EQ(counters.SelectCounterWriteValues(11, 22, 33, 44, 55).paperFeedCount, c.paperFeed == 55 ? 55u : 66u)
+            << c.code;
     }
 }
 

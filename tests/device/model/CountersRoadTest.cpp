@@ -240,15 +240,17 @@ TEST_F(CountersRoad, WriteCountersSendsTheModelsValues) {
         DWORD paperFeedStored;
     };
     // The flatbed value only for the models that keep it (12, 13, 25, 28, 55,
-    // 56, 62-66), each end of each range and the codes beside them; the
-    // paper-feed value only for 37 and 38 with the third counter. A value
-    // not sent is stored as 0 over the scanner's own count.
+    // 56, 62-66), each end of each range and the codes beside them; a
+    // flatbed value not sent is stored as 0. The paper-feed value for 37 and
+    // 38 with the third counter; elsewhere the count as read goes back: the
+    // scanner's own 3 where the roller page carries it (38 without the
+    // third counter, 39), 0 where it carries none.
     const Case cases[] = {
         {12, 0, 22, 0},      {13, 0, 22, 0},      {14, 0, 0, 0},       {25, 0, 22, 0},
         {26, 0, 0, 0},       {27, 0, 0, 0},       {28, 0, 22, 0},      {29, 0, 0, 0},
         {54, 0, 0, 0},       {55, 0, 22, 0},      {56, 0, 22, 0},      {57, 0, 0, 0},
         {61, 0, 0, 0},       {62, 0, 22, 0},      {66, 0, 22, 0},      {67, 0, 0, 0},
-        {37, 300000, 0, 55}, {38, 300000, 0, 55}, {38, 0, 0, 0},       {39, 300000, 0, 0},
+        {37, 300000, 0, 55}, {38, 300000, 0, 55}, {38, 0, 0, 3},       {39, 300000, 0, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("code " + std::to_string(c.code) + ", paper-feed caution " + std::to_string(c.paperFeedCaution));

@@ -303,7 +303,8 @@ TEST_F(CounterSetting, AValueOutOfRangeStopsTheWrite) {
 
 // Codes 37 and 38 keep a third roller counter only with the second replace
 // counter (a paper-feed caution that is not 0): without it the row is gone,
-// the second row is the replace roller's, and the write sends 0 for it.
+// the second row is the replace roller's, and the write sends back the
+// paper-feed count the scanner held (13124), which no one was shown.
 TEST_F(CounterSetting, TheThirdRollerRowFollowsTheSecondReplaceCounter) {
     struct Case {
         const char* name;
@@ -315,7 +316,7 @@ TEST_F(CounterSetting, TheThirdRollerRowFollowsTheSecondReplaceCounter) {
         {"with the second replace counter", 300000, true,
          {0x00, 0x00, 0x13, 0x88, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x4E, 0, 0, 0, 0x5A, 0, 0, 0, 0x0C}},
         {"without it", 0, false,
-         {0x00, 0x00, 0x13, 0x88, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x4E, 0, 0, 0, 0x5A, 0, 0, 0, 0x00}},
+         {0x00, 0x00, 0x13, 0x88, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x4E, 0, 0, 0, 0x5A, 0, 0, 0x33, 0x44}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,6 +326,9 @@ TEST_F(CounterSetting, TheThirdRollerRowFollowsTheSecondReplaceCounter) {
         be::Put32(rollers.data() + 4, 200000);
         be::Put32(rollers.data() + 8, c.paperFeedCaution);
         profile.presetBlocks.push_back({"rollers", rollers});
+        Bytes held(20, 0);
+        be::Put32(held.data() + 16, 13124);
+        profile.presetBlocks.push_back({"counters", held});
         OpenScanner(profile);
         CScannerCounters record;
         ASSERT_TRUE(record.Attach(&info, TRUE));

@@ -6,6 +6,7 @@
 #include "app/AppResource.h"
 #include "app/CHarrowfeldDlg.h"
 #include "app/ScopedPollStop.h"
+#include "device/commands/CmdExecute.h"
 #include "device/commands/DeviceSession.h"
 #include "device/commands/VendorWriteCommands.h"
 #include "device/model/CSleepTimers.h"
@@ -135,23 +136,27 @@ void CHarrowfeldDlg::OnFactoryReset() {
         }
     }
 
+    // A scanner the command layer has said to be gone gets no box of the
+    // reset's own after that one.
     if (!InitializeSettings(m_scanner.hostAdapterId, m_scanner.targetId, kFactoryReset)) {
         closeWaitBox();
-        AfxMessageBox(Text(IDS_INITIALIZE_FAILED), MB_ICONINFORMATION);
+        if (!CmdScannerGoneSaid()) AfxMessageBox(Text(IDS_INITIALIZE_FAILED), MB_ICONINFORMATION);
         m_bReserved = 0;  // the failed command has released the scanner
         return;
     }
 
     const bool restarts = m_scanner.IsModelCode67to85() != 0;
     const int back = WaitForScannerRestart(brandKind, includeSpecial, interfaceFilter, 0);
+    // The restart command, or the reopening after it, found it gone.
+    const bool goneSaid = CmdScannerGoneSaid();
     EndWaitCursor();  // the wait's, in quiet mode too
     // A scanner that restarted has dropped the reservation; one that did
     // not still holds it.
     if (!restarts && m_bReserved) ReleaseScanner(m_scanner.hostAdapterId, m_scanner.targetId);
     closeWaitBox();
     m_bReserved = 0;
-    if (!quiet) AfxMessageBox(Text(back == 1 ? IDS_STR_FACTORY_RESET_COMPLETE_OK : IDS_INITIALIZE_FAILED),
-                              MB_ICONINFORMATION);
+    if (!quiet && !goneSaid)
+        AfxMessageBox(Text(back == 1 ? IDS_STR_FACTORY_RESET_COMPLETE_OK : IDS_INITIALIZE_FAILED), MB_ICONINFORMATION);
     RefreshScannerStatus(0);
     FillScannerInfoPanel(0);
 }

@@ -636,8 +636,12 @@ void CDlgCisFocus::StartFocusMeasure() {
     if (!PromptScannerBusy(host, target, WaitScannerReady(host, target, 5, 1000), 0)) return StartEnded();
     if (k33And34.Contains(code)) info->EnterMaintenanceMode();
     if (k37To39.Contains(code)) {
+        // The mode writes are quiet: a scanner the first found gone is sent
+        // nothing more.
         SetOperationMode(host, target, 5, 1, 0, 0, 0);
+        if (CmdScannerGone()) return StartEnded();
         SetOperationMode(host, target, 5, 0, 0, 0, 0);
+        if (CmdScannerGone()) return StartEnded();
     }
     CScannerStatus status(info);
     if (!status.Read(FALSE, FALSE)) {

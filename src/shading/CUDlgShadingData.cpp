@@ -327,11 +327,11 @@ void CUDlgShadingData::OnButtonGet() {
         got = GetChosen(path);
         wait.Remove();  // before the reservation goes back
     }
-    // A failed Get has shown its own message.
-    if (got)
-        ShowMessage(IDS_STR_COMPLETE, MB_ICONINFORMATION);
-    else
-        ScannerGone();
+    // A failed Get has shown its own message. A whole file is complete
+    // even where the release after it found the scanner gone; nothing more
+    // is offered then.
+    ScannerGone();
+    if (got) ShowMessage(IDS_STR_COMPLETE, MB_ICONINFORMATION);
 }
 
 void CUDlgShadingData::OnButtonPut() {
@@ -382,6 +382,9 @@ void CUDlgShadingData::OnButtonPut() {
             return;
         }
     }
+    // Written and taken; where the release after it found the scanner gone
+    // no version is read.
+    const bool gone = ScannerGone();
     ShowMessage(IDS_STR_COMPLETE, MB_ICONINFORMATION);
-    ShowShadingVersion();
+    if (!gone) ShowShadingVersion();
 }

@@ -20,6 +20,7 @@
 #include "imaging/SensorLineCsv.h"
 #include "platform/PrivateProfile.h"
 #include "resources/StringIds.h"
+#include "support/VanishAtCommand.h"
 
 namespace cis_focus_test {
 namespace {
@@ -320,6 +321,48 @@ TEST_F(CisFocus, EveryWayOutLeavesTheScannerAsItWasFound) {
         EXPECT_FALSE(scanner->ReservedBy().has_value());
         EXPECT_EQ(SleepOf(*scanner), sleepBefore);
     }
+}
+
+// The scanner goes right after START has reserved it, on a model whose
+// START enters and leaves the maintenance mode first: the first command
+// after the reservation finds it gone, and START sends nothing more (no
+// second mode write, no status look). One box says so, only Close is left.
+TEST_F(CisFocus, AScannerGoneAsStartReservesItIsSentNothingMore) {
+    messages->Expect("does not answer any more");
+    std::vector<WireCommand> after;
+    Open(37, IDC_BUTTON_CISFOCUS, "[Debug]\n", [&](DialogTester& d, CDlgCisFocus& dlg) {
+        ArmVanishAtCommand(0x16, -1, 1, scanner.get(), messages.get());
+        SetExecuteHookForTest(&VanishAtTheCommand);
+        EXPECT_TRUE(d.Click(IDC_BUTTON_FOCUS_START));
+        SetExecuteHookForTest(nullptr);
+        ASSERT_TRUE(g_vanishAtCommand.met) << "START reserved nothing";
+        const auto& wire = WireLog::Get().Commands();
+        after.assign(wire.begin() + static_cast<std::ptrdiff_t>(g_vanishAtCommand.wireAt), wire.end());
+        EXPECT_EQ(dlg.m_bRunning, 0);
+        EXPECT_FALSE(d.IsTimerSet(CDlgCisFocus::kMeasureTimerId));
+        EXPECT_FALSE(d.Enabled(IDC_BUTTON_FOCUS_START));
+        EXPECT_FALSE(d.Enabled(IDC_BUTTON_FOCUS_STOP));
+        EXPECT_TRUE(d.Click(IDCANCEL));
+        EXPECT_FALSE(d.IsOpen()) << "Close does not close the view";
+        scanner->Faults().Clear();
+        if (const auto holder = scanner->ReservedBy()) scanner->Disconnect(*holder);
+    });
+    EXPECT_EQ(messages->pending(), 0u);
+    EXPECT_EQ(messages->shown().size(), 1u);
+    // The maintenance mode's start as it goes out (its test unit ready
+    // first), then the reservation given back; the layer's sense requests
+    // aside, nothing else.
+    std::vector<WireCommand> sent;
+    for (const WireCommand& c : after)
+        if (c.cdb.at(0) != 0x03) sent.push_back(c);
+    std::vector<std::vector<BYTE>> blocks;
+    for (const WireCommand& c : sent) blocks.push_back(c.cdb);
+    const std::vector<std::vector<BYTE>> expected = {
+        {0x00, 0, 0, 0, 0, 0}, {0xE1, 0x00, 0x45, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00}, {0x17, 0, 0, 0, 0, 0}};
+    EXPECT_EQ(blocks, expected);
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[1].dataOut, (std::vector<BYTE>{0x85, 0x00}));
+    g_vanishAtCommand = {};
 }
 
 TEST_F(CisFocus, AScannerInUseByAnotherProgramIsNotMeasured) {

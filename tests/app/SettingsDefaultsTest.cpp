@@ -18,6 +18,7 @@
 #include "dialogs/settings/SettingsResource.h"
 #include "platform/BigEndian.h"
 #include "resources/StringIds.h"
+#include "support/VanishAtCommand.h"
 
 namespace settings_defaults_test {
 namespace {
@@ -283,6 +284,57 @@ TEST_F(SettingsDefaults, AFailedFactoryResetSaysFailedInEveryMode) {
         EXPECT_EQ(messages->pending(), 0u);
         ExpectLeftClean(static_cast<int>(kPollRestartAtOnceMs));
         arm = [](CHarrowfeldDlg&) {};
+    }
+}
+
+// The scanner goes (unplugged, switched off) right after the nth command of
+// one kind, from the reservation through the restart and the reopening. It
+// is said in one box: after the command layer has said it, neither "Failed!"
+// nor "Completed." follows. A restart the scanner never comes back from,
+// which no command layer's box has said, is still "Failed!".
+TEST_F(SettingsDefaults, AFactoryResetThatLosesTheScannerSaysItOnce) {
+    struct Case {
+        const char* name;
+        BYTE opcode;
+        int page;
+        UINT closingBox;  // the one box, when it is the reset's own
+    };
+    const Case kCases[] = {
+        {"after the reservation", kReserveUnit, -1, 0},
+        {"after the reset's write", kVendorWrite, kInitializePage, 0},
+        {"after the restart command", kVendorWrite, kRestartPage, IDS_INITIALIZE_FAILED},
+        {"in the reopening", 0xE8, 0x04, 0},
+        {"in the reopening's reads", kVendorRead, 0xC6, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Attach(67));
+        messages->Expect(Text(IDS_CAUTION_FACTORY_RESET_1), IDYES).Expect(Text(IDS_CAUTION_FACTORY_RESET_2), IDYES);
+        messages->AllowAny(IDOK);
+        arm = [&](CHarrowfeldDlg&) {
+            ArmVanishAtCommand(c.opcode, c.page, 1, scanner.get(), messages.get());
+            SetExecuteHookForTest(&VanishAtTheCommand);
+        };
+        ClickButton(IDC_BUTTON_FACTORY_RESET, [&](DialogTester& d) { EXPECT_TRUE(d.Click(IDOK)); });
+        SetExecuteHookForTest(nullptr);
+        arm = [](CHarrowfeldDlg&) {};
+        ASSERT_TRUE(g_vanishAtCommand.met) << "that command never went out";
+        std::vector<std::string> after;
+        for (std::size_t i = g_vanishAtCommand.boxesAt; i < messages->shown().size(); ++i)
+            after.push_back(messages->shown()[i].text);
+        if (c.closingBox) {
+            EXPECT_EQ(after, std::vector<std::string>{Text(c.closingBox)});
+        } else {
+            EXPECT_EQ(after.size(), 1u) << "boxes after the scanner went: " << testing::PrintToString(after);
+            for (const std::string& text : after) {
+                EXPECT_NE(text, Text(IDS_INITIALIZE_FAILED));
+                EXPECT_NE(text, Text(IDS_STR_FACTORY_RESET_COMPLETE_OK));
+            }
+        }
+        EXPECT_EQ(reserved, 0);
+        EXPECT_FALSE(waitBoxLeft);
+        EXPECT_TRUE(windowEnabled);
+        g_vanishAtCommand = {};
     }
 }
 

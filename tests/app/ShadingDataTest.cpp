@@ -140,7 +140,9 @@ protected:
         RemoveScanners();
         emu::ModelProfile profile = pagesOf ? ProfileAs(code, pagesOf) : *emu::ModelProfile::FindByModelCode(code);
         profile.presetBlocks.push_back({"shadingsource", {static_cast<std::uint8_t>(access.shadingSource), kHeldSecond}});
-        scanner = AddProfile(profile);
+        // An OEM partner's product (41) is listed under its partner's name.
+        const sti::EmulatedDeviceOptions driver = DriverOf(profile);
+        scanner = AddProfile(profile, driver);
         area = *emu::ShadingFlashAreaOf(code);
         bool opened = false;
         Run(
@@ -161,7 +163,10 @@ protected:
                 EXPECT_FALSE(scanner->ReservedBy().has_value());
                 Close(t);
             },
-            [&](CHarrowfeldDlg& dlg) { dlg.m_bFactorySwitch = access.engineering; });
+            [&](CHarrowfeldDlg& dlg) {
+                dlg.m_bFactorySwitch = access.engineering;
+                if (!driver.vendorDescription.empty()) dlg.m_settings.OEM = 1;
+            });
         return opened;
     }
 
@@ -793,23 +798,28 @@ TEST_F(ShadingDataDialog, TheSheetTableListsEveryGroupWhileThePollRunsOn) {
 // one kind, from the opening's source query through a Get and a Put. It is
 // said in one box; the dialog adds none of its own ("Failed to adjust!", a
 // file a failed Get never wrote), offers no Get or Put any more, and Close
-// closes it.
+// closes it. A transfer that was whole before the release found the scanner
+// gone says "Complete", its one box, and reads no version after it.
 TEST_F(ShadingDataDialog, TheScannerGoneIsSaidOnceAndOnlyCloseIsLeft) {
     struct Case {
         const char* name;
+        int code;
         BYTE opcode;
         int page;
         int nth;
     };
     const Case kCases[] = {
-        {"before the source query", 0x00, -1, 1},
-        {"before the Get's reservation", 0xE0, 0xA4, 1},
-        {"in the Get's flash reads", 0xF0, -1, 1},
-        {"before the Put's source query", 0x17, -1, 2},
+        {"before the source query", 71, 0x00, -1, 1},
+        {"before the Get's reservation", 71, 0xE0, 0xA4, 1},
+        {"in the Get's flash reads", 71, 0xF0, -1, 1},
+        {"before the Put's source query", 71, 0x17, -1, 2},
+        {"after the Get's one flash read", 13, 0xE0, 0x96, 1},
+        {"after the Put's source write", 41, 0xE1, 0xA4, 1},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        const std::string path = File(std::string("gone_") + std::to_string(c.nth) + ".csv");
+        const std::string path = File("gone_" + std::to_string(c.code) + "_" + std::to_string(c.opcode) + "_" +
+                                      std::to_string(c.nth) + ".csv");
         messages->AllowAny(IDOK);
         ArmVanishAtCommand(c.opcode, c.page, c.nth, nullptr, messages.get());
         armBeforeOpening = [](emu::ScannerEmulator& s) {
@@ -818,7 +828,7 @@ TEST_F(ShadingDataDialog, TheScannerGoneIsSaidOnceAndOnlyCloseIsLeft) {
         };
         bool getAfter = true;
         bool putAfter = true;
-        Open(71, {0, 1, 1}, [&](DialogTester& d, CUDlgShadingData&) {
+        Open(c.code, {0, 1, 1}, [&](DialogTester& d, CUDlgShadingData&) {
             if (d.Enabled(IDC_BUTTON_GET)) {
                 messages->ExpectFile(path);
                 d.Click(IDC_BUTTON_GET);

@@ -10,6 +10,7 @@
 #include "resources/StringIds.h"
 #include "shading/CSHRevise.h"
 #include "shading/CUDlgAutoAdjust.h"
+#include "shading/ShadingObjectKind.h"
 #include "shading/ShadingResource.h"
 
 namespace {
@@ -136,6 +137,16 @@ void CUDlgUserShading::OnButtonShadingStart() {
     const BYTE code = m_pScannerInfo->modelCode;
     m_pScannerInfo->EnterMaintenanceMode();
     if (!ReserveIfNeeded()) return;
+
+    // The line reduction of these models revises and writes the shading
+    // area the memory layout places: one the connection did not get is read
+    // now, or nothing is started.
+    if (IsLineReductionModel() && ShadingObjectFor(*m_pScannerInfo) == ShadingObjectKind::Code62 &&
+        !m_pScannerInfo->memoryLayoutRead && !m_pScannerInfo->ReadMemoryLayout()) {
+        ReleaseReservation();
+        FailedToAdjust();
+        return;
+    }
 
     // The page's second byte is not edited here: every source write
     // carries it back as the scanner held it.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -23,7 +24,9 @@
 #include "device/commands/ImageCommands.h"
 #include "device/commands/VendorWriteCommands.h"
 #include "emulator/DeviceRuntime.h"
+#include "emulator/ShadingFlashContent.h"
 #include "emulator/ShadingSheetSource.h"
+#include "platform/BigEndian.h"
 #include "platform/ui/DialogTester.h"
 #include "shading/CUDlgAutoAdjust.h"
 #include "shading/CUDlgUserShading.h"
@@ -487,6 +490,116 @@ TEST_F(UserShadingRoad, StartRefusedBeforeTheRun) {
     }
 }
 
+
+// The line reduction of codes 62-83 finds the scanner's shading area in
+// its memory layout. A layout the connection did not get (refused) or got
+// garbled (every byte 0xFF) is read again by Start, reserved, before
+// anything else: the run then writes the user part where a connection
+// without the fault has it written. A read that fails again starts
+// nothing, writes nothing and says so; the next Start reads once more.
+TEST_F(UserShadingRoad, StartReadsAMemoryLayoutTheConnectionDidNotGet) {
+    constexpr BYTE kMemoryLayoutPage = 0x97;
+    using Bytes = std::vector<BYTE>;
+    struct Case {
+        const char* name;
+        int model;
+        // The connection's read of the layout: 0 sound, 1 refused, 2 garbled.
+        int atConnection;
+        // The first Start's own read of it: the same codes.
+        int atFirstStart;
+        std::size_t firstStartReads;  // layout reads the first Start sends
+    };
+    const Case cases[] = {
+        {"m62, sound connection", 62, 0, 0, 0},
+        {"m77, sound connection", 77, 0, 0, 0},
+        {"m62, refused at connection", 62, 1, 0, 1},
+        {"m62, garbled at connection", 62, 2, 0, 1},
+        {"m77, refused at connection", 77, 1, 0, 1},
+        {"m62, refused at connection and at Start", 62, 1, 1, 1},
+        {"m77, garbled at connection and at Start", 77, 2, 2, 1},
+    };
+    const auto arm = [](emu::ScannerEmulator& s, int fault) {
+        if (fault == 1) s.Faults().CheckConditionOnPage(kVendorRead, kMemoryLayoutPage, kHardwareError, 1);
+        if (fault == 2) s.Faults().ReplaceReplyOnPage(kVendorRead, kMemoryLayoutPage, Bytes(64, 0xFF), 1);
+    };
+    // The user part goes in two writes of the 32-bit flash write: the
+    // 300-dpi plane at the area + 0xC0000, then the 600-dpi plane after it.
+    const auto expectedWrites = [](int model) {
+        const DWORD area = emu::ShadingFlashAreaOf(model)->offset;
+        const auto write = [](DWORD address, DWORD length) {
+            Bytes cdb(10, 0);
+            cdb[0] = kFlashWrite32;
+            be::Put32(cdb.data() + 3, address);
+            be::Put24(cdb.data() + 7, length);
+            return cdb;
+        };
+        return std::vector<Bytes>{write(area + 0xC0000, 0x40000), write(area + 0x100000, 0x80000)};
+    };
+    const auto flashWrites = [](bool data = false) {
+        std::vector<Bytes> sent;
+        for (const WireCommand& w : WireLog::Get().Commands())
+            if (!w.cdb.empty() && w.cdb[0] == kFlashWrite32) sent.push_back(data ? w.dataOut : w.cdb);
+        return sent;
+    };
+    const auto pressStart = [&](bool runs) {
+        if (runs)
+            for (const std::string& box : {kLineClean, kSheets, kSheets}) messages->Expect(box, IDOK);
+        const Outcome out = Start(nullptr, runs);
+        EXPECT_EQ(out.runnerShown, runs);
+        ExpectReleased(out);
+        return out;
+    };
+    // What a fault-free connection's run leaves in the user part.
+    std::map<int, std::vector<Bytes>> clean;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Open(c.model, 0));
+        // The window's connection, on an object that knows nothing yet.
+        const DeviceRecord record = info.deviceRecord;
+        info = CScannerInfo{};
+        arm(*scanner, c.atConnection);
+        PollingInProgress = 1;
+        ASSERT_EQ(info.Identify(record, 0), 1);
+        PollingInProgress = 0;
+        scanner->Faults().Clear();
+        WireLog::Get().Clear();
+
+        const bool firstRuns = c.atFirstStart == 0;
+        if (!firstRuns) {
+            // The command layer's report of the read, then the dialog's.
+            messages->Expect("", IDOK).Expect(kFailed, IDOK);
+            arm(*scanner, c.atFirstStart);
+        }
+        pressStart(firstRuns);
+        scanner->Faults().Clear();
+        EXPECT_EQ(Count(kVendorRead, kMemoryLayoutPage), c.firstStartReads);
+        if (!firstRuns) {
+            EXPECT_EQ(messages->shown().back().text, kFailed);
+            EXPECT_EQ(messages->shown().back().type & 0xF0, MB_ICONSTOP);
+            EXPECT_EQ(FlashWrites(), 0);
+            EXPECT_EQ(Count(kVendorWrite, kShadingSourcePage), 0);
+            EXPECT_EQ(Source(), 0);
+            // Pressed again, the read comes and so does the run.
+            WireLog::Get().Clear();
+            pressStart(true);
+            EXPECT_EQ(Count(kVendorRead, kMemoryLayoutPage), 1u);
+        }
+        EXPECT_EQ(flashWrites(), expectedWrites(c.model));
+        EXPECT_EQ(Source(), 1);
+        EXPECT_EQ(Count(kVendorWrite, kShadingSourcePage), 1);
+        // The first run that finished wrote what a sound connection's did.
+        const std::vector<Bytes> user = flashWrites(true);
+        if (c.atConnection == 0)
+            clean[c.model] = user;
+        else
+            EXPECT_TRUE(clean.contains(c.model) && user == clean[c.model]);
+        // The layout now known, a further Start does not ask for it.
+        WireLog::Get().Clear();
+        pressStart(true);
+        EXPECT_EQ(Count(kVendorRead, kMemoryLayoutPage), 0);
+        EXPECT_EQ(flashWrites(), expectedWrites(c.model));
+    }
+}
 
 // The line reduction's sheet scans switch the shading-correction mode on
 // and off; the end is a stop like any other. Refused once, it is sent once

@@ -164,6 +164,7 @@ public:
     BOOL boardPageRead = FALSE;        // 0x81: board versions, firmware suffixes, terminator
     BOOL paperDetectSizeRead = FALSE;  // 0x8A (or stored by SetPaperDetectSize)
     BOOL buzzerRead = FALSE;           // 0xA1 (or stored by SetBuzzer)
+    BOOL memoryLayoutRead = FALSE;     // 0x97: the memory map (codes 57-85)
 
     // Device settings and hardware.
     BYTE SideID = 2;  // 1 one side only, 2 both sides
@@ -233,6 +234,10 @@ public:
     // get it (a failed read is reported unless `quiet`): 1 when it came
     // whole and was taken.
     BOOL ReadCapabilityPage(BOOL quiet = FALSE);
+    // The memory layout alone, read again where identification did not get
+    // it (a failed or garbled read is reported): 1 when it came whole and
+    // sound and was taken.
+    BOOL ReadMemoryLayout();
     void LoadSupportInfo();
     void ReadPowerOffTime();
     BOOL ReadUsbId(char* buffer17, BOOL silent);
@@ -291,8 +296,9 @@ public:
     BoardFollowUp GetBoardFollowUp() const;
 
     // The memory layout (models 57-85): eight big-endian values from bytes
-    // 0-31. A page shorter than 32 bytes, or a model without the page,
-    // changes nothing (FALSE).
+    // 0-31. A page shorter than 32 bytes, one of 0xFF in each of those bytes
+    // (garbled on the way), or a model without the page, changes nothing
+    // (FALSE).
     BOOL HasMemoryLayout() const;
     BOOL ApplyMemoryLayoutPage(std::span<const BYTE> page);
 

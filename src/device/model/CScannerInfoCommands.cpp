@@ -122,7 +122,7 @@ BOOL CScannerInfo::Identify(const DeviceRecord& record, BOOL saveChoice) {
 
     if (HasMemoryLayout()) {
         BYTE page[kMemoryLayoutLength] = {};
-        if (GetMemoryLayout(hostAdapterId, targetId, page, 1)) ApplyMemoryLayoutPage(page);
+        if (GetMemoryLayout(hostAdapterId, targetId, page, 1)) memoryLayoutRead = ApplyMemoryLayoutPage(page);
     }
 
     {
@@ -214,6 +214,16 @@ BOOL CScannerInfo::ReadCapabilityPage(BOOL quiet) {
     const DWORD status = CmdReadConfigPage(hostAdapterId, targetId, page);
     if (!ReadSucceeded(status, kCapabilityPageLength, FailureStyle::Quiet, quiet ? 1 : 0)) return 0;
     return TakeCapabilityPage(page) && capabilityPageRead ? 1 : 0;
+}
+
+BOOL CScannerInfo::ReadMemoryLayout() {
+    if (!HasMemoryLayout()) return 0;
+    BYTE page[kMemoryLayoutLength] = {};
+    if (!GetMemoryLayout(hostAdapterId, targetId, page, 0)) return 0;
+    memoryLayoutRead = ApplyMemoryLayoutPage(page);
+    // A garbled layout is refused as a failed read is, with its report.
+    if (!memoryLayoutRead) return RefuseShortReply(FailureStyle::Reported);
+    return 1;
 }
 
 void CScannerInfo::LoadSupportInfo() {

@@ -395,6 +395,10 @@ BOOL CScannerInfo::HasMemoryLayout() const { return kMemoryLayoutRead.Contains(m
 
 BOOL CScannerInfo::ApplyMemoryLayoutPage(std::span<const BYTE> page) {
     if (!HasMemoryLayout() || page.size() < MEMORY_LAYOUT_USED_LEN) return FALSE;
+    // Every address and size at the top at once is no layout a scanner has:
+    // the reply came garbled, and no flash is found or written by it.
+    const auto used = page.first(MEMORY_LAYOUT_USED_LEN);
+    if (std::all_of(used.begin(), used.end(), [](BYTE b) { return b == 0xFF; })) return FALSE;
     for (size_t i = 0; i < 8; ++i) memoryMap[i] = be::Get32(page.data() + 4 * i);
     if (kMemoryLayoutMirrored.Contains(modelCode)) {
         memoryMap[2] = memoryMap[0];

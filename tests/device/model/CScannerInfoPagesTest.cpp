@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -448,6 +449,37 @@ TEST(MemoryLayoutPageTest, EightValuesAndTheMirroredEntries) {
     shortPage.memoryMap[0] = 5;
     EXPECT_FALSE(shortPage.ApplyMemoryLayoutPage(std::span(page).first(31)));
     EXPECT_EQ(shortPage.memoryMap[0], 5u);
+}
+
+// A layout of 0xFF in every byte it is read by came garbled on the way: no
+// address or size of it is taken. One sound value among them is a page.
+TEST(MemoryLayoutPageTest, AGarbledPageIsNotTaken) {
+    struct Case {
+        const char* name;
+        int model;
+        std::vector<BYTE> page;
+        bool taken;
+    };
+    std::vector<BYTE> lastSound(64, 0xFF);
+    lastSound[31] = 0xFE;
+    const Case cases[] = {
+        {"every byte, mirrored model", 62, std::vector<BYTE>(64, 0xFF), false},
+        {"every byte", 57, std::vector<BYTE>(64, 0xFF), false},
+        {"the used bytes, the rest zero", 85, [] {
+             std::vector<BYTE> p(64, 0);
+             std::fill_n(p.begin(), 32, BYTE{0xFF});
+             return p;
+         }(), false},
+        {"one used byte sound", 62, lastSound, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScannerInfo info = MakeInfo(static_cast<BYTE>(c.model));
+        for (size_t i = 0; i < 8; ++i) info.memoryMap[i] = static_cast<DWORD>(0x100 * (i + 1));
+        EXPECT_EQ(info.ApplyMemoryLayoutPage(c.page), c.taken ? TRUE : FALSE);
+        EXPECT_EQ(info.memoryMap[0], c.taken ? 0xFFFFFFFFu : 0x100u);
+        EXPECT_EQ(info.memoryMap[7], c.taken ? 0xFFFFFFFEu : 0x800u);
+    }
 }
 
 TEST(NetworkPagesTest, CapabilitiesAndWiredSettings) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ModelRoadFixture.h"
+#include "device/commands/VendorReadCommands.h"
+#include "platform/BigEndian.h"
 
 namespace identity_pages_road_test {
 namespace {
@@ -137,6 +139,51 @@ TEST_F(IdentityPages, AProductIdentificationOnlyTheClassTellsApartNeedsThePage) 
         if (c.identified) {
             EXPECT_EQ(info.modelCode, c.code);
         }
+    }
+}
+
+// The memory layout (codes 57-85) is known as read only when it came whole
+// and sound; refused, short or garbled (every byte 0xFF), the object holds
+// no address or size of it, not even one an earlier identification read.
+TEST_F(IdentityPages, AMemoryLayoutNotReadLeavesNoMapBehind) {
+    constexpr BYTE kMemoryLayoutPage = 0x97;
+    struct Case {
+        const char* name;
+        int profile;
+        int fault;  // 0 none, 1 refused, 2 short, 3 garbled
+        bool read;
+    };
+    const Case cases[] = {
+        {"model 62, sound", 62, 0, true},   {"model 62, refused", 62, 1, false},
+        {"model 77, sound", 77, 0, true},   {"model 77, garbled", 77, 3, false},
+        {"model 57, sound", 57, 0, true},   {"model 57, short", 57, 2, false},
+        {"model 85, sound", 85, 0, true},   {"model 55, without the page", 55, 0, false},
+    };
+    CScannerInfo info;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(IdentifyWithFaults(info, c.profile, [&c](emu::ScannerEmulator& scanner) {
+            if (c.fault == 1)
+                scanner.Faults().CheckConditionOnPage(0xE0, kMemoryLayoutPage, emu::SenseData{.key = 0x4, .asc = 0x44});
+            if (c.fault == 2)
+                scanner.Faults().ReplaceReplyOnPage(0xE0, kMemoryLayoutPage, std::vector<BYTE>(16, 0x12));
+            if (c.fault == 3)
+                scanner.Faults().ReplaceReplyOnPage(0xE0, kMemoryLayoutPage, std::vector<BYTE>(64, 0xFF));
+        }));
+        EXPECT_EQ(info.memoryLayoutRead, c.read ? TRUE : FALSE);
+        // The page as the scanner holds it, read again without the fault.
+        BYTE page[64] = {};
+        DWORD want[8] = {};
+        if (c.read) {
+            ASSERT_EQ(GetMemoryLayout(info.hostAdapterId, info.targetId, page, 1), 1);
+            for (size_t i = 0; i < 8; ++i) want[i] = be::Get32(page + 4 * i);
+            if (c.profile >= 62 && c.profile <= 83) {
+                want[2] = want[0];
+                want[3] = want[1];
+            }
+            EXPECT_NE(want[0] | want[1], 0u) << "the scanner maps nothing: no map to tell apart";
+        }
+        for (size_t i = 0; i < 8; ++i) EXPECT_EQ(info.memoryMap[i], want[i]) << "entry " << i;
     }
 }
 

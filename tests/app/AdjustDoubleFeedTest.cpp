@@ -673,10 +673,8 @@ TEST_F(AdjustDoubleFeed, TheScannerGoneIsSaidOnceAndCancelCloses) {
         SetExecuteHookForTest(nullptr);
         arm = [] {};
         ASSERT_TRUE(g_vanishAtCommand.met) << "that command never went out";
-        std::string texts;
-        for (std::size_t i = g_vanishAtCommand.boxesAt; i < messages->shown().size(); ++i)
-            texts += "\"" + messages->shown()[i].text.substr(0, 60) + "\" ";
-        EXPECT_EQ(messages->shown().size() - g_vanishAtCommand.boxesAt, 1u) << "boxes after the scanner went: " << texts;
+        EXPECT_EQ(messages->shown().size() - g_vanishAtCommand.boxesAt, 1u)
+            << "boxes after the scanner went: " << BoxesSinceVanish();
         // After the command that found it gone: no reservation, no read of
         // the record and no write of it.
         std::string sent;

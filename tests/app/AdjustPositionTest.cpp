@@ -609,11 +609,8 @@ TEST_F(AdjustPosition, IndividualWithTheScannerGoneSaysSoOnceAndSendsNothingMore
             SetExecuteHookForTest(nullptr);
             arm = [] {};
             ASSERT_TRUE(g_vanishAtCommand.met) << "that command never went out";
-            std::string texts;
-            for (std::size_t i = g_vanishAtCommand.boxesAt; i < messages->shown().size(); ++i)
-                texts += "\"" + messages->shown()[i].text.substr(0, 60) + "\" ";
             EXPECT_EQ(messages->shown().size() - g_vanishAtCommand.boxesAt, 1u)
-                << "boxes after the scanner went: " << texts;
+                << "boxes after the scanner went: " << BoxesSinceVanish();
             // After it, only the step that finds it gone (a line mode goes
             // with its maintenance mode, on one page): no put-back into
             // nothing, no reservation.

@@ -226,10 +226,8 @@ TEST_F(SettingsShipment, TheScannerGoneIsSaidOnceAndOnlyCloseIsLeft) {
             },
             [](CHarrowfeldDlg& dlg) { dlg.m_bFactorySwitch = 1; });
         ASSERT_TRUE(g_vanishAtCommand.met) << "that command never went out";
-        std::string texts;
-        for (std::size_t i = g_vanishAtCommand.boxesAt; i < messages->shown().size(); ++i)
-            texts += "\"" + messages->shown()[i].text.substr(0, 60) + "\" ";
-        EXPECT_EQ(messages->shown().size() - g_vanishAtCommand.boxesAt, 1u) << "boxes after the scanner went: " << texts;
+        EXPECT_EQ(messages->shown().size() - g_vanishAtCommand.boxesAt, 1u)
+            << "boxes after the scanner went: " << BoxesSinceVanish();
         EXPECT_FALSE(goAfter) << "Initialize for shipping still offered";
         if (!c.inspectionRun) {
             EXPECT_EQ(writes, 0u);

@@ -848,10 +848,8 @@ TEST_F(ShadingDataDialog, TheScannerGoneIsSaidOnceAndOnlyCloseIsLeft) {
         });
         armBeforeOpening = nullptr;
         ASSERT_TRUE(g_vanishAtCommand.met) << "that command never went out";
-        std::string texts;
-        for (std::size_t i = g_vanishAtCommand.boxesAt; i < messages->shown().size(); ++i)
-            texts += "\"" + messages->shown()[i].text.substr(0, 60) + "\" ";
-        EXPECT_EQ(messages->shown().size() - g_vanishAtCommand.boxesAt, 1u) << "boxes after the scanner went: " << texts;
+        EXPECT_EQ(messages->shown().size() - g_vanishAtCommand.boxesAt, 1u)
+            << "boxes after the scanner went: " << BoxesSinceVanish();
         EXPECT_FALSE(getAfter) << "Get still offered";
         EXPECT_FALSE(putAfter) << "Put still offered";
         g_vanishAtCommand = {};

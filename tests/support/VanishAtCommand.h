@@ -4,6 +4,7 @@
 // hook as that command goes out, noting the boxes shown and the commands
 // sent until then, so that a test can count what follows.
 #include <cstddef>
+#include <string>
 
 #include "device/commands/CmdExecute.h"
 #include "device/commands/CmdExecuteTesting.h"
@@ -43,4 +44,14 @@ inline void VanishAtTheCommand() {
 inline void ArmVanishAtCommand(BYTE opcode, int page, int nth, emu::ScannerEmulator* scanner,
                                const ScriptedMessages* messages) {
     g_vanishAtCommand = {opcode, page, nth, scanner, messages};
+}
+
+// The boxes shown since the scanner went, each by its first 60 characters,
+// for a failure to name them.
+inline std::string BoxesSinceVanish() {
+    const VanishAtCommand& g = g_vanishAtCommand;
+    std::string texts;
+    for (std::size_t i = g.boxesAt; g.messages != nullptr && i < g.messages->shown().size(); ++i)
+        texts += "\"" + g.messages->shown()[i].text.substr(0, 60) + "\" ";
+    return texts;
 }

@@ -206,7 +206,7 @@ BOOL CScannerInfo::TakeCapabilityPage(const BYTE* page) {
         simulated = {static_cast<WORD>(front), static_cast<WORD>(back)};
     }
     capabilityPageRead = ApplyCapabilityPage(received, IsSimulation() ? &simulated : nullptr);
-    return 1;
+    return capabilityPageRead;
 }
 
 BOOL CScannerInfo::ReadCapabilityPage(BOOL quiet) {

@@ -18,6 +18,7 @@ constexpr size_t CAPABILITY_PAGE_LEN = 32;
 constexpr size_t BOARD_PAGE_SHORT_LEN = 4;
 constexpr size_t BOARD_PAGE_LONG_LEN = 16;
 constexpr size_t MEMORY_LAYOUT_USED_LEN = 32;
+constexpr int kMostDoubleFeedChannels = 5;
 
 // Capability page: memory and flag rules by model.
 constexpr ModelCodeSet kSeparateBackMemory{13, 28, 29};
@@ -117,6 +118,10 @@ BOOL CScannerInfo::ApplyDeviceClassPage(std::span<const BYTE> page, BOOL simulat
 BOOL CScannerInfo::ApplyCapabilityPage(std::span<const BYTE> page, const SimulatedMemory* simulated) {
     if (page.size() < CAPABILITY_PAGE_LEN) return FALSE;
     const BYTE* p = page.data();
+    // No scanner has more double-feed sensor channels than the five the
+    // detector's layouts know: a page that says so is broken, and its other
+    // bits (the roller page's layout, the sides, the options) are not taken.
+    if (Bit(p[21], 1) && ((p[21] >> 2) & 7) > kMostDoubleFeedChannels) return FALSE;
 
     if (simulated && IsSimulatedOptionUnitPresent()) optionUnitPresent = 1;
 

@@ -191,6 +191,33 @@ TEST(CapabilityPageTest, ShortPageChangesNothing) {
     EXPECT_EQ(info.colourOption, 1);
 }
 
+// A page that claims more double-feed channels than any detector layout
+// has is broken: none of its bits is taken, the warning-switch flag (which
+// picks the roller page's layout) among them.
+TEST(CapabilityPageTest, MoreDoubleFeedChannelsThanFiveIsABrokenPage) {
+    struct Case {
+        const char* name;
+        std::vector<BYTE> page;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"every byte 0xFF", std::vector<BYTE>(32, 0xFF), false},
+        {"six channels", Page(32, {{21, 0x1A}, {29, 0x10}}), false},
+        {"five channels", Page(32, {{21, 0x16}, {29, 0x10}}), true},
+        {"seven without the channel flag", Page(32, {{21, 0x1C}, {29, 0x10}}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScannerInfo info = MakeInfo(41);
+        info.memoryMb = 9;
+        info.SideID = 1;
+        EXPECT_EQ(info.ApplyCapabilityPage(c.page, nullptr), c.taken ? TRUE : FALSE);
+        EXPECT_EQ(info.WrnDsp, c.taken ? 1 : 0);
+        EXPECT_EQ(info.memoryMb, c.taken ? 0 : 9);
+        EXPECT_EQ(info.SideID, c.taken ? 2 : 1);
+    }
+}
+
 TEST(CapabilityPageTest, SupportInfoKeysInTableOrderWithTheirDefaults) {
     const std::vector<std::pair<std::string, int>> expected = {
         {"PreImprinter", 0},        {"PostImprinter", 0},  {"OptFlatbed", 0},

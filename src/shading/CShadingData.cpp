@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <span>
 
 #include "device/commands/FlashCommands.h"
 #include "device/commands/VendorReadCommands.h"
@@ -101,6 +102,10 @@ BOOL CShadingData::GetShadingData() {
     } else if (m_bDebug) {
         AfxMessageBox("ユーザーシェーディングの設定になっている", MB_OK);
     }
+    // Flash where nothing was written holds 0xFF in every byte: such a set
+    // is no measured shading, and a revision of it would become the user's.
+    const auto revised = std::span<const BYTE>(m_image).subspan(kHalfSize);
+    if (std::all_of(revised.begin(), revised.end(), [](BYTE b) { return b == 0xFF; })) return 0;
     DebugVersionMessage(kHalfSize + kVersionOffset);
     return UnpackForRevise();
 }

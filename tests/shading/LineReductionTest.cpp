@@ -510,6 +510,23 @@ TEST_F(LineReductionRoad, RatioRevision) {
     ExpectReleased();
 }
 
+// Flash where nothing was written reads 0xFF in every byte. The default
+// family would start its revision from such a set and make it the user's:
+// the run fails instead, and nothing is written.
+TEST_F(LineReductionRoad, AnErasedShadingAreaIsNotRevised) {
+    Parameters("ReadCount=1\n");
+    ASSERT_TRUE(Open(37, Streaks()));
+    scanner->Faults().ReplaceReplyOnPage(kVendorRead, kFlashReadPage,
+                                         std::vector<std::uint8_t>(CShadingData::kImageSize, 0xFF), 1);
+    CSHRevise engine(37);
+    ExpectPrompts(1);
+    EXPECT_EQ(Reduce(engine), kFailed);
+    scanner->Faults().Clear();
+    EXPECT_NE(result, 3);
+    EXPECT_EQ(FlashWrites(), 0);
+    ExpectReleased();
+}
+
 // Without a revision of its own (ReviceType 1) Code42 and Code62 write the
 // user part back as the scanner held it: Code42 from image offset 0x60000
 // in 8192-byte chunks, Code62 the 300-dpi part (0x40000 bytes from image

@@ -129,8 +129,10 @@ const std::map<std::string, std::vector<Steps>> kScripts = {
     {"IDD_DLG_WIFI_RX", {kStartStop}},
     {"IDD_DLG_WIFI_SEND", {kStartStop}},
     {"IDD_DLG_WIFI_RSSI", {{{"SEARCH", 8}, {"Close"}}}},
-    // The short memory test may end by itself before STOP.
-    {"IDD_DLG_DMA_TEST2", {{{"START", 3}, {"STOP", 2, kWhereOffered}, {"Close"}}}},
+    // The short memory test may end by itself before STOP. Its check size
+    // is three transfers, the last one short: each of the test's commands,
+    // without the whole memory (a gigabyte on some models) in every run.
+    {"IDD_DLG_DMA_TEST2", {{{"START", 3, false, {{IDC_EDIT_DMA_CHECK, "40960"}}}, {"STOP", 2, kWhereOffered}, {"Close"}}}},
     {"IDD_CIS_FOCUS", {kStartStop}},
     {"IDD_DLG_FEEDNAGING", {kStartStop}},
     {"IDD_DLG_FB_STARTSTOP", {kStartStop}},

@@ -80,7 +80,9 @@ const MessageMap<CUDlgWifiTx> CUDlgWifiTx::kMessages = {
 };
 const MessageMapBase* CUDlgWifiTx::GetMessageMap() const { return &kMessages; }
 
-CUDlgWifiTx::CUDlgWifiTx(CWnd* parent) : CDialog(kTemplate, parent) { m_settings.ReadDebugSettings(); }
+CUDlgWifiTx::CUDlgWifiTx(CWnd* parent) : CDialog(kTemplate, parent), m_gone(*this, {kWifiPollTimerId}) {
+    m_settings.ReadDebugSettings();
+}
 
 // A dialog torn down mid-test must not leave the scanner reserved.
 CUDlgWifiTx::~CUDlgWifiTx() {
@@ -147,8 +149,11 @@ void CUDlgWifiTx::FillLists() {
 
 void CUDlgWifiTx::UpdateButtons() {
     const BOOL idle = m_bRunning ? FALSE : TRUE;
-    for (UINT id : {IDC_BUTTON_START, IDC_STATIC_LABEL_CHANNEL, IDC_COMBO_CHANNEL})
+    for (UINT id : {IDC_STATIC_LABEL_CHANNEL, IDC_COMBO_CHANNEL})
         if (CWnd* control = GetDlgItem(static_cast<int>(id))) control->EnableWindow(idle);
+    // Nothing more starts on a scanner gone.
+    if (CWnd* start = GetDlgItem(static_cast<int>(IDC_BUTTON_START)))
+        start->EnableWindow(idle && !m_gone.Found() ? TRUE : FALSE);
     for (UINT id : kFullFormControls)
         if (CWnd* control = GetDlgItem(static_cast<int>(id))) control->EnableWindow(idle && FullForm());
     if (CWnd* stop = GetDlgItem(static_cast<int>(IDC_BUTTON_STOP))) stop->EnableWindow(!idle);
@@ -160,8 +165,11 @@ void CUDlgWifiTx::UpdateButtons() {
 }
 
 void CUDlgWifiTx::OnButtonStart() {
-    if (m_bRunning || m_pScanner == nullptr || !UpdateData(TRUE)) return;
-    if (!PrepareWirelessTest(m_pScanner, m_bReserved, [this] { StopTest(); })) return;
+    if (m_bRunning || m_pScanner == nullptr || m_gone.Found() || !UpdateData(TRUE)) return;
+    if (!PrepareWirelessTest(m_pScanner, m_bReserved, [this] { StopTest(); })) {
+        if (m_gone.Gone()) StopTest();
+        return;
+    }
     BYTE params[8] = {};
     params[0] = static_cast<BYTE>(m_comboChannel.GetItemData(m_comboChannel.GetCurSel()));
     params[1] = static_cast<BYTE>(m_comboRate.GetItemData(m_comboRate.GetCurSel()));
@@ -202,7 +210,7 @@ void CUDlgWifiTx::OnTimer(UINT_PTR id) {
 
 bool CUDlgWifiTx::StopTest() {
     KillTimer(kWifiPollTimerId);
-    const bool stopped = StopWirelessTest(m_pScanner, kWifiModeTransmit, m_bRunning, m_bReserved, m_bStopFailed);
+    const bool stopped = StopWirelessTest(m_pScanner, kWifiModeTransmit, m_bRunning, m_bReserved, m_bStopFailed, m_gone);
     UpdateButtons();
     if (stopped) FocusStartIfLost(*this);
     return stopped;

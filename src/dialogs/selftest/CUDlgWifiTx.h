@@ -7,6 +7,7 @@
 // switches it off. Without the engineering keyword (or
 // [Debug] Aging) only the channel can be chosen, from the short list.
 #include "device/model/CScannerInfo.h"
+#include "device/model/ScannerGoneWatch.h"
 #include "foundation/DebugSettings.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
@@ -62,6 +63,8 @@ private:
     CFont m_font;
     CComboBox m_comboChannel;
     CComboBox m_comboRate;
+    // A scanner gone ends the test where it stands, said once; Close closes.
+    ScannerGoneWatch m_gone;
 
     static const MessageMap<CUDlgWifiTx> kMessages;
 };

@@ -317,6 +317,40 @@ TEST_F(WifiDialog, AReceiveTestEndsOnAPostedStopOrAVanishedScanner) {
     }
 }
 
+// The transmitter test with its scanner gone, at START or while it is
+// watched: said once, no stop sent into nothing, nothing more started, and
+// Close closes at once.
+TEST_F(WifiDialog, ATransmitTestWithItsScannerGoneIsSaidOnceAndCloses) {
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "gone during START" : "gone while watched");
+        Open(74);
+        messages->Expect("does not answer any more");
+        CUDlgWifiTx dlg;
+        dlg.m_pScanner = &info;
+        DialogTester::RunModal(dlg, [&](DialogTester& t) {
+            if (atStart) scanner->Faults().VanishAfter(2);
+            EXPECT_TRUE(t.Click(kStart));
+            if (!atStart) {
+                EXPECT_EQ(Tick(t, 1), 1);
+                scanner->Faults().VanishAfter(0);
+                time->Advance(1000);
+                EXPECT_TRUE(t.FireTimer(kWifiPollTimerId));
+            }
+            EXPECT_FALSE(t.IsTimerSet(kWifiPollTimerId));
+            EXPECT_FALSE(t.Enabled(kStart)) << "nothing starts on a scanner gone";
+            EXPECT_TRUE(t.Enabled(IDCANCEL));
+            EXPECT_TRUE(t.Click(IDCANCEL));
+            EXPECT_FALSE(t.IsOpen());
+        });
+        // No stop went to the scanner gone.
+        for (const Bytes& write : Writes(kModePage)) EXPECT_EQ(write, kTxOn);
+        EXPECT_EQ(messages->pending(), 0u);
+        scanner->Faults().Clear();
+        EXPECT_EQ(ScannerReserved, 0);
+        EXPECT_EQ(DeviceSessionOpen, 0);
+    }
+}
+
 // A status read the scanner refuses part-way through any of the three
 // tests ends it as the scanner's own end does: the test mode is switched
 // off, the scanner released and the dialog left idle and closable.

@@ -339,6 +339,9 @@ TEST_F(WifiDialog, ATransmitTestWithItsScannerGoneIsSaidOnceAndCloses) {
             EXPECT_FALSE(t.IsTimerSet(kWifiPollTimerId));
             EXPECT_FALSE(t.Enabled(kStart)) << "nothing starts on a scanner gone";
             EXPECT_TRUE(t.Enabled(IDCANCEL));
+            if (!atStart) {
+                EXPECT_TRUE(t.SaveScreenshot(Shot("tx_scanner_gone")));
+            }
             EXPECT_TRUE(t.Click(IDCANCEL));
             EXPECT_FALSE(t.IsOpen());
         });

@@ -236,6 +236,29 @@ TEST_F(SleepAfterAFailedConnectionRead, TheCapabilityPageIsReadAgainReservedBefo
     }
 }
 
+// A capability page broken at the connection and again at the button (more
+// double-feed channels than any scanner has) is refused as a failed read
+// is: one box, and no timer read or written.
+TEST_F(SleepAfterAFailedConnectionRead, ABrokenPageReadAgainIsSaidAndNothingIsWritten) {
+    constexpr BYTE kCapabilityRead = 0x28;
+    constexpr BYTE kCapabilityPage = 0x93;
+    Forget();
+    PowerOn(41, {{"sleep", {0, 30, 0x00, 45}}});
+    scanner->Faults().ReplaceReplyOnPage(kCapabilityRead, kCapabilityPage, Bytes(32, 0xFF), 1);
+    messages->AllowAny(IDOK);
+    std::size_t boxesAtClick = 0;
+    ClickButton(
+        IDC_BUTTON_SETSLEEP, DialogTester::Script(),
+        [&] {
+            scanner->Faults().ReplaceReplyOnPage(kCapabilityRead, kCapabilityPage, Bytes(32, 0xFF), 1);
+            boxesAtClick = messages->shown().size();
+        },
+        [](CHarrowfeldDlg& dlg) { dlg.m_settings.OEM = 1; });
+    EXPECT_EQ(messages->shown().size(), boxesAtClick + 1);
+    EXPECT_EQ(WritesWhole(wire, kSleepWritePage), std::vector<Bytes>{});
+    EXPECT_EQ(Stored("sleep"), (Bytes{0, 30, 0x00, 45}));
+}
+
 // No built-in profile identifies as one of the standby models of the compact
 // dialog (codes 21, 23, 32): one of code 22's family that answers as code 21,
 // with the long power-off times or without.

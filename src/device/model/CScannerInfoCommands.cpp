@@ -213,7 +213,9 @@ BOOL CScannerInfo::ReadCapabilityPage(BOOL quiet) {
     BYTE page[kCapabilityPageLength] = {};
     const DWORD status = CmdReadConfigPage(hostAdapterId, targetId, page);
     if (!ReadSucceeded(status, kCapabilityPageLength, FailureStyle::Quiet, quiet ? 1 : 0)) return 0;
-    return TakeCapabilityPage(page) && capabilityPageRead ? 1 : 0;
+    // A broken page is refused as a failed read is, with its report.
+    if (!TakeCapabilityPage(page)) return RefuseShortReply(FailureStyle::Quiet, quiet ? 1 : 0);
+    return 1;
 }
 
 BOOL CScannerInfo::ReadMemoryLayout() {
